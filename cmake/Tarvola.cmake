@@ -1,0 +1,34 @@
+# tarvola_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library whose headers are included by their path from the source root.
+function(tarvola_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${TARVOLA_SOURCE_ROOT})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# tarvola_test(name LABEL label SOURCES ... LIBS ... [GUI])
+# A GoogleTest binary whose cases are registered one by one with CTest. GUI tests get a
+# QApplication; all run on the offscreen platform.
+function(tarvola_test name)
+    cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_GUI)
+        set(main tarvola_testmain_gui)
+    else()
+        set(main tarvola_testmain)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} tarvola_testsupport
+                          GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS "${ARG_LABEL}"
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVOLA_SOURCE_DIR=${TARVOLA_SOURCE_ROOT}")
+endfunction()
+
+# tarvola_bench(name SOURCES ... LIBS ...)
+function(tarvola_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <optional>
+
+// File-system helpers for formats designed on a case-insensitive file system.
+namespace files {
+
+// Stored paths may use "\"; inside the program "/" is the separator.
+QString toSlashes(QString path);
+
+// A name that is safe to use as a file inside a folder: not empty, no "/" or "\", no NUL,
+// not "." or "..".
+bool isPlainFileName(const QString &name);
+
+// folder + "/" + name when name is a plain file name; nothing otherwise.
+std::optional<QString> safeJoin(const QString &folder, const QString &name);
+
+// "*" and "?" wildcards, compared without regard to case; "*.*" also matches names without a point.
+bool wildcardMatch(const QString &pattern, const QString &name);
+
+// The existing entry of the folder whose name equals name without regard to case, preferring
+// an exact match; its full path, or nothing.
+std::optional<QString> findEntry(const QString &folder, const QString &name);
+
+// Resolves every component of path without regard to case; components that do not exist are
+// kept as given. Returns the path that exists, or the closest spelling to create.
+QString resolveCase(const QString &path);
+
+// The plain files of folder whose names match the pattern (sorted by name).
+QStringList matchingFiles(const QString &folder, const QString &pattern);
+
+// Copies source over target and gives the copy the source's modification time.
+bool copyFileKeepTime(const QString &source, const QString &target, QString *error = nullptr);
+
+std::filesystem::path toPath(const QString &path);
+QString fromPath(const std::filesystem::path &path);
+
+} // namespace files

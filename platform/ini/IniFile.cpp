@@ -1,0 +1,253 @@
+#include "platform/ini/IniFile.h"
+
+#include "platform/files/AtomicFile.h"
+#include "platform/text/Cp1252.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString unquote(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first)
+            return value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+} // namespace
+
+IniFile::Line IniFile::parse(const QByteArray &raw)
+{
+    Line line;
+    line.raw = raw;
+    const QString text = cp1252::decode(raw).trimmed();
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        line.isSection = true;
+        line.section = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
+    } else if (!text.startsWith(QLatin1Char(';'))) {
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        if (eq > 0) {
+            line.isKey = true;
+            line.key = text.left(eq).trimmed();
+        }
+    }
+    return line;
+}
+
+bool IniFile::load(const QString &path)
+{
+    m_path = path;
+    m_lines.clear();
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    fromBytes(file.readAll());
+    return true;
+}
+
+void IniFile::fromBytes(const QByteArray &bytes)
+{
+    m_lines.clear();
+    m_eol = (bytes.contains("\r\n") || !bytes.contains('\n')) ? QByteArray("\r\n") : "\n";
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        QByteArray raw = bytes.mid(start, end - start);
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        m_lines.push_back(parse(raw));
+        start = end + 1;
+    }
+}
+
+QByteArray IniFile::toBytes() const
+{
+    QByteArray out;
+    for (const Line &line : m_lines) {
+        out += line.raw;
+        out += m_eol;
+    }
+    return out;
+}
+
+bool IniFile::save(QString *error) const
+{
+    return saveAs(m_path, error);
+}
+
+bool IniFile::saveAs(const QString &path, QString *error) const
+{
+    return files::saveAtomically(path, toBytes(), error, m_permissions);
+}
+
+qsizetype IniFile::findSection(const QString &section) const
+{
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].isSection && sameName(m_lines[i].section, section))
+            return static_cast<qsizetype>(i);
+    }
+    return -1;
+}
+
+qsizetype IniFile::sectionEnd(qsizetype sectionLine) const
+{
+    size_t i = static_cast<size_t>(sectionLine) + 1;
+    while (i < m_lines.size() && !m_lines[i].isSection)
+        ++i;
+    return static_cast<qsizetype>(i);
+}
+
+qsizetype IniFile::findKey(const QString &section, const QString &key) const
+{
+    const qsizetype s = findSection(section);
+    if (s < 0)
+        return -1;
+    const qsizetype end = sectionEnd(s);
+    for (qsizetype i = s + 1; i < end; ++i) {
+        const Line &line = m_lines[static_cast<size_t>(i)];
+        if (line.isKey && sameName(line.key, key))
+            return i;
+    }
+    return -1;
+}
+
+bool IniFile::hasSection(const QString &section) const
+{
+    return findSection(section) >= 0;
+}
+
+bool IniFile::hasKey(const QString &section, const QString &key) const
+{
+    return findKey(section, key) >= 0;
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList out;
+    for (const Line &line : m_lines) {
+        if (line.isSection)
+            out << line.section;
+    }
+    return out;
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    QStringList out;
+    const qsizetype s = findSection(section);
+    if (s < 0)
+        return out;
+    const qsizetype end = sectionEnd(s);
+    for (qsizetype i = s + 1; i < end; ++i) {
+        const Line &line = m_lines[static_cast<size_t>(i)];
+        if (line.isKey)
+            out << line.key;
+    }
+    return out;
+}
+
+std::optional<QString> IniFile::value(const QString &section, const QString &key) const
+{
+    const qsizetype i = findKey(section, key);
+    if (i < 0)
+        return std::nullopt;
+    const QString text = cp1252::decode(m_lines[static_cast<size_t>(i)].raw);
+    return unquote(text.mid(text.indexOf(QLatin1Char('=')) + 1));
+}
+
+QString IniFile::readString(const QString &section, const QString &key,
+                            const QString &fallback) const
+{
+    return value(section, key).value_or(fallback);
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int fallback) const
+{
+    const auto text = value(section, key);
+    if (!text)
+        return fallback;
+    const QString t = text->trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        negative = t[i++] == QLatin1Char('-');
+    long long result = 0;
+    for (; i < t.size() && t[i].isDigit() && result < 0x80000000LL; ++i)
+        result = result * 10 + t[i].digitValue();
+    if (negative)
+        result = -result;
+    return static_cast<int>(std::clamp<long long>(result, INT_MIN, INT_MAX));
+}
+
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
+            return false;
+    }
+    QString stored = value;
+    if (unquote(value) != value)
+        stored = QLatin1Char('"') + value + QLatin1Char('"');
+    const QByteArray raw = cp1252::encode(key) + '=' + cp1252::encode(stored);
+
+    const qsizetype existing = findKey(section, key);
+    if (existing >= 0) {
+        Line &line = m_lines[static_cast<size_t>(existing)];
+        line = parse(cp1252::encode(line.key) + '=' + cp1252::encode(stored));
+        return true;
+    }
+    addSection(section);
+    const qsizetype s = findSection(section);
+    // After the last non-blank line of the section.
+    qsizetype at = sectionEnd(s);
+    while (at > s + 1 && m_lines[static_cast<size_t>(at - 1)].raw.trimmed().isEmpty())
+        --at;
+    m_lines.insert(m_lines.begin() + at, parse(raw));
+    return true;
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::addSection(const QString &section)
+{
+    if (findSection(section) >= 0)
+        return;
+    if (!m_lines.empty() && !m_lines.back().raw.trimmed().isEmpty())
+        m_lines.push_back(parse(QByteArray()));
+    m_lines.push_back(parse('[' + cp1252::encode(section) + ']'));
+}
+
+void IniFile::deleteKey(const QString &section, const QString &key)
+{
+    const qsizetype i = findKey(section, key);
+    if (i >= 0)
+        m_lines.erase(m_lines.begin() + i);
+}
+
+void IniFile::eraseSection(const QString &section)
+{
+    const qsizetype s = findSection(section);
+    if (s < 0)
+        return;
+    m_lines.erase(m_lines.begin() + s, m_lines.begin() + sectionEnd(s));
+}

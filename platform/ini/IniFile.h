@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// A Windows-style INI file: section and key names compared without regard to case, values read
+// and written one key at a time, every other line (comments, unknown keys, their order and
+// bytes) kept as it was. The text is Windows-1252.
+class IniFile
+{
+public:
+    IniFile() = default;
+    explicit IniFile(const QString &path) { load(path); }
+
+    // A missing file loads as empty and succeeds; an unreadable one fails.
+    bool load(const QString &path);
+    bool save(QString *error = nullptr) const;
+    bool saveAs(const QString &path, QString *error = nullptr) const;
+    // Applied on every save (e.g. owner-only for files that hold secrets).
+    void setPermissions(QFileDevice::Permissions permissions) { m_permissions = permissions; }
+
+    void fromBytes(const QByteArray &bytes);
+    QByteArray toBytes() const;
+
+    QString path() const { return m_path; }
+
+    bool hasSection(const QString &section) const;
+    bool hasKey(const QString &section, const QString &key) const;
+    QStringList sections() const;
+    QStringList keys(const QString &section) const;
+
+    // The value with blanks trimmed and one pair of enclosing quotes removed, or fallback when
+    // the key is absent.
+    QString readString(const QString &section, const QString &key,
+                       const QString &fallback = QString()) const;
+    std::optional<QString> value(const QString &section, const QString &key) const;
+    // Leading digits as a decimal integer (an optional sign first); fallback when absent.
+    int readInteger(const QString &section, const QString &key, int fallback) const;
+
+    // Changes the key in place or adds it at the end of its section. A value with CR, LF or
+    // NUL is refused (it would add keys); one that reading would trim is written in quotes.
+    bool writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void addSection(const QString &section);
+    void deleteKey(const QString &section, const QString &key);
+    void eraseSection(const QString &section);
+
+private:
+    struct Line {
+        QByteArray raw;
+        QString section; // set on a "[section]" line
+        QString key;     // set on a "key=value" line
+        bool isSection = false;
+        bool isKey = false;
+    };
+    static Line parse(const QByteArray &raw);
+    qsizetype findSection(const QString &section) const;
+    qsizetype sectionEnd(qsizetype sectionLine) const;
+    qsizetype findKey(const QString &section, const QString &key) const;
+
+    QString m_path;
+    std::vector<Line> m_lines;
+    QByteArray m_eol = "\r\n";
+    std::optional<QFileDevice::Permissions> m_permissions;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class IniFile;
+
+// The registry of the programs, kept in one INI file that TRV and KDXClient share. A key is a
+// section named by its root and path ("HKEY_LOCAL_MACHINE\SOFTWARE\Corvell\Tarvola"); a value is
+// a string or a DWORD ("dword:0000000a"); "@" names a key's default value. Every call reads the
+// file afresh and every write is locked against the other program and saved atomically.
+class Registry
+{
+public:
+    enum class Root { LocalMachine, CurrentUser };
+
+    // $TARVOLA_REGISTRY, or "Tarvola/registry.ini" in the user's XDG config folder.
+    static QString defaultPath();
+
+    explicit Registry(const QString &path = defaultPath());
+    QString path() const { return m_path; }
+
+    bool keyExists(Root root, const QString &key) const;
+    std::optional<QString> readString(Root root, const QString &key, const QString &name) const;
+    std::optional<quint32> readDword(Root root, const QString &key, const QString &name) const;
+    QStringList valueNames(Root root, const QString &key) const;
+
+    bool createKey(Root root, const QString &key);
+    bool writeString(Root root, const QString &key, const QString &name, const QString &value);
+    bool writeDword(Root root, const QString &key, const QString &name, quint32 value);
+    bool deleteValue(Root root, const QString &key, const QString &name);
+
+private:
+    static QString section(Root root, const QString &key);
+    std::optional<QString> raw(Root root, const QString &key, const QString &name) const;
+    bool update(const std::function<bool(IniFile &)> &change);
+
+    QString m_path;
+};

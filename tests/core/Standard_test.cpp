@@ -1,0 +1,136 @@
+#include "core/Errorhandling.h"
+#include "core/Standard.h"
+#include "tests/support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace testsupport;
+
+struct FloatCase {
+    const char *name;
+    const char *text;
+    double value;
+};
+
+class TextToFloatCases : public testing::TestWithParam<FloatCase> {};
+
+TEST_P(TextToFloatCases, ReadsThePointWhateverTheLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    EXPECT_DOUBLE_EQ(TextToFloat(QString::fromUtf8(GetParam().text)), GetParam().value);
+    QLocale::setDefault(QLocale::c());
+}
+
+const FloatCase floatCases[] = {
+    {"blank_inside", "1 2.5", 12.5},      {"comma_stops", "12,5", 12.0},
+    {"ten_digits", "1234567890", 9999.0}, {"trimmed_nine", "  123456789  ", 123456789.0},
+    {"empty", "", 0.0},                   {"letters", "abc", 0.0},
+    {"negative", "-3.25", -3.25},         {"exponent", "1e3", 1000.0},
+    {"trailing_text", "7.5mm", 7.5},      {"lone_point", ".", 0.0},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, TextToFloatCases, testing::ValuesIn(floatCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Standard, TextToIntReadsTheLeadingInteger)
+{
+    EXPECT_EQ(TextToInt("  42 "), 42);
+    EXPECT_EQ(TextToInt(""), 0);
+    EXPECT_EQ(TextToInt("-7x"), -7);
+    EXPECT_EQ(TextToInt("99999999999"), INT32_MAX);
+}
+
+TEST(Standard, SmallConversions)
+{
+    const std::uint8_t packed[] = {0xAB, 0xCD};
+    EXPECT_EQ(GetNibble(packed, 0), 10);
+    EXPECT_EQ(GetNibble(packed, 1), 11);
+    EXPECT_EQ(GetNibble(packed, 2), 12);
+    EXPECT_EQ(GetNibble(packed, 3), 13);
+
+    EXPECT_EQ(BlendColors(0x000000, 0xFFFFFF, 50), 0x808080u);
+    EXPECT_EQ(BlendColors(0xFFFFFF, 0x000000, 50), 0x808080u);
+    EXPECT_EQ(BlendColors(0x0000FF, 0xFF0000, 0), 0x0000FFu);
+    EXPECT_EQ(BlendColors(0x102030, 0x102030, 37), 0x102030u);
+
+    EXPECT_EQ(NumberToLetterPair(1), "aa");
+    EXPECT_EQ(NumberToLetterPair(27), "ba");
+    EXPECT_EQ(NumberToLetterPair(676), "zz");
+    EXPECT_EQ(NumberToLetterPair(-2), "AB");
+    EXPECT_EQ(NumberToLetterPair(0), "??");
+    EXPECT_EQ(NumberToLetterPair(677), "??");
+
+    char text[] = "AbZ\r\n\tx\xE9y";
+    LowerCaseAscii(text);
+    EXPECT_STREQ(text, "abz\r\n\tx\xE9y");
+    BlankControlChars(text);
+    EXPECT_STREQ(text, "abz   x y");
+}
+
+TEST(Standard, VersionSplitsAtTheLastPoint)
+{
+    QString leading, last;
+    ASSERT_TRUE(GetFileVersionString(&leading, &last));
+    EXPECT_FALSE(leading.isEmpty());
+    EXPECT_FALSE(last.contains('.'));
+}
+
+TEST(Standard, CopiesKeepTimesAndFindSizesByPattern)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath("src/a.zip"), "12345"));
+    ASSERT_TRUE(writeFile(dir.filePath("src/sub/b.txt"), "b"));
+    EXPECT_EQ(GetFileSizeByName(dir.path() + "/src/*.ZIP"), 5u);
+    EXPECT_EQ(GetFileSizeByName(dir.path() + "/src/*.none"), 0u);
+
+    CopyFolderContents(dir.path() + "/src/", dir.filePath("dst"), true);
+    EXPECT_EQ(readFile(dir.filePath("dst/a.zip")), "12345");
+    EXPECT_EQ(readFile(dir.filePath("dst/sub/b.txt")), "b");
+    EXPECT_EQ(QFileInfo(dir.filePath("dst/a.zip")).lastModified(),
+              QFileInfo(dir.filePath("src/a.zip")).lastModified());
+
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("one")));
+    EXPECT_TRUE(ShellCopy(dir.filePath("src/a.zip"), dir.filePath("one"), true));
+    EXPECT_EQ(readFile(dir.filePath("one/a.zip")), "12345");
+
+    QString error = "stale";
+    EXPECT_TRUE(CopyFileWithRetry(dir.filePath("src/a.zip"), dir.filePath("c.zip"), 3, 1, &error));
+    EXPECT_TRUE(error.isEmpty());
+}
+
+TEST(Standard, CopyFileWithRetryTriesAndWaitsBeforeGivingUp)
+{
+    QTemporaryDir dir;
+    QString error;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(CopyFileWithRetry(dir.filePath("missing"), dir.filePath("x"), 3, 1, &error));
+    EXPECT_GE(timer.elapsed(), 3000); // three waits of more than one whole second
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(Errorhandling, MessageAndSinkFromAnyThread)
+{
+    EXPECT_EQ(LastErrorMessage("Filelengte niet OK  ", "/init/user.ini"),
+              " Filelengte niet OK  : (/init/user.ini) ");
+    EXPECT_EQ(LastErrorMessage("", "x"), " : (x) ");
+
+    std::vector<std::pair<QString, QString>> shown;
+    std::mutex m;
+    const ErrorSink old = SetErrorSink([&](const QString &caption, const QString &message) {
+        std::lock_guard lock(m);
+        shown.emplace_back(caption, message);
+    });
+    ShowLastError("Tabel niet aanwezig ", "NlRadar");
+    std::thread([] { ShowLastError("", "thread"); }).join();
+    SetErrorSink(old);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].first, "Fout");
+    EXPECT_EQ(shown[0].second, " Tabel niet aanwezig : (NlRadar) ");
+    EXPECT_EQ(shown[1].second, " : (thread) ");
+}

@@ -1,0 +1,123 @@
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileHelpers.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace testsupport;
+
+struct NameCase {
+    const char *name;
+    const char *text;
+    bool plain;
+};
+
+class PlainFileName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(PlainFileName, AcceptsOnlyANameInsideItsFolder)
+{
+    const QString name = QString::fromUtf8(GetParam().text);
+    EXPECT_EQ(files::isPlainFileName(name), GetParam().plain);
+    EXPECT_EQ(files::safeJoin(QStringLiteral("/data"), name).has_value(), GetParam().plain);
+}
+
+const NameCase nameCases[] = {
+    {"plain", "NL200612.zip", true},      {"with_blank", "a b.txt", true},
+    {"empty", "", false},                 {"dot", ".", false},
+    {"dotdot", "..", false},              {"parent_slash", "../x", false},
+    {"parent_backslash", "..\\x", false}, {"absolute", "/etc/passwd", false},
+    {"drive", "C:\\x", false},            {"subfolder", "a/b", false},
+    {"dots_in_name", "..x", true},
+};
+INSTANTIATE_TEST_SUITE_P(Names, PlainFileName, testing::ValuesIn(nameCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct WildcardCase {
+    const char *name;
+    const char *pattern;
+    const char *file;
+    bool match;
+};
+
+class Wildcard : public testing::TestWithParam<WildcardCase> {};
+
+TEST_P(Wildcard, MatchesWithoutRegardToCase)
+{
+    EXPECT_EQ(files::wildcardMatch(QString::fromUtf8(GetParam().pattern),
+                                   QString::fromUtf8(GetParam().file)),
+              GetParam().match);
+}
+
+const WildcardCase wildcardCases[] = {
+    {"star_ext_upper", "*.zip", "A.ZIP", true},
+    {"star_ext_other", "*.zip", "a.zipx", false},
+    {"question", "NL??????.inf", "nl200612.INF", true},
+    {"question_short", "NL??????.inf", "nl20061.inf", false},
+    {"star_middle", "tr*.0*", "TR061215.001", true},
+    {"star_star_no_point", "*.*", "README", true},
+    {"backtrack", "*ab*ab", "xxabyyab", true},
+    {"literal", "file.get", "FILE.GET", true},
+};
+INSTANTIATE_TEST_SUITE_P(Patterns, Wildcard, testing::ValuesIn(wildcardCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FileHelpers, FindsEntriesWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath("Radar/NL/Image.DAT"), "x"));
+    ASSERT_TRUE(writeFile(dir.filePath("b.zip"), "x"));
+    ASSERT_TRUE(writeFile(dir.filePath("A.ZIP"), "x"));
+    ASSERT_TRUE(writeFile(dir.filePath("c.txt"), "x"));
+
+    EXPECT_EQ(files::findEntry(dir.path(), "radar"), dir.filePath("Radar"));
+    EXPECT_FALSE(files::findEntry(dir.path(), "missing"));
+    EXPECT_EQ(files::resolveCase(dir.path() + "/RADAR/nl/image.dat"),
+              dir.filePath("Radar/NL/Image.DAT"));
+    // A part that does not exist keeps its spelling; the parts before it are resolved.
+    EXPECT_EQ(files::resolveCase(dir.path() + "/radar/Gb/x"), dir.filePath("Radar/Gb/x"));
+    EXPECT_EQ(files::resolveCase("C:\\x"), QStringLiteral("C:/x"));
+    EXPECT_EQ(files::matchingFiles(dir.path(), "*.zip"), QStringList({"A.ZIP", "b.zip"}));
+}
+
+TEST(FileHelpers, CopyKeepsTheModificationTimeAndReportsFailure)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.bin");
+    ASSERT_TRUE(writeFile(source, "payload"));
+    const auto then = fs::file_time_type::clock::now() - std::chrono::hours(50);
+    fs::last_write_time(files::toPath(source), then);
+
+    const QString target = dir.filePath("target.bin");
+    ASSERT_TRUE(writeFile(target, "old and longer"));
+    QString error;
+    ASSERT_TRUE(files::copyFileKeepTime(source, target, &error)) << error.toStdString();
+    EXPECT_EQ(readFile(target), "payload");
+    EXPECT_EQ(fs::last_write_time(files::toPath(target)), then);
+
+    EXPECT_FALSE(files::copyFileKeepTime(dir.filePath("none"), target, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(target), "payload");
+}
+
+TEST(AtomicFile, ReplacesWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("comm.ini");
+    ASSERT_TRUE(files::saveAtomically(path, "first"));
+    ASSERT_TRUE(files::saveAtomically(path, "second",
+                                      nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(readFile(path), "second");
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"comm.ini"}));
+
+    QString error;
+    EXPECT_FALSE(files::saveAtomically(dir.filePath("missing/x.ini"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}

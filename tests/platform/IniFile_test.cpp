@@ -1,0 +1,108 @@
+#include "platform/ini/IniFile.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+const QByteArray kFile = "; written by hand\r\n"
+                         "[Settings]\r\n"
+                         "User = grower \r\n"
+                         "Quoted=\" two blanks \"\r\n"
+                         "Port=21abc\r\n"
+                         "Unknown=kept\r\n"
+                         "\r\n"
+                         "[Locations]\r\n"
+                         "Defaultpath25=Corvell, C:\\Tarvola\\InBox, replace\r\n";
+
+} // namespace
+
+TEST(IniFile, ReadsNamesWithoutRegardToCaseAndTrimsValues)
+{
+    IniFile ini;
+    ini.fromBytes(kFile);
+    EXPECT_EQ(ini.readString("settings", "USER"), "grower");
+    EXPECT_EQ(ini.readString("Settings", "Quoted"), " two blanks ");
+    EXPECT_EQ(ini.readInteger("Settings", "Port", 0), 21);
+    EXPECT_EQ(ini.readInteger("Settings", "Missing", 7), 7);
+    EXPECT_EQ(ini.readString("Settings", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.keys("SETTINGS"), QStringList({"User", "Quoted", "Port", "Unknown"}));
+    EXPECT_EQ(ini.sections(), QStringList({"Settings", "Locations"}));
+    EXPECT_TRUE(ini.hasKey("locations", "defaultpath25"));
+}
+
+TEST(IniFile, WritesOneKeyAndKeepsEveryOtherByte)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kdxclient.ini");
+    ASSERT_TRUE(writeFile(path, kFile));
+
+    IniFile ini(path);
+    ASSERT_TRUE(ini.writeString("SETTINGS", "user", "other"));
+    ASSERT_TRUE(ini.writeString("Settings", "New", "1"));
+    ASSERT_TRUE(ini.writeString("Server", "Host", "127.0.0.1"));
+    ASSERT_TRUE(ini.save());
+
+    const QByteArray expected = "; written by hand\r\n"
+                                "[Settings]\r\n"
+                                "User=other\r\n"
+                                "Quoted=\" two blanks \"\r\n"
+                                "Port=21abc\r\n"
+                                "Unknown=kept\r\n"
+                                "New=1\r\n"
+                                "\r\n"
+                                "[Locations]\r\n"
+                                "Defaultpath25=Corvell, C:\\Tarvola\\InBox, replace\r\n"
+                                "\r\n"
+                                "[Server]\r\n"
+                                "Host=127.0.0.1\r\n";
+    EXPECT_EQ(readFile(path), expected);
+
+    IniFile unchanged(path);
+    EXPECT_EQ(unchanged.toBytes(), expected);
+}
+
+TEST(IniFile, ValuesReadBackAsWritten)
+{
+    IniFile ini;
+    for (const QString &value : {QString(" lead"), QString("trail "), QString("\"q\""),
+                                 QString("'s'"), QString(""), QString::fromUtf8("é€")}) {
+        ASSERT_TRUE(ini.writeString("S", "K", value));
+        IniFile again;
+        again.fromBytes(ini.toBytes());
+        EXPECT_EQ(again.readString("S", "K"), value) << value.toStdString();
+    }
+    EXPECT_EQ(ini.toBytes(), QByteArray("[S]\r\nK=\xE9\x80\r\n"));
+}
+
+TEST(IniFile, RefusesValuesThatWouldAddKeys)
+{
+    IniFile ini;
+    ini.fromBytes("[S]\nK=v\n");
+    EXPECT_FALSE(ini.writeString("S", "K", "x\r\nPassword=1"));
+    EXPECT_FALSE(ini.writeString("S", "K", QString("a") + QChar(0) + "b"));
+    EXPECT_EQ(ini.toBytes(), QByteArray("[S]\nK=v\n"));
+}
+
+TEST(IniFile, DeletesKeysAndSections)
+{
+    IniFile ini;
+    ini.fromBytes(kFile);
+    ini.deleteKey("settings", "port");
+    ini.eraseSection("LOCATIONS");
+    EXPECT_FALSE(ini.hasKey("Settings", "Port"));
+    EXPECT_FALSE(ini.hasSection("Locations"));
+    EXPECT_TRUE(ini.hasKey("Settings", "Unknown"));
+}
+
+TEST(IniFile, MissingFileLoadsEmpty)
+{
+    QTemporaryDir dir;
+    IniFile ini;
+    EXPECT_TRUE(ini.load(dir.filePath("none.ini")));
+    EXPECT_TRUE(ini.sections().isEmpty());
+}

@@ -1,0 +1,90 @@
+#include "tests/support/TestSupport.h"
+
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+QString sourceDir()
+{
+    const char *dir = std::getenv("TARVOLA_SOURCE_DIR");
+    return dir ? QString::fromLocal8Bit(dir) : QString();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+ScopedEnv::ScopedEnv(const char *name, const QString &value) : m_name(name)
+{
+    if (const char *old = std::getenv(name))
+        m_old = QByteArray(old);
+    ::setenv(name, value.toLocal8Bit().constData(), 1);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_old)
+        ::setenv(m_name, m_old->constData(), 1);
+    else
+        ::unsetenv(m_name);
+}
+
+std::optional<int> runUnprivileged(const std::function<int()> &check)
+{
+    uid_t uid = ::getuid();
+    gid_t gid = ::getgid();
+    if (uid == 0) {
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody)
+            return std::nullopt;
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return std::nullopt;
+    if (pid == 0) {
+        if (::getuid() == 0 && (::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(125);
+        ::_exit(check());
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return std::nullopt;
+    if (WEXITSTATUS(status) == 125)
+        return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
+void openUpTo(const QString &path)
+{
+    const QString stop = QFileInfo(QDir::tempPath()).absoluteFilePath();
+    QString current = QFileInfo(path).absoluteFilePath();
+    while (current.startsWith(stop + QLatin1Char('/'))) {
+        struct stat st{};
+        const QByteArray native = QFile::encodeName(current);
+        if (::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            ::chmod(native.constData(), st.st_mode | S_IXOTH | S_IXGRP | S_IROTH);
+        current = QFileInfo(current).path();
+    }
+}
+
+} // namespace testsupport

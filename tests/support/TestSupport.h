@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace testsupport {
+
+// The project's source folder (for committed test inputs).
+QString sourceDir();
+
+QByteArray readFile(const QString &path);
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QString &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    std::optional<QByteArray> m_old;
+};
+
+// Runs check in a child process as an unprivileged user (root ignores file modes) and gives its
+// exit code; nothing when this process is root and no unprivileged user can be switched to.
+// Not root: runs check in a child as this user.
+std::optional<int> runUnprivileged(const std::function<int()> &check);
+
+// Makes path and its parents below the temporary folder traversable by others, so that an
+// unprivileged child reaches it.
+void openUpTo(const QString &path);
+
+} // namespace testsupport
