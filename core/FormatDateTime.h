@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The class library's date-time patterns: d dd ddd dddd, m mm mmm mmmm (the month), yy yyyy,
+// h hh, n nn (minutes), s ss, z zzz, text between ' or " taken as it is; "/" and ":" stay as
+// they are. Day and month names are Dutch.
+QString FormatDateTime(const QString &pattern, double t);
