@@ -1,0 +1,44 @@
+#include "core/TNbDbShareMod.h"
+
+#include "core/TNimbarDbModule.h"
+#include "core/WeatherSchema.h"
+
+TNbDbShareMod::TNbDbShareMod(const QString &folder, const QString &sharedFolder,
+                             const QString &databaseName)
+    : TableEpsInfo(WeatherSchema::EpsInfo()), m_sharedFolder(sharedFolder)
+{
+    SetTableDatabaseName(databaseName);
+    if (!folder.isEmpty())
+        OpenDatabase(folder);
+}
+
+TNbDbShareMod::~TNbDbShareMod()
+{
+    TableEpsInfo.close();
+    DbShare.disconnect();
+}
+
+bool TNbDbShareMod::OpenDatabase(const QString &folder)
+{
+    m_folder = folder;
+    DbShare.disconnect();
+    TableEpsInfo.close();
+    DbShare.setFolder(folder);
+    return DbShare.connect().ok();
+}
+
+bool TNbDbShareMod::OpenOrCreateTable(db::Table &table, bool quiet)
+{
+    return TNimbarDbModule::OpenOrCreateTable(table, quiet);
+}
+
+db::Result TNbDbShareMod::FlushTable(db::Table *table)
+{
+    return TNimbarDbModule::FlushTable(table);
+}
+
+void TNbDbShareMod::SetTableDatabaseName(const QString &name)
+{
+    DbShare.setName(name);
+    TableEpsInfo.setDatabase(&DbShare);
+}

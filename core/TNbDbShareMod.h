@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+
+#include <QString>
+
+// The shared database in the common folder with its one table EpsInfo, the names of the
+// ensemble identifiers; the same in every situation.
+class TNbDbShareMod
+{
+public:
+    // Connects only when folder is not empty; a failed connect is swallowed (and logged).
+    TNbDbShareMod(const QString &folder, const QString &sharedFolder, const QString &databaseName);
+    ~TNbDbShareMod();
+    TNbDbShareMod(const TNbDbShareMod &) = delete;
+    TNbDbShareMod &operator=(const TNbDbShareMod &) = delete;
+
+    db::Database DbShare;
+    db::Table TableEpsInfo;
+
+    const QString &Folder() const { return m_folder; }
+    const QString &SharedFolder() const { return m_sharedFolder; }
+
+    // False when the connection cannot be made; nothing is shown.
+    bool OpenDatabase(const QString &folder);
+    // As the weather database's tables.
+    bool OpenOrCreateTable(db::Table &table, bool quiet);
+    void CloseTable(db::Table &table) { table.close(); }
+    void CloseAllTables() { TableEpsInfo.close(); }
+    db::Result FlushTable(db::Table *table);
+    void SetTableDatabaseName(const QString &name);
+
+private:
+    QString m_folder;
+    QString m_sharedFolder;
+};

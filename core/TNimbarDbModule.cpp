@@ -1,0 +1,262 @@
+#include "core/TNimbarDbModule.h"
+
+#include "core/BuiltInElementRows.h"
+#include "core/DataKind.h"
+#include "core/Errorhandling.h"
+#include "core/WeatherSchema.h"
+#include "platform/files/FileHelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+using WeatherSchema::Definition;
+using WeatherSchema::WeatherTable;
+
+namespace {
+
+const QString kTableMissing = QStringLiteral("Tabel niet aanwezig ");
+
+QString withSlash(const QString &folder)
+{
+    QString path = files::toSlashes(folder);
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+// The folders are written as the tree below a data folder is made ("Radar/NL"); the picture
+// folders of an older tree in another letter case are found by resolving the case.
+const std::vector<TNimbarDbModule::FetchFileDef> &designedFetchFileDefs()
+{
+    static const std::vector<TNimbarDbModule::FetchFileDef> rows{
+        {DataKind::RadarNl, 0, "Radar/NL/", {}, {}},
+        {DataKind::RadarDl, 0, "Radar/DL/", {}, {}},
+        {DataKind::RadarGb, 0, "Radar/GB/", {}, {}},
+        {DataKind::SatHolland1, 1, "Sat/Holland/", {}, {}},
+        {DataKind::SatHolland2, 1, "Sat/Holland/", {}, {}},
+        {DataKind::SatEuropeInfrared, 1, "Sat/Europe/", {}, "Ei"},
+        {DataKind::SatEuropeVisible, 1, "Sat/Europe/", {}, "Ev"},
+        {DataKind::ChartPressure, 1, "Charts/", {}, "Pp"},
+        {DataKind::ChartPrecipitation6h, 1, "Charts/", {}, "Rr"},
+        {DataKind::ChartPrecipitation24h, 1, "Charts/", {}, "Pr"},
+        {DataKind::ChartMinTemperature, 1, "Charts/", {}, "Tn"},
+        {DataKind::ChartMaxTemperature, 1, "Charts/", {}, "Tx"},
+        {DataKind::ShortTexts, 1, "Text/Forecast/Short/", {}, "Wk"},
+        {DataKind::LongTexts, 1, "Text/Forecast/Long/", {}, "Wl"},
+        {DataKind::ShortForecasts, 1, {}, {}, "Tk"},
+        {DataKind::MidForecasts, 1, {}, {}, "Tm"},
+        {DataKind::LongForecasts, 1, {}, {}, "Tl"},
+        {DataKind::ObsRo, 1, {}, {}, "Ob"},
+        {DataKind::ObsLo, 1, {}, {}, "Ol"},
+        {DataKind::ObsRk, 1, {}, {}, "Or"},
+        {DataKind::None, 0, {}, {}, "Ep"},
+    };
+    return rows;
+}
+
+} // namespace
+
+TNimbarDbModule::TNimbarDbModule(const QString &dataFolder, const QString &sharedFolder,
+                                 const QString &databaseName)
+    : TableNlRadar(Definition(WeatherTable::NlRadar)),
+      TableTextVwKt(Definition(WeatherTable::TextSrt)),
+      TableTextVwLt(Definition(WeatherTable::TextLng)),
+      TableElements(Definition(WeatherTable::Elements)),
+      TableSatellite(Definition(WeatherTable::Sat)),
+      TableWeatherCharts(Definition(WeatherTable::Charts)),
+      TableDlRadar(Definition(WeatherTable::DlRadar)),
+      TableGbRadar(Definition(WeatherTable::GbRadar)), TableObsRo(Definition(WeatherTable::ObsRo)),
+      TableObsLo(Definition(WeatherTable::ObsLo)), TableObsRk(Definition(WeatherTable::ObsRk)),
+      TableVerwachtLt(Definition(WeatherTable::FcstLng)),
+      TableVerwachtMt(Definition(WeatherTable::FcstMid)),
+      TableVerwachtKt(Definition(WeatherTable::FcstSrt)),
+      TableNormalen(Definition(WeatherTable::Normalen)), TableEps(Definition(WeatherTable::Eps)),
+      m_dataFolder(withSlash(dataFolder)),
+      m_sharedFolder(sharedFolder.isEmpty() ? QString() : withSlash(sharedFolder)),
+      m_databaseName(databaseName)
+{
+    NimbarDbModuleCreate();
+}
+
+TNimbarDbModule::~TNimbarDbModule()
+{
+    CloseAllTables();
+    NimbarDatabase.disconnect();
+}
+
+void TNimbarDbModule::NimbarDbModuleCreate()
+{
+    m_fetchFileDefs = designedFetchFileDefs();
+    OpenDatabase(m_dataFolder, m_databaseName);
+}
+
+const TNimbarDbModule::FetchFileDef *TNimbarDbModule::FetchFileDefOf(int dataKind) const
+{
+    for (const FetchFileDef &row : m_fetchFileDefs) {
+        if (row.DataKind == dataKind)
+            return &row;
+    }
+    return nullptr;
+}
+
+std::array<db::Table *, 16> TNimbarDbModule::TablesInCreationOrder()
+{
+    return {&TableElements,   &TableNlRadar,       &TableDlRadar,    &TableGbRadar,
+            &TableTextVwKt,   &TableTextVwLt,      &TableVerwachtKt, &TableVerwachtMt,
+            &TableVerwachtLt, &TableObsRo,         &TableObsLo,      &TableObsRk,
+            &TableSatellite,  &TableWeatherCharts, &TableNormalen,   &TableEps};
+}
+
+void TNimbarDbModule::OpenDatabase(const QString &folder, const QString &databaseName)
+{
+    NimbarDatabase.disconnect();
+    // The shared-files folder coordinated the old table engine's locks; SQLite locks the
+    // database file itself, so it is kept but not used.
+    NimbarDatabase.setName(databaseName);
+    SetTablesDatabaseName(databaseName);
+    SetPictureFolders(folder);
+    NimbarDatabase.setFolder(folder);
+    NimbarDatabase.connect(); // a failure is logged and kept in NimbarDatabase
+}
+
+bool TNimbarDbModule::CheckTables(const QString &folder, bool quiet)
+{
+    const QStringList present = db::Database::tablesIn(folder).value_or(QStringList());
+    bool all = true;
+    for (db::Table *table : TablesInCreationOrder()) {
+        if (present.contains(table->sqlName(), Qt::CaseInsensitive))
+            continue;
+        all = false;
+        if (!quiet)
+            ShowLastError(kTableMissing, withSlash(folder) + table->tableName());
+    }
+    return all;
+}
+
+bool TNimbarDbModule::OpenOrCreateTable(db::Table &table, bool quiet)
+{
+    if (table.isOpen())
+        return true;
+    const db::Table::Outcome outcome = table.openOrCreate();
+    if (outcome == db::Table::Outcome::Created && !quiet)
+        ShowLastError(kTableMissing, table.displayPath());
+    return outcome == db::Table::Outcome::Opened;
+}
+
+void TNimbarDbModule::CloseAllTables()
+{
+    for (db::Table *table : TablesInCreationOrder())
+        table->close();
+}
+
+db::Result TNimbarDbModule::FlushTable(db::Table *table)
+{
+    return table ? table->flush() : db::Result{};
+}
+
+std::unique_ptr<db::Query> TNimbarDbModule::CreateQuery()
+{
+    return std::make_unique<db::Query>(NimbarDatabase);
+}
+
+void TNimbarDbModule::FreeQuery(std::unique_ptr<db::Query> query)
+{
+    if (query)
+        query->close();
+}
+
+void TNimbarDbModule::SetTablesDatabaseName(const QString &name)
+{
+    NimbarDatabase.setName(name);
+    for (db::Table *table : TablesInCreationOrder())
+        table->setDatabase(&NimbarDatabase);
+}
+
+void TNimbarDbModule::SetPictureFolders(const QString &folder)
+{
+    const QString root = withSlash(folder);
+    for (FetchFileDef &row : m_fetchFileDefs) {
+        if (!row.RelativeFolder.isEmpty())
+            row.Folder = withSlash(files::resolveCase(root + row.RelativeFolder));
+    }
+}
+
+void TNimbarDbModule::PassMessages()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+db::Result TNimbarDbModule::WriteElementRows(db::Table &table)
+{
+    if (!table.isOpen())
+        return {};
+    for (const BuiltInElementRow &row : BuiltInElementRows()) {
+        table.append();
+        table.setValue("Element", int(row.Element));
+        table.setValue("Name", QString::fromUtf8(row.Name));
+        table.setValue("ShortName", QString::fromUtf8(row.ShortName));
+        table.setValue("Unit", QString::fromUtf8(row.Unit));
+        table.setValue("MinValue", double(row.MinValue));
+        table.setValue("MaxValue", double(row.MaxValue));
+        table.setValue("Margin", double(row.Margin));
+        table.setValue("Steps", double(row.Steps));
+        table.setValue("MinOnAx", row.MinOnAx);
+        table.setValue("MaxOnAx", row.MaxOnAx);
+        if (db::Result posted = table.post(); !posted.ok()) {
+            table.cancel();
+            return posted;
+        }
+        if (db::Result flushed = FlushTable(&table); !flushed.ok())
+            return flushed;
+        PassMessages();
+    }
+    return {};
+}
+
+db::Result TNimbarDbModule::MakeTables(const QString &folder, bool rebuildElements,
+                                       const FillNew &fillNew)
+{
+    const QString root = withSlash(folder);
+    for (db::Table *designed : TablesInCreationOrder()) {
+        db::Table made(designed->definition());
+        made.setTableName(root + designed->tableName());
+        if (rebuildElements && designed == &TableElements) {
+            if (db::Result removed = made.deleteTable(); !removed.ok())
+                return removed;
+        }
+        const bool existed = OpenOrCreateTable(made, true);
+        if (!made.isOpen())
+            return db::Result::failure(made.lastError());
+        if (!existed && fillNew) {
+            if (db::Result filled = fillNew(*designed, made); !filled.ok())
+                return filled;
+        }
+        made.close();
+    }
+    return {};
+}
+
+void TNimbarDbModule::MakeDataFolders(const QString &folder)
+{
+    const QString root = withSlash(folder);
+    for (const QString &relative : WeatherSchema::DataFolders()) {
+        const QString path = files::resolveCase(root + relative);
+        if (!QFileInfo::exists(path))
+            QDir().mkdir(path);
+    }
+}
+
+db::Result TNimbarDbModule::CreateDatabase(const QString &folder)
+{
+    const db::Result made =
+        MakeTables(folder, true, [this](const db::Table &designed, db::Table &table) {
+            return &designed == &TableElements ? FillElements(table) : db::Result{};
+        });
+    if (!made.ok())
+        return made;
+    NimbarDatabase.disconnect();
+    MakeDataFolders(folder);
+    return {};
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The weather database of one data folder: its connection, the sixteen tables with their
+// definitions, and the file definitions by which the fetch code names the files it asks for.
+// Two instances run side by side: "NimbdAkt" receives fetched data, "NimbdCur" feeds the
+// presentations. The database is safe to query from one thread while another imports.
+class TNimbarDbModule
+{
+public:
+    // One kind of fetched file. Interval is 0 in the rows that have none; Folder is empty in
+    // the rows without a folder, and ends in "/" in the others.
+    struct FetchFileDef
+    {
+        int DataKind;
+        unsigned short Interval;
+        QString RelativeFolder;
+        QString Folder;
+        QString Prefix;
+    };
+
+    // Folders are given with or without their trailing separator; "\" is accepted.
+    TNimbarDbModule(const QString &dataFolder, const QString &sharedFolder,
+                    const QString &databaseName);
+    ~TNimbarDbModule();
+    TNimbarDbModule(const TNimbarDbModule &) = delete;
+    TNimbarDbModule &operator=(const TNimbarDbModule &) = delete;
+
+    db::Database NimbarDatabase;
+    db::Table TableNlRadar;
+    db::Table TableTextVwKt;
+    db::Table TableTextVwLt;
+    db::Table TableElements;
+    db::Table TableSatellite;
+    db::Table TableWeatherCharts;
+    db::Table TableDlRadar;
+    db::Table TableGbRadar;
+    db::Table TableObsRo;
+    db::Table TableObsLo;
+    db::Table TableObsRk;
+    db::Table TableVerwachtLt;
+    db::Table TableVerwachtMt;
+    db::Table TableVerwachtKt;
+    db::Table TableNormalen;
+    db::Table TableEps;
+
+    // Ends in "/".
+    const QString &DataFolder() const { return m_dataFolder; }
+    const QString &SharedFolder() const { return m_sharedFolder; }
+    const QString &DatabaseName() const { return m_databaseName; }
+    const std::vector<FetchFileDef> &FetchFileDefs() const { return m_fetchFileDefs; }
+    // The row of a kind, or of the ensemble row for DataKind::None; null when there is none.
+    const FetchFileDef *FetchFileDefOf(int dataKind) const;
+
+    // The sixteen tables in the order in which they are created.
+    std::array<db::Table *, 16> TablesInCreationOrder();
+
+    // Points the module at a folder. A connection that cannot be made shows nothing: it is
+    // logged, and NimbarDatabase tells it (isConnected, lastError).
+    void OpenDatabase(const QString &folder, const QString &databaseName);
+    // True when the folder holds all sixteen tables; unless quiet, one box per missing table.
+    bool CheckTables(const QString &folder, bool quiet);
+    // Makes the missing tables (Elements always anew, with its built-in rows) and the folder
+    // tree; the module's own connection is closed afterwards.
+    db::Result CreateDatabase(const QString &folder);
+
+    // True when the table was open or could be opened; false when it had to be created, or
+    // when it could not be opened (then it stays closed and keeps the reason in lastError(),
+    // and a table that exists is never replaced).
+    static bool OpenOrCreateTable(db::Table &table, bool quiet);
+    void CloseTable(db::Table &table) { table.close(); }
+    void CloseAllTables();
+    // Every write is on disk when it returns: this only checks that there is a table to flush.
+    static db::Result FlushTable(db::Table *table);
+
+    std::unique_ptr<db::Query> CreateQuery();
+    void FreeQuery(std::unique_ptr<db::Query> query);
+
+    void SetTablesDatabaseName(const QString &name);
+    void SetPictureFolders(const QString &folder);
+    // Append the 62 built-in rows when the table is open.
+    db::Result FillElements(db::Table &table) { return WriteElementRows(table); }
+    db::Result WriteElementRows(db::Table &table);
+
+    // For each designed table in creation order: a table object of its own on folder + its
+    // file name, opened or created quietly; fillNew(designed, made) runs for every table that
+    // had to be created. Stops at the first failure.
+    using FillNew = std::function<db::Result(const db::Table &designed, db::Table &made)>;
+    db::Result MakeTables(const QString &folder, bool rebuildElements, const FillNew &fillNew);
+    // The data folder tree below folder; folders that exist or cannot be made are passed over.
+    static void MakeDataFolders(const QString &folder);
+    // Lets the calling thread's pending events run once.
+    static void PassMessages();
+
+private:
+    void NimbarDbModuleCreate();
+
+    QString m_dataFolder;
+    QString m_sharedFolder;
+    QString m_databaseName;
+    std::vector<FetchFileDef> m_fetchFileDefs;
+};

@@ -1,0 +1,353 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/Database.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+
+namespace db {
+
+namespace {
+
+QString plainName(const QString &name)
+{
+    if (name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1Char('@')) ||
+        name.startsWith(QLatin1Char('$')))
+        return name.mid(1);
+    return name;
+}
+
+QString errorOf(sqlite3 *handle)
+{
+    return QString::fromUtf8(sqlite3_errmsg(handle));
+}
+
+// SQLITE_OK, or the reason the value cannot be bound.
+QString bindValue(sqlite3_stmt *stmt, int position, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(stmt, position);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(stmt, position, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            rc = sqlite3_bind_int64(stmt, position, value.toLongLong());
+            break;
+        case QMetaType::ULongLong:
+            if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                return QStringLiteral("value out of range");
+            rc = sqlite3_bind_int64(stmt, position, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, position, value.toDouble());
+            break;
+        case QMetaType::QString: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, position, text.constData(), quint64(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, position, bytes.constData(), quint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default:
+            return QStringLiteral("a value of type %1 cannot be stored")
+                .arg(QString::fromLatin1(value.typeName()));
+        }
+    }
+    return rc == SQLITE_OK ? QString() : QStringLiteral("cannot bind (code %1)").arg(rc);
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT:
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                              sqlite3_column_bytes(stmt, column)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                                   sqlite3_column_bytes(stmt, column)));
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+Query::Query(Database &database) : m_database(&database)
+{
+    database.attach(this);
+}
+
+Query::~Query()
+{
+    if (!m_database)
+        return;
+    auto guard = m_database->lock();
+    releaseStatement();
+    m_database->detach(this);
+}
+
+void Query::releaseStatement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
+Result Query::failed(const QString &error)
+{
+    m_lastError = error;
+    return Result::failure(error);
+}
+
+void Query::setSql(const QString &sql)
+{
+    close();
+    if (m_database) {
+        auto guard = m_database->lock();
+        releaseStatement();
+    }
+    m_sql = sql;
+    m_prepared = false;
+    m_paramNames.clear();
+    m_paramIndex.clear();
+    m_params.clear();
+}
+
+void Query::addSql(const QString &line)
+{
+    setSql(m_sql.isEmpty() ? line : m_sql + QLatin1Char('\n') + line);
+}
+
+Result Query::ensureStatement()
+{
+    if (!m_database)
+        return failed(QStringLiteral("the query's database has gone"));
+    if (m_stmt && m_generation == m_database->generation())
+        return {};
+    releaseStatement();
+    if (Result connected = m_database->ensureConnected(); !connected.ok())
+        return failed(connected.error);
+    const QByteArray text = m_sql.toUtf8();
+    const char *tail = nullptr;
+    sqlite3 *handle = m_database->handle();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_stmt, &tail) !=
+        SQLITE_OK) {
+        const QString error = errorOf(handle);
+        releaseStatement();
+        return failed(error);
+    }
+    if (!m_stmt)
+        return failed(QStringLiteral("the query holds no statement"));
+    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+        releaseStatement();
+        return failed(QStringLiteral("the query holds more than one statement"));
+    }
+    m_generation = m_database->generation();
+    if (!m_prepared) {
+        const int count = sqlite3_bind_parameter_count(m_stmt);
+        for (int i = 1; i <= count; ++i) {
+            const char *name = sqlite3_bind_parameter_name(m_stmt, i);
+            const QString plain = name ? plainName(QString::fromUtf8(name)) : QString();
+            m_paramNames << plain;
+            if (!plain.isEmpty()) {
+                m_paramIndex.insert(plain, i - 1);
+                m_paramIndex.insert(plain.toLower(), i - 1);
+            }
+        }
+        m_params = QVariantList(count);
+        m_prepared = true;
+    }
+    m_lastError.clear();
+    return {};
+}
+
+Result Query::prepare()
+{
+    if (!m_database)
+        return failed(QStringLiteral("the query's database has gone"));
+    auto guard = m_database->lock();
+    return ensureStatement();
+}
+
+int Query::paramCount()
+{
+    if (!m_prepared)
+        prepare();
+    return int(m_params.size());
+}
+
+QString Query::paramName(int index)
+{
+    if (!m_prepared)
+        prepare();
+    return m_paramNames.value(index);
+}
+
+int Query::indexOf(const QString &name) const
+{
+    const QString plain = plainName(name);
+    auto it = m_paramIndex.constFind(plain);
+    if (it == m_paramIndex.constEnd())
+        it = m_paramIndex.constFind(plain.toLower());
+    return it == m_paramIndex.constEnd() ? -1 : it.value();
+}
+
+Result Query::setParam(const QString &name, const QVariant &value)
+{
+    if (!m_prepared) {
+        if (Result prepared = prepare(); !prepared.ok())
+            return prepared;
+    }
+    const int index = indexOf(name);
+    if (index < 0)
+        return failed(QStringLiteral("the query has no parameter %1").arg(name));
+    m_params[index] = value;
+    return {};
+}
+
+Result Query::setParam(int index, const QVariant &value)
+{
+    if (!m_prepared) {
+        if (Result prepared = prepare(); !prepared.ok())
+            return prepared;
+    }
+    if (index < 0 || index >= m_params.size())
+        return failed(QStringLiteral("the query has no parameter %1").arg(index));
+    m_params[index] = value;
+    return {};
+}
+
+QVariant Query::param(const QString &name) const
+{
+    const int index = indexOf(name);
+    return index < 0 ? QVariant() : m_params.value(index);
+}
+
+void Query::clearParams()
+{
+    for (QVariant &value : m_params)
+        value = QVariant();
+}
+
+Result Query::run(bool keepRows)
+{
+    close();
+    if (!m_database)
+        return failed(QStringLiteral("the query's database has gone"));
+    auto guard = m_database->lock();
+    if (Result ready = ensureStatement(); !ready.ok())
+        return ready;
+    for (int i = 0; i < m_params.size(); ++i) {
+        const QString error = bindValue(m_stmt, i + 1, m_params[i]);
+        if (!error.isEmpty()) {
+            sqlite3_clear_bindings(m_stmt);
+            const QString name = m_paramNames[i].isEmpty() ? QString::number(i) : m_paramNames[i];
+            return failed(QStringLiteral("parameter %1: %2").arg(name, error));
+        }
+    }
+    sqlite3 *handle = m_database->handle();
+    const int columns = sqlite3_column_count(m_stmt);
+    if (keepRows) {
+        for (int c = 0; c < columns; ++c) {
+            m_fieldNames << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+            m_fieldIndex.insert(m_fieldNames.last().toLower(), c);
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        if (!keepRows)
+            continue;
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << columnValue(m_stmt, c);
+        m_rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        const QString error = errorOf(handle);
+        sqlite3_reset(m_stmt);
+        close();
+        return failed(error);
+    }
+    m_rowsAffected = sqlite3_changes(handle);
+    m_lastInsertId = sqlite3_last_insert_rowid(handle);
+    sqlite3_reset(m_stmt);
+    m_open = keepRows;
+    m_current = 0;
+    m_lastError.clear();
+    return {};
+}
+
+Result Query::exec()
+{
+    return run(false);
+}
+
+Result Query::open()
+{
+    return run(true);
+}
+
+void Query::close()
+{
+    m_open = false;
+    m_rows.clear();
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    m_current = 0;
+}
+
+void Query::next()
+{
+    if (m_current < recordCount())
+        ++m_current;
+}
+
+void Query::prior()
+{
+    if (m_current > 0)
+        --m_current;
+}
+
+void Query::last()
+{
+    m_current = recordCount() > 0 ? recordCount() - 1 : 0;
+}
+
+int Query::fieldIndex(const QString &name) const
+{
+    return m_fieldIndex.value(name.toLower(), -1);
+}
+
+QVariant Query::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= recordCount() || column < 0 || column >= m_rows[row].size())
+        return QVariant();
+    return m_rows[row][column];
+}
+
+} // namespace db

@@ -1,0 +1,403 @@
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+#include "platform/db/Table.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPoint>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace db;
+
+namespace {
+
+TableDef samples()
+{
+    return TableDef{QStringLiteral("Samples.DB"),
+                    {{"Station", FieldType::Integer},
+                     {"Dtg", FieldType::DateTime},
+                     {"Small", FieldType::Smallint},
+                     {"Value", FieldType::Float},
+                     {"Flag", FieldType::Boolean},
+                     {"Name", FieldType::String, 5}},
+                    {{"SamplesPk", {"Station", "Dtg"}, true, true}}};
+}
+
+class Db : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        database.setFolder(dir.path());
+        ASSERT_TRUE(database.connect().ok()) << database.lastError().toStdString();
+        ASSERT_TRUE(table.create().ok()) << table.lastError().toStdString();
+    }
+
+    // Appends one row through a prepared insert; the error text, empty on success.
+    QString insert(const QVariantList &values)
+    {
+        Query query(database);
+        query.setSql("insert into Samples values(?, ?, ?, ?, ?, ?)");
+        for (int i = 0; i < values.size(); ++i)
+            query.setParam(i, values[i]);
+        return query.exec().error;
+    }
+
+    QTemporaryDir dir;
+    Database database{"Test"};
+    Table table{samples(), &database};
+};
+
+struct TypeRow
+{
+    const char *name;
+    QVariantList values;
+    bool stored;
+};
+
+class DbTypes : public Db, public testing::WithParamInterface<TypeRow>
+{
+};
+
+const TypeRow typeRows[] = {
+    {"every_field_in_range", {1, 45000.5, 32767, 1.5, true, "abcde"}, true},
+    {"every_value_field_empty", {1, 45000.0, QVariant(), QVariant(), QVariant(), QVariant()}, true},
+    {"smallint_lowest", {1, 1.0, -32768, 0.0, false, ""}, true},
+    {"smallint_above_range", {1, 1.0, 32768, 0.0, false, ""}, false},
+    {"smallint_below_range", {1, 1.0, -32769, 0.0, false, ""}, false},
+    {"integer_above_32_bits", {qint64(1) << 31, 1.0, 0, 0.0, false, ""}, false},
+    {"string_too_long", {1, 1.0, 0, 0.0, false, "abcdef"}, false},
+    {"string_length_in_characters", {1, 1.0, 0, 0.0, false, QString::fromUtf8("°C²ab")}, true},
+    {"boolean_two", {1, 1.0, 0, 0.0, 2, ""}, false},
+    {"text_in_float", {1, 1.0, 0, "abc", false, ""}, false},
+    {"fraction_in_integer", {1, 1.0, 2.5, 0.0, false, ""}, false},
+    {"whole_number_in_datetime", {1, 45000, 0, 0.0, false, ""}, true},
+};
+
+} // namespace
+
+TEST_P(DbTypes, ValuesOutsideTheirFieldTypeAreRefused)
+{
+    const QString error = insert(GetParam().values);
+    EXPECT_EQ(error.isEmpty(), GetParam().stored) << error.toStdString();
+    Query count(database);
+    count.setSql("select count(*) AS Cnt from Samples");
+    ASSERT_TRUE(count.open().ok());
+    EXPECT_EQ(count.value("cnt").toInt(), GetParam().stored ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DbTypes, testing::ValuesIn(typeRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Db, StoredValuesReadBackWithTheirTypesAndEmptyFieldsAsNull)
+{
+    ASSERT_EQ(insert({7, 45000, QVariant(), double(0.1f), true, "ab"}), "");
+    Query query(database);
+    query.setSql("Select * from Samples where Station = :Station");
+    ASSERT_TRUE(query.setParam("station", 7).ok());
+    ASSERT_TRUE(query.open().ok());
+    ASSERT_EQ(query.recordCount(), 1);
+    EXPECT_EQ(query.value("DTG").typeId(), QMetaType::Double); // REAL even when given 45000
+    EXPECT_TRUE(query.isNull("Small"));
+    EXPECT_EQ(query.value("Value").toDouble(), double(0.1f));
+    EXPECT_EQ(query.value("Flag").toInt(), 1);
+    EXPECT_EQ(query.value("Name").toString(), "ab");
+    EXPECT_FALSE(query.value("NoSuchColumn").isValid());
+}
+
+TEST_F(Db, UniqueIndexRefusesASecondRowWithTheSameKey)
+{
+    ASSERT_EQ(insert({1, 2.0, 0, 0.0, false, "a"}), "");
+    EXPECT_NE(insert({1, 2.0, 5, 1.0, true, "b"}), "");
+    EXPECT_EQ(insert({1, 3.0, 5, 1.0, true, "b"}), "");
+    Query indexes(database);
+    indexes.setSql("select name from sqlite_master where type = 'index' and tbl_name = 'Samples'");
+    ASSERT_TRUE(indexes.open().ok());
+    ASSERT_EQ(indexes.recordCount(), 1);
+    EXPECT_EQ(indexes.value(0).toString(), "SamplesPk");
+}
+
+TEST_F(Db, APreparedQueryRunsManyTimesAndKeepsItsParameters)
+{
+    Query query(database);
+    query.addSql("insert into Samples( Station, Dtg, Small, Value, Flag, Name)");
+    query.addSql("values(:Station, :Dtg, :Small, :Value, :Flag, :Name);");
+    ASSERT_TRUE(query.prepare().ok());
+    ASSERT_EQ(query.paramCount(), 6);
+    EXPECT_EQ(query.paramName(1), "Dtg");
+    query.setParam(":Small", 3);
+    query.setParam("Value", 1.25);
+    query.setParam("Flag", false);
+    query.setParam("Name", "x");
+    for (int station = 1; station <= 5; ++station) {
+        query.setParam("Station", station);
+        query.setParam(1, 44000.0 + station); // positional, the same parameter as :Dtg
+        ASSERT_TRUE(query.exec().ok()) << query.lastError().toStdString();
+        EXPECT_EQ(query.rowsAffected(), 1);
+    }
+    EXPECT_FALSE(query.setParam("Unknown", 1).ok());
+
+    Query select(database);
+    select.setSql("select Station, Small, Dtg from Samples where Station >= ? order by Station");
+    select.setParam(0, 4);
+    ASSERT_TRUE(select.open().ok());
+    ASSERT_EQ(select.recordCount(), 2);
+    EXPECT_EQ(select.value("station").toInt(), 4);
+    EXPECT_EQ(select.value("Small").toInt(), 3);
+    select.next();
+    EXPECT_DOUBLE_EQ(select.value("Dtg").toDouble(), 44005.0);
+    select.next();
+    EXPECT_TRUE(select.eof());
+}
+
+TEST_F(Db, QueryErrorsComeBackAsResults)
+{
+    Query query(database);
+    query.setSql("select * from NoSuchTable");
+    EXPECT_FALSE(query.open().ok());
+    EXPECT_NE(query.lastError(), "");
+    query.setSql("delete from Samples; drop table Samples");
+    EXPECT_FALSE(query.exec().ok());
+    EXPECT_TRUE(database.hasTable("Samples").value_or(false));
+    query.setSql("select * from Samples where Name = :Name");
+    EXPECT_FALSE(query.setParam("Name", QVariant::fromValue(QPoint(1, 2))).ok() &&
+                 query.open().ok());
+}
+
+TEST_F(Db, AQueryFollowsItsDatabaseToAnotherFolder)
+{
+    ASSERT_EQ(insert({1, 1.0, 0, 0.0, false, "here"}), "");
+    QTemporaryDir other;
+    Database there;
+    there.setFolder(other.path());
+    ASSERT_TRUE(there.connect().ok());
+    Table copy(samples(), &there);
+    ASSERT_TRUE(copy.create().ok());
+
+    Query query(database);
+    query.setSql("select count(*) from Samples");
+    ASSERT_TRUE(query.open().ok());
+    EXPECT_EQ(query.value(0).toInt(), 1);
+    database.setFolder(other.path());
+    ASSERT_TRUE(database.connect().ok());
+    ASSERT_TRUE(query.open().ok()) << query.lastError().toStdString();
+    EXPECT_EQ(query.value(0).toInt(), 0);
+}
+
+TEST_F(Db, TableCursorAppendsEditsLocatesAndDeletes)
+{
+    ASSERT_TRUE(table.open().ok()) << table.lastError().toStdString();
+    EXPECT_TRUE(table.eof());
+    for (int station : {30, 10, 20}) {
+        ASSERT_TRUE(table.append().ok());
+        table.setValue("Station", station);
+        table.setValue("Dtg", 1.0);
+        table.setValue("Name", station == 20 ? QVariant() : QVariant("n"));
+        ASSERT_TRUE(table.post().ok()) << table.lastError().toStdString();
+        ASSERT_TRUE(table.flush().ok());
+    }
+    QList<int> order;
+    for (table.first(); !table.eof(); table.next())
+        order << table.value("Station").toInt();
+    EXPECT_EQ(order, (QList<int>{30, 10, 20})); // the order they were added
+
+    ASSERT_TRUE(table.locate({"Name"}, {QVariant()}));
+    EXPECT_EQ(table.value("Station").toInt(), 20);
+    EXPECT_FALSE(table.locate({"Station"}, {99}));
+    EXPECT_EQ(table.value("Station").toInt(), 20);
+
+    ASSERT_TRUE(table.locate({"Station", "Dtg"}, {10, 1.0}));
+    ASSERT_TRUE(table.edit().ok());
+    table.setValue("Small", 40000);
+    EXPECT_FALSE(table.post().ok()); // out of range: refused, the row keeps its value
+    table.cancel();
+    EXPECT_TRUE(table.isNull("Small"));
+    ASSERT_TRUE(table.edit().ok());
+    table.setValue("Small", 4);
+    ASSERT_TRUE(table.post().ok());
+
+    ASSERT_TRUE(table.deleteRecord().ok());
+    EXPECT_EQ(table.value("Station").toInt(), 20); // moved on to the next row
+    EXPECT_EQ(table.recordCount(), 2);
+
+    ASSERT_TRUE(table.setRange({"Station"}, {15}, {30}).ok());
+    EXPECT_EQ(table.recordCount(), 2);
+    ASSERT_TRUE(table.setRange({"Station"}, {25}, {40}).ok());
+    EXPECT_EQ(table.recordCount(), 1);
+    EXPECT_EQ(table.value("Station").toInt(), 30);
+    table.next();
+    EXPECT_TRUE(table.eof());
+    table.cancelRange();
+    EXPECT_EQ(table.recordCount(), 2);
+
+    EXPECT_FALSE(table.setValue("Station", 1).ok()); // not in edit state
+}
+
+TEST_F(Db, OpenOrCreateCreatesOnlyWhatIsMissing)
+{
+    Table other(TableDef{"Other.DB", {{"Id", FieldType::Integer}}, {}}, &database);
+    EXPECT_EQ(other.openOrCreate(), Table::Outcome::Created);
+    other.close();
+    EXPECT_EQ(other.openOrCreate(), Table::Outcome::Opened);
+    other.close();
+
+    // A table of the same name with other fields is left with its rows, never replaced.
+    ASSERT_EQ(insert({1, 1.0, 0, 0.0, false, "keep"}), "");
+    Table changed(TableDef{"Samples.DB", {{"Station", FieldType::Integer}}, {}}, &database);
+    EXPECT_EQ(changed.openOrCreate(), Table::Outcome::Failed);
+    EXPECT_NE(changed.lastError(), "");
+    Query count(database);
+    count.setSql("select count(*) from Samples");
+    ASSERT_TRUE(count.open().ok());
+    EXPECT_EQ(count.value(0).toInt(), 1);
+}
+
+TEST_F(Db, AnUnreadableDatabaseFileIsNeverReplaced)
+{
+    QTemporaryDir other;
+    const QString file = other.filePath(Database::kFileName);
+    ASSERT_TRUE(testsupport::writeFile(file, QByteArray(4096, 'x')));
+    Table broken(samples());
+    broken.setTableName(other.filePath("Samples.DB"));
+    EXPECT_EQ(broken.openOrCreate(), Table::Outcome::Failed);
+    EXPECT_NE(broken.lastError(), "");
+    EXPECT_EQ(testsupport::readFile(file), QByteArray(4096, 'x'));
+    EXPECT_FALSE(Database::tablesIn(other.path()).has_value());
+}
+
+TEST_F(Db, ATableNamedByPathUsesThatFolder)
+{
+    QTemporaryDir other;
+    Table there(samples());
+    there.setTableName(QDir::toNativeSeparators(other.path()).replace('/', '\\') + "\\Samples.DB");
+    EXPECT_EQ(there.displayPath(), other.filePath("Samples.DB"));
+    EXPECT_EQ(there.openOrCreate(), Table::Outcome::Created);
+    EXPECT_EQ(Database::tablesIn(other.path()), QStringList{"Samples"});
+}
+
+TEST(DbFolders, CheckingAFolderCreatesNothingAndFindsTheFileWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(Database::tablesIn(dir.path()), QStringList());
+    EXPECT_FALSE(Database::fileExistsIn(dir.path()));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+    {
+        Database database;
+        database.setFolder(dir.path() + "/");
+        ASSERT_TRUE(database.connect().ok());
+        ASSERT_TRUE(database.execute("create table T (a INTEGER)").ok());
+    }
+    ASSERT_TRUE(QFile::rename(dir.filePath(Database::kFileName),
+                              dir.filePath(Database::kFileName.toUpper())));
+    EXPECT_EQ(Database::tablesIn(dir.path()), QStringList{"T"});
+    Database again;
+    again.setFolder(dir.path());
+    ASSERT_TRUE(again.connect().ok());
+    EXPECT_EQ(again.hasTable("t"), true);
+}
+
+TEST(DbFolders, AFailedConnectIsLoggedAndKeptForTheCaller)
+{
+    QTemporaryDir dir;
+    Database database("NimbdTest");
+    database.setFolder(dir.filePath("missing"));
+    const Result result = database.connect();
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(database.isConnected());
+    EXPECT_TRUE(database.lastError().contains("NimbdTest")) << database.lastError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+}
+
+TEST_F(Db, QueryModelShowsTheRowsOfItsQuery)
+{
+    ASSERT_EQ(insert({1, 1.0, 2, 0.5, true, "a"}), "");
+    ASSERT_EQ(insert({2, 1.0, 3, 0.5, false, "b"}), "");
+    Query query(database);
+    query.setSql("select Station, Name from Samples order by Station desc");
+    QueryModel model(&query);
+    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_TRUE(model.refresh());
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "b");
+}
+
+namespace {
+
+struct ThreadRow
+{
+    const char *name;
+    bool separateConnections;
+};
+
+class DbThreads : public Db, public testing::WithParamInterface<ThreadRow>
+{
+};
+
+const ThreadRow threadRows[] = {{"one_shared_connection", false},
+                                {"one_connection_per_thread", true}};
+
+} // namespace
+
+// The fetch thread imports while the main thread queries the same folder.
+TEST_P(DbThreads, ImportAndQueriesRunTogether)
+{
+    constexpr int kRows = 400;
+    Database second("Second");
+    second.setFolder(dir.path());
+    Database &writerDb = GetParam().separateConnections ? second : database;
+
+    std::atomic<bool> done{false};
+    QString writerError;
+    std::thread writer([&] {
+        Query insert(writerDb);
+        insert.setSql("insert into Samples values(:Station, :Dtg, :Small, :Value, :Flag, :Name)");
+        for (int i = 0; i < kRows && writerError.isEmpty(); ++i) {
+            insert.setParam("Station", i);
+            insert.setParam("Dtg", 45000.0 + i);
+            insert.setParam("Small", i % 100);
+            insert.setParam("Value", i * 0.5);
+            insert.setParam("Flag", i % 2 == 0);
+            insert.setParam("Name", "r");
+            writerError = insert.exec().error;
+        }
+        done = true;
+    });
+
+    Query count(database);
+    count.setSql("select count(*) AS Cnt, max(Station) AS Top from Samples");
+    int last = 0;
+    QString readerError;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int round = 0; round < 100000 && readerError.isEmpty(); ++round) {
+        const bool finished = done;
+        if (const Result read = count.open(); !read.ok()) {
+            readerError = read.error;
+            break;
+        }
+        const int seen = count.value("Cnt").toInt();
+        if (seen < last || (seen > 0 && count.value("Top").toInt() != seen - 1))
+            readerError = QString("inconsistent read: %1 rows after %2").arg(seen).arg(last);
+        last = seen;
+        if (finished || std::chrono::steady_clock::now() > deadline)
+            break;
+    }
+    writer.join();
+    EXPECT_EQ(writerError, "");
+    EXPECT_EQ(readerError, "");
+    ASSERT_TRUE(count.open().ok());
+    EXPECT_EQ(count.value("Cnt").toInt(), kRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DbThreads, testing::ValuesIn(threadRows),
+                         [](const auto &info) { return std::string(info.param.name); });
