@@ -20,10 +20,12 @@ function(tarvola_test name)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} tarvola_testsupport
                           GTest::gtest GTest::gmock)
+    # One variable only: a list here would be split into separate properties. The test main
+    # chooses the offscreen platform itself.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES LABELS "${ARG_LABEL}"
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVOLA_SOURCE_DIR=${TARVOLA_SOURCE_ROOT}")
+                   ENVIRONMENT "TARVOLA_SOURCE_DIR=${TARVOLA_SOURCE_ROOT}")
 endfunction()
 
 # tarvola_bench(name SOURCES ... LIBS ...)

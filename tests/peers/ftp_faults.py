@@ -1,0 +1,267 @@
+#!/usr/bin/python3
+"""A scripted FTP server for the faults a real server rarely shows.
+
+Serves one control connection at a time on 127.0.0.1 (a port the system chooses) and behaves
+like a plain server except where the scenario named on the command line says otherwise.
+Prints "PORT <n>" once it listens, "CMD <line>" for every command it reads, "STORED <size>"
+after an upload and "FOREIGN CLOSED" when the client drops a data connection made from a
+foreign address. Every loop is bounded in count and in time.
+"""
+import argparse
+import os
+import socket
+import sys
+import time
+
+# What RETR serves: 10 240 bytes that show any shift or loss.
+CONTENT = bytes(range(256)) * 40
+LISTING = (b"-rw-r--r--   1 owner    group        10240 Mar 03 10:15 data.bin\r\n"
+           b"drwxr-xr-x   2 owner    group         4096 Jan 12  2023 archive\r\n")
+
+MAX_CONNECTIONS = 20
+MAX_COMMANDS = 200
+MAX_READS = 100000
+PAUSE = 0.15
+
+
+def say(*words):
+    print(*words, flush=True)
+
+
+class Deadline:
+    def __init__(self, seconds):
+        self.end = time.monotonic() + seconds
+        self.parent = os.getppid()
+
+    def passed(self):
+        return time.monotonic() >= self.end or os.getppid() != self.parent
+
+
+class Session:
+    def __init__(self, conn, scenario, deadline):
+        self.conn = conn
+        self.scenario = scenario
+        self.deadline = deadline
+        self.buffer = b""
+        self.passive = None
+        self.active = None
+        self.rest = 0
+
+    def send(self, *pieces):
+        """Sends each piece as its own packet; a number between pieces is a pause."""
+        for piece in pieces:
+            if isinstance(piece, float):
+                time.sleep(piece)
+            else:
+                self.conn.sendall(piece)
+
+    def readline(self):
+        for _ in range(MAX_READS):
+            if b"\r\n" in self.buffer:
+                break
+            if self.deadline.passed() or len(self.buffer) > 65536:
+                return None
+            try:
+                chunk = self.conn.recv(4096)
+            except socket.timeout:
+                continue
+            except OSError:
+                return None
+            if not chunk:
+                return None
+            self.buffer += chunk
+        else:
+            return None
+        line, _, self.buffer = self.buffer.partition(b"\r\n")
+        return line.decode("latin-1")
+
+    def open_data(self):
+        if self.passive is not None:
+            self.passive.settimeout(5)
+            try:
+                conn, _ = self.passive.accept()
+            finally:
+                self.passive.close()
+                self.passive = None
+            return conn
+        if self.scenario == "foreign-active":
+            self.foreign_attempt()
+        conn = socket.create_connection(self.active, timeout=5)
+        return conn
+
+    def foreign_attempt(self):
+        """Connects to the client's data port from another local address first."""
+        intruder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        intruder.settimeout(2)
+        try:
+            intruder.bind(("127.0.0.2", 0))
+            intruder.connect(self.active)
+            intruder.sendall(b"INTRUDER")
+            if intruder.recv(16) == b"":
+                say("FOREIGN CLOSED")
+        except ConnectionResetError:
+            say("FOREIGN CLOSED")
+        except OSError as e:
+            say("FOREIGN ERROR", e)
+        finally:
+            intruder.close()
+
+    def transfer_out(self, payload):
+        self.send(b"150 Opening data connection.\r\n")
+        data = self.open_data()
+        data.sendall(payload)
+        if self.scenario == "reply-before-close":
+            self.send(b"226 Transfer complete.\r\n")
+            time.sleep(PAUSE)
+            data.close()
+        elif self.scenario == "close-before-reply":
+            data.close()
+            time.sleep(PAUSE)
+            self.send(b"226 Transfer complete.\r\n")
+        else:
+            data.close()
+            self.send(b"226 Transfer complete.\r\n")
+
+    def transfer_in(self):
+        self.send(b"150 Ready to receive.\r\n")
+        data = self.open_data()
+        data.settimeout(5)
+        received = b""
+        for _ in range(MAX_READS):
+            if self.deadline.passed():
+                break
+            chunk = data.recv(65536)
+            if not chunk:
+                break
+            received += chunk
+        data.close()
+        say("STORED", len(received))
+        self.send(b"226 Transfer complete.\r\n")
+
+    def greet(self):
+        s = self.scenario
+        if s == "greeting-421":
+            self.send(b"421 Service not available, closing control connection.\r\n")
+            return False
+        if s == "split":
+            self.send(b"220-Welcome to the\r\n", PAUSE, b"220 fault server.\r\n")
+        elif s == "nul":
+            self.send(b"220 Ready\x00 now.\r\n")
+        elif s == "long-line":
+            self.send(b"220 " + b"x" * 10000 + b"\r\n")
+        elif s == "long-reply":
+            line = b"220-" + b"y" * 96 + b"\r\n"
+            self.send(line * 1000, b"220 Ready.\r\n")
+        elif s == "silent-greeting":
+            pass
+        else:
+            self.send(b"220 Ready.\r\n")
+        return True
+
+    def handle(self, verb, arg):
+        s = self.scenario
+        if verb == "USER":
+            if s == "split":
+                self.send(b"33", PAUSE, b"1 Password required.\r\n")
+            elif s == "user-230":
+                self.send(b"230 No password needed.\r\n")
+            else:
+                self.send(b"331 Password required.\r\n")
+        elif verb == "PASS":
+            if s == "multi-line":
+                self.send(b"230-Welcome aboard.\r\n"
+                          b"  a line without the code\r\n"
+                          b"230-Second line.\r\n"
+                          b"230 Logged in.\r\n")
+            else:
+                self.send(b"230 Logged in.\r\n")
+        elif verb == "PWD":
+            self.send(b'257 "/home\\ftp" is the current directory.\r\n')
+            if s == "silent":
+                self.scenario = "mute"
+        elif verb == "CWD":
+            self.send(b"250 Directory changed.\r\n")
+        elif verb == "TYPE":
+            self.send(b"200 Type set.\r\n")
+        elif verb == "PASV":
+            self.passive = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            self.passive.bind(("127.0.0.1", 0))
+            self.passive.listen(1)
+            port = self.passive.getsockname()[1]
+            numbers = "127,0,0,1,%d,%d" % (port // 256, port % 256)
+            if s == "pasv-no-parentheses":
+                self.send(("227 Entering Passive Mode " + numbers + "\r\n").encode())
+            else:
+                self.send(("227 Entering Passive Mode (" + numbers + ").\r\n").encode())
+        elif verb == "PORT":
+            parts = arg.split(",")
+            self.active = (".".join(parts[:4]), int(parts[4]) * 256 + int(parts[5]))
+            self.send(b"200 PORT command successful.\r\n")
+        elif verb == "REST":
+            if s == "rest-502":
+                self.send(b"502 Command not implemented.\r\n")
+            else:
+                self.rest = int(arg)
+                self.send(b"350 Restarting.\r\n")
+        elif verb == "RETR":
+            self.transfer_out(CONTENT[self.rest:])
+            self.rest = 0
+        elif verb == "LIST":
+            self.transfer_out(LISTING)
+        elif verb == "STOR":
+            self.transfer_in()
+        elif verb == "QUIT":
+            self.send(b"221 Goodbye.\r\n")
+            return False
+        else:
+            self.send(b"502 Command not implemented.\r\n")
+        return True
+
+    def run(self):
+        if not self.greet():
+            return
+        for _ in range(MAX_COMMANDS):
+            line = self.readline()
+            if line is None:
+                return
+            say("CMD", line)
+            if self.scenario == "mute":
+                continue
+            verb, _, arg = line.partition(" ")
+            if not self.handle(verb.upper(), arg):
+                return
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario")
+    parser.add_argument("--lifetime", type=float, default=60.0, help="seconds")
+    args = parser.parse_args()
+
+    deadline = Deadline(args.lifetime)
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(4)
+    listener.settimeout(0.2)
+    say("PORT", listener.getsockname()[1])
+
+    served = 0
+    while served < MAX_CONNECTIONS and not deadline.passed():
+        try:
+            conn, _ = listener.accept()
+        except socket.timeout:
+            continue
+        served += 1
+        conn.settimeout(0.2)
+        try:
+            Session(conn, args.scenario, deadline).run()
+        except OSError as e:
+            print("session ended:", e, file=sys.stderr, flush=True)
+        finally:
+            conn.close()
+    listener.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,58 @@
+#!/usr/bin/python3
+"""A real FTP server for the tests: pyftpdlib on 127.0.0.1, on a port the system chooses.
+
+Prints "PORT <n>" once it listens, then serves until it is stopped, its parent goes away or its
+lifetime has passed.
+"""
+import argparse
+import logging
+import os
+import sys
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", action="append", default=[], metavar="NAME:PASSWORD")
+    parser.add_argument("--anonymous", action="store_true", help="anonymous users may write too")
+    parser.add_argument("--masquerade", help="address to put into PASV replies")
+    parser.add_argument("--lifetime", type=float, default=300.0, help="seconds")
+    parser.add_argument("--quiet", action="store_true", help="log warnings only")
+    args = parser.parse_args()
+
+    logging.basicConfig(stream=sys.stderr, level=logging.WARNING if args.quiet else logging.INFO)
+
+    authorizer = DummyAuthorizer()
+    for entry in args.user:
+        name, _, password = entry.partition(":")
+        authorizer.add_user(name, password, args.root, perm="elradfmwMT")
+    if args.anonymous:
+        authorizer.add_anonymous(args.root, perm="elradfmw")
+
+    class Handler(FTPHandler):
+        pass
+
+    Handler.authorizer = authorizer
+    Handler.banner = "Test server ready."
+    if args.masquerade:
+        Handler.masquerade_address = args.masquerade
+
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    print("PORT", server.socket.getsockname()[1], flush=True)
+
+    parent = os.getppid()
+    deadline = time.monotonic() + args.lifetime
+    try:
+        while time.monotonic() < deadline and os.getppid() == parent:
+            server.serve_forever(timeout=0.2, blocking=False, handle_exit=False)
+    finally:
+        server.close_all()
+
+
+if __name__ == "__main__":
+    main()
