@@ -7,6 +7,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 const QLatin1String kDword("dword:");
@@ -30,20 +32,72 @@ QString Registry::defaultPath()
 
 Registry::Registry(const QString &path) : m_path(path) {}
 
+QString Registry::rootName(Root root)
+{
+    switch (root) {
+    case Root::LocalMachine:
+        return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case Root::CurrentUser:
+        return QStringLiteral("HKEY_CURRENT_USER");
+    case Root::ClassesRoot:
+        return QStringLiteral("HKEY_CLASSES_ROOT");
+    case Root::Users:
+        return QStringLiteral("HKEY_USERS");
+    case Root::PerformanceData:
+        return QStringLiteral("HKEY_PERFORMANCE_DATA");
+    case Root::CurrentConfig:
+        return QStringLiteral("HKEY_CURRENT_CONFIG");
+    case Root::DynData:
+        return QStringLiteral("HKEY_DYN_DATA");
+    }
+    return QString();
+}
+
 QString Registry::section(Root root, const QString &key)
 {
     QString path = key;
     path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     while (path.endsWith(QLatin1Char('\\')))
         path.chop(1);
-    return (root == Root::LocalMachine ? QStringLiteral("HKEY_LOCAL_MACHINE\\")
-                                       : QStringLiteral("HKEY_CURRENT_USER\\")) +
-           path;
+    while (path.startsWith(QLatin1Char('\\')))
+        path.remove(0, 1);
+    return path.isEmpty() ? rootName(root) : rootName(root) + QLatin1Char('\\') + path;
 }
+
+namespace {
+
+// The first step below parent of a section name, or nothing when section is not below it.
+std::optional<QString> childOf(const QString &parent, const QString &section)
+{
+    const QString prefix = parent + QLatin1Char('\\');
+    if (!section.startsWith(prefix, Qt::CaseInsensitive) || section.size() == prefix.size())
+        return std::nullopt;
+    return section.mid(prefix.size()).section(QLatin1Char('\\'), 0, 0);
+}
+
+} // namespace
 
 bool Registry::keyExists(Root root, const QString &key) const
 {
-    return IniFile(m_path).hasSection(section(root, key));
+    const QString name = section(root, key);
+    const IniFile ini(m_path);
+    if (ini.hasSection(name))
+        return true;
+    const QStringList all = ini.sections();
+    return std::any_of(all.begin(), all.end(),
+                       [&](const QString &s) { return childOf(name, s).has_value(); });
+}
+
+QStringList Registry::subKeyNames(Root root, const QString &key) const
+{
+    const QString name = section(root, key);
+    QStringList out;
+    for (const QString &s : IniFile(m_path).sections()) {
+        const auto child = childOf(name, s);
+        if (child && !child->isEmpty() && !out.contains(*child, Qt::CaseInsensitive))
+            out << *child;
+    }
+    return out;
 }
 
 std::optional<QString> Registry::raw(Root root, const QString &key, const QString &name) const
@@ -115,6 +169,21 @@ bool Registry::writeDword(Root root, const QString &key, const QString &name, qu
     return update([&](IniFile &ini) {
         return ini.writeString(section(root, key), valueName(name),
                                kDword + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')));
+    });
+}
+
+bool Registry::deleteKey(Root root, const QString &key)
+{
+    const QString name = section(root, key);
+    return update([&](IniFile &ini) {
+        if (!ini.hasSection(name))
+            return false;
+        for (const QString &s : ini.sections()) {
+            if (childOf(name, s))
+                return false;
+        }
+        ini.eraseSection(name);
+        return true;
     });
 }
 

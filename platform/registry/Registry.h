@@ -15,7 +15,17 @@ class IniFile;
 class Registry
 {
 public:
-    enum class Root { LocalMachine, CurrentUser };
+    enum class Root {
+        LocalMachine,
+        CurrentUser,
+        ClassesRoot,
+        Users,
+        PerformanceData,
+        CurrentConfig,
+        DynData
+    };
+    // "HKEY_LOCAL_MACHINE" and the other roots' own names.
+    static QString rootName(Root root);
 
     // $TARVOLA_REGISTRY, or "Tarvola/registry.ini" in the user's XDG config folder.
     static QString defaultPath();
@@ -23,15 +33,20 @@ public:
     explicit Registry(const QString &path = defaultPath());
     QString path() const { return m_path; }
 
+    // A key exists when it was created or holds a key below it.
     bool keyExists(Root root, const QString &key) const;
     std::optional<QString> readString(Root root, const QString &key, const QString &name) const;
     std::optional<quint32> readDword(Root root, const QString &key, const QString &name) const;
     QStringList valueNames(Root root, const QString &key) const;
+    // The names of the keys directly below key, in the order they were created.
+    QStringList subKeyNames(Root root, const QString &key) const;
 
     bool createKey(Root root, const QString &key);
     bool writeString(Root root, const QString &key, const QString &name, const QString &value);
     bool writeDword(Root root, const QString &key, const QString &name, quint32 value);
     bool deleteValue(Root root, const QString &key, const QString &name);
+    // Removes a key with its values; refused (false) when it does not exist or has subkeys.
+    bool deleteKey(Root root, const QString &key);
 
 private:
     static QString section(Root root, const QString &key);

@@ -47,3 +47,31 @@ TEST(Registry, KeepsTypedValuesPerRootAndKey)
     ASSERT_TRUE(reg.createKey(Root::CurrentUser, "Software\\Empty"));
     EXPECT_TRUE(reg.keyExists(Root::CurrentUser, "Software\\Empty"));
 }
+
+TEST(Registry, ListsAndDeletesSubkeysUnderEveryRoot)
+{
+    QTemporaryDir dir;
+    Registry reg(dir.filePath("registry.ini"));
+    const QString accounts = "Software\\Mail\\Accounts";
+    ASSERT_TRUE(reg.writeString(Root::CurrentUser, accounts + "\\00000001", "Server", "a"));
+    ASSERT_TRUE(reg.writeString(Root::CurrentUser, accounts + "\\00000002\\Deeper", "x", "b"));
+    ASSERT_TRUE(reg.writeString(Root::CurrentUser, accounts + "\\00000001\\Sub", "y", "c"));
+    ASSERT_TRUE(reg.writeString(Root::ClassesRoot, ".zip", "Content Type", "application/zip"));
+
+    EXPECT_EQ(reg.subKeyNames(Root::CurrentUser, accounts), QStringList({"00000001", "00000002"}));
+    EXPECT_EQ(reg.subKeyNames(Root::CurrentUser, "software/mail"), QStringList({"Accounts"}));
+    EXPECT_TRUE(reg.subKeyNames(Root::LocalMachine, accounts).isEmpty());
+    // A key that only holds keys below it exists, as it does in the registry.
+    EXPECT_TRUE(reg.keyExists(Root::CurrentUser, accounts + "\\00000002"));
+    EXPECT_FALSE(reg.keyExists(Root::CurrentUser, accounts + "\\0000000"));
+    EXPECT_EQ(reg.readString(Root::ClassesRoot, ".ZIP", "content type"), "application/zip");
+    EXPECT_FALSE(reg.readString(Root::LocalMachine, ".zip", "Content Type"));
+    EXPECT_EQ(Registry::rootName(Root::DynData), "HKEY_DYN_DATA");
+
+    EXPECT_FALSE(reg.deleteKey(Root::CurrentUser, accounts + "\\00000001")); // has a subkey
+    EXPECT_FALSE(reg.deleteKey(Root::CurrentUser, accounts + "\\00000003")); // missing
+    ASSERT_TRUE(reg.deleteKey(Root::CurrentUser, accounts + "\\00000001\\Sub"));
+    ASSERT_TRUE(reg.deleteKey(Root::CurrentUser, accounts + "\\00000001"));
+    EXPECT_EQ(reg.subKeyNames(Root::CurrentUser, accounts), QStringList({"00000002"}));
+    EXPECT_FALSE(reg.readString(Root::CurrentUser, accounts + "\\00000001", "Server"));
+}
