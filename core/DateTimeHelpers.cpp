@@ -108,9 +108,14 @@ std::optional<double> EncodeDateTime(int year, int month, int day, int hour, int
     return FromMilliseconds(ms);
 }
 
+bool IsValidDateTime(double t)
+{
+    return std::isfinite(t) && t >= -693593.0 && t < 2958466.0;
+}
+
 DateTimeParts DecodeDateTime(double t)
 {
-    const std::int64_t ms = ToMilliseconds(t);
+    const std::int64_t ms = IsValidDateTime(t) ? ToMilliseconds(t) : 0;
     const std::int64_t days = floorDiv(ms, kMillisecondsPerDay);
     std::int64_t rest = ms - days * kMillisecondsPerDay;
     DateTimeParts parts;
@@ -127,7 +132,9 @@ DateTimeParts DecodeDateTime(double t)
 
 std::int64_t ToMilliseconds(double t)
 {
-    return std::llround(t * static_cast<double>(kMillisecondsPerDay));
+    if (!std::isfinite(t))
+        return 0;
+    return std::llround(std::clamp(t, -1e9, 1e9) * static_cast<double>(kMillisecondsPerDay));
 }
 
 double FromMilliseconds(std::int64_t ms)

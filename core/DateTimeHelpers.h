@@ -30,6 +30,9 @@ constexpr std::int64_t kMillisecondsPerMinute = 60'000;
 std::optional<double> EncodeDate(int year, int month, int day);
 std::optional<double> EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                                      int millisecond);
+// A finite value from 0001-01-01 up to the end of 9999-12-31.
+bool IsValidDateTime(double t);
+// A value that IsValidDateTime refuses decodes as 1899-12-30 00:00.
 DateTimeParts DecodeDateTime(double t);
 
 std::int64_t ToMilliseconds(double t);

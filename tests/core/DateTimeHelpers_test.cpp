@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 double at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
@@ -81,6 +83,16 @@ const EncodeCase encodeCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Dates, EncodeCases, testing::ValuesIn(encodeCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DecodeDateTime, ValuesThatAreNoDateDecodeAsDayZero)
+{
+    for (double bad : {std::nan(""), 1e300, -1e300, 2958466.0, -693594.0}) {
+        EXPECT_FALSE(IsValidDateTime(bad)) << bad;
+        EXPECT_EQ(text(bad), "1899-12-30 00:00:00.000") << bad;
+    }
+    EXPECT_TRUE(IsValidDateTime(at(9999, 12, 31, 23, 59, 59, 999)));
+    EXPECT_TRUE(IsValidDateTime(at(1, 1, 1)));
+}
 
 TEST(Rounding, StepsBackToTheStep)
 {

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/FetchSettings.h"
+#include "core/ProgramSettings.h"
+#include "core/UserSettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class SecretStore;
+class TSysInfo;
+
+// TRV's settings store: every settings record as a current and an edited copy, loaded from the
+// fixed-size record files of the init folder when the store is made and saved (all but the
+// user settings, which their dialogs save) when it goes. Dialogs copy current to edited when
+// they open and edited to current on OK.
+class TInit
+{
+public:
+    // Copy selectors; any other value means the current copy.
+    enum Copy { Current = 0, Edited = 1, Standard = 2 };
+
+    static const QString kDumpFileName;
+
+    // passwords keeps the user's passwords; without one they are neither read nor kept.
+    TInit(const QString &initFolder, const QString &dataFolder, const TSysInfo &sysInfo,
+          SecretStore *passwords);
+    virtual ~TInit();
+    TInit(const TInit &) = delete;
+    TInit &operator=(const TInit &) = delete;
+
+    // The store's password companion: the desktop's secret service, or an encrypted file
+    // beside "user.ini" whose key sits in the user's configuration folder.
+    static std::unique_ptr<SecretStore> OpenPasswordStore(const QString &initFolder);
+
+    const QString &InitFolder() const { return m_initFolder; }
+
+    ProgramSettings *GetProgramSettings(int copy);
+    UserSettings *GetUserSettings(int copy);
+    FetchSettings *GetFetchSettings(int copy);
+    void CopyProgramSettings(int from, int to);
+    void CopyUserSettings(int from, int to);
+    void CopyFetchSettings(int from, int to);
+    static qsizetype GetUserSettingsSize() { return UserSettings::kSize; }
+
+    // One whole record file of the init folder. A file shorter than size is reported with
+    // "Filelengte niet OK  " and deleted; a longer one gives its first size bytes; a missing
+    // one gives false without a word. The buffer changes only on success.
+    bool ReadRecordFile(const QString &fileName, QByteArray *buffer, qsizetype size) const;
+    // Replaces the file whole; a folder that cannot be written to is skipped silently.
+    bool WriteRecordFile(const QString &fileName, const QByteArray &bytes) const;
+    // "user.ini" from the given copy, its passwords into the password store. False when either
+    // could not be saved.
+    bool WriteUserSettings(int copy = Current);
+
+    // Everything the store saves when it goes: program, fetch settings and the dump.
+    void Save();
+    void WriteSettingsDump() const;
+
+    std::int16_t GetRadarInterval() const;
+    QString WindSpeedUnitText() const { return m_program[0].WindSpeedUnitText(); }
+    QString GustUnitText() const { return m_program[0].GustUnitText(); }
+    QString CloudUnitText(bool unitOneText) const
+    {
+        return m_program[0].CloudUnitText(unitOneText);
+    }
+    int GetWindDirectionMode() const { return m_program[0].WindDirectionUnit; }
+
+    // The elements the map windows offer as observation layers.
+    static constexpr std::array<int, 12> RadarMapElements = {16, 14, 7, 48, 8,  9,
+                                                             4,  57, 5, 69, 78, 43};
+    static constexpr std::array<int, 13> ObsMapElements = {4,   156, 45,  46,  56,  134, 135,
+                                                           136, 166, 153, 162, 163, 164};
+
+private:
+    // Reads fileName into the edited copy and, when that worked, copies it over the current
+    // one: a damaged file never leaves a partial record in use.
+    template <typename Record, typename Parse>
+    bool loadRecord(std::array<Record, 2> &copies, Parse parse);
+    void loadPasswords(UserSettings &settings);
+    bool savePasswords(const UserSettings &settings);
+    QString pathOf(const QString &fileName) const;
+
+    QString m_initFolder;
+    SecretStore *m_passwords = nullptr;
+    std::array<ProgramSettings, 2> m_program;
+    std::array<UserSettings, 2> m_user;
+    std::array<FetchSettings, 2> m_fetch;
+};
+
+// Made by the main window after SysInfo; logic receives the store as an argument.
+extern TInit *IniT;
