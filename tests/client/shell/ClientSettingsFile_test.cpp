@@ -1,0 +1,386 @@
+#include "client/shell/ClientSettingsFile.h"
+#include "client/shell/clsEncrypt.h"
+#include "platform/text/Cp1252.h"
+#include "tests/client/shell/ShellTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace shelltest;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+QString asciiOrder()
+{
+    QString alphabet;
+    for (char16_t c = 0x20; c <= 0x7e; ++c)
+        alphabet += QChar(c);
+    return alphabet + QChar(0xeb) + QChar(0xef);
+}
+
+class SettingsFile : public testing::Test
+{
+protected:
+    QString ini() const { return dir.filePath("kdxclient.ini"); }
+    void setIni(const QString &text) { ASSERT_TRUE(writeFile(ini(), cp1252::encode(text))); }
+    QString iniText() const { return readText(ini()); }
+    void installCipher(const QString &alphabet, const QString &key)
+    {
+        Registry registry(dir.filePath("registry.ini"));
+        ASSERT_TRUE(registry.writeString(Registry::Root::LocalMachine,
+                                         ClientSettingsFile::InstallationKey, "CipherAlphabet",
+                                         alphabet));
+        ASSERT_TRUE(registry.writeString(Registry::Root::LocalMachine,
+                                         ClientSettingsFile::InstallationKey, "CipherKey", key));
+    }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (const auto &box : run.boxes.shown)
+            out << box.title;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    ClientRun run{dir.path()};
+    ClientSettingsFile file{run.main, dir.filePath("registry.ini")};
+};
+
+} // namespace
+
+TEST_F(SettingsFile, RowTwentyFiveAsTrvWritesItAndUnknownKeysComeBackUnchanged)
+{
+    const QString inbox = dir.filePath("TRV/InBox/");
+    const QString original = QString::fromUtf8("[Defaults]\r\n"
+                                               "LogErrorsOnly=False\r\n"
+                                               "; edited by hand\r\n"
+                                               "[Settings]\r\n"
+                                               "CommInSystray=0\r\n"
+                                               "SMTPServer=smtp.example\r\n"
+                                               "Email=boer@example.nl\r\n"
+                                               "Theme=Blauw\r\n"
+                                               "\r\n"
+                                               "[Server]\r\n"
+                                               "Url=kdx.example\r\n"
+                                               "Username=boer\r\n"
+                                               "Password=\"]gLWuDI5k%LEcc~Zwë5\r\n"
+                                               "Port=21\r\n"
+                                               "TimeOut=60\r\n"
+                                               "Passive=1\r\n"
+                                               "\r\n"
+                                               "[Locations]\r\n"
+                                               "InDir=In/\r\n"
+                                               "OutDir=Out/\r\n"
+                                               "TaskDir=Task/\r\n"
+                                               "TempDir=Temp/\r\n"
+                                               "DefaultPath0=Meteo, Meteo/\r\n"
+                                               "DefaultPath7=not a row\r\n"
+                                               "Defaultpath25=Corvell, ") +
+                             inbox +
+                             QString::fromUtf8(", replace\r\n"
+                                               "\r\n"
+                                               "[Connection]\r\n"
+                                               "ConnectionType=-1\r\n"
+                                               "KDXConnection=KDX Inbellen\r\n"
+                                               "RasAutoDisconnect=True\r\n"
+                                               "RasNoCheckDisconnect=False\r\n"
+                                               "\r\n"
+                                               "[Extra]\r\n"
+                                               "Anything=kept\r\n");
+    setIni(original);
+    file.ReadIniFile();
+    const ClientSettings &s = run.settings;
+    EXPECT_EQ(s.DefaultPath[25].Owner, "Corvell");
+    EXPECT_EQ(s.DefaultPath[25].Folder, inbox);
+    EXPECT_EQ(s.DefaultPath[25].Replace, "replace");
+    EXPECT_TRUE(QFileInfo(inbox).isDir());
+    EXPECT_EQ(s.DefaultPath[0].Folder, "Meteo/");
+    EXPECT_TRUE(s.DefaultPath[7].IsEmpty());
+    EXPECT_EQ(s.Password, "Geheim wachtwoord 1!");
+    EXPECT_EQ(s.Username, "boer");
+
+    file.WriteIniFile();
+    EXPECT_EQ(iniText(), original);
+    EXPECT_EQ(readFile(ini()).count('\xeb'), 1); // Windows-1252, one byte for the "ë"
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(ini().toStdString()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    run.settings.Username = "boerin";
+    file.WriteIniFile();
+    EXPECT_EQ(iniText(), QString(original).replace("Username=boer\r\n", "Username=boerin\r\n"));
+    EXPECT_TRUE(run.boxes.shown.empty());
+}
+
+TEST_F(SettingsFile, AFreshFileHoldsEveryWrittenKeyWithItsDefault)
+{
+    file.ReadIniFile();
+    file.WriteIniFile();
+    EXPECT_EQ(iniText(), "[Settings]\r\n"
+                         "CommInSystray=0\r\n"
+                         "SMTPServer=\r\n"
+                         "Email=\r\n"
+                         "\r\n"
+                         "[Server]\r\n"
+                         "Url=kdxserver.example\r\n"
+                         "Username=\r\n"
+                         "Password=\r\n"
+                         "TimeOut=60\r\n"
+                         "Passive=1\r\n"
+                         "\r\n"
+                         "[Locations]\r\n"
+                         "InDir=In/\r\n"
+                         "OutDir=Out/\r\n"
+                         "TaskDir=Task/\r\n"
+                         "TempDir=Temp/\r\n"
+                         "\r\n"
+                         "[Connection]\r\n"
+                         "ConnectionType=-1\r\n"
+                         "KDXConnection=KDX Inbellen\r\n"
+                         "RasAutoDisconnect=True\r\n"
+                         "RasNoCheckDisconnect=False\r\n");
+    EXPECT_EQ(run.settings.Port, 21);
+    EXPECT_FALSE(run.settings.LogErrorsOnly);
+    for (const char *folder : {"In", "Out", "Task", "Temp"})
+        EXPECT_TRUE(QFileInfo(dir.filePath(folder)).isDir()) << folder;
+    file.ReadIniFile();
+    EXPECT_EQ(run.settings.Password, "");
+}
+
+struct ReadingRow
+{
+    const char *name;
+    const char *section;
+    const char *key;
+    const char *value; // nullptr: the key is missing
+    const char *expected;
+    QString (*field)(const ClientSettings &);
+};
+
+class Readings : public testing::TestWithParam<ReadingRow>
+{
+};
+
+QString flag(bool value)
+{
+    return value ? "true" : "false";
+}
+
+TEST_P(Readings, ConvertEachKeyByItsRule)
+{
+    const ReadingRow &row = GetParam();
+    QTemporaryDir dir;
+    QString text = QStringLiteral("[%1]\r\n").arg(row.section);
+    if (row.value)
+        text += QStringLiteral("%1=%2\r\n").arg(row.key, QString::fromUtf8(row.value));
+    ASSERT_TRUE(writeFile(dir.filePath("kdxclient.ini"), cp1252::encode(text)));
+    ClientRun run(dir.path());
+    ClientSettingsFile(run.main, dir.filePath("registry.ini")).ReadIniFile();
+    EXPECT_EQ(row.field(run.settings), QString::fromUtf8(row.expected));
+    EXPECT_TRUE(run.boxes.shown.empty());
+}
+
+const ReadingRow readingRows[] = {
+    {"port_missing", "Server", "Port", nullptr, "21",
+     [](const ClientSettings &s) { return QString::number(s.Port); }},
+    {"port_with_blanks", "Server", "Port", " 2121 ", "2121",
+     [](const ClientSettings &s) { return QString::number(s.Port); }},
+    {"port_letters_keep_zero", "Server", "Port", "ftp", "0",
+     [](const ClientSettings &s) { return QString::number(s.Port); }},
+    {"port_trailing_letter_keeps_zero", "Server", "Port", "21x", "0",
+     [](const ClientSettings &s) { return QString::number(s.Port); }},
+    {"timeout_trailing_letter", "Server", "TimeOut", "45a", "45",
+     [](const ClientSettings &s) { return QString::number(s.TimeOut); }},
+    {"timeout_empty_is_default", "Server", "TimeOut", "", "60",
+     [](const ClientSettings &s) { return QString::number(s.TimeOut); }},
+    {"timeout_half_to_even", "Server", "TimeOut", "2.5", "2",
+     [](const ClientSettings &s) { return QString::number(s.TimeOut); }},
+    {"timeout_blanks_inside_skipped", "Server", "TimeOut", "1 2", "12",
+     [](const ClientSettings &s) { return QString::number(s.TimeOut); }},
+    {"timeout_out_of_range_keeps_zero", "Server", "TimeOut", "40000", "0",
+     [](const ClientSettings &s) { return QString::number(s.TimeOut); }},
+    {"passive_true_text_is_false", "Server", "Passive", "True", "false",
+     [](const ClientSettings &s) { return flag(s.Passive); }},
+    {"passive_two_is_true", "Server", "Passive", "2", "true",
+     [](const ClientSettings &s) { return flag(s.Passive); }},
+    {"passive_missing_is_true", "Server", "Passive", nullptr, "true",
+     [](const ClientSettings &s) { return flag(s.Passive); }},
+    {"systray_fraction_is_true", "Settings", "CommInSystray", "0.5", "true",
+     [](const ClientSettings &s) { return flag(s.CommInSystray); }},
+    {"log_errors_yes_keeps_false", "Defaults", "LogErrorsOnly", "yes", "false",
+     [](const ClientSettings &s) { return flag(s.LogErrorsOnly); }},
+    {"log_errors_any_case", "Defaults", "LogErrorsOnly", "tRUE", "true",
+     [](const ClientSettings &s) { return flag(s.LogErrorsOnly); }},
+    {"log_errors_number", "Defaults", "LogErrorsOnly", "-1", "true",
+     [](const ClientSettings &s) { return flag(s.LogErrorsOnly); }},
+    {"ras_auto_missing_is_true", "Connection", "RasAutoDisconnect", nullptr, "true",
+     [](const ClientSettings &s) { return flag(s.RasAutoDisconnect); }},
+    {"ras_auto_zero", "Connection", "RasAutoDisconnect", "0", "false",
+     [](const ClientSettings &s) { return flag(s.RasAutoDisconnect); }},
+    {"ras_no_check_text", "Connection", "RasNoCheckDisconnect", "true", "true",
+     [](const ClientSettings &s) { return flag(s.RasNoCheckDisconnect); }},
+    {"connection_missing_detects", "Connection", "ConnectionType", nullptr, "-1",
+     [](const ClientSettings &s) { return QString::number(s.ConnectionType); }},
+    {"connection_rounded", "Connection", "ConnectionType", "0.6", "1",
+     [](const ClientSettings &s) { return QString::number(s.ConnectionType); }},
+    {"url_missing_is_installation_default", "Server", "Url", nullptr, "kdxserver.example",
+     [](const ClientSettings &s) { return s.Url; }},
+    {"dial_entry_missing", "Connection", "KDXConnection", nullptr, "KDX Inbellen",
+     [](const ClientSettings &s) { return s.KDXConnection; }},
+    {"text_as_is", "Settings", "Email", "Boer@Example.nl", "Boer@Example.nl",
+     [](const ClientSettings &s) { return s.Email; }},
+    {"folder_without_blanks", "Locations", "InDir", "  Data  ", "Data/",
+     [](const ClientSettings &s) { return s.InDir; }},
+    {"folder_empty_is_default", "Locations", "InDir", "", "In/",
+     [](const ClientSettings &s) { return s.InDir; }},
+    {"folder_backslashes_read", "Locations", "TaskDir", "Data\\Task\\", "Data/Task/",
+     [](const ClientSettings &s) { return s.TaskDir; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, Readings, testing::ValuesIn(readingRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, AValueThatDoesNotConvertKeepsWhatTheFieldHeld)
+{
+    setIni("[Defaults]\r\nLogErrorsOnly=True\r\n[Server]\r\nPort=2121\r\nTimeOut=90\r\n");
+    file.ReadIniFile();
+    setIni("[Defaults]\r\nLogErrorsOnly=yes\r\n[Server]\r\nPort=abc\r\nTimeOut=99999\r\n");
+    file.ReadIniFile();
+    EXPECT_TRUE(run.settings.LogErrorsOnly);
+    EXPECT_EQ(run.settings.Port, 2121);
+    EXPECT_EQ(run.settings.TimeOut, 90);
+}
+
+TEST_F(SettingsFile, OwnerRowsAreReadByTheRowRuleAndWrittenInRowForm)
+{
+    setIni("[Locations]\r\n"
+           "DefaultPath3=no comma\r\n"
+           "DefaultPath4=Meteo, Sat\r\n"
+           "DefaultPath5=  Radar ,  Radar\\NL\\ ,  REPLACE , extra\r\n"
+           "DefaultPath6=Leeg, \r\n"
+           "DefaultPath9=, Zonder\r\n");
+    run.settings.DefaultPath[12] = {"Stale", "Stale/", ""};
+    file.ReadIniFile();
+    const auto &rows = run.settings.DefaultPath;
+    EXPECT_TRUE(rows[3].IsEmpty());
+    EXPECT_TRUE(rows[12].IsEmpty()); // every row is emptied first
+    EXPECT_EQ(rows[4].Owner, "Meteo");
+    EXPECT_EQ(rows[4].Folder, "Sat/");
+    EXPECT_EQ(rows[4].Replace, "");
+    EXPECT_TRUE(QFileInfo(dir.filePath("Sat")).isDir());
+    EXPECT_EQ(rows[5].Owner, "Radar");
+    EXPECT_EQ(rows[5].Folder, "Radar/NL/");
+    EXPECT_EQ(rows[5].Replace, "REPLACE");
+    EXPECT_EQ(rows[6].Folder, dir.path() + "/"); // an empty folder is the program folder
+    EXPECT_EQ(rows[9].Owner, "");
+
+    file.WriteIniFile();
+    const QString text = iniText();
+    EXPECT_TRUE(text.contains("DefaultPath3=no comma\r\n"));
+    EXPECT_TRUE(text.contains("DefaultPath4=Meteo, Sat/\r\n"));
+    EXPECT_TRUE(text.contains("DefaultPath5=Radar, Radar/NL/, REPLACE\r\n"));
+    EXPECT_TRUE(text.contains("DefaultPath6=Leeg, " + dir.path() + "/\r\n"));
+    EXPECT_TRUE(text.contains("DefaultPath9=, Zonder\r\n")); // no owner: the key stays as it was
+}
+
+TEST_F(SettingsFile, ThePasswordIsStoredEncipheredAndBlanksSurviveTheFile)
+{
+    installCipher(asciiOrder(), "AB");
+    struct Case
+    {
+        const char *password;
+        const char *stored;
+    } cases[] = {
+        {"AxA", "Password=\" K \""},   // blanks at both ends
+        {"?x?", "Password=\"\"K\"\""}, // a pair of quotes of its own
+        {"Cab", "Password=\xeb"
+                "b`"},
+        {"", "Password="},
+    };
+    for (const Case &c : cases) {
+        run.settings.Password = QString::fromUtf8(c.password);
+        file.WriteIniFile();
+        EXPECT_TRUE(readFile(ini()).contains(QByteArray(c.stored) + "\r\n")) << c.password;
+        run.settings.Password = "something else";
+        file.ReadIniFile();
+        EXPECT_EQ(run.settings.Password, QString::fromUtf8(c.password));
+    }
+    EXPECT_TRUE(run.boxes.shown.empty());
+}
+
+TEST_F(SettingsFile, APasswordOutsideTheAlphabetIsRefusedAndTheStoredOneKept)
+{
+    run.settings.Username = "boer";
+    run.settings.Password = "oud";
+    file.WriteIniFile();
+    const QByteArray stored = readFile(ini());
+
+    run.settings.Username = "boerin";
+    run.settings.Password = QString::fromUtf8("prijs€10");
+    file.WriteIniFile();
+    ASSERT_EQ(titles(), QStringList({"modMain!WriteIniFile"}));
+    EXPECT_TRUE(run.boxes.shown[0].prompt.endsWith(ClientSettingsFile::RefusedPasswordText()));
+    const QByteArray now = readFile(ini());
+    EXPECT_TRUE(now.contains("Username=boerin\r\n"));
+    const auto passwordLine = [](const QByteArray &text) {
+        const qsizetype at = text.indexOf("Password=");
+        return text.mid(at, text.indexOf('\r', at) - at);
+    };
+    EXPECT_EQ(passwordLine(now), passwordLine(stored));
+    EXPECT_FALSE(readText(run.file("kdxclient.err")).contains("prijs"));
+
+    file.ReadIniFile();
+    EXPECT_EQ(run.settings.Password, "oud");
+}
+
+TEST_F(SettingsFile, AStoredPasswordThatCannotBeDecipheredReadsAsEmpty)
+{
+    setIni(QString::fromUtf8("[Server]\r\nPassword=caf\xc3\xa9\r\n"));
+    run.settings.Password = "before";
+    file.ReadIniFile();
+    EXPECT_EQ(run.settings.Password, "");
+    EXPECT_EQ(titles(), QStringList({"clEncrypt!Encrypt"}));
+}
+
+TEST_F(SettingsFile, AnInvalidCipherSettingLeavesFileAndSettingsAlone)
+{
+    setIni("[Server]\r\nUrl=from.file\r\n");
+    run.settings.Url = "before";
+    installCipher(asciiOrder().left(96), "AB");
+    file.ReadIniFile();
+    EXPECT_EQ(run.settings.Url, "before");
+    installCipher(asciiOrder(), QString::fromUtf8("sleutel\tmet tab"));
+    file.WriteIniFile();
+    EXPECT_EQ(iniText(), "[Server]\r\nUrl=from.file\r\n");
+    EXPECT_EQ(titles(), QStringList({"modMain!ReadIniFile", "modMain!WriteIniFile"}));
+    EXPECT_TRUE(run.boxes.shown[1].prompt.contains("sleutel van de wachtwoordversleuteling"));
+}
+
+TEST_F(SettingsFile, ALineBreakInAValueIsRefusedSoNoKeyIsAdded)
+{
+    setIni("[Settings]\r\nEmail=boer@example.nl\r\n");
+    run.settings.Email = "x@example.nl\r\nPassword=clear";
+    file.WriteIniFile();
+    EXPECT_TRUE(iniText().contains("Email=boer@example.nl\r\n"));
+    EXPECT_FALSE(iniText().contains("clear"));
+    ASSERT_EQ(titles(), QStringList({"modMain!WriteIniFile"}));
+    EXPECT_TRUE(run.boxes.shown[0].prompt.contains("De waarde van Email bevat"));
+}
+
+TEST_F(SettingsFile, AnUnreadableFileIsReportedAndNotReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(ini()));
+    file.ReadIniFile();
+    EXPECT_EQ(run.settings.Port, 21);
+    file.WriteIniFile();
+    EXPECT_TRUE(QFileInfo(ini()).isDir());
+    ASSERT_EQ(titles(), QStringList({"modMain!ReadIniFile", "modMain!WriteIniFile"}));
+    EXPECT_TRUE(run.boxes.shown[1].prompt.contains("niet opgeslagen: CommInSystray"));
+}
