@@ -17,14 +17,6 @@ using testsupport::writeFile;
 
 namespace {
 
-QString asciiOrder()
-{
-    QString alphabet;
-    for (char16_t c = 0x20; c <= 0x7e; ++c)
-        alphabet += QChar(c);
-    return alphabet + QChar(0xeb) + QChar(0xef);
-}
-
 class SettingsFile : public testing::Test
 {
 protected:
@@ -161,7 +153,6 @@ struct ReadingRow
     const char *key;
     const char *value; // nullptr: the key is missing
     const char *expected;
-    QString (*field)(const ClientSettings &);
 };
 
 class Readings : public testing::TestWithParam<ReadingRow>
@@ -171,6 +162,32 @@ class Readings : public testing::TestWithParam<ReadingRow>
 QString flag(bool value)
 {
     return value ? "true" : "false";
+}
+
+// The field a key fills, as text.
+QString fieldOf(const ClientSettings &s, const QString &key)
+{
+    const std::pair<const char *, QString> fields[] = {
+        {"Port", QString::number(s.Port)},
+        {"TimeOut", QString::number(s.TimeOut)},
+        {"Passive", flag(s.Passive)},
+        {"CommInSystray", flag(s.CommInSystray)},
+        {"LogErrorsOnly", flag(s.LogErrorsOnly)},
+        {"RasAutoDisconnect", flag(s.RasAutoDisconnect)},
+        {"RasNoCheckDisconnect", flag(s.RasNoCheckDisconnect)},
+        {"ConnectionType", QString::number(s.ConnectionType)},
+        {"Url", s.Url},
+        {"KDXConnection", s.KDXConnection},
+        {"Email", s.Email},
+        {"InDir", s.InDir},
+        {"TaskDir", s.TaskDir},
+    };
+    for (const auto &[name, value] : fields) {
+        if (key == QLatin1String(name))
+            return value;
+    }
+    ADD_FAILURE() << "no field for " << key.toStdString();
+    return QString();
 }
 
 TEST_P(Readings, ConvertEachKeyByItsRule)
@@ -183,65 +200,38 @@ TEST_P(Readings, ConvertEachKeyByItsRule)
     ASSERT_TRUE(writeFile(dir.filePath("kdxclient.ini"), cp1252::encode(text)));
     ClientRun run(dir.path());
     ClientSettingsFile(run.main, dir.filePath("registry.ini")).ReadIniFile();
-    EXPECT_EQ(row.field(run.settings), QString::fromUtf8(row.expected));
+    EXPECT_EQ(fieldOf(run.settings, row.key), QString::fromUtf8(row.expected));
     EXPECT_TRUE(run.boxes.shown.empty());
 }
 
 const ReadingRow readingRows[] = {
-    {"port_missing", "Server", "Port", nullptr, "21",
-     [](const ClientSettings &s) { return QString::number(s.Port); }},
-    {"port_with_blanks", "Server", "Port", " 2121 ", "2121",
-     [](const ClientSettings &s) { return QString::number(s.Port); }},
-    {"port_letters_keep_zero", "Server", "Port", "ftp", "0",
-     [](const ClientSettings &s) { return QString::number(s.Port); }},
-    {"port_trailing_letter_keeps_zero", "Server", "Port", "21x", "0",
-     [](const ClientSettings &s) { return QString::number(s.Port); }},
-    {"timeout_trailing_letter", "Server", "TimeOut", "45a", "45",
-     [](const ClientSettings &s) { return QString::number(s.TimeOut); }},
-    {"timeout_empty_is_default", "Server", "TimeOut", "", "60",
-     [](const ClientSettings &s) { return QString::number(s.TimeOut); }},
-    {"timeout_half_to_even", "Server", "TimeOut", "2.5", "2",
-     [](const ClientSettings &s) { return QString::number(s.TimeOut); }},
-    {"timeout_blanks_inside_skipped", "Server", "TimeOut", "1 2", "12",
-     [](const ClientSettings &s) { return QString::number(s.TimeOut); }},
-    {"timeout_out_of_range_keeps_zero", "Server", "TimeOut", "40000", "0",
-     [](const ClientSettings &s) { return QString::number(s.TimeOut); }},
-    {"passive_true_text_is_false", "Server", "Passive", "True", "false",
-     [](const ClientSettings &s) { return flag(s.Passive); }},
-    {"passive_two_is_true", "Server", "Passive", "2", "true",
-     [](const ClientSettings &s) { return flag(s.Passive); }},
-    {"passive_missing_is_true", "Server", "Passive", nullptr, "true",
-     [](const ClientSettings &s) { return flag(s.Passive); }},
-    {"systray_fraction_is_true", "Settings", "CommInSystray", "0.5", "true",
-     [](const ClientSettings &s) { return flag(s.CommInSystray); }},
-    {"log_errors_yes_keeps_false", "Defaults", "LogErrorsOnly", "yes", "false",
-     [](const ClientSettings &s) { return flag(s.LogErrorsOnly); }},
-    {"log_errors_any_case", "Defaults", "LogErrorsOnly", "tRUE", "true",
-     [](const ClientSettings &s) { return flag(s.LogErrorsOnly); }},
-    {"log_errors_number", "Defaults", "LogErrorsOnly", "-1", "true",
-     [](const ClientSettings &s) { return flag(s.LogErrorsOnly); }},
-    {"ras_auto_missing_is_true", "Connection", "RasAutoDisconnect", nullptr, "true",
-     [](const ClientSettings &s) { return flag(s.RasAutoDisconnect); }},
-    {"ras_auto_zero", "Connection", "RasAutoDisconnect", "0", "false",
-     [](const ClientSettings &s) { return flag(s.RasAutoDisconnect); }},
-    {"ras_no_check_text", "Connection", "RasNoCheckDisconnect", "true", "true",
-     [](const ClientSettings &s) { return flag(s.RasNoCheckDisconnect); }},
-    {"connection_missing_detects", "Connection", "ConnectionType", nullptr, "-1",
-     [](const ClientSettings &s) { return QString::number(s.ConnectionType); }},
-    {"connection_rounded", "Connection", "ConnectionType", "0.6", "1",
-     [](const ClientSettings &s) { return QString::number(s.ConnectionType); }},
-    {"url_missing_is_installation_default", "Server", "Url", nullptr, "kdxserver.example",
-     [](const ClientSettings &s) { return s.Url; }},
-    {"dial_entry_missing", "Connection", "KDXConnection", nullptr, "KDX Inbellen",
-     [](const ClientSettings &s) { return s.KDXConnection; }},
-    {"text_as_is", "Settings", "Email", "Boer@Example.nl", "Boer@Example.nl",
-     [](const ClientSettings &s) { return s.Email; }},
-    {"folder_without_blanks", "Locations", "InDir", "  Data  ", "Data/",
-     [](const ClientSettings &s) { return s.InDir; }},
-    {"folder_empty_is_default", "Locations", "InDir", "", "In/",
-     [](const ClientSettings &s) { return s.InDir; }},
-    {"folder_backslashes_read", "Locations", "TaskDir", "Data\\Task\\", "Data/Task/",
-     [](const ClientSettings &s) { return s.TaskDir; }},
+    {"port_missing", "Server", "Port", nullptr, "21"},
+    {"port_with_blanks", "Server", "Port", " 2121 ", "2121"},
+    {"port_letters_keep_zero", "Server", "Port", "ftp", "0"},
+    {"port_trailing_letter_keeps_zero", "Server", "Port", "21x", "0"},
+    {"timeout_trailing_letter", "Server", "TimeOut", "45a", "45"},
+    {"timeout_empty_is_default", "Server", "TimeOut", "", "60"},
+    {"timeout_half_to_even", "Server", "TimeOut", "2.5", "2"},
+    {"timeout_blanks_inside_skipped", "Server", "TimeOut", "1 2", "12"},
+    {"timeout_out_of_range_keeps_zero", "Server", "TimeOut", "40000", "0"},
+    {"passive_true_text_is_false", "Server", "Passive", "True", "false"},
+    {"passive_two_is_true", "Server", "Passive", "2", "true"},
+    {"passive_missing_is_true", "Server", "Passive", nullptr, "true"},
+    {"systray_fraction_is_true", "Settings", "CommInSystray", "0.5", "true"},
+    {"log_errors_yes_keeps_false", "Defaults", "LogErrorsOnly", "yes", "false"},
+    {"log_errors_any_case", "Defaults", "LogErrorsOnly", "tRUE", "true"},
+    {"log_errors_number", "Defaults", "LogErrorsOnly", "-1", "true"},
+    {"ras_auto_missing_is_true", "Connection", "RasAutoDisconnect", nullptr, "true"},
+    {"ras_auto_zero", "Connection", "RasAutoDisconnect", "0", "false"},
+    {"ras_no_check_text", "Connection", "RasNoCheckDisconnect", "true", "true"},
+    {"connection_missing_detects", "Connection", "ConnectionType", nullptr, "-1"},
+    {"connection_rounded", "Connection", "ConnectionType", "0.6", "1"},
+    {"url_missing_is_installation_default", "Server", "Url", nullptr, "kdxserver.example"},
+    {"dial_entry_missing", "Connection", "KDXConnection", nullptr, "KDX Inbellen"},
+    {"text_as_is", "Settings", "Email", "Boer@Example.nl", "Boer@Example.nl"},
+    {"folder_without_blanks", "Locations", "InDir", "  Data  ", "Data/"},
+    {"folder_empty_is_default", "Locations", "InDir", "", "In/"},
+    {"folder_backslashes_read", "Locations", "TaskDir", "Data\\Task\\", "Data/Task/"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, Readings, testing::ValuesIn(readingRows),

@@ -40,6 +40,14 @@ QString ClientRun::file(const QString &relative) const
     return main.Environment().ProgramFolder + QLatin1Char('/') + relative;
 }
 
+QString asciiOrder()
+{
+    QString alphabet;
+    for (char16_t c = 0x20; c <= 0x7e; ++c)
+        alphabet += QChar(c);
+    return alphabet + QChar(0xeb) + QChar(0xef);
+}
+
 QString readText(const QString &path)
 {
     return cp1252::decode(testsupport::readFile(path));

@@ -55,6 +55,9 @@ public:
     QString file(const QString &relative) const;
 };
 
+// The cipher's alphabet in code-point order: a blank is position 0, "~" 94, "ë" 95, "ï" 96.
+QString asciiOrder();
+
 // Reads a file as Windows-1252 text.
 QString readText(const QString &path);
 

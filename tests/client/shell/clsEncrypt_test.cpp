@@ -1,17 +1,11 @@
 #include "client/shell/clsEncrypt.h"
+#include "tests/client/shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+using shelltest::asciiOrder;
 
-// The alphabet in code-point order: a blank is position 0, "~" 94, "ë" 95 and "ï" 96.
-QString asciiOrder()
-{
-    QString alphabet;
-    for (char16_t c = 0x20; c <= 0x7e; ++c)
-        alphabet += QChar(c);
-    return alphabet + QChar(0xeb) + QChar(0xef);
-}
+namespace {
 
 clsEncrypt cipher(const QString &alphabet, const QString &key)
 {
