@@ -1,7 +1,14 @@
-#include <cstdio>
+#include "core/widgets/StandardWidgets.h"
+#include "dbtool/TfrmMakeEmptyDb.h"
 
-int main()
+#include <QApplication>
+
+int main(int argc, char *argv[])
 {
-    std::fputs("fixtrvdb: the database tool is not built yet\n", stderr);
-    return 1;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("FixTRVdb"));
+    InstallMessageBoxErrorSink();
+    TfrmMakeEmptyDb window;
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,184 @@
+#include "core/Errorhandling.h"
+#include "core/TSysInfo.h"
+#include "core/WeatherSchema.h"
+#include "dbtool/TfrmMakeEmptyDb.h"
+#include "tests/dbtool/DbtoolTestSupport.h"
+#include "tests/fixtures/NormalenWriter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Screenshots go to TARVOLA_SCREENSHOT_DIR when it is set.
+void keepScreenshot(QWidget *widget, const QString &name)
+{
+    const QImage image = widget->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    const QString folder = qEnvironmentVariable("TARVOLA_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        image.save(folder + "/" + name + ".png");
+}
+
+// Waits (bounded) for the next modal window of type T and hands it to act.
+template <typename T> void whenModal(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act] {
+        if (auto *modal = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->deleteLater();
+            timer->stop();
+            act(modal);
+        } else if (++*tries > 250) {
+            timer->deleteLater();
+            timer->stop();
+            ADD_FAILURE() << "no modal window appeared";
+        }
+    });
+    timer->start(20);
+}
+
+// Types the folder into the dialog's name field and confirms, as a user would.
+void pick(QFileDialog *dialog, const QString &folder)
+{
+    dialog->setDirectory(QFileInfo(folder).path());
+    if (auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit"))
+        edit->setText(folder);
+    static_cast<QDialog *>(dialog)->accept();
+}
+
+class MakeEmptyDbWindow : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(chosen()));
+        ASSERT_TRUE(NormalenWriter::write(dir.filePath("Normalen.dat"),
+                                          NormalenWriter::season(6260, 44927.0, 2), 5));
+        previous =
+            SetErrorSink([this](const QString &, const QString &message) { boxes << message; });
+    }
+    void TearDown() override { SetErrorSink(previous); }
+
+    QString chosen() const { return dir.filePath("Mijn data"); }
+
+    // Clicks "Select Map" and picks folder in the dialog, or cancels it when folder is empty.
+    QString clickAndChoose(TfrmMakeEmptyDb &window, const QString &folder)
+    {
+        QString title;
+        whenModal<QFileDialog>([&title, folder](QFileDialog *dialog) {
+            title = dialog->windowTitle();
+            keepScreenshot(dialog, "fixtrvdb-dialog");
+            if (folder.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            pick(dialog, folder);
+        });
+        window.btnSelectDir->click();
+        return title;
+    }
+
+    QTemporaryDir dir;
+    QStringList boxes;
+    ErrorSink previous;
+};
+
+} // namespace
+
+TEST_F(MakeEmptyDbWindow, ANewUserMakesADatabaseInTheChosenFolder)
+{
+    TfrmMakeEmptyDb window(dir.path());
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Fix TRV Db");
+    EXPECT_EQ(window.size(), QSize(186, 57));
+    EXPECT_EQ(window.btnSelectDir, window.findChild<QPushButton *>("btnSelectDir"));
+    EXPECT_EQ(window.btnSelectDir->text(), "Select Map");
+    EXPECT_EQ(window.btnSelectDir->geometry(), QRect(16, 16, 153, 25));
+    EXPECT_TRUE(window.btnSelectDir->isEnabled());
+    EXPECT_NE(SysInfo, nullptr);
+    keepScreenshot(&window, "fixtrvdb-window");
+
+    EXPECT_EQ(clickAndChoose(window, chosen()), "Selecteer de map. Huidige map:\n");
+    EXPECT_FALSE(window.btnSelectDir->isEnabled());
+    keepScreenshot(&window, "fixtrvdb-after");
+
+    EXPECT_TRUE(QFileInfo(chosen() + "/" + db::Database::kFileName).isFile());
+    for (const QString &sub : WeatherSchema::DataFolders())
+        EXPECT_TRUE(QFileInfo(chosen() + "/" + sub).isDir()) << sub.toStdString();
+    FolderDb db(chosen());
+    EXPECT_EQ(db.count("sqlite_master where type = 'table'"), 16);
+    EXPECT_EQ(db.count("Elements"), 62);
+    EXPECT_EQ(db.count("Normalen"), 2);
+    EXPECT_EQ(boxes, QStringList());
+    window.close();
+    EXPECT_EQ(SysInfo, nullptr);
+}
+
+TEST_F(MakeEmptyDbWindow, ASecondRunOnTheSameFolderKeepsEveryRow)
+{
+    {
+        TfrmMakeEmptyDb first(dir.path());
+        first.show();
+        clickAndChoose(first, chosen());
+    }
+    {
+        FolderDb db(chosen());
+        ASSERT_TRUE(db.execute("insert into ObsRo (FileTime, Station, Dtg) values (1, 260, 2)"));
+        ASSERT_TRUE(db.execute("delete from Elements where Element > 100"));
+    }
+    ASSERT_TRUE(QDir(chosen() + "/Charts").removeRecursively());
+    TfrmMakeEmptyDb second(dir.path());
+    second.show();
+    clickAndChoose(second, chosen());
+    FolderDb db(chosen());
+    EXPECT_EQ(db.count("ObsRo"), 1);
+    EXPECT_EQ(db.count("Elements"), 25); // not rebuilt: the table existed
+    EXPECT_EQ(db.count("Normalen"), 2);
+    EXPECT_TRUE(QFileInfo(chosen() + "/Charts").isDir());
+}
+
+TEST_F(MakeEmptyDbWindow, CancellingMakesNothingAndLeavesTheButtonDisabled)
+{
+    TfrmMakeEmptyDb window(dir.path());
+    window.show();
+    clickAndChoose(window, QString());
+    EXPECT_FALSE(window.btnSelectDir->isEnabled());
+    EXPECT_TRUE(QDir(chosen()).isEmpty());
+}
+
+TEST_F(MakeEmptyDbWindow, AFailureIsShownAndTheButtonMayBeTriedAgain)
+{
+    {
+        FolderDb db(chosen());
+        ASSERT_TRUE(db.execute("create table Sat (Name TEXT)"));
+    }
+    TfrmMakeEmptyDb window(dir.path());
+    window.show();
+    QString shown;
+    whenModal<QFileDialog>([this, &shown](QFileDialog *dialog) {
+        pick(dialog, chosen());
+        whenModal<QMessageBox>([&shown](QMessageBox *box) {
+            shown = box->text();
+            box->accept();
+        });
+    });
+    window.btnSelectDir->click();
+    EXPECT_TRUE(shown.contains("Sat")) << shown.toStdString();
+    EXPECT_TRUE(window.btnSelectDir->isEnabled());
+    EXPECT_EQ(FolderDb(chosen()).count("Sat"), 0);
+    EXPECT_EQ(FolderDb(chosen()).scalar("select sql from sqlite_master where name = 'Sat'"),
+              "CREATE TABLE Sat (Name TEXT)");
+}
