@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+class MessageBoxes;
+
+// Accepts an empty address or one of letters, digits and "@.-_" with text before the first "@",
+// a dot at least one character behind it and no dot at the end. The caller's text is
+// lower-cased in place; a rejected address is shown to the user.
+bool CheckEmailAddress(MessageBoxes &boxes, QString &address);
