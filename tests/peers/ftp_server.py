@@ -39,6 +39,7 @@ def main():
 
     Handler.authorizer = authorizer
     Handler.banner = "Test server ready."
+    Handler.auth_failed_timeout = 0
     if args.masquerade:
         Handler.masquerade_address = args.masquerade
 

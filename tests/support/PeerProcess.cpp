@@ -78,6 +78,9 @@ void PeerProcess::stop()
 
 void PeerProcess::collect()
 {
+    // Takes in what is already in the pipe, not only what the event loop has read.
+    for (int i = 0; m_process && i < 100 && m_process->waitForReadyRead(0); ++i) {
+    }
     if (m_process)
         m_pending.append(m_process->readAllStandardOutput());
     for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {

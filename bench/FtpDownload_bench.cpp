@@ -1,0 +1,125 @@
+// Downloading 50 MB from a loopback FTP server: this client against the curl command line, from
+// the same server in the same run.
+#include "client/transport/clsFTPClient.h"
+
+#include "tests/support/PeerProcess.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kFileSize = 50 * 1024 * 1024;
+
+struct LoopbackServer
+{
+    std::unique_ptr<QCoreApplication> app;
+    QTemporaryDir root;
+    QTemporaryDir local;
+    testsupport::PeerProcess server;
+    bool ok = false;
+
+    LoopbackServer()
+    {
+        static int argc = 1;
+        static char name[] = "bench_ftp_download";
+        static char *argv[] = {name, nullptr};
+        app = std::make_unique<QCoreApplication>(argc, argv);
+        if (!std::getenv("TARVOLA_SOURCE_DIR"))
+            ::setenv("TARVOLA_SOURCE_DIR", TARVOLA_SOURCE_DIR, 1);
+        QByteArray bytes(kFileSize, Qt::Uninitialized);
+        QRandomGenerator(1).fillRange(reinterpret_cast<quint32 *>(bytes.data()), kFileSize / 4);
+        ok = testsupport::writeFile(root.filePath("big.bin"), bytes) &&
+             server.start(testsupport::PeerProcess::script("ftp_server.py"),
+                          {"--root", root.path(), "--anonymous", "--quiet", "--lifetime", "900"});
+    }
+};
+
+LoopbackServer &loopback()
+{
+    static LoopbackServer instance;
+    return instance;
+}
+
+// Runs the event loop until the client reports the end of its operation.
+int runUntil(clsFTPClient &client, void (clsFTPClient::*done)(int))
+{
+    int status = -1;
+    QEventLoop loop;
+    QObject::connect(&client, done, &loop, [&](int s) {
+        status = s;
+        loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return status;
+}
+
+void BM_ClientDownload(benchmark::State &state)
+{
+    LoopbackServer &peer = loopback();
+    if (!peer.ok) {
+        state.SkipWithError("the loopback server did not start");
+        return;
+    }
+    const QString target = peer.local.filePath("client.bin");
+    // Like one curl run: log in, download, quit.
+    for (auto _ : state) {
+        clsFTPClient client;
+        client.setFtpServer("127.0.0.1");
+        client.setRemotePort(peer.server.port());
+        client.setPassiveMode(true);
+        client.Connect();
+        if (runUntil(client, &clsFTPClient::OnConnect) != 0) {
+            state.SkipWithError("log-in failed");
+            return;
+        }
+        client.DownloadFile("big.bin", target, true);
+        if (runUntil(client, &clsFTPClient::OnDownloadFile) != 0) {
+            state.SkipWithError("download failed");
+            return;
+        }
+        client.QuitSession();
+        runUntil(client, &clsFTPClient::OnQuitSession);
+    }
+    if (testsupport::readFile(target) != testsupport::readFile(peer.root.filePath("big.bin")))
+        state.SkipWithError("the downloaded file differs");
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(BM_ClientDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_CurlDownload(benchmark::State &state)
+{
+    LoopbackServer &peer = loopback();
+    if (!peer.ok) {
+        state.SkipWithError("the loopback server did not start");
+        return;
+    }
+    const QString target = peer.local.filePath("curl.bin");
+    const QString url = QStringLiteral("ftp://127.0.0.1:%1/big.bin").arg(peer.server.port());
+    for (auto _ : state) {
+        QProcess curl;
+        curl.start("curl", {"--silent", "--show-error", "--output", target, url});
+        if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
+            state.SkipWithError("curl failed");
+            return;
+        }
+    }
+    if (testsupport::readFile(target) != testsupport::readFile(peer.root.filePath("big.bin")))
+        state.SkipWithError("the downloaded file differs");
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+} // namespace

@@ -1,0 +1,1197 @@
+#include "client/transport/clsFTPClient.h"
+
+#include "client/transport/FtpListingParser.h"
+#include "client/transport/FtpLocalFile.h"
+#include "platform/socket/Socket.h"
+#include "platform/socket/TimeOutTimer.h"
+#include "platform/text/Cp1252.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <iterator>
+#include <map>
+
+namespace {
+
+const QString kSource = QStringLiteral("clsFTPClient");
+const QString kBusyText =
+    QStringLiteral("Waiting fot the server response on the previous command.");
+const QString kInvalidCall = QStringLiteral("Invalid procedure call or argument");
+const QString kInvalidValue = QStringLiteral("Invalid property value.");
+const QString kNoDirectory =
+    QStringLiteral("Cannot retrieve the current directory path. Unexpected server response.");
+
+// Numbers of this client's own failures of the server's replies.
+constexpr int kBadReply = 16003;
+constexpr int kBadPassiveReply = 16004;
+constexpr int kNotConnected = 16008;
+
+QString refusalText(const QString &operation)
+{
+    return QStringLiteral("Cannot execute the ") + operation + QStringLiteral(" method. ");
+}
+
+// The first sentences of the standard's texts for the codes that refuse an operation.
+QString replyDescription(int code)
+{
+    static const std::map<int, const char *> texts = {
+        {120, "Service ready in nnn minutes."},
+        {332, "Need account for login."},
+        {350, "Requested file action pending further information."},
+        {421, "Service not available, closing control connection."},
+        {425, "Can 't open data connection."},
+        {426, "Connection closed; transfer aborted."},
+        {450, "Requested file action not taken."},
+        {451, "Requested action aborted: local error in processing."},
+        {452, "Requested action not taken."},
+        {500, "Syntax error, command unrecognized."},
+        {501, "Syntax error in parameters or arguments."},
+        {502, "Command not implemented."},
+        {503, "Bad sequence of commands."},
+        {504, "Command not implemented for that parameter."},
+        {530, "Not logged in."},
+        {532, "Need account for storing files."},
+        {550, "Requested action not taken."},
+        {551, "Requested action aborted: page type unknown."},
+        {552, "Requested file action aborted."},
+        {553, "Requested action not taken."},
+    };
+    const auto it = texts.find(code);
+    return it == texts.end() ? QString() : QString::fromLatin1(it->second);
+}
+
+// A reply line: three digits and a blank (the last line) or a hyphen (a continuation line).
+int lineCode(const QByteArray &line, char *separator)
+{
+    if (line.size() < 4)
+        return 0;
+    for (int i = 0; i < 3; ++i) {
+        if (line[i] < '0' || line[i] > '9')
+            return 0;
+    }
+    *separator = line[3];
+    return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+           text.contains(QChar(0));
+}
+
+} // namespace
+
+clsFTPClient::clsFTPClient(QObject *parent)
+    : QObject(parent), m_objControlSocket(new net::Socket(this)),
+      m_objDataSocket(new net::Socket(this)), m_objTimeOut(new net::TimeOutTimer(this))
+{
+    m_objTimeOut->setInterval(60);
+    connect(m_objControlSocket, &net::Socket::connected, this, &clsFTPClient::controlConnected);
+    connect(m_objControlSocket, &net::Socket::dataArrival, this, &clsFTPClient::controlDataArrival);
+    connect(m_objControlSocket, &net::Socket::closed, this, &clsFTPClient::controlClosed);
+    connect(m_objControlSocket, &net::Socket::error, this, &clsFTPClient::controlError);
+    connect(m_objDataSocket, &net::Socket::connected, this, &clsFTPClient::dataConnected);
+    connect(m_objDataSocket, &net::Socket::connectionRequest, this,
+            &clsFTPClient::dataConnectionRequest);
+    connect(m_objDataSocket, &net::Socket::dataArrival, this, &clsFTPClient::dataArrival);
+    connect(m_objDataSocket, &net::Socket::closed, this, &clsFTPClient::dataClosed);
+    connect(m_objDataSocket, &net::Socket::sendComplete, this, &clsFTPClient::dataSendComplete);
+    connect(m_objDataSocket, &net::Socket::error, this, &clsFTPClient::dataError);
+    connect(m_objTimeOut, &net::TimeOutTimer::timeOut, this, &clsFTPClient::timedOut);
+}
+
+clsFTPClient::~clsFTPClient()
+{
+    m_objTimeOut->stop();
+}
+
+QString clsFTPClient::SessionStateText(int state)
+{
+    static const char *const texts[] = {
+        "Gereed.",
+        "Verbinding gesloten.",
+        "Verbinding maken...",
+        "Verbinding gereed.",
+        "Controleren gebruikersnaam en wachtwoord...",
+        "U bent ingelogd.",
+        "Directory openen...",
+        "Bestand verwijderen...",
+        "Directory verwijderen...",
+        "Directory maken...",
+        "Bestand hernoemen...",
+        "Data verbinding maken...",
+        "Data verbinding gereed.",
+        "Directory inhoud ophalen...",
+        "Directory inhoud gereed.",
+        "Bezig met ophalen bestand...",
+        "Bestand opgehaald.",
+        "Bezig met verzenden bestand...",
+        "Bestand verzonden.",
+        "Verbinding sluiten...",
+    };
+    if (state >= 0 && state < static_cast<int>(std::size(texts)))
+        return QString::fromLatin1(texts[state]);
+    return QStringLiteral("Onbekende status (") + QString::number(state) + QLatin1Char(')');
+}
+
+// ---- properties
+
+bool clsFTPClient::DataTransferInProgress() const
+{
+    return m_operation == OpDownloadFile || m_operation == OpUploadFile ||
+           m_operation == OpEnumFiles;
+}
+
+QString clsFTPClient::FtpServerMessage()
+{
+    QString message;
+    message.swap(m_serverMessage);
+    return message;
+}
+
+std::optional<FtpErrorInfo> clsFTPClient::setSendBufferLenght(int value)
+{
+    if (value < 512 || value > 8192) {
+        return FtpErrorInfo{380, kInvalidValue, QStringLiteral("clsFTPClient.SendBufferLenght"),
+                            QStringLiteral("SendBufferLenght")};
+    }
+    m_sendBufferLength = value;
+    return std::nullopt;
+}
+
+void clsFTPClient::setRemotePort(int value)
+{
+    m_remotePort = value >= 1 && value <= 65535 ? value : 21;
+}
+
+int clsFTPClient::TimeOut() const
+{
+    return m_objTimeOut->interval();
+}
+
+void clsFTPClient::setTimeOut(int intSeconds)
+{
+    m_objTimeOut->setInterval(intSeconds);
+}
+
+// ---- operations
+
+bool clsFTPClient::refuseWhileBusy(const QString &operation)
+{
+    if (m_operation == NoOperation)
+        return false;
+    setError(16007, refusalText(operation) + kBusyText, QStringLiteral("clsFTPClient.") + operation,
+             operation);
+    return true;
+}
+
+// An empty argument, or one that would end the command line early, is refused.
+bool clsFTPClient::refuseArgument(const QString &operation,
+                                  std::initializer_list<QString> arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument.isEmpty() || hasLineBreak(argument)) {
+            setError(5, kInvalidCall, QStringLiteral("clsFTPClient.") + operation, operation);
+            return true;
+        }
+    }
+    return false;
+}
+
+void clsFTPClient::Connect()
+{
+    if (m_server.isEmpty() || hasLineBreak(m_server) || hasLineBreak(m_userName) ||
+        hasLineBreak(m_password) || hasLineBreak(m_anonymousPassword)) {
+        setError(380, kInvalidValue, QStringLiteral("clsFTPClient.Connect"),
+                 QStringLiteral("Connect"));
+        return;
+    }
+    if (m_userName.isEmpty()) {
+        m_userName = QStringLiteral("anonymous");
+        m_password = m_anonymousPassword;
+    }
+    setState(2);
+    m_lastCommand.clear();
+    m_replyBuffer.clear();
+    BeginOperation(OpConnect);
+    m_objControlSocket->connectToHost(m_server, m_remotePort);
+}
+
+void clsFTPClient::SetCurrentDirectory(const QString &strDirectoryPath)
+{
+    const QString name = QStringLiteral("SetCurrentDirectory");
+    if (refuseWhileBusy(name) || refuseArgument(name, {strDirectoryPath}))
+        return;
+    BeginOperation(OpSetCurrentDirectory);
+    SendFtpCommand(QStringLiteral("CWD"), strDirectoryPath);
+}
+
+void clsFTPClient::GetCurrentDirectory()
+{
+    if (refuseWhileBusy(QStringLiteral("GetCurrentDirectory")))
+        return;
+    BeginOperation(OpGetCurrentDirectory);
+    SendFtpCommand(QStringLiteral("PWD"));
+}
+
+void clsFTPClient::CreateDirectory(const QString &strDirectoryPath)
+{
+    const QString name = QStringLiteral("CreateDirectory");
+    if (refuseWhileBusy(name) || refuseArgument(name, {strDirectoryPath}))
+        return;
+    BeginOperation(OpCreateDirectory);
+    SendFtpCommand(QStringLiteral("MKD"), strDirectoryPath);
+}
+
+void clsFTPClient::RemoveDirectory(const QString &strDirectoryPath)
+{
+    const QString name = QStringLiteral("RemoveDirectory");
+    if (refuseWhileBusy(name) || refuseArgument(name, {strDirectoryPath}))
+        return;
+    BeginOperation(OpRemoveDirectory);
+    SendFtpCommand(QStringLiteral("RMD"), strDirectoryPath);
+}
+
+void clsFTPClient::DeleteFile(const QString &strFilePath)
+{
+    const QString name = QStringLiteral("DeleteFile");
+    if (refuseWhileBusy(name) || refuseArgument(name, {strFilePath}))
+        return;
+    BeginOperation(OpDeleteFile);
+    SendFtpCommand(QStringLiteral("DELE"), strFilePath);
+}
+
+void clsFTPClient::RenameFile(const QString &strOldFileName, const QString &strNewFileName)
+{
+    const QString name = QStringLiteral("RenameFile");
+    if (refuseWhileBusy(name) || refuseArgument(name, {strOldFileName, strNewFileName}))
+        return;
+    m_newName = strNewFileName;
+    BeginOperation(OpRenameFile);
+    SendFtpCommand(QStringLiteral("RNFR"), strOldFileName);
+}
+
+void clsFTPClient::DownloadFile(const QString &strRemoteFilePath, const QString &strLocalFilePath,
+                                bool OverWrite)
+{
+    const QString name = QStringLiteral("DownloadFile");
+    if (refuseWhileBusy(name) || refuseArgument(name, {strRemoteFilePath, strLocalFilePath}))
+        return;
+    m_remoteFile = strRemoteFilePath;
+    m_localFile = strLocalFilePath;
+    m_overwrite = OverWrite;
+    m_bytesReceived = 0;
+    m_dataClosed = false;
+    BeginOperation(OpDownloadFile);
+    SendFtpCommand(QStringLiteral("TYPE"),
+                   m_transferMode == 0 ? QStringLiteral("A") : QStringLiteral("I"));
+}
+
+void clsFTPClient::EnumFiles(const QString &sFilePattern)
+{
+    const QString name = QStringLiteral("EnumFiles");
+    if (refuseWhileBusy(name))
+        return;
+    if (hasLineBreak(sFilePattern)) {
+        setError(5, kInvalidCall, QStringLiteral("clsFTPClient.") + name, name);
+        return;
+    }
+    const bool everything = sFilePattern == QLatin1String("*") ||
+                            sFilePattern == QLatin1String(".") ||
+                            sFilePattern == QLatin1String("*.*");
+    m_listingMask = everything ? QString() : sFilePattern;
+    m_listingText.clear();
+    m_dataClosed = false;
+    BeginOperation(OpEnumFiles);
+    SendFtpCommand(QStringLiteral("TYPE"), QStringLiteral("A"));
+}
+
+void clsFTPClient::UploadFile(const QString &strLocalFile, const QString &strRemoteFile,
+                              qint64 lngStartPosition)
+{
+    const QString name = QStringLiteral("UploadFile");
+    if (refuseWhileBusy(name) || refuseArgument(name, {strLocalFile, strRemoteFile}))
+        return;
+    m_remoteFile = strRemoteFile;
+    m_localFile = strLocalFile;
+    m_uploadStart = lngStartPosition < 0 ? 0 : lngStartPosition;
+    m_uploadBlock = QByteArray(m_sendBufferLength, Qt::Uninitialized);
+    m_uploadAccepted = m_uploadAnswered = m_uploadSending = false;
+    BeginOperation(OpUploadFile);
+    SendFtpCommand(QStringLiteral("TYPE"),
+                   m_transferMode == 0 ? QStringLiteral("A") : QStringLiteral("I"));
+}
+
+void clsFTPClient::QuitSession()
+{
+    if (refuseWhileBusy(QStringLiteral("QuitSession")))
+        return;
+    BeginOperation(OpQuitSession);
+    SendFtpCommand(QStringLiteral("QUIT"));
+}
+
+void clsFTPClient::CancelAsyncMethod()
+{
+    const int operation = m_operation;
+    EndOperation(false);
+    switch (operation) {
+    case OpConnect:
+        m_objControlSocket->close();
+        break;
+    case OpDownloadFile:
+    case OpUploadFile:
+        CloseDataConnection();
+        CloseLocalFile();
+        break;
+    case OpEnumFiles:
+        m_listingText.clear();
+        CloseDataConnection();
+        break;
+    default:
+        break;
+    }
+    m_dataClosed = false;
+    if (operation != NoOperation && operation != OpQuitSession)
+        raiseCompletion(operation, Cancelled);
+}
+
+// ---- operation bookkeeping
+
+void clsFTPClient::BeginOperation(int operation)
+{
+    m_lastError.clear();
+    m_operation = operation;
+    m_objTimeOut->start();
+}
+
+void clsFTPClient::EndOperation(bool succeeded)
+{
+    m_objTimeOut->stop();
+    if (m_operation == OpConnect && !succeeded)
+        m_state = 1;
+    else if (m_state != 1)
+        m_state = 0;
+    m_operation = NoOperation;
+    emit OnStateChange(m_state);
+}
+
+void clsFTPClient::setState(int state)
+{
+    m_state = state;
+    emit OnStateChange(state);
+}
+
+bool clsFTPClient::SendFtpCommand(const QString &command, const QString &argument)
+{
+    if (m_objControlSocket->state() != net::Socket::Connected) {
+        setError(kNotConnected, QStringLiteral("The connection is not established."),
+                 QStringLiteral("clsFTPClient.SendFtpCommand"), QStringLiteral("SendFtpCommand"));
+        raiseCompletion(m_operation, Failed);
+        return false;
+    }
+    // The operations refuse such arguments already; nothing may end a command line early.
+    if (hasLineBreak(argument)) {
+        setError(5, kInvalidCall, QStringLiteral("clsFTPClient.SendFtpCommand"),
+                 QStringLiteral("SendFtpCommand"));
+        raiseCompletion(m_operation, Failed);
+        return false;
+    }
+    m_replyBuffer.clear();
+    ++m_commandsSent;
+
+    const QString word = command.toUpper();
+    int state = 0;
+    if (word == QLatin1String("USER") || word == QLatin1String("PASS"))
+        state = 4;
+    else if (word == QLatin1String("CWD"))
+        state = 6;
+    else if (word == QLatin1String("LIST") || word == QLatin1String("PWD"))
+        state = 13;
+    else if (word == QLatin1String("MKD"))
+        state = 9;
+    else if (word == QLatin1String("DELE"))
+        state = 7;
+    else if (word == QLatin1String("RETR"))
+        state = 15;
+    else if (word == QLatin1String("RMD"))
+        state = 8;
+    else if (word == QLatin1String("RNFR"))
+        state = 10;
+    else if (word == QLatin1String("STOR"))
+        state = 17;
+    else if (word == QLatin1String("QUIT"))
+        state = 19;
+    else if (word == QLatin1String("TYPE") || word == QLatin1String("PASV") ||
+             word == QLatin1String("PORT") || word == QLatin1String("REST"))
+        state = m_operation == OpDownloadFile ? 15
+                : m_operation == OpUploadFile ? 17
+                : m_operation == OpEnumFiles  ? 13
+                                              : 0;
+    setState(state);
+
+    m_lastCommand = command;
+    m_objControlSocket->sendData(argument.isEmpty() ? command + QStringLiteral("\r\n")
+                                                    : command + QLatin1Char(' ') + argument +
+                                                          QStringLiteral("\r\n"));
+    emit SessionProtocolMessage(word == QLatin1String("PASS")
+                                    ? command + QStringLiteral(" (hidden)")
+                                    : command + QLatin1Char(' ') + argument,
+                                0);
+    return true;
+}
+
+void clsFTPClient::setError(int number, const QString &description, const QString &source,
+                            const QString &procedure)
+{
+    m_lastError = FtpErrorInfo{number, description, source, procedure};
+}
+
+void clsFTPClient::RaiseFtpError(int replyCode)
+{
+    const int operation = m_operation;
+    EndOperation(false);
+    setError(16000 + replyCode, replyDescription(replyCode), kSource,
+             QStringLiteral("RaiseFtpError"));
+    raiseCompletion(operation, Failed);
+}
+
+void clsFTPClient::raiseCompletion(int operation, int status)
+{
+    switch (operation) {
+    case OpConnect:
+        emit OnConnect(status);
+        break;
+    case OpGetCurrentDirectory:
+        emit OnGetCurrentDirectory(status);
+        break;
+    case OpSetCurrentDirectory:
+        emit OnSetCurrentDirectory(status);
+        break;
+    case OpCreateDirectory:
+        emit OnCreateDirectory(status);
+        break;
+    case OpRemoveDirectory:
+        emit OnRemoveDirectory(status);
+        break;
+    case OpRenameFile:
+        emit OnRenameFile(status);
+        break;
+    case OpDeleteFile:
+        emit OnDeleteFile(status);
+        break;
+    case OpDownloadFile:
+        emit OnDownloadFile(status);
+        break;
+    case OpUploadFile:
+        emit OnUploadFile(status);
+        break;
+    case OpEnumFiles:
+        emit OnEnumFiles(status);
+        break;
+    case OpQuitSession:
+        emit OnQuitSession(status);
+        break;
+    default:
+        break;
+    }
+}
+
+void clsFTPClient::SetFtpError(const QString &procedure, const FtpErrorInfo &failure)
+{
+    m_lastError = failure;
+    m_lastError.procedure = procedure;
+    raiseCompletion(m_operation, Failed);
+}
+
+// A failure inside a handler of the transfer: the operation ends, with its files and connection.
+void clsFTPClient::failTransfer(const QString &procedure, const FtpErrorInfo &failure)
+{
+    const int operation = m_operation;
+    CloseLocalFile();
+    CloseDataConnection();
+    m_listingText.clear();
+    m_dataClosed = false;
+    EndOperation(false);
+    m_lastError = failure;
+    m_lastError.procedure = procedure;
+    raiseCompletion(operation, Failed);
+}
+
+void clsFTPClient::CloseControlConnection()
+{
+    if (m_operation != NoOperation)
+        EndOperation(false);
+    if (m_objControlSocket->state() != net::Socket::Closed)
+        m_objControlSocket->close();
+}
+
+void clsFTPClient::CloseDataConnection()
+{
+    if (m_objDataSocket->state() == net::Socket::Closed)
+        return;
+    m_objDataSocket->shutdownBoth();
+    m_objDataSocket->close();
+}
+
+void clsFTPClient::CloseLocalFile()
+{
+    m_file.reset();
+    m_localFile.clear();
+    m_remoteFile.clear();
+    m_bytesReceived = 0;
+    m_uploadPosition = 0;
+    m_uploadLength = 0;
+    m_uploadStart = 0;
+    m_overwrite = false;
+    m_uploadSending = false;
+}
+
+bool clsFTPClient::GetDirFromResponse(const QString &reply)
+{
+    m_currentDirectory.clear();
+    if (reply.size() < 7)
+        return false;
+    const qsizetype open = reply.indexOf(QLatin1Char('"'));
+    if (open < 0)
+        return false;
+    const qsizetype close = reply.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0)
+        return false;
+    m_currentDirectory =
+        reply.mid(open + 1, close - open - 1).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return true;
+}
+
+// ---- control connection
+
+void clsFTPClient::controlConnected()
+{
+    m_objTimeOut->restart();
+    setState(3);
+}
+
+void clsFTPClient::controlDataArrival()
+{
+    if (m_operation != NoOperation)
+        m_objTimeOut->restart();
+    const QByteArray chunk = m_objControlSocket->getData();
+    m_lastServerResponse = cp1252::decode(chunk);
+    m_replyBuffer.append(chunk);
+    // Each whole reply is handled once, in order; what is left waits for the next chunk.
+    for (int guard = 0; guard < 64; ++guard) {
+        FtpErrorInfo fault;
+        const std::optional<Reply> reply = takeReply(fault);
+        if (fault.number != 0) {
+            m_replyBuffer.clear();
+            const int operation = m_operation;
+            CloseLocalFile();
+            CloseDataConnection();
+            CloseControlConnection();
+            setState(1);
+            fault.procedure = QStringLiteral("m_objControlSocket_OnDataArrival");
+            m_lastError = fault;
+            raiseCompletion(operation, Failed);
+            return;
+        }
+        if (!reply)
+            return;
+        emit SessionProtocolMessage(reply->text, reply->code <= 399 ? 1 : 2);
+        const quint64 sentBefore = m_commandsSent;
+        dispatch(*reply);
+        // A command sent meanwhile started a new reply buffer.
+        if (m_commandsSent != sentBefore || m_objControlSocket->state() != net::Socket::Connected)
+            return;
+    }
+}
+
+std::optional<clsFTPClient::Reply> clsFTPClient::takeReply(FtpErrorInfo &fault)
+{
+    if (m_replyBuffer.contains('\0')) {
+        fault = {kBadReply, QStringLiteral("The server's reply holds a NUL character."), kSource,
+                 QString()};
+        return std::nullopt;
+    }
+    int code = 0;
+    int firstCode = 0;
+    bool multiLine = false;
+    QString message;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = m_replyBuffer.indexOf("\r\n", start);
+        if (end < 0) {
+            if (m_replyBuffer.size() - start > kMaxReplyLine) {
+                fault = {kBadReply, QStringLiteral("The server's reply line is too long."), kSource,
+                         QString()};
+            } else if (m_replyBuffer.size() > kMaxReply) {
+                fault = {kBadReply, QStringLiteral("The server's reply is too long."), kSource,
+                         QString()};
+            }
+            return std::nullopt;
+        }
+        if (end - start > kMaxReplyLine) {
+            fault = {kBadReply, QStringLiteral("The server's reply line is too long."), kSource,
+                     QString()};
+            return std::nullopt;
+        }
+        const QByteArray line = m_replyBuffer.mid(start, end - start);
+        start = end + 2;
+        char separator = 0;
+        const int lineNumber = lineCode(line, &separator);
+        if (lineNumber != 0 && separator == '-') {
+            if (!multiLine)
+                firstCode = lineNumber;
+            multiLine = true;
+            message += cp1252::decode(line.mid(4)) + QStringLiteral("\r\n");
+        } else if (lineNumber != 0 && separator == ' ' && (!multiLine || lineNumber == firstCode)) {
+            code = lineNumber;
+            break;
+        }
+        if (start > kMaxReply) {
+            fault = {kBadReply, QStringLiteral("The server's reply is too long."), kSource,
+                     QString()};
+            return std::nullopt;
+        }
+    }
+    Reply reply;
+    reply.code = code;
+    reply.text = cp1252::decode(m_replyBuffer.left(start - 2));
+    m_replyBuffer.remove(0, start);
+    if (message.size() > 2) {
+        message.chop(2);
+        m_serverMessage = message;
+    }
+    return reply;
+}
+
+void clsFTPClient::dispatch(const Reply &reply)
+{
+    switch (m_operation) {
+    case NoOperation:
+        if (reply.code == 421) {
+            CloseControlConnection();
+            setState(1);
+        }
+        break;
+    case OpConnect:
+        dispatchLogIn(reply);
+        break;
+    case OpDownloadFile:
+    case OpUploadFile:
+    case OpEnumFiles:
+        dispatchTransfer(reply);
+        break;
+    default:
+        dispatchCommand(reply);
+        break;
+    }
+}
+
+void clsFTPClient::dispatchLogIn(const Reply &reply)
+{
+    const QString last = m_lastCommand.toUpper();
+    const auto failAndClose = [&] {
+        RaiseFtpError(reply.code);
+        CloseControlConnection();
+    };
+    if (last.isEmpty()) {
+        if (reply.code == 220)
+            SendFtpCommand(QStringLiteral("USER"), m_userName);
+        else
+            failAndClose();
+    } else if (last == QLatin1String("USER")) {
+        if (reply.code == 230) {
+            setState(5);
+            SendFtpCommand(QStringLiteral("PWD"));
+        } else if (reply.code == 331) {
+            SendFtpCommand(QStringLiteral("PASS"), m_password);
+        } else {
+            failAndClose();
+        }
+    } else if (last == QLatin1String("PASS")) {
+        if (reply.code == 202 || reply.code == 230) {
+            setState(5);
+            SendFtpCommand(QStringLiteral("PWD"));
+        } else {
+            failAndClose();
+        }
+    } else if (last == QLatin1String("PWD")) {
+        if (reply.code != 257) {
+            failAndClose();
+        } else if (GetDirFromResponse(reply.text)) {
+            EndOperation();
+            emit OnConnect(Succeeded);
+        } else {
+            setError(16001, kNoDirectory, kSource,
+                     QStringLiteral("m_objControlSocket_OnDataArrival.PWD"));
+            const FtpErrorInfo kept = m_lastError;
+            CloseControlConnection();
+            m_lastError = kept;
+            emit OnConnect(Failed);
+        }
+    }
+}
+
+void clsFTPClient::dispatchCommand(const Reply &reply)
+{
+    const QString last = m_lastCommand.toUpper();
+    switch (m_operation) {
+    case OpGetCurrentDirectory:
+        if (reply.code == 257) {
+            EndOperation();
+            if (GetDirFromResponse(reply.text)) {
+                emit OnGetCurrentDirectory(Succeeded);
+            } else {
+                setError(16001, kNoDirectory, kSource,
+                         QStringLiteral("m_objControlSocket_OnDataArrival.PWD"));
+                emit OnGetCurrentDirectory(Failed);
+            }
+            return;
+        }
+        break;
+    case OpSetCurrentDirectory:
+        if (reply.code == 250) {
+            GetDirFromResponse(reply.text);
+            EndOperation();
+            emit OnSetCurrentDirectory(Succeeded);
+            return;
+        }
+        break;
+    case OpCreateDirectory:
+    case OpRemoveDirectory:
+    case OpDeleteFile:
+        if (reply.code == (m_operation == OpCreateDirectory ? 257 : 250)) {
+            const int operation = m_operation;
+            EndOperation();
+            raiseCompletion(operation, Succeeded);
+            return;
+        }
+        break;
+    case OpRenameFile:
+        if (last == QLatin1String("RNFR") && reply.code == 350) {
+            SendFtpCommand(QStringLiteral("RNTO"), m_newName);
+            return;
+        }
+        if (last == QLatin1String("RNTO") && reply.code == 250) {
+            EndOperation();
+            emit OnRenameFile(Succeeded);
+            return;
+        }
+        if (last != QLatin1String("RNFR") && last != QLatin1String("RNTO"))
+            return;
+        break;
+    case OpQuitSession:
+        if (last != QLatin1String("QUIT"))
+            return;
+        if (reply.code == 221) {
+            EndOperation();
+            m_objControlSocket->close();
+            emit OnQuitSession(Succeeded);
+            return;
+        }
+        break;
+    default:
+        return;
+    }
+    RaiseFtpError(reply.code);
+}
+
+void clsFTPClient::controlClosed()
+{
+    const int operation = m_operation;
+    if (operation != NoOperation)
+        EndOperation(false);
+    CloseLocalFile();
+    CloseDataConnection();
+    m_objControlSocket->close();
+    setState(1);
+    // The running operation still gets its end, so that its owner does not take an earlier
+    // result for this one.
+    if (operation == OpQuitSession) {
+        emit OnQuitSession(Succeeded);
+    } else if (operation != NoOperation) {
+        setError(kNotConnected, QStringLiteral("The connection is not established."), kSource,
+                 QStringLiteral("m_objControlSocket_OnClose"));
+        raiseCompletion(operation, Failed);
+    }
+}
+
+void clsFTPClient::controlError(int number, const QString &description, const QString &source)
+{
+    const int operation = m_operation;
+    CloseLocalFile();
+    CloseDataConnection();
+    CloseControlConnection();
+    m_lastError =
+        FtpErrorInfo{number, description, source, QStringLiteral("m_objControlSocket_OnError")};
+    if (operation >= OpConnect && operation <= OpEnumFiles)
+        raiseCompletion(operation, Failed);
+}
+
+void clsFTPClient::timedOut()
+{
+    if (m_operation == NoOperation)
+        return;
+    setError(10060, QStringLiteral("Er heeft een time-out plaatsgevonden"),
+             QStringLiteral("TimeOut"), m_lastCommand);
+    raiseCompletion(m_operation, TimedOut);
+}
+
+// ---- transfers
+
+void clsFTPClient::dispatchTransfer(const Reply &reply)
+{
+    const QString last = m_lastCommand.toUpper();
+    const int code = reply.code;
+    if (last == QLatin1String("TYPE")) {
+        if (code != 200)
+            RaiseFtpError(code);
+        else if (m_passive)
+            SendFtpCommand(QStringLiteral("PASV"));
+        else
+            SendPORTCommand();
+    } else if (last == QLatin1String("PASV")) {
+        if (code == 227)
+            EstablishPasvDataConnection(reply.text);
+        else
+            RaiseFtpError(code);
+    } else if (last == QLatin1String("PORT")) {
+        if (code == 200) {
+            startTransferCommand();
+        } else {
+            CloseDataConnection();
+            RaiseFtpError(code);
+        }
+    } else if (last == QLatin1String("REST")) {
+        if (code == 350) {
+            SendFtpCommand(m_operation == OpUploadFile ? QStringLiteral("STOR")
+                                                       : QStringLiteral("RETR"),
+                           m_remoteFile);
+        } else {
+            CloseDataConnection();
+            CloseLocalFile();
+            RaiseFtpError(code);
+        }
+    } else if (last == QLatin1String("RETR")) {
+        if (code == 110 || code == 125 || code == 150)
+            return;
+        if (code == 226 || code == 250) {
+            endSignal();
+            return;
+        }
+        CloseDataConnection();
+        CloseLocalFile();
+        RaiseFtpError(code);
+    } else if (last == QLatin1String("LIST")) {
+        if (code == 125 || code == 150)
+            return;
+        if (code == 226 || code == 250) {
+            endSignal();
+            return;
+        }
+        CloseDataConnection();
+        m_listingText.clear();
+        RaiseFtpError(code);
+    } else if (last == QLatin1String("STOR")) {
+        if (code == 110 || code == 125 || code == 150) {
+            m_uploadAnswered = true;
+            startUploadIfReady();
+        } else if (code == 226 || code == 250) {
+            CloseLocalFile();
+            CloseDataConnection();
+            EndOperation();
+            emit OnUploadFile(Succeeded);
+        } else {
+            CloseLocalFile();
+            CloseDataConnection();
+            RaiseFtpError(code);
+        }
+    }
+}
+
+// The data connection goes to the control connection's server, whatever host the reply names.
+void clsFTPClient::EstablishPasvDataConnection(const QString &reply)
+{
+    setState(11);
+    const qsizetype open = reply.indexOf(QLatin1Char('('));
+    const qsizetype close = open < 0 ? -1 : reply.indexOf(QLatin1Char(')'), open);
+    const QStringList parts =
+        close < 0 ? QStringList() : reply.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+    bool highOk = false, lowOk = false;
+    const int high = parts.size() >= 6 ? parts[4].trimmed().toInt(&highOk) : -1;
+    const int low = parts.size() >= 6 ? parts[5].trimmed().toInt(&lowOk) : -1;
+    const int port = high * 256 + low;
+    if (!highOk || !lowOk || high < 0 || high > 255 || low < 0 || low > 255 || port == 0) {
+        SetFtpError(QStringLiteral("EstablishPasvDataConnection"),
+                    FtpErrorInfo{kBadPassiveReply,
+                                 QStringLiteral("Unexpected reply to PASV: ") + reply, kSource,
+                                 QString()});
+        return;
+    }
+    CloseDataConnection();
+    m_objDataSocket->setLocalPort(0);
+    m_objDataSocket->connectToHost(m_objControlSocket->peerAddress().toString(), port);
+}
+
+void clsFTPClient::SendPORTCommand()
+{
+    setState(11);
+    const QString address = m_objControlSocket->localAddress();
+    const QStringList numbers = address.split(QLatin1Char('.'));
+    if (numbers.size() != 4) {
+        SetFtpError(QStringLiteral("SendPORTCommand"),
+                    FtpErrorInfo{10049, net::Socket::errorText(10049), QStringLiteral("Socket"),
+                                 QString()});
+        return;
+    }
+    int port = 0;
+    bool listening = false;
+    for (int attempt = 0; attempt < 200 && !listening; ++attempt) {
+        port = GetFreePort();
+        CloseDataConnection();
+        m_objDataSocket->setLocalPort(port);
+        listening = m_objDataSocket->listen();
+    }
+    if (!listening) {
+        SetFtpError(QStringLiteral("SendPORTCommand"),
+                    FtpErrorInfo{10048, net::Socket::errorText(10048), QStringLiteral("Socket"),
+                                 QString()});
+        return;
+    }
+    SendFtpCommand(QStringLiteral("PORT"), numbers.join(QLatin1Char(',')) + QLatin1Char(',') +
+                                               QString::number(port / 256) + QLatin1Char(',') +
+                                               QString::number(port % 256));
+}
+
+int clsFTPClient::GetFreePort()
+{
+    if (m_lastLocalPort == 0) {
+        const double r = QRandomGenerator::securelySeeded().generateDouble();
+        m_lastLocalPort = static_cast<int>(std::nearbyint(r * 20001 + 20000));
+    } else {
+        ++m_lastLocalPort;
+        if (m_lastLocalPort > 65535)
+            m_lastLocalPort = 20000;
+    }
+    return m_lastLocalPort;
+}
+
+// Passive mode once the data connection stands, active mode on the 200 to PORT.
+void clsFTPClient::startTransferCommand()
+{
+    switch (m_operation) {
+    case OpDownloadFile:
+        if (!OpenLocalFile())
+            return;
+        if (m_lastCommand.toUpper() != QLatin1String("REST"))
+            SendFtpCommand(QStringLiteral("RETR"), m_remoteFile);
+        break;
+    case OpUploadFile:
+        if (!OpenLocalFileForUpload())
+            return;
+        if (m_lastCommand.toUpper() != QLatin1String("REST"))
+            SendFtpCommand(QStringLiteral("STOR"), m_remoteFile);
+        break;
+    case OpEnumFiles:
+        SendFtpCommand(QStringLiteral("LIST"), m_listingMask);
+        break;
+    default:
+        break;
+    }
+}
+
+bool clsFTPClient::OpenLocalFile()
+{
+    qint64 restart = 0;
+    const QFileInfo info(m_localFile);
+    if (info.exists() && !info.isDir()) {
+        if (m_overwrite)
+            QFile::remove(m_localFile);
+        else
+            restart = info.size();
+    }
+    FtpErrorInfo failure;
+    m_file = FtpLocalFile::open(m_localFile, true, failure);
+    if (!m_file || (restart > 0 && !m_file->seekToEnd(failure))) {
+        failTransfer(QStringLiteral("OpenLocalFile"), failure);
+        return false;
+    }
+    if (restart > 0) {
+        m_bytesReceived = restart;
+        SendFtpCommand(QStringLiteral("REST"), QString::number(restart));
+    }
+    return true;
+}
+
+bool clsFTPClient::OpenLocalFileForUpload()
+{
+    m_uploadPosition = m_uploadStart;
+    FtpErrorInfo failure;
+    m_file = FtpLocalFile::open(m_localFile, false, failure);
+    if (!m_file) {
+        failTransfer(QStringLiteral("OpenLocalFileForUpload"), failure);
+        return false;
+    }
+    m_uploadLength = m_file->size();
+    if (m_uploadStart > 0)
+        SendFtpCommand(QStringLiteral("REST"), QString::number(m_uploadStart));
+    return true;
+}
+
+// Sending starts once STOR was answered with the file open and, in active mode, once the
+// server's data connection has been accepted: whichever comes last.
+void clsFTPClient::startUploadIfReady()
+{
+    if (m_operation != OpUploadFile || m_uploadSending || !m_file || !m_uploadAnswered)
+        return;
+    if (!m_passive && !m_uploadAccepted)
+        return;
+    m_uploadSending = true;
+    m_uploadPosition = m_uploadStart;
+    UploadData();
+}
+
+void clsFTPClient::UploadData()
+{
+    if (m_file && m_uploadPosition < m_uploadLength) {
+        const qint64 length =
+            std::min<qint64>(m_sendBufferLength, m_uploadLength - m_uploadPosition);
+        FtpErrorInfo failure;
+        if (!m_file->readAt(m_uploadPosition, length, m_uploadBlock, failure)) {
+            failTransfer(QStringLiteral("UploadData"), failure);
+            return;
+        }
+        if (m_uploadBlock.isEmpty()) {
+            m_uploadLength = m_uploadPosition;
+            UploadData();
+            return;
+        }
+        m_uploadPosition += m_uploadBlock.size();
+        m_objDataSocket->sendData(m_uploadBlock);
+        return;
+    }
+    // Everything is handed over: closing the data connection tells the server the file is whole.
+    m_file.reset();
+    CloseDataConnection();
+}
+
+void clsFTPClient::dataConnected()
+{
+    if (m_operation == OpDownloadFile || m_operation == OpUploadFile || m_operation == OpEnumFiles)
+        startTransferCommand();
+}
+
+void clsFTPClient::dataConnectionRequest(int requestId)
+{
+    // Only the control connection's server may open the data connection.
+    const QHostAddress from = m_objDataSocket->requestPeerAddress(requestId);
+    if (!from.isEqual(m_objControlSocket->peerAddress(), QHostAddress::ConvertV4MappedToIPv4) ||
+        !DataTransferInProgress()) {
+        m_objDataSocket->refuse(requestId);
+        return;
+    }
+    m_objDataSocket->accept(requestId);
+    if (m_operation == OpUploadFile) {
+        m_uploadAccepted = true;
+        startUploadIfReady();
+    }
+}
+
+void clsFTPClient::dataArrival()
+{
+    if (m_operation != NoOperation)
+        m_objTimeOut->restart();
+    const QByteArray bytes = m_objDataSocket->getData();
+    if (bytes.isEmpty())
+        return;
+    if (m_operation == OpDownloadFile && m_file) {
+        FtpErrorInfo failure;
+        if (!m_file->write(bytes, failure)) {
+            failTransfer(QStringLiteral("m_objDataSocket_OnDataArrival"), failure);
+            return;
+        }
+        m_bytesReceived += bytes.size();
+        emit OnDataTransferProgress(m_bytesReceived);
+    } else if (m_operation == OpEnumFiles) {
+        m_listingText += cp1252::decode(bytes);
+        emit OnDataTransferProgress(m_listingText.size());
+    }
+}
+
+void clsFTPClient::dataClosed()
+{
+    if (m_operation == OpDownloadFile || m_operation == OpEnumFiles)
+        endSignal();
+}
+
+void clsFTPClient::dataSendComplete()
+{
+    if (m_operation != OpUploadFile || !m_uploadSending)
+        return;
+    m_objTimeOut->restart();
+    emit OnDataTransferProgress(m_uploadPosition);
+    UploadData();
+}
+
+void clsFTPClient::dataError(int number, const QString &description, const QString &source)
+{
+    const int operation = m_operation;
+    if (operation != OpDownloadFile && operation != OpUploadFile && operation != OpEnumFiles) {
+        CloseDataConnection();
+        return;
+    }
+    EndOperation(false);
+    m_lastError =
+        FtpErrorInfo{number, description, source, QStringLiteral("m_objDataSocket_OnError")};
+    CloseDataConnection();
+    m_dataClosed = false;
+    if (operation == OpEnumFiles) {
+        m_listingText.clear();
+    } else {
+        CloseLocalFile();
+    }
+    raiseCompletion(operation, Failed);
+}
+
+// A download or listing ends on two signals in either order: the final reply and the close of
+// the data connection.
+void clsFTPClient::endSignal()
+{
+    if (!m_dataClosed) {
+        m_dataClosed = true;
+        return;
+    }
+    m_dataClosed = false;
+    if (m_operation == OpDownloadFile)
+        ProcessOnDownloadFileEvent();
+    else if (m_operation == OpEnumFiles)
+        ProcessOnEnumFilesEvent();
+}
+
+void clsFTPClient::ProcessOnDownloadFileEvent()
+{
+    EndOperation();
+    CloseLocalFile();
+    CloseDataConnection();
+    emit OnDownloadFile(Succeeded);
+}
+
+void clsFTPClient::ProcessOnEnumFilesEvent()
+{
+    EndOperation();
+    CloseDataConnection();
+    m_directoryListing = m_listingText;
+    FtpListingParser parser;
+    m_files = parser.ParseDirectoryListing(m_listingText);
+    m_listingText.clear();
+    if (parser.dateError())
+        m_lastError = *parser.dateError();
+    if (!m_files) {
+        setError(16002, QStringLiteral("Unknown listing format."), kSource,
+                 QStringLiteral("ProcessOnEnumFilesEvent"));
+        emit OnEnumFiles(Failed);
+        return;
+    }
+    emit OnEnumFiles(Succeeded);
+}
