@@ -221,11 +221,18 @@ void clsFTPClient::Connect()
 
 void clsFTPClient::SetCurrentDirectory(const QString &strDirectoryPath)
 {
-    const QString name = QStringLiteral("SetCurrentDirectory");
-    if (refuseWhileBusy(name) || refuseArgument(name, {strDirectoryPath}))
+    startCommand(QStringLiteral("SetCurrentDirectory"), OpSetCurrentDirectory,
+                 QStringLiteral("CWD"), strDirectoryPath);
+}
+
+// The operations that are one command with one argument.
+void clsFTPClient::startCommand(const QString &name, int operation, const QString &command,
+                                const QString &argument)
+{
+    if (refuseWhileBusy(name) || refuseArgument(name, {argument}))
         return;
-    BeginOperation(OpSetCurrentDirectory);
-    SendFtpCommand(QStringLiteral("CWD"), strDirectoryPath);
+    BeginOperation(operation);
+    SendFtpCommand(command, argument);
 }
 
 void clsFTPClient::GetCurrentDirectory()
@@ -238,29 +245,19 @@ void clsFTPClient::GetCurrentDirectory()
 
 void clsFTPClient::CreateDirectory(const QString &strDirectoryPath)
 {
-    const QString name = QStringLiteral("CreateDirectory");
-    if (refuseWhileBusy(name) || refuseArgument(name, {strDirectoryPath}))
-        return;
-    BeginOperation(OpCreateDirectory);
-    SendFtpCommand(QStringLiteral("MKD"), strDirectoryPath);
+    startCommand(QStringLiteral("CreateDirectory"), OpCreateDirectory, QStringLiteral("MKD"),
+                 strDirectoryPath);
 }
 
 void clsFTPClient::RemoveDirectory(const QString &strDirectoryPath)
 {
-    const QString name = QStringLiteral("RemoveDirectory");
-    if (refuseWhileBusy(name) || refuseArgument(name, {strDirectoryPath}))
-        return;
-    BeginOperation(OpRemoveDirectory);
-    SendFtpCommand(QStringLiteral("RMD"), strDirectoryPath);
+    startCommand(QStringLiteral("RemoveDirectory"), OpRemoveDirectory, QStringLiteral("RMD"),
+                 strDirectoryPath);
 }
 
 void clsFTPClient::DeleteFile(const QString &strFilePath)
 {
-    const QString name = QStringLiteral("DeleteFile");
-    if (refuseWhileBusy(name) || refuseArgument(name, {strFilePath}))
-        return;
-    BeginOperation(OpDeleteFile);
-    SendFtpCommand(QStringLiteral("DELE"), strFilePath);
+    startCommand(QStringLiteral("DeleteFile"), OpDeleteFile, QStringLiteral("DELE"), strFilePath);
 }
 
 void clsFTPClient::RenameFile(const QString &strOldFileName, const QString &strNewFileName)

@@ -130,6 +130,8 @@ private:
 
     bool refuseWhileBusy(const QString &operation);
     bool refuseArgument(const QString &operation, std::initializer_list<QString> arguments);
+    void startCommand(const QString &name, int operation, const QString &command,
+                      const QString &argument);
     void BeginOperation(int operation);
     void EndOperation(bool succeeded = true);
     void setState(int state);
