@@ -24,6 +24,7 @@ function(tarvola_test name)
     # chooses the offscreen platform itself.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES
         PROPERTIES LABELS "${ARG_LABEL}"
                    ENVIRONMENT "TARVOLA_SOURCE_DIR=${TARVOLA_SOURCE_ROOT}")
 endfunction()
