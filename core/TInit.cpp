@@ -23,15 +23,19 @@ const QString kReadError = QStringLiteral("Algemene leesfout  ");
 const QString kPassWordName = QStringLiteral("PassWord");
 const QString kProxyPassWordName = QStringLiteral("ProxyServerPassWord");
 
-int selected(int copy)
+// The index of a copy among the record's copies; an unknown selector means the current one.
+template <size_t Copies> size_t selected(int copy)
 {
-    return copy == TInit::Edited ? 1 : 0;
+    if (copy == TInit::Edited || (copy == TInit::Standard && Copies > 2))
+        return static_cast<size_t>(copy);
+    return TInit::Current;
 }
 
-template <typename Record> void copyRecord(std::array<Record, 2> &copies, int from, int to)
+template <typename Record, size_t Copies>
+void copyRecord(std::array<Record, Copies> &copies, int from, int to)
 {
-    if (selected(from) != selected(to))
-        copies[static_cast<size_t>(selected(to))] = copies[static_cast<size_t>(selected(from))];
+    if (selected<Copies>(from) != selected<Copies>(to))
+        copies[selected<Copies>(to)] = copies[selected<Copies>(from)];
 }
 
 void logResets(const QString &fileName, const QStringList &resets)
@@ -67,6 +71,10 @@ TInit::TInit(const QString &initFolder, const QString &dataFolder, const TSysInf
         m_user[1] = m_user[0];
     }
 
+    m_map.fill(MapSettings::Standard(sysInfo));
+    loadRecord(m_map,
+               [](QByteArrayView bytes, QStringList *) { return MapSettings::FromBytes(bytes); });
+
     const double now = sysInfo.Now();
     m_fetch.fill(FetchSettings::Defaults(now));
     loadRecord(m_fetch, [now](QByteArrayView bytes, QStringList *resets) {
@@ -76,6 +84,9 @@ TInit::TInit(const QString &initFolder, const QString &dataFolder, const TSysInf
         settings.ObsPeriodEnd = now;
         settings.ObsPeriodStart = AddDays(now, -31);
     }
+
+    m_map[Standard].SetStandardIntervals(m_fetch[Current].OphNslInterval,
+                                         m_map[Current].Blocks[MapSettings::Nl].Interval);
 }
 
 TInit::~TInit()
@@ -91,8 +102,8 @@ std::unique_ptr<SecretStore> TInit::OpenPasswordStore(const QString &initFolder)
                            config + "/tarvola/user.key");
 }
 
-template <typename Record, typename Parse>
-bool TInit::loadRecord(std::array<Record, 2> &copies, Parse parse)
+template <typename Record, size_t Copies, typename Parse>
+bool TInit::loadRecord(std::array<Record, Copies> &copies, Parse parse)
 {
     QByteArray bytes;
     if (!ReadRecordFile(Record::kFileName, &bytes, Record::kSize))
@@ -145,17 +156,22 @@ QString TInit::pathOf(const QString &fileName) const
 
 ProgramSettings *TInit::GetProgramSettings(int copy)
 {
-    return &m_program[static_cast<size_t>(selected(copy))];
+    return &m_program[selected<2>(copy)];
 }
 
 UserSettings *TInit::GetUserSettings(int copy)
 {
-    return &m_user[static_cast<size_t>(selected(copy))];
+    return &m_user[selected<2>(copy)];
 }
 
 FetchSettings *TInit::GetFetchSettings(int copy)
 {
-    return &m_fetch[static_cast<size_t>(selected(copy))];
+    return &m_fetch[selected<2>(copy)];
+}
+
+MapSettings *TInit::GetMapSettings(int copy)
+{
+    return &m_map[selected<3>(copy)];
 }
 
 void TInit::CopyProgramSettings(int from, int to)
@@ -171,6 +187,11 @@ void TInit::CopyUserSettings(int from, int to)
 void TInit::CopyFetchSettings(int from, int to)
 {
     copyRecord(m_fetch, from, to);
+}
+
+void TInit::CopyMapSettings(int from, int to)
+{
+    copyRecord(m_map, from, to);
 }
 
 bool TInit::ReadRecordFile(const QString &fileName, QByteArray *buffer, qsizetype size) const
@@ -221,6 +242,7 @@ bool TInit::WriteUserSettings(int copy)
 
 void TInit::Save()
 {
+    WriteRecordFile(MapSettings::kFileName, m_map[Current].ToBytes());
     WriteRecordFile(FetchSettings::kFileName, m_fetch[0].ToBytes());
     WriteRecordFile(ProgramSettings::kFileName, m_program[0].ToBytes());
     WriteSettingsDump();

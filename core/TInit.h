@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FetchSettings.h"
+#include "core/MapSettings.h"
 #include "core/ProgramSettings.h"
 #include "core/UserSettings.h"
 
@@ -14,10 +15,11 @@
 class SecretStore;
 class TSysInfo;
 
-// TRV's settings store: every settings record as a current and an edited copy, loaded from the
-// fixed-size record files of the init folder when the store is made and saved (all but the
-// user settings, which their dialogs save) when it goes. Dialogs copy current to edited when
-// they open and edited to current on OK.
+// TRV's settings store: every settings record as a current and an edited copy (the map
+// settings also as a standard copy of built-in defaults), loaded from the fixed-size record
+// files of the init folder when the store is made and saved (all but the user settings, which
+// their dialogs save) when it goes. Dialogs copy current to edited when they open and edited to
+// current on OK.
 class TInit
 {
 public:
@@ -42,9 +44,12 @@ public:
     ProgramSettings *GetProgramSettings(int copy);
     UserSettings *GetUserSettings(int copy);
     FetchSettings *GetFetchSettings(int copy);
+    // Current, edited or standard; any other selector gives the current copy.
+    MapSettings *GetMapSettings(int copy);
     void CopyProgramSettings(int from, int to);
     void CopyUserSettings(int from, int to);
     void CopyFetchSettings(int from, int to);
+    void CopyMapSettings(int from, int to);
     static qsizetype GetUserSettingsSize() { return UserSettings::kSize; }
 
     // One whole record file of the init folder. A file shorter than size is reported with
@@ -57,7 +62,7 @@ public:
     // could not be saved.
     bool WriteUserSettings(int copy = Current);
 
-    // Everything the store saves when it goes: program, fetch settings and the dump.
+    // Everything the store saves when it goes: map, fetch and program settings and the dump.
     void Save();
     void WriteSettingsDump() const;
 
@@ -79,8 +84,8 @@ public:
 private:
     // Reads fileName into the edited copy and, when that worked, copies it over the current
     // one: a damaged file never leaves a partial record in use.
-    template <typename Record, typename Parse>
-    bool loadRecord(std::array<Record, 2> &copies, Parse parse);
+    template <typename Record, size_t Copies, typename Parse>
+    bool loadRecord(std::array<Record, Copies> &copies, Parse parse);
     void loadPasswords(UserSettings &settings);
     bool savePasswords(const UserSettings &settings);
     QString pathOf(const QString &fileName) const;
@@ -90,6 +95,8 @@ private:
     std::array<ProgramSettings, 2> m_program;
     std::array<UserSettings, 2> m_user;
     std::array<FetchSettings, 2> m_fetch;
+    // Current, edited, standard.
+    std::array<MapSettings, 3> m_map;
 };
 
 // Made by the main window after SysInfo; logic receives the store as an argument.

@@ -1,99 +1,10 @@
-#include "core/Errorhandling.h"
-#include "core/TInit.h"
-#include "core/TSysInfo.h"
-#include "platform/secret/EncryptedFileSecretStore.h"
-#include "tests/support/TestSupport.h"
-
-#include <QDirIterator>
-#include <QTemporaryDir>
-#include <QtEndian>
-
-#include <gtest/gtest.h>
+#include "tests/core/SettingsFixture.h"
 
 #include <cmath>
-#include <cstring>
 
-using namespace testsupport;
+using namespace settingstest;
 
 namespace {
-
-const double kNow = EncodeDateTime(2008, 3, 30, 10, 15, 42, 0).value();
-
-void put8(QByteArray &b, qsizetype at, std::uint8_t v)
-{
-    b[at] = static_cast<char>(v);
-}
-void put32(QByteArray &b, qsizetype at, std::int32_t v)
-{
-    qToLittleEndian(v, b.data() + at);
-}
-void put64(QByteArray &b, qsizetype at, double v)
-{
-    qToLittleEndian(v, b.data() + at);
-}
-void putText(QByteArray &b, qsizetype at, const QByteArray &text)
-{
-    std::memcpy(b.data() + at, text.constData(), static_cast<size_t>(text.size()));
-}
-
-// Collects what the error box and the log would have shown.
-class Reports
-{
-public:
-    Reports()
-    {
-        m_previous =
-            SetErrorSink([this](const QString &, const QString &message) { errors << message; });
-        s_warnings = &warnings;
-        m_handler =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-                if (s_warnings)
-                    s_warnings->append(text);
-            });
-    }
-    ~Reports()
-    {
-        qInstallMessageHandler(m_handler);
-        s_warnings = nullptr;
-        SetErrorSink(std::move(m_previous));
-    }
-    QStringList errors;
-    QStringList warnings;
-
-private:
-    static inline QStringList *s_warnings = nullptr;
-    ErrorSink m_previous;
-    QtMessageHandler m_handler = nullptr;
-};
-
-class Settings : public testing::Test
-{
-protected:
-    QTemporaryDir dir;
-    TSysInfo sysInfo{[] { return kNow; }};
-    EncryptedFileSecretStore passwords{dir.filePath("init/user.pwd"),
-                                       dir.filePath("config/user.key")};
-    Reports reports;
-
-    void SetUp() override { ASSERT_TRUE(QDir().mkpath(init())); }
-    QString init() const { return dir.filePath("init"); }
-    QString data() const { return dir.filePath("Tarvola/data"); }
-    QString file(const QString &name) const { return init() + "/" + name; }
-    std::unique_ptr<TInit> open()
-    {
-        return std::make_unique<TInit>(init(), data(), sysInfo, &passwords);
-    }
-
-    // Every file under the init folder and the secret store's folders.
-    QByteArray everythingWritten() const
-    {
-        QByteArray all;
-        QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            all += readFile(it.next());
-        return all;
-    }
-};
 
 QByteArray expectedProgramIni(const QByteArray &dataPath)
 {
@@ -226,7 +137,7 @@ class WrongLength : public Settings, public testing::WithParamInterface<LengthCa
 };
 
 // Each file carries a recognisable value so that its use can be seen: DebugLevel 30, user
-// "jan", a fetch every 45 minutes.
+// "jan", a fetch every 45 minutes, 9 satellite pictures.
 TEST_P(WrongLength, ShortFileIsReportedAndDeletedLongerOneIsUsed)
 {
     const LengthCase &c = GetParam();
@@ -236,6 +147,8 @@ TEST_P(WrongLength, ShortFileIsReportedAndDeletedLongerOneIsUsed)
         put32(bytes, 540, 30);
     else if (name == "user.ini")
         putText(bytes, 0, "jan");
+    else if (name == "mappres.ini")
+        put32(bytes, 3258, 9);
     else
         put32(bytes, 68, 45);
     bytes.resize(c.size + c.delta, 'x');
@@ -247,6 +160,9 @@ TEST_P(WrongLength, ShortFileIsReportedAndDeletedLongerOneIsUsed)
         EXPECT_EQ(store->GetProgramSettings(0)->DebugLevel, used ? 30 : 0);
     else if (name == "user.ini")
         EXPECT_EQ(store->GetUserSettings(0)->UserCode, used ? "jan" : "");
+    else if (name == "mappres.ini")
+        EXPECT_EQ(store->GetMapSettings(0)->ToBytes(),
+                  used ? bytes.left(c.size) : store->GetMapSettings(TInit::Standard)->ToBytes());
     else
         EXPECT_EQ(store->GetFetchSettings(0)->OphPerMinuten, used ? 45 : 15);
 
@@ -260,9 +176,10 @@ TEST_P(WrongLength, ShortFileIsReportedAndDeletedLongerOneIsUsed)
 }
 
 const LengthCase lengthCases[] = {
-    {"program_short", "program.ini", 580, -1}, {"program_longer", "program.ini", 580, 20},
-    {"user_short", "user.ini", 643, -1},       {"user_longer", "user.ini", 643, 1},
-    {"comm_short", "comm.ini", 89, -1},        {"comm_longer", "comm.ini", 89, 300},
+    {"program_short", "program.ini", 580, -1},  {"program_longer", "program.ini", 580, 20},
+    {"user_short", "user.ini", 643, -1},        {"user_longer", "user.ini", 643, 1},
+    {"comm_short", "comm.ini", 89, -1},         {"comm_longer", "comm.ini", 89, 300},
+    {"mappres_short", "mappres.ini", 3262, -1}, {"mappres_longer", "mappres.ini", 3262, 7},
 };
 INSTANTIATE_TEST_SUITE_P(Files, WrongLength, testing::ValuesIn(lengthCases),
                          [](const auto &info) { return std::string(info.param.name); });
