@@ -87,6 +87,9 @@ TInit::TInit(const QString &initFolder, const QString &dataFolder, const TSysInf
 
     m_map[Standard].SetStandardIntervals(m_fetch[Current].OphNslInterval,
                                          m_map[Current].Blocks[MapSettings::Nl].Interval);
+
+    const bool presentationSetsFound = LoadPresentationSets(pathOf(PresentationSets::kFileName));
+    EpsLastStation = EpsLastElement = presentationSetsFound ? 0 : -1;
 }
 
 TInit::~TInit()
@@ -240,11 +243,54 @@ bool TInit::WriteUserSettings(int copy)
     return WriteRecordFile(UserSettings::kFileName, settings.ToBytes()) && passwordsSaved;
 }
 
+bool TInit::LoadPresentationSets(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        m_presentationSets.UseBuiltInSets();
+        return false;
+    }
+    const PresentationSets::ReadResult result = m_presentationSets.Read(&file);
+    const bool readFailed = file.error() != QFileDevice::NoError;
+    file.close();
+    if (readFailed) {
+        ShowLastError(kReadError, path);
+        return result != PresentationSets::ReadResult::ShortBlock;
+    }
+    switch (result) {
+    case PresentationSets::ReadResult::ShortBlock:
+        ShowLastError(kFileLengthError, path);
+        QFile::remove(path);
+        return false;
+    case PresentationSets::ReadResult::BadCount:
+        ShowLastError(kFileLengthError, path);
+        return true;
+    case PresentationSets::ReadResult::Loaded:
+        break;
+    }
+    return true;
+}
+
+bool TInit::LoadInstalledPresentationSets(const QString &programFolder)
+{
+    if (files::findEntry(m_initFolder, PresentationSets::kFileName))
+        return false;
+    const auto installed =
+        files::findEntry(files::toSlashes(programFolder), PresentationSets::kInstalledFileName);
+    return installed && LoadPresentationSets(*installed);
+}
+
+bool TInit::SavePresentationSets()
+{
+    return WriteRecordFile(PresentationSets::kFileName, m_presentationSets.ToBytes());
+}
+
 void TInit::Save()
 {
     WriteRecordFile(MapSettings::kFileName, m_map[Current].ToBytes());
     WriteRecordFile(FetchSettings::kFileName, m_fetch[0].ToBytes());
     WriteRecordFile(ProgramSettings::kFileName, m_program[0].ToBytes());
+    SavePresentationSets();
     WriteSettingsDump();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/FetchSettings.h"
 #include "core/MapSettings.h"
+#include "core/PresentationSets.h"
 #include "core/ProgramSettings.h"
 #include "core/UserSettings.h"
 
@@ -18,8 +19,8 @@ class TSysInfo;
 // TRV's settings store: every settings record as a current and an edited copy (the map
 // settings also as a standard copy of built-in defaults), loaded from the fixed-size record
 // files of the init folder when the store is made and saved (all but the user settings, which
-// their dialogs save) when it goes. Dialogs copy current to edited when they open and edited to
-// current on OK.
+// their dialogs save) when it goes, and the presentation sets of "presset.ini". Dialogs copy
+// current to edited when they open and edited to current on OK.
 class TInit
 {
 public:
@@ -62,7 +63,19 @@ public:
     // could not be saved.
     bool WriteUserSettings(int copy = Current);
 
-    // Everything the store saves when it goes: map, fetch and program settings and the dump.
+    // Reads the presentation sets from path. A file without a whole block is reported with
+    // "Filelengte niet OK  " and deleted, and the built-in sets are used; a count the file cannot
+    // hold is reported the same way, keeping what came before it. True when a block was read.
+    bool LoadPresentationSets(const QString &path);
+    // When the user has no "presset.ini" yet: the installation's "presset.400" from the program
+    // folder, which the next save writes as "presset.ini". True when it was loaded.
+    bool LoadInstalledPresentationSets(const QString &programFolder);
+    // "presset.ini" in the init folder; an unwritable folder is skipped silently.
+    bool SavePresentationSets();
+    PresentationSets &GetPresentationSets() { return m_presentationSets; }
+
+    // Everything the store saves when it goes: map, fetch and program settings, the
+    // presentation sets and the dump.
     void Save();
     void WriteSettingsDump() const;
 
@@ -81,6 +94,11 @@ public:
     static constexpr std::array<int, 13> ObsMapElements = {4,   156, 45,  46,  56,  134, 135,
                                                            136, 166, 153, 162, 163, 164};
 
+    // The ensemble window's last station and element, for this run only: -1 when there was no
+    // "presset.ini" at start.
+    std::int32_t EpsLastStation = 0;
+    std::int32_t EpsLastElement = 0;
+
 private:
     // Reads fileName into the edited copy and, when that worked, copies it over the current
     // one: a damaged file never leaves a partial record in use.
@@ -97,6 +115,7 @@ private:
     std::array<FetchSettings, 2> m_fetch;
     // Current, edited, standard.
     std::array<MapSettings, 3> m_map;
+    PresentationSets m_presentationSets;
 };
 
 // Made by the main window after SysInfo; logic receives the store as an argument.
