@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+class modMain;
+
+// The steps of the client's start that need no window: where the program lives, its entry in
+// the registry through which TRV finds it, and the check of the settings a session needs.
+class ClientStartup
+{
+public:
+    // The key under HKEY_LOCAL_MACHINE and its subkey.
+    static constexpr const char *AppPathsKey =
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths";
+    static constexpr const char *AppPathsName = "KDXClient.exe";
+
+    explicit ClientStartup(modMain &main) : m_main(main) {}
+
+    // The program folder; one on a network share in its mounted form, or as it is when no
+    // mount holds it.
+    QString ProgramFolder() const;
+    // Writes the default value (the program file) and "path" (its folder); failures are
+    // ignored, the registry then keeps what it held.
+    void RegisterAppPaths(const QString &programFolder, const QString &registryPath) const;
+    // Makes the folder current, so that the client's relative folders lie in it; errors ignored.
+    static void MakeCurrent(const QString &programFolder);
+
+    // What a session still needs: empty when the settings are complete.
+    struct Missing
+    {
+        bool UserName = false;
+        bool Password = false;
+        bool DialEntry = false;
+        bool Any() const { return UserName || Password || DialEntry; }
+    };
+    Missing MissingSettings(bool entryMissing) const;
+    // " gebruikersnaam en wachtwoord": the missing part of the first message, with its blank.
+    static QString MissingText(const Missing &missing);
+    // The two messages of the check and their title.
+    static QString FirstMessage(const Missing &missing);
+    static QString SecondMessage(bool endsTheRun);
+    static QString MessageTitle() { return QStringLiteral("Instellingen niet compleet"); }
+
+private:
+    modMain &m_main;
+};

@@ -1,0 +1,307 @@
+#include "client/shell/frmManual.h"
+
+#include "client/shell/MessageBoxes.h"
+#include "client/shell/RunningInstance.h"
+#include "client/shell/Twips.h"
+#include "client/shell/modMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Design-time layout, in twips.
+constexpr QRect kForm(0, 0, 5085, 2460);
+constexpr QRect kPicture3(180, 240, 960, 960);
+constexpr QRect kLabel1(1440, 240, 3465, 480);
+constexpr QRect kLblVersion(1440, 840, 3465, 285);
+constexpr QRect kCmdSetup(180, 1680, 1455, 435);
+constexpr QRect kCmdComm(1815, 1680, 1455, 435);
+constexpr QRect kCmdCancel(3450, 1680, 1455, 435);
+
+QString setupNotBuilt()
+{
+    return QStringLiteral("Het instellingenvenster is in deze versie van KDX Cliënt nog niet "
+                          "beschikbaar.");
+}
+
+QString sessionNotBuilt()
+{
+    return QStringLiteral("Communiceren is in deze versie van KDX Cliënt nog niet beschikbaar: "
+                          "er is geen sessie gestart.");
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &twips)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(Twips::ToPixels(twips));
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, const QRect &twips)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(Twips::ToPixels(twips));
+    return b;
+}
+
+} // namespace
+
+frmManual::frmManual(modMain &main, QString registryPath, QWidget *parent)
+    : QWidget(parent), m_main(main), m_registryPath(std::move(registryPath)),
+      m_words(ClientCommandLine::Read(main.Environment())), m_startup(main),
+      m_settingsFile(main, m_registryPath), m_routes(RoutesNotBuiltYet())
+{
+    setObjectName(QStringLiteral("frmManual"));
+    setWindowTitle(QStringLiteral("Handmatig Opstarten"));
+    setWindowIcon(Logo());
+    setFixedSize(Twips::ToPixels(kForm).size());
+
+    Picture3 = label(this, "Picture3", QString(), kPicture3);
+    Picture3->setPixmap(Logo().pixmap(Picture3->size()));
+    Label1 = label(this, "Label1", QStringLiteral("KDX Cliënt"), kLabel1);
+    QFont title = Label1->font();
+    title.setPointSizeF(title.pointSizeF() * 1.6);
+    title.setBold(true);
+    Label1->setFont(title);
+    LblVersion = label(this, "LblVersion", QStringLiteral("Versie"), kLblVersion);
+    CmdSetup = button(this, "CmdSetup", QStringLiteral("&Instellingen"), kCmdSetup);
+    CmdComm = button(this, "CmdComm", QStringLiteral("&Communiceren"), kCmdComm);
+    CmdCancel = button(this, "CmdCancel", QStringLiteral("&Afsluiten"), kCmdCancel);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1);
+
+    connect(Timer1, &QTimer::timeout, this, &frmManual::Timer1_Timer);
+    connect(CmdSetup, &QPushButton::clicked, this, &frmManual::CmdSetup_Click);
+    connect(CmdComm, &QPushButton::clicked, this, &frmManual::CmdComm_Click);
+    connect(CmdCancel, &QPushButton::clicked, this, &frmManual::cmdCancel_Click);
+}
+
+frmManual::~frmManual()
+{
+    SetBusy(false);
+}
+
+frmManual::Routes frmManual::RoutesNotBuiltYet()
+{
+    Routes routes;
+    // Each says so and closes again, as its window would.
+    routes.ShowSetup = [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_main.ShowMsg(setupNotBuilt(), MessageBoxes::Information);
+            m_main.Settings().SetupWait = false;
+            ReturnFromWindow();
+        });
+    };
+    routes.LoadSession = [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_main.LogMsg(sessionNotBuilt(), modMain::Error);
+            m_main.ShowMsg(sessionNotBuilt(), MessageBoxes::Critical);
+            ReturnFromWindow();
+        });
+    };
+    // Without dial-up a session never dials, so no entry can be missing.
+    routes.EntryMissing = [] { return false; };
+    return routes;
+}
+
+void frmManual::Form_Load()
+{
+    m_instance = std::make_unique<RunningInstance>(m_main.Environment().ProgramTitle());
+    if (!m_instance->Acquire()) {
+        m_instance->ActivateRunning();
+        ClientExit::End(0);
+        return;
+    }
+    connect(m_instance.get(), &RunningInstance::ActivationRequested, this,
+            &frmManual::BringToFront);
+    m_releaseInstance =
+        std::make_unique<ClientExit::LastStep>([this] { m_instance->Release(); });
+
+    ClientSettings &settings = m_main.Settings();
+    settings.VersionText = m_main.Environment().VersionText();
+    LblVersion->setText(QStringLiteral("Versie ") + settings.VersionText);
+
+    const QString folder = m_startup.ProgramFolder();
+    m_startup.RegisterAppPaths(folder, m_registryPath);
+    ClientStartup::MakeCurrent(folder);
+
+    if (!m_words.Comm)
+        show();
+    Timer1->start();
+}
+
+void frmManual::Timer1_Timer()
+{
+    Timer1->stop();
+    setEnabled(false);
+    SetBusy(true);
+    repaint();
+    QCoreApplication::processEvents();
+
+    ClientSettings &settings = m_main.Settings();
+    m_settingsFile.ReadIniFile();
+    const bool entryMissing = m_routes.EntryMissing();
+
+    if (m_words.Setup) {
+        settings.StartedByCommand = true;
+        CmdSetup_Click();
+    } else if (!CheckCompleteness(entryMissing)) {
+        return;
+    }
+
+    if (m_words.Comm) {
+        setEnabled(true);
+        SetBusy(false);
+        settings.StartedByCommand = true;
+        CmdComm_Click();
+    }
+    setEnabled(true);
+    SetBusy(false);
+}
+
+bool frmManual::CheckCompleteness(bool entryMissing)
+{
+    ClientSettings &settings = m_main.Settings();
+    auto missing = m_startup.MissingSettings(entryMissing);
+    if (!missing.Any())
+        return true;
+
+    m_main.ShowMsg(ClientStartup::FirstMessage(missing),
+                   MessageBoxes::Information | MessageBoxes::OkOnly, ClientStartup::MessageTitle());
+    settings.StartedByCommand = false;
+    settings.SetupWait = true;
+    setEnabled(true);
+    SetBusy(false);
+    CmdSetup_Click();
+    WaitWhileSetupOpen();
+
+    missing = m_startup.MissingSettings(m_routes.EntryMissing());
+    if (!missing.Any())
+        return true;
+    m_main.ShowMsg(ClientStartup::SecondMessage(m_words.Comm),
+                   MessageBoxes::Critical | MessageBoxes::OkOnly, ClientStartup::MessageTitle());
+    if (m_words.Comm) {
+        ClientExit::End(0);
+        return false;
+    }
+    return true;
+}
+
+void frmManual::WaitWhileSetupOpen()
+{
+    const ClientSettings &settings = m_main.Settings();
+    if (!settings.SetupWait)
+        return;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(100);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!settings.SetupWait)
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+}
+
+void frmManual::CmdComm_Click()
+{
+    m_routes.LoadSession();
+    hide();
+}
+
+void frmManual::CmdSetup_Click()
+{
+    m_main.Settings().SetupWait = true;
+    m_routes.ShowSetup();
+    hide();
+}
+
+void frmManual::cmdCancel_Click()
+{
+    close();
+}
+
+void frmManual::Form_Unload()
+{
+    m_settingsFile.WriteIniFile();
+}
+
+void frmManual::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    event->accept();
+    ClientExit::End(0);
+}
+
+void frmManual::ReturnFromWindow()
+{
+    if (m_main.Settings().StartedByCommand) {
+        ClientExit::End(0);
+        return;
+    }
+    show();
+}
+
+void frmManual::SetBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void frmManual::BringToFront()
+{
+    // The window in use: a box or dialog above all, else whichever of the client's is shown.
+    QWidget *front = QApplication::activeModalWidget();
+    if (!front) {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible())
+                front = window;
+        }
+    }
+    if (!front)
+        return;
+    front->showNormal();
+    front->raise();
+    front->activateWindow();
+}
+
+QIcon frmManual::Logo()
+{
+    QPixmap pixmap(128, 128);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath square;
+    square.addRoundedRect(QRectF(4, 4, 120, 120), 22, 22);
+    p.fillPath(square, QColor(0x1f, 0x4e, 0x8c));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xf5, 0xc2, 0x31));
+    p.drawEllipse(QPointF(86, 38), 18, 18);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(48, 48), 20, 16);
+    p.drawEllipse(QPointF(70, 44), 16, 14);
+    p.drawRoundedRect(QRectF(26, 46, 62, 18), 9, 9);
+    QFont font(QStringLiteral("Sans"));
+    font.setBold(true);
+    font.setPixelSize(38);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(4, 70, 120, 48), Qt::AlignCenter, QStringLiteral("KDX"));
+    return QIcon(pixmap);
+}
