@@ -3,6 +3,7 @@
 #include "core/BuiltInElementRows.h"
 #include "core/DataKind.h"
 #include "core/Errorhandling.h"
+#include "core/ToFetchLists.h"
 #include "core/WeatherSchema.h"
 #include "platform/files/FileHelpers.h"
 
@@ -259,4 +260,31 @@ db::Result TNimbarDbModule::CreateDatabase(const QString &folder)
     NimbarDatabase.disconnect();
     MakeDataFolders(folder);
     return {};
+}
+
+int TNimbarDbModule::GetRadarFilesToFetch(db::Query *query, QStringList *list, int versionNo,
+                                          int maxCount, int dataKind, std::uint16_t intervalMinutes,
+                                          double *oldest, const TSysInfo *clock) const
+{
+    return ToFetchLists::Radar(query, list, versionNo, maxCount, dataKind, intervalMinutes, oldest,
+                               WeatherQueries::NowOf(clock));
+}
+
+int TNimbarDbModule::GetSatelliteFilesToFetch(db::Query *query, QStringList *list, int maxCount,
+                                              int type, const TSysInfo *clock) const
+{
+    const FetchFileDef *row = FetchFileDefOf(type);
+    const bool satellite = type >= DataKind::SatHolland1 && type <= DataKind::SatEuropeVisible;
+    return ToFetchLists::Satellite(query, list, maxCount, type,
+                                   satellite && row ? row->Interval : 1,
+                                   WeatherQueries::NowOf(clock));
+}
+
+int TNimbarDbModule::GetDataFilesToFetch(db::Query *query, QStringList *list, int maxCount,
+                                         int dataKind, bool addEnd, double endTime,
+                                         const TSysInfo *clock) const
+{
+    const FetchFileDef *row = FetchFileDefOf(dataKind);
+    return ToFetchLists::Data(query, list, maxCount, dataKind, row ? row->Interval : 0, addEnd,
+                              endTime, WeatherQueries::NowOf(clock));
 }

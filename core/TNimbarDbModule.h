@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WeatherQueries.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -7,9 +8,12 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class TSysInfo;
 
 // The weather database of one data folder: its connection, the sixteen tables with their
 // definitions, and the file definitions by which the fetch code names the files it asks for.
@@ -101,6 +105,47 @@ public:
     static void MakeDataFolders(const QString &folder);
     // Lets the calling thread's pending events run once.
     static void PassMessages();
+
+    // The to-fetch lists (ToFetchLists.h), on the interval of each kind's file definition.
+    // The clock is the given one, else SysInfo's.
+    int GetRadarFilesToFetch(db::Query *query, QStringList *list, int versionNo, int maxCount,
+                             int dataKind, std::uint16_t intervalMinutes, double *oldest,
+                             const TSysInfo *clock = nullptr) const;
+    int GetSatelliteFilesToFetch(db::Query *query, QStringList *list, int maxCount, int type,
+                                 const TSysInfo *clock = nullptr) const;
+    int GetDataFilesToFetch(db::Query *query, QStringList *list, int maxCount, int dataKind,
+                            bool addEnd, double endTime, const TSysInfo *clock = nullptr) const;
+
+    // The shared queries (WeatherQueries.h).
+    int CountNewRadarImages(db::Query *query, double since, int versionNo, int dataKind) const
+    {
+        return WeatherQueries::CountNewRadarImages(query, since, versionNo, dataKind);
+    }
+    double GetLastObservationTime(db::Query *query, int dataKind,
+                                  const TSysInfo *clock = nullptr) const
+    {
+        return WeatherQueries::GetLastObservationTime(query, dataKind, clock);
+    }
+    bool GetObservationRange(db::Query *query, double &minimum, double &maximum, int dataKind) const
+    {
+        return WeatherQueries::GetObservationRange(query, minimum, maximum, dataKind);
+    }
+    bool GetElementRow(db::Query *query, int element, WeatherQueries::ElementRow &row) const
+    {
+        return WeatherQueries::GetElementRow(query, element, row);
+    }
+    bool GetStationDtg(db::Query *query, const QString &aggregate, const QString &table,
+                       int station, double fileTime, double &dtg) const
+    {
+        return WeatherQueries::GetStationDtg(query, aggregate, table, station, fileTime, dtg);
+    }
+    bool GetStationValue(db::Query *query, const QString &expression, const QString &table,
+                         int station, double fileTime, float &value, bool byIssue, double minDtg,
+                         double maxDtg) const
+    {
+        return WeatherQueries::GetStationValue(query, expression, table, station, fileTime, value,
+                                               byIssue, minDtg, maxDtg);
+    }
 
 private:
     void NimbarDbModuleCreate();
