@@ -7,73 +7,30 @@ Prints "PORT <n>" once it listens, "CMD <line>" for every command it reads, "STO
 after an upload and "FOREIGN CLOSED" when the client drops a data connection made from a
 foreign address. Every loop is bounded in count and in time.
 """
-import argparse
-import os
 import socket
-import sys
 import time
+
+from scripted_server import MAX_READS, Connection, say, serve
 
 # What RETR serves: 10 240 bytes that show any shift or loss.
 CONTENT = bytes(range(256)) * 40
 LISTING = (b"-rw-r--r--   1 owner    group        10240 Mar 03 10:15 data.bin\r\n"
            b"drwxr-xr-x   2 owner    group         4096 Jan 12  2023 archive\r\n")
 
-MAX_CONNECTIONS = 20
 MAX_COMMANDS = 200
-MAX_READS = 100000
 PAUSE = 0.15
 
 
-def say(*words):
-    print(*words, flush=True)
-
-
-class Deadline:
-    def __init__(self, seconds):
-        self.end = time.monotonic() + seconds
-        self.parent = os.getppid()
-
-    def passed(self):
-        return time.monotonic() >= self.end or os.getppid() != self.parent
-
-
-class Session:
+class Session(Connection):
     def __init__(self, conn, scenario, deadline):
-        self.conn = conn
-        self.scenario = scenario
-        self.deadline = deadline
-        self.buffer = b""
+        super().__init__(conn, scenario, deadline)
         self.passive = None
         self.active = None
         self.rest = 0
 
-    def send(self, *pieces):
-        """Sends each piece as its own packet; a number between pieces is a pause."""
-        for piece in pieces:
-            if isinstance(piece, float):
-                time.sleep(piece)
-            else:
-                self.conn.sendall(piece)
-
     def readline(self):
-        for _ in range(MAX_READS):
-            if b"\r\n" in self.buffer:
-                break
-            if self.deadline.passed() or len(self.buffer) > 65536:
-                return None
-            try:
-                chunk = self.conn.recv(4096)
-            except socket.timeout:
-                continue
-            except OSError:
-                return None
-            if not chunk:
-                return None
-            self.buffer += chunk
-        else:
-            return None
-        line, _, self.buffer = self.buffer.partition(b"\r\n")
-        return line.decode("latin-1")
+        line = self.read_line()
+        return None if line is None else line.decode("latin-1")
 
     def open_data(self):
         if self.passive is not None:
@@ -232,36 +189,5 @@ class Session:
                 return
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("scenario")
-    parser.add_argument("--lifetime", type=float, default=60.0, help="seconds")
-    args = parser.parse_args()
-
-    deadline = Deadline(args.lifetime)
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(4)
-    listener.settimeout(0.2)
-    say("PORT", listener.getsockname()[1])
-
-    served = 0
-    while served < MAX_CONNECTIONS and not deadline.passed():
-        try:
-            conn, _ = listener.accept()
-        except socket.timeout:
-            continue
-        served += 1
-        conn.settimeout(0.2)
-        try:
-            Session(conn, args.scenario, deadline).run()
-        except OSError as e:
-            print("session ended:", e, file=sys.stderr, flush=True)
-        finally:
-            conn.close()
-    listener.close()
-
-
 if __name__ == "__main__":
-    main()
+    serve(Session)
