@@ -25,7 +25,10 @@ public:
     static constexpr quint32 ButtonFace = 0x8000000Fu;
 
     static QString TypeName(const QWidget *control);
-    static bool IsLine(const QWidget *control) { return TypeName(control) == QLatin1String("Line"); }
+    static bool IsLine(const QWidget *control)
+    {
+        return TypeName(control) == QLatin1String("Line");
+    }
 
     static QRect Geometry(const QWidget *control);
     static void SetGeometry(QWidget *control, const QRect &twips);

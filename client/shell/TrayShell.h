@@ -15,7 +15,7 @@ struct NotifyIconData
     QPointer<QObject> hWnd; // receives the mouse messages
     quint32 uID = 0;
     quint32 uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP; // the fields that count in a call
-    int uCallbackMessage = 512;                         // the mouse-move message
+    int uCallbackMessage = 512;                        // the mouse-move message
     QIcon hIcon;
     QString szTip;
 };

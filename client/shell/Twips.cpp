@@ -7,9 +7,9 @@
 
 double Twips::PixelsPerInch()
 {
-    const QScreen *screen =
-        qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                       : nullptr;
+    const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
     const double dpi = screen ? screen->logicalDotsPerInchY() : 0.0;
     return dpi > 0.0 ? dpi : 96.0;
 }

@@ -94,8 +94,8 @@ bool clsHPX_ScrollFrame::TypeIs(QWidget *control, const char *expected)
     if (actual.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0)
         return true;
     m_main.Boxes().Show(QStringLiteral("The object must be off type ") + QLatin1String(expected) +
-                            QStringLiteral(".\n\nThe object you provided is off type ") +
-                            actual + QLatin1Char('.'),
+                            QStringLiteral(".\n\nThe object you provided is off type ") + actual +
+                            QLatin1Char('.'),
                         MessageBoxes::Exclamation, QString());
     return false;
 }
@@ -426,10 +426,11 @@ qint32 clsHPX_ScrollFrame::Add(const QString &list, bool hideControls, bool make
         return -1;
     }
     FormControl::SetContainer(frame, l->Frame);
-    FormControl::SetTabIndex(frame, FormControl::TabIndex(previous).value_or(0) + l->TabStopsPerRow);
+    FormControl::SetTabIndex(frame,
+                             FormControl::TabIndex(previous).value_or(0) + l->TabStopsPerRow);
     FormControl::SetLeft(frame, 0);
-    FormControl::SetTop(frame, n == 1 ? 0
-                                      : FormControl::Top(previous) + FormControl::Height(previous));
+    FormControl::SetTop(frame,
+                        n == 1 ? 0 : FormControl::Top(previous) + FormControl::Height(previous));
     FormControl::SetVisible(frame, true);
     if (paintOdd)
         FormControl::SetBackColor(frame, OddColour);
@@ -468,8 +469,8 @@ qint32 clsHPX_ScrollFrame::Add(const QString &list, bool hideControls, bool make
             FormControl::SetBackColor(control, OddColour);
         if (kind == QLatin1String("ComboBox")) {
             const QWidget *above = Element(*l, name, n - 1);
-            FormControl::SetItemList(control, above ? FormControl::ItemList(above)
-                                                    : FormControl::Items{});
+            FormControl::SetItemList(control,
+                                     above ? FormControl::ItemList(above) : FormControl::Items{});
         }
         FormControl::SetVisible(control, !hideControls);
         control->raise();

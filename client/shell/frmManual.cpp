@@ -125,8 +125,7 @@ void frmManual::Form_Load()
     }
     connect(m_instance.get(), &RunningInstance::ActivationRequested, this,
             &frmManual::BringToFront);
-    m_releaseInstance =
-        std::make_unique<ClientExit::LastStep>([this] { m_instance->Release(); });
+    m_releaseInstance = std::make_unique<ClientExit::LastStep>([this] { m_instance->Release(); });
 
     ClientSettings &settings = m_main.Settings();
     settings.VersionText = m_main.Environment().VersionText();

@@ -11,8 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -213,11 +213,11 @@ struct CheckRow
 {
     const char *name;
     const char *commandLine;
-    const char *user, *password;  // in the settings file at start
+    const char *user, *password; // in the settings file at start
     bool entryMissing;
-    const char *enteredPassword;  // what the user enters in the settings dialog; nullptr: none
-    const char *firstMessage;     // nullptr: none
-    const char *secondMessage;    // nullptr: none
+    const char *enteredPassword; // what the user enters in the settings dialog; nullptr: none
+    const char *firstMessage;    // nullptr: none
+    const char *secondMessage;   // nullptr: none
     bool sessionLoaded;
     bool ends;
 };
@@ -303,8 +303,7 @@ TEST_F(StartWindow, SetupOnTheCommandLineSkipsTheCheckAndClosingTheDialogEndsThe
     frmManual window(r->main);
     int setupOpened = 0;
     bool sessionLoaded = false;
-    window.SetRoutes({[&] { ++setupOpened; }, [&] { sessionLoaded = true; },
-                      [] { return true; }});
+    window.SetRoutes({[&] { ++setupOpened; }, [&] { sessionLoaded = true; }, [] { return true; }});
     window.Form_Load();
     ASSERT_TRUE(waitFor([&] { return !window.Timer1->isActive(); }));
     // Both windows are open at once; incomplete settings are not mentioned.
