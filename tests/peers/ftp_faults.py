@@ -16,6 +16,12 @@ from scripted_server import MAX_READS, Connection, say, serve
 CONTENT = bytes(range(256)) * 40
 LISTING = (b"-rw-r--r--   1 owner    group        10240 Mar 03 10:15 data.bin\r\n"
            b"drwxr-xr-x   2 owner    group         4096 Jan 12  2023 archive\r\n")
+# Names no real server would serve; none of them may become a file outside the client's folder.
+HOSTILE_LISTING = (b"-rw-r--r--   1 owner    group          100 Mar 03  2023 ../x\r\n"
+                   b"-rw-r--r--   1 owner    group          100 Mar 03  2023 ..\r\n"
+                   b"-rw-r--r--   1 owner    group          100 Mar 03  2023 up\\..\\y\r\n"
+                   b"-rw-r--r--   1 owner    group          100 Mar 03  2023 a/b\r\n"
+                   b"-rw-r--r--   1 owner    group          100 Mar 03  2023 ok.bin\r\n")
 
 MAX_COMMANDS = 200
 PAUSE = 0.15
@@ -164,7 +170,7 @@ class Session(Connection):
             self.transfer_out(CONTENT[self.rest:])
             self.rest = 0
         elif verb == "LIST":
-            self.transfer_out(LISTING)
+            self.transfer_out(HOSTILE_LISTING if s == "hostile-names" else LISTING)
         elif verb == "STOR":
             self.transfer_in()
         elif verb == "QUIT":
