@@ -1,0 +1,34 @@
+#include "client/transport/QtRasPrompts.h"
+
+#include "client/transport/RasEntryDialog.h"
+#include "client/transport/frmPassword.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+RasPrompts::PasswordAnswer QtRasPrompts::AskPassword()
+{
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    frmPassword prompt;
+    prompt.exec();
+    QGuiApplication::restoreOverrideCursor();
+    return {prompt.Password(), prompt.SavePassword()};
+}
+
+std::optional<RasPrompts::NewEntry> QtRasPrompts::CreateEntry(QWidget *owner,
+                                                              const NameCheck &check)
+{
+    RasEntryDialog dialog(check, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return NewEntry{dialog.EntryName(), dialog.Options()};
+}
+
+std::optional<QByteArray> QtRasPrompts::EditEntry(QWidget *owner, const QString &name,
+                                                  const QByteArray &options)
+{
+    RasEntryDialog dialog(name, options, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Options();
+}
