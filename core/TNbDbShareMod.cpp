@@ -2,6 +2,7 @@
 
 #include "core/TNimbarDbModule.h"
 #include "core/WeatherSchema.h"
+#include "core/WepsInfoReader.h"
 
 TNbDbShareMod::TNbDbShareMod(const QString &folder, const QString &sharedFolder,
                              const QString &databaseName)
@@ -41,4 +42,9 @@ void TNbDbShareMod::SetTableDatabaseName(const QString &name)
 {
     DbShare.setName(name);
     TableEpsInfo.setDatabase(&DbShare);
+}
+
+db::Result TNbDbShareMod::ImportEpsInfo(const QString &path, char separator)
+{
+    return WepsInfoReader(*this).ImportEpsInfo(path, separator);
 }

@@ -31,6 +31,10 @@ public:
     db::Result FlushTable(db::Table *table);
     void SetTableDatabaseName(const QString &name);
 
+    // Stores "wepsinfo.dat" (fields ended by separator; the fetch code passes '|'). Returns the
+    // errors of opening EpsInfo; a file that cannot be read is shown as "Algemene leesfout  ".
+    db::Result ImportEpsInfo(const QString &path, char separator);
+
 private:
     QString m_folder;
     QString m_sharedFolder;

@@ -2,7 +2,12 @@
 
 #include "core/BuiltInElementRows.h"
 #include "core/DataKind.h"
+#include "core/EpsImporter.h"
 #include "core/Errorhandling.h"
+#include "core/PictureImporter.h"
+#include "core/StationDataImporter.h"
+#include "core/TSysInfo.h"
+#include "core/TextImporter.h"
 #include "core/ToFetchLists.h"
 #include "core/WeatherSchema.h"
 #include "platform/files/FileHelpers.h"
@@ -287,4 +292,64 @@ int TNimbarDbModule::GetDataFilesToFetch(db::Query *query, QStringList *list, in
     const FetchFileDef *row = FetchFileDefOf(dataKind);
     return ToFetchLists::Data(query, list, maxCount, dataKind, row ? row->Interval : 0, addEnd,
                               endTime, WeatherQueries::NowOf(clock));
+}
+
+db::Table *TNimbarDbModule::TableOfKind(int dataKind)
+{
+    const QString name = WeatherQueries::TableOfKind(dataKind);
+    for (db::Table *table : TablesInCreationOrder()) {
+        if (!name.isEmpty() && table->sqlName() == name)
+            return table;
+    }
+    return nullptr;
+}
+
+const TSysInfo &TNimbarDbModule::ImportSysInfo() const
+{
+    if (m_sysInfo)
+        return *m_sysInfo;
+    if (SysInfo)
+        return *SysInfo;
+    static const TSysInfo fallback;
+    return fallback;
+}
+
+db::Result TNimbarDbModule::ImportRadar(const QString &indexPath, const QString &folder,
+                                        int radarKind)
+{
+    return PictureImporter(*this, ImportSysInfo()).ImportRadar(indexPath, folder, radarKind);
+}
+
+db::Result TNimbarDbModule::ImportSatellite(const QString &indexPath, const QString &folder,
+                                            int type)
+{
+    return PictureImporter(*this, ImportSysInfo()).ImportSatellite(indexPath, folder, type);
+}
+
+db::Result TNimbarDbModule::ImportChart(const QString &indexPath, const QString &folder, int type)
+{
+    return PictureImporter(*this, ImportSysInfo()).ImportChart(indexPath, folder, type);
+}
+
+db::Result TNimbarDbModule::ImportText(const QString &indexPath, const QString &folder,
+                                       int dataKind)
+{
+    return TextImporter(*this, ImportSysInfo()).ImportText(indexPath, folder, dataKind);
+}
+
+db::Result TNimbarDbModule::ImportStationData(const QString &indexPath, const QString &folder,
+                                              int dataKind)
+{
+    return StationDataImporter(*this, ImportSysInfo())
+        .ImportStationData(indexPath, folder, dataKind);
+}
+
+db::Result TNimbarDbModule::ImportEps(const QString &indexPath, const QString &folder)
+{
+    return EpsImporter(*this, ImportSysInfo()).ImportEps(indexPath, folder);
+}
+
+std::optional<double> TNimbarDbModule::ParseEpsDateTime(QByteArrayView text)
+{
+    return EpsImporter::ParseEpsDateTime(text);
 }

@@ -5,12 +5,14 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TSysInfo;
@@ -147,11 +149,31 @@ public:
                                                byIssue, minDtg, maxDtg);
     }
 
+    // The table of a DataKind: texts, station data and pictures; null for any other value.
+    db::Table *TableOfKind(int dataKind);
+    db::Result FlushTableOfKind(int dataKind) { return FlushTable(TableOfKind(dataKind)); }
+
+    // The importers of fetched files, given the index file, the folder of the unpacked files and
+    // the kind. Each returns the errors of opening its table and of the age-based removal; what
+    // is wrong with the fetched files is shown as "Algemene leesfout  " with the index path.
+    // They open no window and may run on the fetch thread.
+    db::Result ImportRadar(const QString &indexPath, const QString &folder, int radarKind);
+    db::Result ImportSatellite(const QString &indexPath, const QString &folder, int type);
+    db::Result ImportChart(const QString &indexPath, const QString &folder, int type);
+    db::Result ImportText(const QString &indexPath, const QString &folder, int dataKind);
+    db::Result ImportStationData(const QString &indexPath, const QString &folder, int dataKind);
+    db::Result ImportEps(const QString &indexPath, const QString &folder);
+    static std::optional<double> ParseEpsDateTime(QByteArrayView text);
+    // The clock and time zone of the importers; the global SysInfo unless one is set.
+    void SetSysInfo(const TSysInfo *sysInfo) { m_sysInfo = sysInfo; }
+
 private:
     void NimbarDbModuleCreate();
+    const TSysInfo &ImportSysInfo() const;
 
     QString m_dataFolder;
     QString m_sharedFolder;
     QString m_databaseName;
     std::vector<FetchFileDef> m_fetchFileDefs;
+    const TSysInfo *m_sysInfo = nullptr;
 };

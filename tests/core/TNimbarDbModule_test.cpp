@@ -3,6 +3,7 @@
 #include "core/TNimbarDbModule.h"
 #include "core/WeatherSchema.h"
 #include "platform/db/Query.h"
+#include "tests/core/DatabaseTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -18,66 +19,6 @@
 using WeatherSchema::WeatherTable;
 
 namespace {
-
-// Collects the error boxes for the life of the object.
-class BoxRecorder
-{
-public:
-    BoxRecorder()
-    {
-        m_previous = SetErrorSink([this](const QString &caption, const QString &message) {
-            std::lock_guard lock(m_mutex);
-            m_boxes << caption + QLatin1Char('|') + message;
-        });
-    }
-    ~BoxRecorder() { SetErrorSink(m_previous); }
-
-    QStringList boxes()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_boxes;
-    }
-
-private:
-    std::mutex m_mutex;
-    QStringList m_boxes;
-    ErrorSink m_previous;
-};
-
-// Opens the folder's database file on a connection of its own.
-class Inspect
-{
-public:
-    explicit Inspect(const QString &folder)
-    {
-        m_database.setFolder(folder);
-        m_database.connect();
-    }
-
-    QList<QVariantList> rows(const QString &sql)
-    {
-        db::Query query(m_database);
-        query.setSql(sql);
-        QList<QVariantList> out;
-        if (!query.open().ok()) {
-            ADD_FAILURE() << query.lastError().toStdString();
-            return out;
-        }
-        for (query.first(); !query.eof(); query.next()) {
-            QVariantList row;
-            for (int c = 0; c < query.fieldCount(); ++c)
-                row << query.value(c);
-            out << row;
-        }
-        return out;
-    }
-    int count(const QString &table)
-    {
-        return rows("select count(*) from " + table).value(0).value(0).toInt();
-    }
-
-    db::Database m_database;
-};
 
 QString text15(const QVariant &value)
 {

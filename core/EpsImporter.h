@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/db/Query.h"
+#include "platform/db/Result.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+class TNimbarDbModule;
+class TSysInfo;
+
+// Stores fetched ensemble forecasts in Eps: every line of the data file is one curve of one
+// element at one station with 61 values six hours apart, keyed by issue, model run, station,
+// element, curve and source; a line replaces the row with the same key.
+class EpsImporter
+{
+public:
+    EpsImporter(TNimbarDbModule &module, const TSysInfo &sysInfo);
+
+    // Returns the errors of opening Eps and of the age-based removal; an index or data file that
+    // cannot be used is shown as "Algemene leesfout  " with the index path. A line that cannot
+    // be stored is passed over without a message.
+    db::Result ImportEps(const QString &indexPath, const QString &folder);
+
+    // "yyyy-mm-dd hh:nn", or ten digits yyyymmddhh (minute 0); nothing for an impossible date
+    // or time.
+    static std::optional<double> ParseEpsDateTime(QByteArrayView text);
+
+    static constexpr int kKeepDays = 3;
+    static constexpr int kValues = 61;
+
+private:
+    db::Result storeFile(db::Query &insert, db::Query &remove, const QString &dataPath,
+                         double fileTime, char separator);
+    bool storeLine(db::Query &insert, db::Query &remove, double fileTime, QByteArrayView line,
+                   char separator);
+    db::Result DeleteOldEps(db::Query &query, double limit);
+
+    TNimbarDbModule &m_module;
+    const TSysInfo &m_sysInfo;
+};

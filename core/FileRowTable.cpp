@@ -1,0 +1,128 @@
+#include "core/FileRowTable.h"
+
+#include "core/ImportSession.h"
+#include "core/StagedFile.h"
+#include "platform/files/FileHelpers.h"
+
+#include <QFile>
+
+FileRowTable::FileRowTable(db::Table &table, const QString &folder, std::optional<int> type)
+    : m_table(table), m_folder(folder), m_type(type)
+{
+}
+
+QString FileRowTable::typeCondition() const
+{
+    return m_type ? QStringLiteral(" AND Type = :Type") : QString();
+}
+
+// Names stored by an older program are not trusted either: only a plain name is removed.
+void FileRowTable::removeFile(const QString &fileName) const
+{
+    if (const auto path = files::safeJoin(m_folder, fileName))
+        QFile::remove(files::findEntry(m_folder, fileName).value_or(*path));
+}
+
+db::Result FileRowTable::DeleteWhere(db::Query &query, const QString &condition,
+                                     const QVariantMap &values)
+{
+    const QString where = QStringLiteral("where ") + condition + typeCondition() + QLatin1Char(';');
+    const auto bind = [&]() -> db::Result {
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            if (db::Result set = query.setParam(it.key(), it.value()); !set.ok())
+                return set;
+        }
+        return m_type ? query.setParam(QStringLiteral("Type"), *m_type) : db::Result{};
+    };
+    query.setSql(QStringLiteral("select * from ") + m_table.sqlName());
+    query.addSql(where);
+    if (db::Result bound = bind(); !bound.ok())
+        return bound;
+    if (db::Result opened = query.open(); !opened.ok())
+        return opened;
+    for (query.first(); !query.eof(); query.next())
+        removeFile(query.value(QStringLiteral("FileName")).toString());
+    query.setSql(QStringLiteral("delete from ") + m_table.sqlName());
+    query.addSql(where);
+    if (db::Result bound = bind(); !bound.ok())
+        return bound;
+    return ImportSession::Write(query, m_table);
+}
+
+db::Result FileRowTable::deleteNamed(db::Query &query, const QString &fileName)
+{
+    query.setSql(QStringLiteral("delete from ") + m_table.sqlName());
+    query.addSql(QStringLiteral("where FileName = :FileName") + typeCondition() + QLatin1Char(';'));
+    query.setParam(QStringLiteral("FileName"), fileName);
+    if (m_type)
+        query.setParam(QStringLiteral("Type"), *m_type);
+    return ImportSession::Write(query, m_table);
+}
+
+db::Result FileRowTable::DeleteOlderThan(db::Query &query, double limit)
+{
+    query.setSql(QStringLiteral("select * from ") + m_table.sqlName());
+    query.addSql(QStringLiteral("where FileTime < :TestTime") + typeCondition() + QLatin1Char(';'));
+    query.setParam(QStringLiteral("TestTime"), limit);
+    if (m_type)
+        query.setParam(QStringLiteral("Type"), *m_type);
+    if (db::Result opened = query.open(); !opened.ok())
+        return opened;
+    QStringList names;
+    for (query.first(); !query.eof(); query.next())
+        names << query.value(QStringLiteral("FileName")).toString();
+    for (const QString &name : names) {
+        if (db::Result deleted = deleteNamed(query, name); !deleted.ok())
+            return deleted;
+        removeFile(name);
+    }
+    return {};
+}
+
+db::Result FileRowTable::MaxVersion(db::Query &query, std::optional<int> *run)
+{
+    query.setSql(QStringLiteral("Select MAX(VersionNo) AS MaxRunTime from ") + m_table.sqlName() +
+                 (m_type ? QStringLiteral(" where Type = :Type;") : QStringLiteral(";")));
+    if (m_type)
+        query.setParam(QStringLiteral("Type"), *m_type);
+    if (db::Result opened = query.open(); !opened.ok())
+        return opened;
+    const QVariant value = query.value(QStringLiteral("MaxRunTime"));
+    *run = value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
+    return {};
+}
+
+db::Result FileRowTable::Store(db::Query &query, const QString &source, const QString &fileName,
+                               const QVariantList &row, const Step &beforeReplace)
+{
+    const auto target = files::safeJoin(m_folder, fileName);
+    if (!target)
+        return db::Result::failure(QStringLiteral("not a plain file name: %1").arg(fileName));
+    StagedFile copy(source, files::findEntry(m_folder, fileName).value_or(*target));
+    if (!copy.copied())
+        return {};
+    if (beforeReplace) {
+        if (db::Result done = beforeReplace(); !done.ok())
+            return done;
+    }
+    if (!copy.Commit())
+        return {};
+    if (db::Result deleted = deleteNamed(query, fileName); !deleted.ok())
+        return deleted;
+
+    QStringList columns;
+    for (const db::FieldDef &field : m_table.definition().fields)
+        columns << field.name;
+    const QString list = columns.join(QStringLiteral(", "));
+    const QString params = QLatin1Char(':') + columns.join(QStringLiteral(", :"));
+    query.setSql(QStringLiteral("insert into %1( %2)").arg(m_table.sqlName(), list));
+    query.addSql(QStringLiteral("values(%1);").arg(params));
+    QVariantList values = row;
+    if (m_type)
+        values << *m_type;
+    for (int i = 0; i < values.size(); ++i)
+        query.setParam(i, values[i]);
+    if (db::Result inserted = ImportSession::Write(query, m_table); !inserted.ok())
+        return inserted;
+    return {};
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/db/Query.h"
+#include "platform/db/Result.h"
+#include "platform/db/Table.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+// The rows of a table that each name a file in one folder: a radar table, one Type of Sat or
+// Charts, a text table. Rows leave together with their files; a file comes in under a
+// temporary name and replaces the old one only once it is complete.
+class FileRowTable
+{
+public:
+    // folder ends in "/"; with a type, only the rows of that Type are touched.
+    FileRowTable(db::Table &table, const QString &folder, std::optional<int> type = {});
+
+    db::Table &table() const { return m_table; }
+    const QString &folder() const { return m_folder; }
+
+    // The rows that match condition (with this Type), with the files they name; the values are
+    // bound by name.
+    db::Result DeleteWhere(db::Query &query, const QString &condition, const QVariantMap &values);
+    // The rows whose FileTime is older than limit: their names first, then name by name the
+    // rows and the file.
+    db::Result DeleteOlderThan(db::Query &query, double limit);
+    // The newest run stored (the largest VersionNo of this Type), or nothing.
+    db::Result MaxVersion(db::Query &query, std::optional<int> *run);
+
+    // Puts source into the folder as fileName and records row (the table's columns in order,
+    // without Type): the copy is made first and a failed copy changes nothing; beforeReplace
+    // then removes what the new file supersedes; the copy is moved over the old file and the
+    // rows of the same name give way to the new one.
+    using Step = std::function<db::Result()>;
+    db::Result Store(db::Query &query, const QString &source, const QString &fileName,
+                     const QVariantList &row, const Step &beforeReplace);
+
+private:
+    QString typeCondition() const;
+    db::Result deleteNamed(db::Query &query, const QString &fileName);
+    void removeFile(const QString &fileName) const;
+
+    db::Table &m_table;
+    QString m_folder;
+    std::optional<int> m_type;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// A copy of a file made under a temporary name beside its target and moved over the target
+// only when the caller commits, so that a copy that fails never costs the file already there.
+// An uncommitted copy is removed when the object goes.
+class StagedFile
+{
+public:
+    // Copies source (keeping its modification time) next to target.
+    StagedFile(const QString &source, const QString &target);
+    ~StagedFile();
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+
+    bool copied() const { return !m_temporary.isEmpty(); }
+    const QString &error() const { return m_error; }
+    // Replaces the target by the copy in one step.
+    bool Commit();
+
+private:
+    QString m_target;
+    QString m_temporary;
+    QString m_error;
+};

@@ -1,0 +1,70 @@
+#include "core/WepsInfoReader.h"
+
+#include "core/ImportSession.h"
+#include "core/SeparatedFields.h"
+#include "core/TNbDbShareMod.h"
+#include "platform/text/Cp1252.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr int kFields = 3;
+
+} // namespace
+
+WepsInfoReader::WepsInfoReader(TNbDbShareMod &module) : m_module(module) {}
+
+db::Result WepsInfoReader::ImportEpsInfo(const QString &path, char separator)
+{
+    ImportSession session(m_module.TableEpsInfo);
+    if (!session.opened().ok())
+        return session.opened();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    db::Query insert(m_module.DbShare);
+    db::Query remove(m_module.DbShare);
+    insert.setSql(QStringLiteral("insert into EpsInfo values(:id,:type,:name);"));
+    remove.setSql(QStringLiteral("delete from EpsInfo where id = :id and type = :type;"));
+    db::Result prepared = insert.prepare();
+    if (prepared.ok())
+        prepared = remove.prepare();
+    if (!prepared.ok()) {
+        ImportSession::ReadError(path, prepared.error);
+        return {};
+    }
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (line.isEmpty() && file.error() != QFileDevice::NoError) {
+            ImportSession::ReadError(path, file.errorString());
+            break;
+        }
+        storeLine(insert, remove, line, separator);
+    }
+    return {};
+}
+
+bool WepsInfoReader::storeLine(db::Query &insert, db::Query &remove, QByteArrayView line,
+                               char separator)
+{
+    // A fourth field makes the line unusable, as do too few.
+    const auto fields = SeparatedFields::Split(line, separator);
+    if (!fields || fields->size() != kFields)
+        return false;
+    const QString name = cp1252::decode((*fields)[2].data(), (*fields)[2].size());
+    // A name the column cannot take must not cost the name already stored.
+    const int nameIndex = m_module.TableEpsInfo.definition().fieldIndex(QStringLiteral("name"));
+    if (name.size() > m_module.TableEpsInfo.definition().fields[nameIndex].size)
+        return false;
+    const int id = SeparatedFields::ToInt((*fields)[0]);
+    const int type = SeparatedFields::ToInt((*fields)[1]);
+    remove.setParam(QStringLiteral("id"), id);
+    remove.setParam(QStringLiteral("type"), type);
+    insert.setParam(QStringLiteral("id"), id);
+    insert.setParam(QStringLiteral("type"), type);
+    insert.setParam(QStringLiteral("name"), name);
+    if (!remove.exec().ok())
+        return false;
+    return ImportSession::Write(insert, m_module.TableEpsInfo).ok();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/db/Query.h"
+#include "platform/db/Result.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+class TNbDbShareMod;
+
+// Stores "wepsinfo.dat", the names of the ensemble identifiers, in the shared table EpsInfo:
+// lines of id, type and name, each field ended by the separator; a line replaces the row of
+// the same id and type.
+class WepsInfoReader
+{
+public:
+    explicit WepsInfoReader(TNbDbShareMod &module);
+
+    // Returns the errors of opening EpsInfo; a file that cannot be used is shown as
+    // "Algemene leesfout  " with its path. A line that cannot be stored is passed over.
+    db::Result ImportEpsInfo(const QString &path, char separator);
+
+private:
+    bool storeLine(db::Query &insert, db::Query &remove, QByteArrayView line, char separator);
+
+    TNbDbShareMod &m_module;
+};

@@ -1,0 +1,137 @@
+#include "core/DataKind.h"
+#include "core/DateTimeHelpers.h"
+#include "tests/core/ImportTestSupport.h"
+
+#include <QDir>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using Item = ProviderDataSet::Item;
+
+struct Importer
+{
+    const char *name;
+    const char *table;
+    std::function<Item(double now)> item;
+    std::function<db::Result(TNimbarDbModule &, const QString &, const QString &)> import;
+};
+
+const Importer importers[] = {
+    {"radar", "DlRadar",
+     [](double now) { return ProviderDataSet::radar(DataKind::RadarDl, now, 100); },
+     [](TNimbarDbModule &m, const QString &i, const QString &f) {
+         return m.ImportRadar(i, f, DataKind::RadarDl);
+     }},
+    {"satellite", "Sat",
+     [](double now) { return ProviderDataSet::satellite(DataKind::SatEuropeInfrared, now); },
+     [](TNimbarDbModule &m, const QString &i, const QString &f) {
+         return m.ImportSatellite(i, f, DataKind::SatEuropeInfrared);
+     }},
+    {"chart", "Charts",
+     [](double now) { return ProviderDataSet::chart(DataKind::ChartPressure, now, 2024031000); },
+     [](TNimbarDbModule &m, const QString &i, const QString &f) {
+         return m.ImportChart(i, f, DataKind::ChartPressure);
+     }},
+    {"text", "TextLng",
+     [](double now) { return ProviderDataSet::text(DataKind::LongTexts, 2, now); },
+     [](TNimbarDbModule &m, const QString &i, const QString &f) {
+         return m.ImportText(i, f, DataKind::LongTexts);
+     }},
+    {"station_data", "ObsRk",
+     [](double now) {
+         return ProviderDataSet::stationData(DataKind::ObsRk, "2403aa", now,
+                                             StationDataWriter::series({6260}, now, 1, 24));
+     },
+     [](TNimbarDbModule &m, const QString &i, const QString &f) {
+         return m.ImportStationData(i, f, DataKind::ObsRk);
+     }},
+    {"ensemble", "Eps",
+     [](double now) {
+         return ProviderDataSet::ensemble("1006aa", now, EnsembleWriter::plume(6260, 7, now, 0));
+     },
+     [](TNimbarDbModule &m, const QString &i, const QString &f) { return m.ImportEps(i, f); }},
+};
+
+class TableProblems : public ImportTest, public testing::WithParamInterface<Importer>
+{
+};
+
+} // namespace
+
+TEST_P(TableProblems, AMissingTableIsMadeAfterItsBox)
+{
+    ASSERT_TRUE(m_db->m_database.execute(QString("drop table ") + GetParam().table).ok());
+    EXPECT_TRUE(GetParam().import(*m_module, put(GetParam().item(kNow)), inbox()).ok());
+    EXPECT_EQ(m_recorder.boxes(), QStringList{"Fout| Tabel niet aanwezig : (" + data() + "/" +
+                                              GetParam().table + ".DB) "});
+    EXPECT_EQ(m_db->count(GetParam().table), 1);
+    EXPECT_FALSE(m_module->TableOfKind(DataKind::RadarDl)->isOpen());
+    EXPECT_FALSE(m_module->TableEps.isOpen());
+}
+
+TEST_P(TableProblems, ATableThatCannotBeOpenedReachesTheCaller)
+{
+    const QString table = GetParam().table;
+    ASSERT_TRUE(m_db->m_database.execute("drop table " + table).ok());
+    ASSERT_TRUE(m_db->m_database.execute("create table " + table + " (Other INTEGER)").ok());
+    const db::Result result = GetParam().import(*m_module, put(GetParam().item(kNow)), inbox());
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(table + ".DB")) << result.error.toStdString();
+    EXPECT_EQ(m_recorder.boxes(), QStringList());
+    EXPECT_EQ(m_db->count(table), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Importers, TableProblems, testing::ValuesIn(importers),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The fetch thread imports while the main thread reads the same folder; the boxes of the
+// import reach the sink from the fetch thread.
+TEST_F(ImportTest, ImportersRunOnTheFetchThread)
+{
+    ProviderDataSet::Spec spec;
+    spec.issueTime = kNow;
+    spec.kinds = ProviderDataSet::ShortForecasts | ProviderDataSet::RadarNl;
+    spec.regions = {1, 2};
+    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(spec);
+    ASSERT_TRUE(ProviderDataSet::writeUnpacked(archives, inbox()));
+    ASSERT_TRUE(m_db->m_database.execute("drop table FcstSrt").ok());
+
+    std::atomic<bool> done{false};
+    QStringList errors;
+    std::thread fetch([&] {
+        for (const ProviderDataSet::Archive &archive : archives) {
+            for (const Item &item : archive.items) {
+                const QString index = inbox() + item.indexName;
+                const db::Result result =
+                    item.dataKind == DataKind::RadarNl
+                        ? m_module->ImportRadar(index, inbox(), item.dataKind)
+                        : m_module->ImportStationData(index, inbox(), item.dataKind);
+                if (!result.ok())
+                    errors << result.error;
+            }
+        }
+        done = true;
+    });
+    TNimbarDbModule cur(data(), m_dir.path(), "NimbdCur");
+    auto query = cur.CreateQuery();
+    query->setSql("select count(*) from NlRadar");
+    int last = 0;
+    bool wentBack = false;
+    for (int round = 0; round < 100000 && !done; ++round) {
+        if (query->open().ok()) {
+            wentBack = wentBack || query->value(0).toInt() < last;
+            last = query->value(0).toInt();
+        }
+    }
+    fetch.join();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_FALSE(wentBack);
+    EXPECT_EQ(m_db->count("NlRadar"), spec.radarPictures);
+    EXPECT_EQ(m_db->count("FcstSrt"), 2 * spec.stationsPerRegion * spec.shortSteps);
+    EXPECT_EQ(m_recorder.boxes().size(), 1);
+    cur.FreeQuery(std::move(query));
+}
