@@ -1,0 +1,542 @@
+#include "platform/zip/ZipArchive.h"
+
+#include "platform/files/FileHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ziparchive {
+
+namespace {
+
+constexpr qint64 kBlock = 64 * 1024;
+
+struct Archive
+{
+    zip_t *handle = nullptr;
+    Archive() = default;
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+    ~Archive()
+    {
+        if (handle)
+            zip_discard(handle);
+    }
+};
+
+struct EntryFile
+{
+    zip_file_t *handle = nullptr;
+    explicit EntryFile(zip_file_t *file) : handle(file) {}
+    EntryFile(const EntryFile &) = delete;
+    EntryFile &operator=(const EntryFile &) = delete;
+    ~EntryFile()
+    {
+        if (handle)
+            zip_fclose(handle);
+    }
+};
+
+QString libzipText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+bool startsLikeAZip(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
+}
+
+Result failure(Status status, const QString &message)
+{
+    Result result;
+    result.status = status;
+    result.message = message;
+    return result;
+}
+
+// Opens the archive for reading; a failure names its cause in the result.
+std::optional<Result> openForReading(const QString &path, Archive &archive, bool strict)
+{
+    int code = 0;
+    archive.handle = zip_open(QFile::encodeName(path).constData(),
+                              ZIP_RDONLY | (strict ? ZIP_CHECKCONS : 0), &code);
+    if (archive.handle)
+        return std::nullopt;
+    const QString text = path + QStringLiteral(": ") + libzipText(code);
+    switch (code) {
+    case ZIP_ER_NOZIP:
+        return failure(startsLikeAZip(path) ? Status::Truncated : Status::NotAZip, text);
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+    case ZIP_ER_COMPRESSED_DATA:
+        return failure(Status::Corrupt, text);
+    default:
+        return failure(Status::NotFound, text);
+    }
+}
+
+Entry entryAt(zip_t *handle, zip_uint64_t index)
+{
+    Entry entry;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(handle, index, 0, &stat) != 0)
+        return entry;
+    if (stat.valid & ZIP_STAT_NAME)
+        entry.name = files::toSlashes(QString::fromUtf8(stat.name));
+    if (stat.valid & ZIP_STAT_SIZE)
+        entry.size = static_cast<qint64>(stat.size);
+    if (stat.valid & ZIP_STAT_COMP_SIZE)
+        entry.compressedSize = static_cast<qint64>(stat.comp_size);
+    if (stat.valid & ZIP_STAT_MTIME)
+        entry.modified = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(stat.mtime));
+    if (stat.valid & ZIP_STAT_ENCRYPTION_METHOD)
+        entry.isEncrypted = stat.encryption_method != ZIP_EM_NONE;
+    entry.isDirectory = entry.name.endsWith(QLatin1Char('/'));
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(handle, index, 0, &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX) {
+        const mode_t mode = static_cast<mode_t>(attributes >> 16);
+        entry.isLink = S_ISLNK(mode);
+        entry.isDirectory = entry.isDirectory || S_ISDIR(mode);
+    }
+    return entry;
+}
+
+bool isSafeName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
+        return false;
+    if (name.size() >= 2 && name[1] == QLatin1Char(':'))
+        return false;
+    const QStringList parts = name.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (part == QLatin1String("..") || part.contains(QChar(0)))
+            return false;
+    }
+    return files::isPlainFileName(parts.last());
+}
+
+int percentOf(qint64 done, qint64 total)
+{
+    if (total <= 0)
+        return 100;
+    return static_cast<int>(std::min<qint64>(100, done * 100 / total));
+}
+
+bool isCancelled(const Observer &observer)
+{
+    return observer.cancelled && observer.cancelled();
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, static_cast<size_t>(size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// A new file beside the targets, with the modes a new file gets; -1 when none can be made.
+int createTemporary(const QString &folder, QString &path)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        path = folder + QStringLiteral("/.unzip-") +
+               QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool setTime(const QString &path, const QDateTime &time)
+{
+    timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(time.toSecsSinceEpoch());
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// Where a read of an entry's data ended.
+enum class Read { Done, Broken, SinkFailed, Cancelled };
+
+struct Progress
+{
+    const Observer &observer;
+    qint64 doneBytes = 0;
+    qint64 totalBytes = 0;
+};
+
+// Reads the entry's data block by block into sink, reporting progress; a damaged entry leaves
+// its reason in message.
+Read readEntry(zip_file_t *file, const Entry &entry, const QString &shownName, Progress &progress,
+               const std::function<bool(const char *, qint64)> &sink, qint64 &entryBytes,
+               QString &message)
+{
+    QByteArray block(kBlock, Qt::Uninitialized);
+    entryBytes = 0;
+    for (;;) {
+        if (isCancelled(progress.observer))
+            return Read::Cancelled;
+        const zip_int64_t n = zip_fread(file, block.data(), kBlock);
+        if (n < 0) {
+            message =
+                entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_file_strerror(file));
+            return Read::Broken;
+        }
+        if (n == 0)
+            break;
+        if (!sink(block.constData(), n))
+            return Read::SinkFailed;
+        entryBytes += n;
+        progress.doneBytes += n;
+        if (progress.observer.fileStatus)
+            progress.observer.fileStatus(shownName, percentOf(entryBytes, entry.size));
+        if (progress.observer.overallStatus)
+            progress.observer.overallStatus(percentOf(progress.doneBytes, progress.totalBytes));
+    }
+    if (entryBytes != entry.size) {
+        message = entry.name + QStringLiteral(": wrong length");
+        return Read::Broken;
+    }
+    return Read::Done;
+}
+
+enum class Written { Done, Unreadable, Skip, Broken, Cancelled };
+
+// Streams one entry into a temporary file and renames it over its target.
+Written extractEntry(zip_t *handle, zip_uint64_t index, const Entry &entry, const QString &name,
+                     const QString &folder, Progress &progress, Result &result)
+{
+    EntryFile file(zip_fopen_index(handle, index, 0));
+    if (!file.handle)
+        return Written::Unreadable;
+    QString temporary;
+    const int fd = createTemporary(folder, temporary);
+    if (fd < 0)
+        return Written::Skip;
+    const QByteArray native = QFile::encodeName(temporary);
+    qint64 entryBytes = 0;
+    const Read read = readEntry(
+        file.handle, entry, name, progress,
+        [fd](const char *data, qint64 size) { return writeAll(fd, data, size); }, entryBytes,
+        result.message);
+    Written outcome = read == Read::Done        ? Written::Done
+                      : read == Read::Broken    ? Written::Broken
+                      : read == Read::Cancelled ? Written::Cancelled
+                                                : Written::Skip;
+    if (::close(fd) != 0 && outcome == Written::Done)
+        outcome = Written::Skip;
+    if (outcome != Written::Done) {
+        ::unlink(native.constData());
+        return outcome;
+    }
+    // An existing file of the name in another letter case is replaced, keeping its spelling.
+    const auto existing = files::findEntry(folder, name);
+    const QString target = existing ? *existing : folder + QLatin1Char('/') + name;
+    if (::rename(native.constData(), QFile::encodeName(target).constData()) != 0) {
+        ::unlink(native.constData());
+        return Written::Skip;
+    }
+    const Observer &observer = progress.observer;
+    if (entry.modified.isValid() && !setTime(target, entry.modified) && observer.warning)
+        observer.warning(name, Warning::TimeNotSet);
+    result.bytesOut += entryBytes;
+    if (observer.fileStatus)
+        observer.fileStatus(name, 100);
+    return Written::Done;
+}
+
+std::vector<Entry> entriesOf(zip_t *handle)
+{
+    std::vector<Entry> entries;
+    const zip_int64_t count = zip_get_num_entries(handle, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        entries.push_back(entryAt(handle, static_cast<zip_uint64_t>(i)));
+    return entries;
+}
+
+void skip(Result &result, const Observer &observer, const QString &name, SkipReason reason)
+{
+    ++result.skipped;
+    if (observer.skipping)
+        observer.skipping(name, reason);
+}
+
+Result extract(const QString &archivePath, const std::optional<QString> &only,
+               const QString &folder, const Observer &observer)
+{
+    Archive archive;
+    if (auto failed = openForReading(archivePath, archive, true))
+        return *failed;
+    const std::vector<Entry> entries = entriesOf(archive.handle);
+    const auto wanted = [&](const Entry &entry) {
+        return !entry.isDirectory && (!only || entry.name.compare(*only, Qt::CaseInsensitive) == 0);
+    };
+    Progress progress{observer};
+    for (const Entry &entry : entries) {
+        if (wanted(entry))
+            progress.totalBytes += entry.size;
+    }
+    if (!QDir().mkpath(folder))
+        return failure(Status::WriteFailed, folder + QStringLiteral(": cannot be created"));
+    Result result;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry &entry = entries[i];
+        if (!wanted(entry))
+            continue;
+        ++result.total;
+        result.bytesIn += entry.compressedSize;
+        if (entry.isLink) {
+            skip(result, observer, entry.name, SkipReason::Link);
+            continue;
+        }
+        const auto name = extractedName(entry);
+        if (!name) {
+            skip(result, observer, entry.name, SkipReason::UnsafeName);
+            continue;
+        }
+        if (entry.isEncrypted) {
+            skip(result, observer, entry.name, SkipReason::Encrypted);
+            continue;
+        }
+        switch (extractEntry(archive.handle, i, entry, *name, folder, progress, result)) {
+        case Written::Done:
+            ++result.processed;
+            break;
+        case Written::Unreadable:
+            skip(result, observer, entry.name, SkipReason::Unreadable);
+            break;
+        case Written::Skip:
+            skip(result, observer, entry.name, SkipReason::NotWritable);
+            break;
+        case Written::Broken:
+            result.status = Status::Corrupt;
+            return result;
+        case Written::Cancelled:
+            result.status = Status::Cancelled;
+            return result;
+        }
+    }
+    if (result.total == 0)
+        result.status = only ? Status::NothingToDo : Status::Empty;
+    else if (result.skipped > 0)
+        result.status = Status::Skipped;
+    return result;
+}
+
+struct CreateProgress
+{
+    const Observer *observer;
+    QStringList names;
+};
+
+// libzip writes every entry as an equal share of the whole.
+void onCreateProgress(zip_t *, double fraction, void *data)
+{
+    const auto *state = static_cast<const CreateProgress *>(data);
+    const Observer &observer = *state->observer;
+    const qsizetype count = state->names.size();
+    if (observer.fileStatus && count > 0) {
+        const double scaled = std::clamp(fraction, 0.0, 1.0) * static_cast<double>(count);
+        const qsizetype index = std::min<qsizetype>(count - 1, static_cast<qsizetype>(scaled));
+        const int percent = static_cast<int>(std::min(100.0, (scaled - index) * 100.0));
+        observer.fileStatus(state->names[index], fraction >= 1.0 ? 100 : percent);
+    }
+    if (observer.overallStatus)
+        observer.overallStatus(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100.0));
+}
+
+int onCreateCancel(zip_t *, void *data)
+{
+    return isCancelled(*static_cast<const Observer *>(data)) ? 1 : 0;
+}
+
+} // namespace
+
+std::optional<QString> extractedName(const Entry &entry)
+{
+    if (entry.isDirectory || entry.isLink || !isSafeName(entry.name))
+        return std::nullopt;
+    return entry.name.mid(entry.name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+Result list(const QString &archivePath, const Observer &observer)
+{
+    Archive archive;
+    if (auto failed = openForReading(archivePath, archive, false))
+        return *failed;
+    Result result;
+    const zip_int64_t count = zip_get_num_entries(archive.handle, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        if (isCancelled(observer)) {
+            result.status = Status::Cancelled;
+            return result;
+        }
+        result.entries.push_back(entryAt(archive.handle, static_cast<zip_uint64_t>(i)));
+        const Entry &entry = result.entries.back();
+        if (!entry.isDirectory)
+            ++result.total;
+        ++result.processed;
+        if (observer.listing)
+            observer.listing(entry);
+    }
+    return result;
+}
+
+Result test(const QString &archivePath, const Observer &observer)
+{
+    Archive archive;
+    if (auto failed = openForReading(archivePath, archive, true))
+        return *failed;
+    const std::vector<Entry> entries = entriesOf(archive.handle);
+    if (entries.empty())
+        return failure(Status::Empty, archivePath + QStringLiteral(": no entries"));
+    Progress progress{observer};
+    for (const Entry &entry : entries)
+        progress.totalBytes += entry.size;
+    Result result;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry &entry = entries[i];
+        ++result.total;
+        result.bytesIn += entry.compressedSize;
+        if (entry.isEncrypted) {
+            // Data that cannot be read cannot be vouched for.
+            skip(result, observer, entry.name, SkipReason::Encrypted);
+            continue;
+        }
+        EntryFile file(zip_fopen_index(archive.handle, i, 0));
+        if (!file.handle) {
+            result.status = Status::Corrupt;
+            result.message =
+                entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(archive.handle));
+            return result;
+        }
+        qint64 entryBytes = 0;
+        const Read read = readEntry(
+            file.handle, entry, entry.name, progress, [](const char *, qint64) { return true; },
+            entryBytes, result.message);
+        if (read != Read::Done) {
+            result.status = read == Read::Cancelled ? Status::Cancelled : Status::Corrupt;
+            return result;
+        }
+        ++result.processed;
+        result.bytesOut += entryBytes;
+    }
+    if (result.skipped > 0)
+        result.status = Status::Skipped;
+    return result;
+}
+
+Result extractAll(const QString &archive, const QString &folder, const Observer &observer)
+{
+    return extract(archive, std::nullopt, folder, observer);
+}
+
+Result extractOne(const QString &archive, const QString &entryName, const QString &folder,
+                  const Observer &observer)
+{
+    return extract(archive, files::toSlashes(entryName), folder, observer);
+}
+
+Result create(const QString &archivePath, const QStringList &paths, int level,
+              const Observer &observer)
+{
+    Result result;
+    result.total = static_cast<int>(paths.size());
+    if (paths.isEmpty())
+        return failure(Status::NothingToDo, archivePath + QStringLiteral(": no files to pack"));
+    int code = 0;
+    Archive archive;
+    archive.handle = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE, &code);
+    if (!archive.handle) {
+        const QString text = archivePath + QStringLiteral(": ") + libzipText(code);
+        if (code == ZIP_ER_NOZIP)
+            return failure(startsLikeAZip(archivePath) ? Status::Truncated : Status::NotAZip, text);
+        if (code == ZIP_ER_INCONS)
+            return failure(Status::Corrupt, text);
+        return failure(Status::WriteFailed, text);
+    }
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        const QString name = info.fileName();
+        if (!info.isFile() || !info.isReadable()) {
+            skip(result, observer, path, SkipReason::Unreadable);
+            continue;
+        }
+        zip_source_t *source =
+            zip_source_file(archive.handle, QFile::encodeName(path).constData(), 0, -1);
+        if (!source) {
+            skip(result, observer, path, SkipReason::Unreadable);
+            continue;
+        }
+        const zip_int64_t index = zip_file_add(archive.handle, name.toUtf8().constData(), source,
+                                               ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            skip(result, observer, path, SkipReason::Unreadable);
+            continue;
+        }
+        zip_set_file_compression(archive.handle, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                 static_cast<zip_uint32_t>(std::clamp(level, 0, 9)));
+        result.bytesIn += info.size();
+        ++result.processed;
+    }
+    if (result.processed == 0) {
+        result.status = Status::Skipped;
+        result.message = archivePath + QStringLiteral(": none of the files could be read");
+        return result;
+    }
+    CreateProgress progress{&observer, {}};
+    const zip_int64_t count = zip_get_num_entries(archive.handle, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        progress.names << QString::fromUtf8(
+            zip_get_name(archive.handle, static_cast<zip_uint64_t>(i), 0));
+    zip_register_progress_callback_with_state(archive.handle, 0.01, onCreateProgress, nullptr,
+                                              &progress);
+    zip_register_cancel_callback_with_state(archive.handle, onCreateCancel, nullptr,
+                                            const_cast<Observer *>(&observer));
+    if (zip_close(archive.handle) != 0) {
+        const int closeCode = zip_error_code_zip(zip_get_error(archive.handle));
+        result.status = closeCode == ZIP_ER_CANCELLED ? Status::Cancelled : Status::WriteFailed;
+        result.message =
+            archivePath + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(archive.handle));
+        return result;
+    }
+    archive.handle = nullptr;
+    result.bytesOut = QFileInfo(archivePath).size();
+    if (result.skipped > 0)
+        result.status = Status::Skipped;
+    return result;
+}
+
+} // namespace ziparchive
