@@ -2,6 +2,7 @@
 
 #include "client/transport/FtpListingParser.h"
 #include "client/transport/FtpLocalFile.h"
+#include "client/transport/FtpReplyReader.h"
 #include "platform/socket/Socket.h"
 #include "platform/socket/TimeOutTimer.h"
 #include "platform/text/Cp1252.h"
@@ -24,7 +25,6 @@ const QString kNoDirectory =
     QStringLiteral("Cannot retrieve the current directory path. Unexpected server response.");
 
 // Numbers of this client's own failures of the server's replies.
-constexpr int kBadReply = 16003;
 constexpr int kBadPassiveReply = 16004;
 constexpr int kNotConnected = 16008;
 
@@ -60,19 +60,6 @@ QString replyDescription(int code)
     };
     const auto it = texts.find(code);
     return it == texts.end() ? QString() : QString::fromLatin1(it->second);
-}
-
-// A reply line: three digits and a blank (the last line) or a hyphen (a continuation line).
-int lineCode(const QByteArray &line, char *separator)
-{
-    if (line.size() < 4)
-        return 0;
-    for (int i = 0; i < 3; ++i) {
-        if (line[i] < '0' || line[i] > '9')
-            return 0;
-    }
-    *separator = line[3];
-    return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
 }
 
 bool hasLineBreak(const QString &text)
@@ -547,18 +534,9 @@ void clsFTPClient::CloseLocalFile()
 
 bool clsFTPClient::GetDirFromResponse(const QString &reply)
 {
-    m_currentDirectory.clear();
-    if (reply.size() < 7)
-        return false;
-    const qsizetype open = reply.indexOf(QLatin1Char('"'));
-    if (open < 0)
-        return false;
-    const qsizetype close = reply.indexOf(QLatin1Char('"'), open + 1);
-    if (close < 0)
-        return false;
-    m_currentDirectory =
-        reply.mid(open + 1, close - open - 1).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return true;
+    const std::optional<QString> folder = FtpReplyReader::QuotedFolder(reply);
+    m_currentDirectory = folder.value_or(QString());
+    return folder.has_value();
 }
 
 // ---- control connection
@@ -605,60 +583,9 @@ void clsFTPClient::controlDataArrival()
 
 std::optional<clsFTPClient::Reply> clsFTPClient::takeReply(FtpErrorInfo &fault)
 {
-    if (m_replyBuffer.contains('\0')) {
-        fault = {kBadReply, QStringLiteral("The server's reply holds a NUL character."), kSource,
-                 QString()};
-        return std::nullopt;
-    }
-    int code = 0;
-    int firstCode = 0;
-    bool multiLine = false;
-    QString message;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = m_replyBuffer.indexOf("\r\n", start);
-        if (end < 0) {
-            if (m_replyBuffer.size() - start > kMaxReplyLine) {
-                fault = {kBadReply, QStringLiteral("The server's reply line is too long."), kSource,
-                         QString()};
-            } else if (m_replyBuffer.size() > kMaxReply) {
-                fault = {kBadReply, QStringLiteral("The server's reply is too long."), kSource,
-                         QString()};
-            }
-            return std::nullopt;
-        }
-        if (end - start > kMaxReplyLine) {
-            fault = {kBadReply, QStringLiteral("The server's reply line is too long."), kSource,
-                     QString()};
-            return std::nullopt;
-        }
-        const QByteArray line = m_replyBuffer.mid(start, end - start);
-        start = end + 2;
-        char separator = 0;
-        const int lineNumber = lineCode(line, &separator);
-        if (lineNumber != 0 && separator == '-') {
-            if (!multiLine)
-                firstCode = lineNumber;
-            multiLine = true;
-            message += cp1252::decode(line.mid(4)) + QStringLiteral("\r\n");
-        } else if (lineNumber != 0 && separator == ' ' && (!multiLine || lineNumber == firstCode)) {
-            code = lineNumber;
-            break;
-        }
-        if (start > kMaxReply) {
-            fault = {kBadReply, QStringLiteral("The server's reply is too long."), kSource,
-                     QString()};
-            return std::nullopt;
-        }
-    }
-    Reply reply;
-    reply.code = code;
-    reply.text = cp1252::decode(m_replyBuffer.left(start - 2));
-    m_replyBuffer.remove(0, start);
-    if (message.size() > 2) {
-        message.chop(2);
-        m_serverMessage = message;
-    }
+    std::optional<Reply> reply = FtpReplyReader::Take(m_replyBuffer, fault);
+    if (reply && !reply->message.isEmpty())
+        m_serverMessage = reply->message;
     return reply;
 }
 
@@ -911,15 +838,8 @@ void clsFTPClient::dispatchTransfer(const Reply &reply)
 void clsFTPClient::EstablishPasvDataConnection(const QString &reply)
 {
     setState(11);
-    const qsizetype open = reply.indexOf(QLatin1Char('('));
-    const qsizetype close = open < 0 ? -1 : reply.indexOf(QLatin1Char(')'), open);
-    const QStringList parts =
-        close < 0 ? QStringList() : reply.mid(open + 1, close - open - 1).split(QLatin1Char(','));
-    bool highOk = false, lowOk = false;
-    const int high = parts.size() >= 6 ? parts[4].trimmed().toInt(&highOk) : -1;
-    const int low = parts.size() >= 6 ? parts[5].trimmed().toInt(&lowOk) : -1;
-    const int port = high * 256 + low;
-    if (!highOk || !lowOk || high < 0 || high > 255 || low < 0 || low > 255 || port == 0) {
+    const std::optional<int> port = FtpReplyReader::PassivePort(reply);
+    if (!port) {
         SetFtpError(QStringLiteral("EstablishPasvDataConnection"),
                     FtpErrorInfo{kBadPassiveReply,
                                  QStringLiteral("Unexpected reply to PASV: ") + reply, kSource,
@@ -928,7 +848,7 @@ void clsFTPClient::EstablishPasvDataConnection(const QString &reply)
     }
     CloseDataConnection();
     m_objDataSocket->setLocalPort(0);
-    m_objDataSocket->connectToHost(m_objControlSocket->peerAddress().toString(), port);
+    m_objDataSocket->connectToHost(m_objControlSocket->peerAddress().toString(), *port);
 }
 
 void clsFTPClient::SendPORTCommand()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/transport/FtpFileList.h"
+#include "client/transport/FtpReplyReader.h"
 #include "platform/socket/FtpErrorInfo.h"
 
 #include <QByteArray>
@@ -45,8 +46,8 @@ public:
     };
 
     // A reply line, and a whole reply, longer than these break off the control connection.
-    static constexpr int kMaxReplyLine = 4096;
-    static constexpr int kMaxReply = 65536;
+    static constexpr int kMaxReplyLine = FtpReplyReader::kMaxReplyLine;
+    static constexpr int kMaxReply = FtpReplyReader::kMaxReply;
 
     explicit clsFTPClient(QObject *parent = nullptr);
     ~clsFTPClient() override;
@@ -122,11 +123,7 @@ signals:
     void OnQuitSession(int AsyncResultStatus);
 
 private:
-    struct Reply
-    {
-        int code = 0;
-        QString text;
-    };
+    using Reply = FtpReplyReader::Reply;
 
     bool refuseWhileBusy(const QString &operation);
     bool refuseArgument(const QString &operation, std::initializer_list<QString> arguments);

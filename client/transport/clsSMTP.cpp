@@ -6,6 +6,7 @@
 #include "client/shell/ClientText.h"
 #include "client/shell/FileFunctions.h"
 #include "client/shell/clsHPX_RegistryINI.h"
+#include "client/transport/SmtpReplyReader.h"
 #include "platform/socket/Socket.h"
 #include "platform/socket/TimeOutTimer.h"
 #include "platform/text/Cp1252.h"
@@ -30,16 +31,6 @@ const QString kData = QStringLiteral("DATA");
 
 // How long one block may wait for the socket to report progress.
 constexpr int kSendProgressMs = 2000;
-
-QString withoutLineEnd(const QString &text)
-{
-    return text.endsWith(kCrLf) ? text.chopped(2) : text;
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // Lets the socket, the time-out and the window run for a moment.
 void processBriefly()
@@ -269,7 +260,7 @@ void clsSMTP::SMTPSendData(const QString &text)
 {
     m_sendProgressSeen = false;
     m_objSocket->sendData(text + kCrLf);
-    emit DebugMessage(withoutLineEnd(text));
+    emit DebugMessage(SmtpReplyReader::WithoutLineEnd(text));
     WaitForSendProgress();
 }
 
@@ -342,42 +333,12 @@ bool clsSMTP::EncodeAndSendFile(const QString &path)
     }
 }
 
-std::optional<QByteArray> clsSMTP::TakeReply()
-{
-    // A reply ends with its first line that is not a continuation ("250-...").
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = m_replyBuffer.indexOf('\n', start);
-        if (end < 0) {
-            if (m_replyBuffer.size() <= kMaxReply)
-                return std::nullopt;
-            start = m_replyBuffer.size();
-            break;
-        }
-        const QByteArray line = m_replyBuffer.mid(start, end - start);
-        start = end + 1;
-        const bool continued = line.size() >= 4 && isDigit(line[0]) && isDigit(line[1]) &&
-                               isDigit(line[2]) && line[3] == '-';
-        if (!continued || start > kMaxReply)
-            break;
-    }
-    QByteArray reply = m_replyBuffer.left(start);
-    m_replyBuffer.remove(0, start);
-    return reply;
-}
-
 void clsSMTP::SMTPProcessData(const QByteArray &data)
 {
-    const QString text = cp1252::decode(data);
-    emit DebugMessage(withoutLineEnd(text));
-    bool numeric = false;
-    int code = clienttext::TrimBlanks(text.left(3)).toInt(&numeric);
-    if (!numeric)
-        code = 0;
-    QString rest = withoutLineEnd(text).mid(3);
-    if (rest.startsWith(QLatin1Char('-')))
-        rest.remove(0, 1);
-    const QString replyText = clienttext::TrimBlanks(rest);
+    const SmtpReplyReader::Reply reply = SmtpReplyReader::Read(data);
+    emit DebugMessage(SmtpReplyReader::WithoutLineEnd(cp1252::decode(data)));
+    const int code = reply.code;
+    const QString &replyText = reply.text;
     const auto fail = [&] {
         Fail(QStringLiteral("SMTPProcessData"), code, QStringLiteral("SMTP fout: ") + replyText);
     };
@@ -465,11 +426,11 @@ void clsSMTP::Socket_OnDataArrival()
     if (m_inReply)
         return;
     m_inReply = true;
-    while (const std::optional<QByteArray> reply = TakeReply()) {
+    while (const std::optional<QByteArray> reply = SmtpReplyReader::Take(m_replyBuffer)) {
         if (m_waiting)
             SMTPProcessData(*reply);
         else
-            emit DebugMessage(withoutLineEnd(cp1252::decode(*reply)));
+            emit DebugMessage(SmtpReplyReader::WithoutLineEnd(cp1252::decode(*reply)));
     }
     m_inReply = false;
 }

@@ -26,8 +26,6 @@ class clsSMTP : public QObject
 
 public:
     static constexpr int kMaxRecipients = 100;
-    // A reply longer than this is taken as it stands.
-    static constexpr int kMaxReply = 65536;
 
     // boxes shows the warning of a rejected address.
     explicit clsSMTP(MessageBoxes &boxes, QObject *parent = nullptr);
@@ -111,7 +109,6 @@ private:
     void SendMessage();
     bool EncodeAndSend();
     bool EncodeAndSendFile(const QString &path);
-    std::optional<QByteArray> TakeReply();
     void SMTPProcessData(const QByteArray &data);
 
     void Socket_OnConnect();

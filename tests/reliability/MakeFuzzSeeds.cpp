@@ -1,0 +1,257 @@
+// Writes the fuzz targets' seed inputs from the classes' own writers and the test generators,
+// or (--check) compares them with the committed ones, so that the corpus can always be rebuilt:
+//     reliability_fuzz_seeds [--check] tests/reliability/fuzz/corpus
+#include "client/shell/ClientEnvironment.h"
+#include "client/shell/ClientSettings.h"
+#include "client/shell/ClientSettingsFile.h"
+#include "client/shell/MessageBoxes.h"
+#include "client/shell/clsEncrypt.h"
+#include "client/shell/modMain.h"
+#include "core/ElementSettingsDef.h"
+#include "core/FetchSettings.h"
+#include "core/MapSettings.h"
+#include "core/PresentationSets.h"
+#include "core/ProgramSettings.h"
+#include "core/TSysInfo.h"
+#include "core/UserSettings.h"
+#include "platform/ini/IniFile.h"
+#include "platform/text/Cp1252.h"
+#include "tests/fixtures/NormalenWriter.h"
+#include "tests/fixtures/StationFileWriter.h"
+#include "tests/support/Canary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <utility>
+
+namespace {
+
+using Seeds = std::map<std::pair<QString, QString>, QByteArray>;
+
+// 2024-03-05 12:00
+constexpr double kNow = 45356.5;
+
+class SilentBoxes : public MessageBoxes
+{
+public:
+    int Show(const QString &, int, const QString &) override { return Ok; }
+};
+
+void settingsRecords(Seeds &seeds)
+{
+    const TSysInfo sysInfo([] { return kNow; });
+    ProgramSettings program = ProgramSettings::Defaults(sysInfo);
+    seeds[{"program_ini", "defaults"}] = program.ToBytes();
+    program.AktueelDataPath = QStringLiteral("C:/Tarvola/Data/Aktueel");
+    program.CurrentDataPath = QStringLiteral("D:/Archief/Maart");
+    program.DebugLevel = 3;
+    seeds[{"program_ini", "paths"}] = program.ToBytes();
+
+    UserSettings user = UserSettings::Defaults();
+    seeds[{"user_ini", "defaults"}] = user.ToBytes();
+    user.UserCode = QStringLiteral("boer-0612");
+    user.PassWord = QLatin1String(canary::kUserPassword);
+    user.ProxyServerName = QStringLiteral("proxy.example.nl");
+    user.ProxyServerUserCode = QStringLiteral("boer");
+    user.useProxy = true;
+    user.CopyFolder = QStringLiteral("C:/Kopie");
+    user.Regions = {3, 7, 12};
+    user.RegionCount = 3;
+    seeds[{"user_ini", "proxy_and_regions"}] = user.ToBytes();
+
+    seeds[{"comm_ini", "defaults"}] = FetchSettings::Defaults(kNow).ToBytes();
+    FetchSettings fetch = FetchSettings::Defaults(kNow);
+    fetch.OphNeerslagbeelden = true;
+    fetch.OphNslRecentAantal = 12;
+    fetch.OphTijdvak = true;
+    fetch.OphTijdvakVan = kNow - 2;
+    fetch.OphTijdvakTot = kNow;
+    seeds[{"comm_ini", "radar_period"}] = fetch.ToBytes();
+
+    seeds[{"mappres_ini", "standard"}] = MapSettings::Standard(sysInfo).ToBytes();
+    MapSettings map = MapSettings::Standard(sysInfo);
+    map.SetStandardIntervals(5, 10);
+    map.Blocks[MapSettings::Gb].DrawRoads = true;
+    seeds[{"mappres_ini", "intervals"}] = map.ToBytes();
+}
+
+ElementSettingsDef rule(int source, int function, float value)
+{
+    ElementSettingsDef d;
+    d.Rule1ElementSource = source;
+    d.Rule1Function = static_cast<std::int8_t>(function);
+    d.Rule1IsValue = 1;
+    d.Rule1ValueDest = value;
+    d.FontColorOn = 1;
+    d.FontColor = 0x000000FF;
+    d.Bold = 1;
+    return d;
+}
+
+void presentationSets(Seeds &seeds)
+{
+    PresentationSets built;
+    seeds[{"presset_ini", "built_in"}] = built.ToBytes();
+    PresentationSets sets;
+    sets.GetRuleList(2)->PushBack(new ElementSettingsDef(rule(45, 1, 25.0f)));
+    sets.GetRuleList(17)->PushBack(new ElementSettingsDef(rule(16, 3, 0.5f)));
+    sets.GetRuleList(17)->PushBack(new ElementSettingsDef(rule(46, 5, -1.0f)));
+    sets.SetEpsDispList(QByteArray("\x01\x00\x00\x00\x2d\x00\x00\x00\x00\x00\x00\x00", 12));
+    seeds[{"presset_ini", "rules_and_ensemble"}] = sets.ToBytes();
+
+    PresentationSets::RuleList rules;
+    rules.PushBack(new ElementSettingsDef(rule(45, 2, 30.0f)));
+    rules.PushBack(new ElementSettingsDef(rule(4, 4, 2.5f)));
+    QTemporaryDir dir;
+    PresentationSets::WriteRuleFile(&rules, dir.filePath("two.rul"));
+    QFile file(dir.filePath("two.rul"));
+    file.open(QIODevice::ReadOnly);
+    seeds[{"rule_file", "two_rules"}] = file.readAll();
+}
+
+void stationFiles(Seeds &seeds)
+{
+    seeds[{"nlstat_dat", "three_stations"}] =
+        StationFileWriter::encode({{6260, "De Bilt", 260, 1, 140, 455},
+                                   {6380, "Maastricht", 380, 2, 180, 610},
+                                   {6235, "De Kooy", 235, 3, 120, 120}});
+    seeds[{"nlstat_dat", "long_name_and_tail"}] =
+        StationFileWriter::encode({{6344, QByteArray(40, 'R'), 344, 4, 100, 400}}, 30);
+    seeds[{"normalen_dat", "season"}] =
+        NormalenWriter::encode(NormalenWriter::season(6260, 45292.0, 6));
+    seeds[{"normalen_dat", "cut_short"}] =
+        NormalenWriter::encode(NormalenWriter::season(6380, 45292.0, 2), 7);
+}
+
+// [length of the value to write][value][the file]
+QByteArray iniInput(const QByteArray &value, const QByteArray &file)
+{
+    return QByteArray(1, static_cast<char>(value.size())) + value + file;
+}
+
+void iniFiles(Seeds &seeds)
+{
+    IniFile ini;
+    ini.writeString(QStringLiteral("Settings"), QStringLiteral("SMTPServer"),
+                    QStringLiteral("smtp.example.nl"));
+    ini.writeString(QStringLiteral("Settings"), QStringLiteral("Email"),
+                    QStringLiteral("boer@example.nl"));
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("Url"),
+                    QStringLiteral(" kdx.example "));
+    ini.writeInteger(QStringLiteral("Server"), QStringLiteral("Port"), 21);
+    seeds[{"ini_file", "written"}] = iniInput(" quoted ", ini.toBytes());
+    seeds[{"ini_file", "hand_edited"}] =
+        iniInput("nieuw", "; kept as it is\n[Defaults]\nLogErrorsOnly = False\n\n[ leeg ]\n"
+                          "sleutel=\"a\"\n=zonder naam\n[Defaults]\nTweede=1\n");
+}
+
+void clientFiles(Seeds &seeds)
+{
+    QTemporaryDir dir;
+    ClientEnvironment env;
+    env.ProgramFolder = dir.path();
+    ClientSettings settings;
+    SilentBoxes boxes;
+    modMain main(env, settings, boxes);
+    ClientSettingsFile file(main, dir.filePath("registry.ini"));
+    file.ReadIniFile();
+    settings.SMTPServer = QStringLiteral("smtp.example.nl");
+    settings.Email = QStringLiteral("boer@example.nl");
+    settings.Username = QStringLiteral("boer");
+    settings.Password = QLatin1String(canary::kClientPassword);
+    settings.DefaultPath[0] = {QStringLiteral("Meteo"), QStringLiteral("Meteo/"), QString()};
+    settings.DefaultPath[25] = {QStringLiteral("Corvell"), QStringLiteral("InBox/"),
+                                QStringLiteral("replace")};
+    file.WriteIniFile();
+    QFile written(file.Path());
+    written.open(QIODevice::ReadOnly);
+    seeds[{"kdxclient_ini", "written"}] = written.readAll();
+
+    const QByteArray key = cp1252::encode(clsEncrypt::DefaultKeyString());
+    const QByteArray password = canary::kClientPassword;
+    seeds[{"password_cipher", "installation_default"}] =
+        QByteArray(1, '\0') + QByteArray(1, static_cast<char>(key.size())) + key + password;
+    QByteArray ordered;
+    for (char c = 0x20; c <= 0x7e; ++c)
+        ordered += c;
+    ordered += "\xeb\xef";
+    seeds[{"password_cipher", "own_alphabet"}] =
+        QByteArray(1, '\1') + ordered + QByteArray(1, 3) + "abc" + password;
+}
+
+void serverReplies(Seeds &seeds)
+{
+    seeds[{"ftp_listing", "unix"}] =
+        "-rw-r--r--   1 owner    group        10240 Mar 03 10:15 data.bin\r\n"
+        "drwxr-xr-x   2 owner    group         4096 Jan 12  2023 archive\r\n"
+        "lrwxrwxrwx   1 owner    group           12 Feb 29  2024 link -> data.bin\r\n";
+    seeds[{"ftp_listing", "dos"}] = "03-03-24  10:15AM                10240 data.bin\r\n"
+                                    "01-12-23  09:00PM       <DIR>          archive\r\n";
+    // A piece size byte, then what a server says during a log-in and a passive download.
+    seeds[{"ftp_reply", "log_in_and_download"}] =
+        "\x07"
+        "220-Welcome\r\n220 Ready.\r\n331 Password required.\r\n230 Logged in.\r\n"
+        "257 \"/home\\ftp\" is the current directory.\r\n200 Type set.\r\n"
+        "227 Entering Passive Mode (127,0,0,1,195,80).\r\n150 Opening.\r\n"
+        "226 Transfer complete.\r\n";
+    seeds[{"ftp_reply", "multi_line_with_other_codes"}] =
+        "\xff"
+        "230-Welcome aboard.\r\n  a line without the code\r\n230-Second line.\r\n"
+        "220 not the end\r\n230 Logged in.\r\n";
+    seeds[{"smtp_reply", "dialogue"}] = "\x05"
+                                        "220 mail.example ESMTP\r\n250-mail.example\r\n"
+                                        "250-SIZE 1000000\r\n250 HELP\r\n250 OK\r\n"
+                                        "354 End data with <CR><LF>.<CR><LF>\r\n250 queued\r\n";
+    seeds[{"smtp_reply", "refusal"}] = "\xff"
+                                       "220 ready\n550 5.1.1 <x@example.nl>: unknown\r\n";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const bool check = args.value(0) == QLatin1String("--check");
+    const QString folder = args.value(check ? 1 : 0);
+    if (folder.isEmpty()) {
+        std::fprintf(stderr, "usage: reliability_fuzz_seeds [--check] CORPUS-FOLDER\n");
+        return 2;
+    }
+    Seeds seeds;
+    settingsRecords(seeds);
+    presentationSets(seeds);
+    stationFiles(seeds);
+    iniFiles(seeds);
+    clientFiles(seeds);
+    serverReplies(seeds);
+
+    int differences = 0;
+    for (const auto &[place, bytes] : seeds) {
+        const QString path =
+            folder + QLatin1Char('/') + place.first + QLatin1Char('/') + place.second;
+        QFile file(path);
+        if (check) {
+            if (!file.open(QIODevice::ReadOnly) || file.readAll() != bytes) {
+                std::fprintf(stderr, "differs from what the writers make: %s\n", qPrintable(path));
+                ++differences;
+            }
+            continue;
+        }
+        QDir().mkpath(folder + QLatin1Char('/') + place.first);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    if (differences > 0)
+        std::fprintf(stderr, "run reliability_fuzz_seeds %s to make them anew\n",
+                     qPrintable(folder));
+    return differences == 0 ? 0 : 1;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One fuzz target per file, written as
+//     FUZZ_TARGET(name) { ... use data and size ... return 0; }
+// The fuzz build makes each file a libFuzzer program of its own; the normal build links every
+// target into one program that replays the committed inputs, so that a fixed finding stays fixed.
+// A target aborts (FUZZ_CHECK) when what the reader gives breaks a promise of its header.
+
+using FuzzEntry = int (*)(const std::uint8_t *data, std::size_t size);
+
+#ifdef TARVOLA_FUZZ_BUILD
+#define FUZZ_TARGET(name)                                                                          \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+#else
+bool registerFuzzTarget(const char *name, FuzzEntry entry);
+#define FUZZ_TARGET(name)                                                                          \
+    static int fuzz_##name(const std::uint8_t *data, std::size_t size);                            \
+    [[maybe_unused]] static const bool fuzz_registered_##name =                                    \
+        registerFuzzTarget(#name, fuzz_##name);                                                    \
+    static int fuzz_##name(const std::uint8_t *data, std::size_t size)
+#endif
+
+[[noreturn]] void fuzzCheckFailed(const char *condition, const char *file, int line);
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            fuzzCheckFailed(#condition, __FILE__, __LINE__);                                       \
+    } while (false)
