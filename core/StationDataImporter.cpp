@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -96,7 +97,9 @@ db::Result StationDataImporter::storeFile(db::Query &insert, db::Query &lookup,
             break;
         const StationDataRecord record = StationDataRecord::Decode(bytes);
         const auto dtg = m_sysInfo.DateTimeFromInts(record.Date, record.Time);
-        if (!dtg) {
+        // El152 is found from the valid time as yyyymmddhh, which only holds years up to 2147.
+        if (!dtg ||
+            DecodeDateTime(*dtg).year > std::numeric_limits<std::int32_t>::max() / 1000000) {
             return db::Result::failure(QStringLiteral("station %1: impossible valid time %2 %3")
                                            .arg(record.Station)
                                            .arg(record.Date)

@@ -72,15 +72,20 @@ std::optional<QString> findEntry(const QString &folder, const QString &name)
 {
     if (name.isEmpty())
         return std::nullopt;
-    const QString exact = QDir(folder).filePath(name);
+    const QDir dir(folder);
+    // Not QDir::filePath: it takes a name that starts with ":" for a path of Qt's resources.
+    const auto inFolder = [&](const QString &entry) {
+        return dir.path().endsWith(QLatin1Char('/')) ? dir.path() + entry
+                                                     : dir.path() + QLatin1Char('/') + entry;
+    };
+    const QString exact = inFolder(name);
     if (QFileInfo::exists(exact))
         return exact;
-    const QDir dir(folder);
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
+            return inFolder(entry);
     }
     return std::nullopt;
 }

@@ -20,6 +20,7 @@ struct Rec
     int el9 = 50;
     int el4 = 3;
     bool month13 = false;
+    int year = 0; // the valid date's year instead, when set
 };
 
 struct StationFile
@@ -40,6 +41,8 @@ Item itemOf(const StationFile &file, int number, double now)
         record.values[Writer::column(4)] = r.el4;
         if (r.month13)
             record.date = record.date / 10000 * 10000 + 1300 + record.date % 100;
+        if (r.year)
+            record.date = r.year * 10000 + record.date % 10000;
         records << record;
     }
     const QString stem = QStringLiteral("%1%2")
@@ -97,6 +100,10 @@ const StationCase stationCases[] = {
      1},
     {"month_13_in_a_valid_date_ends_the_file",
      {{17, 0, {{A, -1}, {A, 0, 50, 3, true}, {B, 0}}}},
+     {"6260 -1 0 50"},
+     1},
+    {"valid_year_past_what_yyyymmddhh_holds_ends_the_file",
+     {{17, 0, {{A, -1}, {A, 0, 50, 3, false, 2936}, {B, 0}}}},
      {"6260 -1 0 50"},
      1},
     {"cut_short_record_at_the_end_is_ignored",

@@ -84,6 +84,17 @@ TEST(FileHelpers, FindsEntriesWithoutRegardToCase)
     EXPECT_EQ(files::matchingFiles(dir.path(), "*.zip"), QStringList({"A.ZIP", "b.zip"}));
 }
 
+// Qt reads a path that starts with ":" as one of its resources, whose root always exists.
+TEST(FileHelpers, FindsANameThatStartsWithAColonInsideTheFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.path() + "/:Data.dat", "x"));
+    EXPECT_FALSE(files::findEntry(dir.path(), ":"));
+    EXPECT_EQ(files::findEntry(dir.path(), ":Data.dat"), dir.path() + "/:Data.dat");
+    EXPECT_EQ(files::findEntry(dir.path(), ":DATA.dat"), dir.path() + "/:Data.dat");
+    EXPECT_EQ(files::resolveCase(dir.path() + "/:data.DAT"), dir.path() + "/:Data.dat");
+}
+
 TEST(FileHelpers, CopyKeepsTheModificationTimeAndReportsFailure)
 {
     namespace fs = std::filesystem;

@@ -16,8 +16,12 @@
 #include "core/UserSettings.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Cp1252.h"
+#include "tests/fixtures/EnsembleWriter.h"
+#include "tests/fixtures/IndexRecordWriter.h"
 #include "tests/fixtures/NormalenWriter.h"
+#include "tests/fixtures/StationDataWriter.h"
 #include "tests/fixtures/StationFileWriter.h"
+#include "tests/fixtures/ZipWriter.h"
 #include "tests/support/Canary.h"
 
 #include <QCoreApplication>
@@ -211,6 +215,68 @@ void serverReplies(Seeds &seeds)
                                        "220 ready\n550 5.1.1 <x@example.nl>: unknown\r\n";
 }
 
+void providerFiles(Seeds &seeds)
+{
+    // The importer targets' clock: 10 March 2024 12:00.
+    const double now = 45361.5;
+    seeds[{"index_record", "forecast"}] = IndexRecordWriter::encode(
+        IndexRecordWriter::at(now - 0.25, 1, "Wk0108aa.dat", "Korte termijn regio 1"));
+    seeds[{"index_record", "other_case_and_long"}] =
+        IndexRecordWriter::encode(IndexRecordWriter::at(now, 7, "data.dat", "Waarnemingen"), 96);
+    seeds[{"index_record", "up_a_folder"}] =
+        IndexRecordWriter::encode(IndexRecordWriter::at(now, 1, "..\\up.dat", ""));
+
+    const QList<int> stations{6260, 6380};
+    const auto kind = [](char selector, const QByteArray &data) {
+        return QByteArray(1, selector) + data;
+    };
+    seeds[{"station_data", "short_forecast"}] =
+        kind(0, StationDataWriter::encode(StationDataWriter::series(stations, now, 3, 1)));
+    seeds[{"station_data", "hourly_observations"}] =
+        kind(3, StationDataWriter::encode(StationDataWriter::series(stations, now - 0.5, 2, 1)));
+    seeds[{"station_data", "national_supplement_cut_short"}] = kind(
+        '\x84', StationDataWriter::encode(StationDataWriter::series({6235}, now - 1, 2, 1), 40));
+
+    const QList<EnsembleWriter::Curve> plume = EnsembleWriter::plume(6260, 7, now - 0.5, 2);
+    seeds[{"ensemble", "plume"}] = kind('|', EnsembleWriter::encode(plume, '|'));
+    EnsembleWriter::Curve dashed = plume.value(0);
+    dashed.modelDtg = EnsembleWriter::dashedDtg(now - 1);
+    dashed.values[3] = std::nullopt;
+    seeds[{"ensemble", "dashed_time_and_gap"}] = kind(';', EnsembleWriter::line(dashed, ';'));
+
+    seeds[{"wepsinfo_dat", "names"}] =
+        kind('|', EnsembleWriter::wepsInfo({{260, 1, "De Bilt"},
+                                            {7, 2, "Temperatuur"},
+                                            {6, 1, QString::fromUtf8("Z\u00fcrich")}}));
+}
+
+QByteArray zipped(const QList<ZipWriter::Entry> &entries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("seed.zip");
+    ZipWriter::write(path, entries);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void archives(Seeds &seeds)
+{
+    const QDateTime stamp(QDate(2024, 3, 10), QTime(11, 0));
+    seeds[{"zip_extract", "provider_archive"}] = zipped(
+        {{"Wk0108aa.inf",
+          IndexRecordWriter::encode(
+              IndexRecordWriter::at(45361.25, 1, "Wk0108aa.dat", "Korte termijn")),
+          stamp},
+         {"Wk0108aa.dat",
+          StationDataWriter::encode(StationDataWriter::series({6260}, 45361.5, 2, 1)), stamp}});
+    seeds[{"zip_extract", "folders_and_hostile_names"}] =
+        zipped({{"sub/header.txt", "Afzender=Corvell\r\n", stamp},
+                {"../x", "up", stamp},
+                {"C:\\x", "drive", stamp},
+                {"Header.TXT", "twice", stamp}});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -230,6 +296,8 @@ int main(int argc, char **argv)
     iniFiles(seeds);
     clientFiles(seeds);
     serverReplies(seeds);
+    providerFiles(seeds);
+    archives(seeds);
 
     int differences = 0;
     for (const auto &[place, bytes] : seeds) {

@@ -1,0 +1,24 @@
+// Ensemble files: at most one row a line is stored, and the import always ends.
+#include "core/EpsImporter.h"
+#include "tests/reliability/fuzz/FuzzScratch.h"
+#include "tests/reliability/fuzz/FuzzTarget.h"
+#include "tests/reliability/fuzz/ImportFuzzStore.h"
+
+// [separator][lines]
+FUZZ_TARGET(ensemble)
+{
+    if (size == 0)
+        return 0;
+    ImportFuzzStore &store = ImportFuzzStore::instance();
+    const char separator = static_cast<char>(data[0]);
+    const QByteArray lines = FuzzScratch::bytes(data + 1, size - 1);
+    EpsImporter::ParseEpsDateTime(QByteArrayView(lines).first(qMin<qsizetype>(16, lines.size())));
+    const QString index = store.put(QStringLiteral("Epfz.inf"), lines, separator);
+    db::Database &database = store.module().NimbarDatabase;
+    const qint64 before = ImportFuzzStore::count(database, QStringLiteral("Eps"));
+    EpsImporter(store.module(), store.sysInfo()).ImportEps(index, store.inbox());
+    const qint64 after = ImportFuzzStore::count(database, QStringLiteral("Eps"));
+    FUZZ_CHECK(after - before <= lines.count('\n') + 1);
+    ImportFuzzStore::keepSmall(database, QStringLiteral("Eps"));
+    return 0;
+}

@@ -1,0 +1,23 @@
+// "wepsinfo.dat": at most one row a line is stored, and the import always ends.
+#include "core/WepsInfoReader.h"
+#include "tests/reliability/fuzz/FuzzScratch.h"
+#include "tests/reliability/fuzz/FuzzTarget.h"
+#include "tests/reliability/fuzz/ImportFuzzStore.h"
+
+// [separator][lines]
+FUZZ_TARGET(wepsinfo_dat)
+{
+    if (size == 0)
+        return 0;
+    ImportFuzzStore &store = ImportFuzzStore::instance();
+    const char separator = static_cast<char>(data[0]);
+    const QByteArray lines = FuzzScratch::bytes(data + 1, size - 1);
+    FUZZ_CHECK(FuzzScratch::instance().write(QStringLiteral("TmpData/wepsinfo.dat"), lines));
+    db::Database &database = store.shared().DbShare;
+    const qint64 before = ImportFuzzStore::count(database, QStringLiteral("EpsInfo"));
+    store.shared().ImportEpsInfo(store.inbox() + QStringLiteral("wepsinfo.dat"), separator);
+    const qint64 after = ImportFuzzStore::count(database, QStringLiteral("EpsInfo"));
+    FUZZ_CHECK(after - before <= lines.count('\n') + 1);
+    ImportFuzzStore::keepSmall(database, QStringLiteral("EpsInfo"));
+    return 0;
+}
