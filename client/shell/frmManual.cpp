@@ -87,10 +87,7 @@ frmManual::frmManual(modMain &main, QString registryPath, QWidget *parent)
     connect(CmdCancel, &QPushButton::clicked, this, &frmManual::cmdCancel_Click);
 }
 
-frmManual::~frmManual()
-{
-    SetBusy(false);
-}
+frmManual::~frmManual() = default;
 
 frmManual::Routes frmManual::RoutesNotBuiltYet()
 {
@@ -254,13 +251,7 @@ void frmManual::ReturnFromWindow()
 
 void frmManual::SetBusy(bool busy)
 {
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    m_busy.Set(busy);
 }
 
 void frmManual::BringToFront()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/shell/BusyCursor.h"
 #include "client/shell/ClientCommandLine.h"
 #include "client/shell/ClientExit.h"
 #include "client/shell/ClientSettingsFile.h"
@@ -86,5 +87,5 @@ private:
     Routes m_routes;
     std::unique_ptr<RunningInstance> m_instance;
     std::unique_ptr<ClientExit::LastStep> m_releaseInstance;
-    bool m_busy = false;
+    BusyCursor m_busy;
 };

@@ -4,6 +4,8 @@
 #include "dbtool/TfrmMakeEmptyDb.h"
 #include "tests/dbtool/DbtoolTestSupport.h"
 #include "tests/fixtures/NormalenWriter.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,35 +20,6 @@
 #include <functional>
 
 namespace {
-
-// Screenshots go to TARVOLA_SCREENSHOT_DIR when it is set.
-void keepScreenshot(QWidget *widget, const QString &name)
-{
-    const QImage image = widget->grab().toImage();
-    EXPECT_FALSE(image.isNull());
-    const QString folder = qEnvironmentVariable("TARVOLA_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        image.save(folder + "/" + name + ".png");
-}
-
-// Waits (bounded) for the next modal window of type T and hands it to act.
-template <typename T> void whenModal(std::function<void(T *)> act)
-{
-    auto *timer = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act] {
-        if (auto *modal = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->deleteLater();
-            timer->stop();
-            act(modal);
-        } else if (++*tries > 250) {
-            timer->deleteLater();
-            timer->stop();
-            ADD_FAILURE() << "no modal window appeared";
-        }
-    });
-    timer->start(20);
-}
 
 // Types the folder into the dialog's name field and confirms, as a user would.
 void pick(QFileDialog *dialog, const QString &folder)
@@ -78,15 +51,17 @@ protected:
     QString clickAndChoose(TfrmMakeEmptyDb &window, const QString &folder)
     {
         QString title;
-        whenModal<QFileDialog>([&title, folder](QFileDialog *dialog) {
-            title = dialog->windowTitle();
-            keepScreenshot(dialog, "fixtrvdb-dialog");
-            if (folder.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            pick(dialog, folder);
-        });
+        testsupport::whenModal<QFileDialog>(
+            [&title, folder](QFileDialog *dialog) {
+                title = dialog->windowTitle();
+                testsupport::keepScreenshot(dialog, "fixtrvdb-dialog");
+                if (folder.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                pick(dialog, folder);
+            },
+            5000);
         window.btnSelectDir->click();
         return title;
     }
@@ -109,11 +84,11 @@ TEST_F(MakeEmptyDbWindow, ANewUserMakesADatabaseInTheChosenFolder)
     EXPECT_EQ(window.btnSelectDir->geometry(), QRect(16, 16, 153, 25));
     EXPECT_TRUE(window.btnSelectDir->isEnabled());
     EXPECT_NE(SysInfo, nullptr);
-    keepScreenshot(&window, "fixtrvdb-window");
+    testsupport::keepScreenshot(&window, "fixtrvdb-window");
 
     EXPECT_EQ(clickAndChoose(window, chosen()), "Selecteer de map. Huidige map:\n");
     EXPECT_FALSE(window.btnSelectDir->isEnabled());
-    keepScreenshot(&window, "fixtrvdb-after");
+    testsupport::keepScreenshot(&window, "fixtrvdb-after");
 
     EXPECT_TRUE(QFileInfo(chosen() + "/" + db::Database::kFileName).isFile());
     for (const QString &sub : WeatherSchema::DataFolders())
@@ -168,13 +143,17 @@ TEST_F(MakeEmptyDbWindow, AFailureIsShownAndTheButtonMayBeTriedAgain)
     TfrmMakeEmptyDb window(dir.path());
     window.show();
     QString shown;
-    whenModal<QFileDialog>([this, &shown](QFileDialog *dialog) {
-        pick(dialog, chosen());
-        whenModal<QMessageBox>([&shown](QMessageBox *box) {
-            shown = box->text();
-            box->accept();
-        });
-    });
+    testsupport::whenModal<QFileDialog>(
+        [this, &shown](QFileDialog *dialog) {
+            pick(dialog, chosen());
+            testsupport::whenModal<QMessageBox>(
+                [&shown](QMessageBox *box) {
+                    shown = box->text();
+                    box->accept();
+                },
+                5000);
+        },
+        5000);
     window.btnSelectDir->click();
     EXPECT_TRUE(shown.contains("Sat")) << shown.toStdString();
     EXPECT_TRUE(window.btnSelectDir->isEnabled());

@@ -32,13 +32,7 @@ protected:
         ASSERT_TRUE(registry.writeString(Registry::Root::LocalMachine,
                                          ClientSettingsFile::InstallationKey, "CipherKey", key));
     }
-    QStringList titles() const
-    {
-        QStringList out;
-        for (const auto &box : run.boxes.shown)
-            out << box.title;
-        return out;
-    }
+    QStringList titles() const { return run.boxes.Titles(); }
 
     QTemporaryDir dir;
     ClientRun run{dir.path()};

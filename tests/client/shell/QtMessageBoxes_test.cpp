@@ -1,4 +1,5 @@
 #include "client/shell/QtMessageBoxes.h"
+#include "tests/support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,22 +11,6 @@
 #include <functional>
 
 namespace {
-
-// Runs handle on the box once it is shown (polled, at most two seconds).
-void whenShown(const std::function<void(QMessageBox *)> &handle)
-{
-    auto *timer = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, handle] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box || ++*tries > 200) {
-            timer->deleteLater();
-            if (box)
-                handle(box);
-        }
-    });
-    timer->start(10);
-}
 
 struct BoxRow
 {
@@ -50,7 +35,7 @@ TEST_P(QtBoxes, StyleChoosesButtonsIconAndDefault)
     QMessageBox::StandardButton seenDefault = QMessageBox::NoButton;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
     QString title;
-    whenShown([&](QMessageBox *box) {
+    testsupport::whenModal<QMessageBox>([&](QMessageBox *box) {
         seen = box->standardButtons();
         seenDefault = box->standardButton(box->defaultButton());
         seenIcon = box->icon();
@@ -84,7 +69,7 @@ TEST(QtBoxes, AGivenTitleIsShown)
 {
     QtMessageBoxes boxes("KDXClient");
     QString title;
-    whenShown([&](QMessageBox *box) {
+    testsupport::whenModal<QMessageBox>([&](QMessageBox *box) {
         title = box->windowTitle();
         box->button(B::Ok)->click();
     });

@@ -4,6 +4,7 @@
 #include "client/shell/ClientSettings.h"
 #include "client/shell/LogEcho.h"
 #include "client/shell/MessageBoxes.h"
+#include "client/shell/modIsNetConnect.h"
 #include "client/shell/modMain.h"
 
 #include <QDateTime>
@@ -27,6 +28,8 @@ public:
         QString title;
     };
     int Show(const QString &prompt, int style, const QString &title) override;
+    QStringList Prompts() const;
+    QStringList Titles() const;
 
     std::vector<Box> shown;
     std::vector<std::function<int()>> answers;
@@ -55,8 +58,37 @@ public:
     QString file(const QString &relative) const;
 };
 
+// A routing table and interface folder as Linux shows them, and a dial tool when pppd is said
+// to be installed.
+struct NetFixture
+{
+    struct Interface
+    {
+        const char *name;
+        int type;
+        const char *flags;
+        const char *state;
+        bool defaultRoute;
+    };
+
+    NetFixture(const std::vector<Interface> &interfaces, bool pppd);
+    // Through the local network, or through a modem (ppp0) with dial-up installed.
+    static NetFixture Lan();
+    static NetFixture Modem();
+    // The system as it is now: these interfaces and routes only.
+    void Write(const std::vector<Interface> &interfaces, bool pppd);
+    static std::vector<Interface> LanInterfaces();
+    static std::vector<Interface> ModemInterfaces();
+
+    std::shared_ptr<QTemporaryDir> dir = std::make_shared<QTemporaryDir>();
+    modIsNetConnect::Sources sources;
+};
+
 // The cipher's alphabet in code-point order: a blank is position 0, "~" 94, "ë" 95, "ï" 96.
 QString asciiOrder();
+
+// Writes the file and gives it the last-change time.
+bool writeFileAt(const QString &path, const QByteArray &bytes, const QDateTime &modified);
 
 // Reads a file as Windows-1252 text.
 QString readText(const QString &path);

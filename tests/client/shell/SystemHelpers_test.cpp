@@ -135,49 +135,6 @@ TEST(HPX_SortArrayFile, LongListsMatchAStableSort)
     EXPECT_EQ(names(list), names(expected));
 }
 
-namespace {
-
-// A routing table and interface folder as Linux shows them.
-struct NetFixture
-{
-    struct Interface
-    {
-        const char *name;
-        int type;
-        const char *flags;
-        const char *state;
-        bool defaultRoute;
-    };
-
-    explicit NetFixture(std::initializer_list<Interface> interfaces, bool pppd)
-    {
-        QByteArray table = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\n";
-        for (const Interface &i : interfaces) {
-            const QString folder = dir.filePath(QStringLiteral("net/") + i.name);
-            QDir().mkpath(folder);
-            writeFile(folder + "/type", QByteArray::number(i.type) + "\n");
-            writeFile(folder + "/flags", QByteArray(i.flags) + "\n");
-            writeFile(folder + "/operstate", QByteArray(i.state) + "\n");
-            table += QByteArray(i.name) + "\t0001A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\n";
-            if (i.defaultRoute)
-                table += QByteArray(i.name) + "\t00000000\t0101A8C0\t0003\t0\t0\t0\t00000000\n";
-        }
-        writeFile(dir.filePath("route"), table);
-        if (pppd) {
-            writeFile(dir.filePath("pppd"), "#!/bin/sh\n");
-            QFile::setPermissions(dir.filePath("pppd"), QFile::ReadOwner | QFile::ExeOwner);
-        }
-        sources.RouteTable = dir.filePath("route");
-        sources.InterfaceFolder = dir.filePath("net");
-        sources.DialTools = {dir.filePath("pppd")};
-    }
-
-    QTemporaryDir dir;
-    modIsNetConnect::Sources sources;
-};
-
-} // namespace
-
 TEST(modIsNetConnect, ReadsTheConnectionFromRoutesAndInterfaces)
 {
     struct Case
@@ -187,11 +144,8 @@ TEST(modIsNetConnect, ReadsTheConnectionFromRoutesAndInterfaces)
         bool online, lan, modem, ras;
     };
     Case cases[] = {
-        {"lan", NetFixture({{"eth0", 1, "0x1003", "up", true}}, false), true, true, false, false},
-        {"modem",
-         NetFixture({{"eth0", 1, "0x1003", "up", false}, {"ppp0", 512, "0x10d1", "unknown", true}},
-                    true),
-         true, false, true, true},
+        {"lan", NetFixture::Lan(), true, true, false, false},
+        {"modem", NetFixture::Modem(), true, false, true, true},
         {"no_default_route", NetFixture({{"eth0", 1, "0x1003", "up", false}}, true), false, false,
          false, true},
         {"route_over_a_down_link", NetFixture({{"eth0", 1, "0x1003", "down", true}}, false), false,

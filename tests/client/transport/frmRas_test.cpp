@@ -5,6 +5,7 @@
 #include "client/transport/frmRas.h"
 #include "tests/client/transport/DialupTestSupport.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -229,22 +230,6 @@ TEST_F(EntryDialog, ANewEntryIsChosenAndAnEditedOneShowsItsNewDetails)
     EXPECT_EQ(ppp.peerFile("Mobiel"), "user anders\n");
 }
 
-// Runs handle on the modal dialog once it is shown (polled, at most two seconds).
-template <typename Dialog> void whenShown(const std::function<void(Dialog *)> &handle)
-{
-    auto *timer = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, handle] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (dialog || ++*tries > 200) {
-            timer->deleteLater();
-            if (dialog)
-                handle(dialog);
-        }
-    });
-    timer->start(10);
-}
-
 struct PasswordRow
 {
     const char *name;
@@ -261,7 +246,7 @@ TEST_P(PasswordPrompt, GivesWhatWasTypedOnlyWhenConfirmed)
 {
     const PasswordRow &row = GetParam();
     QString title;
-    whenShown<QDialog>([&](QDialog *prompt) {
+    testsupport::whenModal<QDialog>([&](QDialog *prompt) {
         title = prompt->windowTitle();
         auto *box = prompt->findChild<QLineEdit *>("TxtSrvrPwd");
         auto *save = prompt->findChild<QCheckBox *>("chkSave");
@@ -290,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, PasswordPrompt,
 TEST(EntryPrompt, ANewEntryNeedsANameThatTheCheckAccepts)
 {
     QString refusal;
-    whenShown<QDialog>([&](QDialog *dialog) {
+    testsupport::whenModal<QDialog>([&](QDialog *dialog) {
         dialog->findChild<QLineEdit *>("txtEntryName")->setText("bezet");
         dialog->findChild<QPlainTextEdit *>("txtOptions")->setPlainText("user kdx\nnoauth");
         dialog->findChild<QPushButton *>("cmdOK")->click();
@@ -308,7 +293,7 @@ TEST(EntryPrompt, ANewEntryNeedsANameThatTheCheckAccepts)
     EXPECT_EQ(created->Name, "vrij");
     EXPECT_EQ(created->Options, "user kdx\nnoauth\n");
 
-    whenShown<QDialog>([](QDialog *dialog) {
+    testsupport::whenModal<QDialog>([](QDialog *dialog) {
         EXPECT_TRUE(dialog->findChild<QLineEdit *>("txtEntryName")->isReadOnly());
         dialog->findChild<QPushButton *>("cmdCancel")->click();
     });

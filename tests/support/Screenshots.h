@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace testsupport {
+
+// Saves a picture of the widget as name.png in TARVOLA_SCREENSHOT_DIR when that is set (a run
+// under a virtual display for the notes); a test failure when the widget gives no picture.
+void keepScreenshot(QWidget *widget, const QString &name);
+
+} // namespace testsupport
