@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Registry;
+class modMain;
+
+// The installation's values that the client's settings file does not hold: where mailed logs go
+// and the programs that stand in for the system's own tools. Kept below the client's
+// installation key in the registry; a missing or empty value keeps its default.
+struct ClientInstallation
+{
+    // The service desk that receives mailed logs, and the firm that runs it.
+    QString ServiceDeskAddress = QStringLiteral("servicedesk@kdxserver.example");
+    QString ServiceDeskName = QStringLiteral("Corvell");
+    // Proposed when the settings name no mail server.
+    QString DefaultMailServer = QStringLiteral("mail.kdxserver.example");
+    int MailPort = 25;
+    // Opens the system's network settings; started with no further arguments.
+    QStringList InternetSettings = {QStringLiteral("nm-connection-editor")};
+    // Shows a log file, given as the last argument.
+    QStringList TextViewer = {QStringLiteral("xdg-open")};
+
+    static ClientInstallation FromRegistry(const Registry &registry);
+
+    // Starts one of the commands with the arguments added and does not wait for it; a command
+    // that cannot be started is reported with the source text.
+    static bool Start(modMain &main, const QString &sourceText, QStringList command,
+                      const QStringList &arguments = QStringList());
+};
