@@ -4,8 +4,9 @@
 Serves one control connection at a time on 127.0.0.1 (a port the system chooses) and behaves
 like a plain server except where the scenario named on the command line says otherwise.
 Prints "PORT <n>" once it listens, "CMD <line>" for every command it reads, "STORED <size>"
-after an upload and "FOREIGN CLOSED" when the client drops a data connection made from a
-foreign address. Every loop is bounded in count and in time.
+after an upload, "DROPPED" when it has closed the connection in the middle of a download, and
+"FOREIGN CLOSED" when the client drops a data connection made from a foreign address. Every
+loop is bounded in count and in time.
 """
 import socket
 import time
@@ -22,6 +23,12 @@ HOSTILE_LISTING = (b"-rw-r--r--   1 owner    group          100 Mar 03  2023 ../
                    b"-rw-r--r--   1 owner    group          100 Mar 03  2023 up\\..\\y\r\n"
                    b"-rw-r--r--   1 owner    group          100 Mar 03  2023 a/b\r\n"
                    b"-rw-r--r--   1 owner    group          100 Mar 03  2023 ok.bin\r\n")
+
+# Two files of one download, for a connection lost in the second and a resume after it.
+TWO_FILES = (b"-rw-r--r--   1 owner    group        10240 Mar 03 10:15 first.bin\r\n"
+             b"-rw-r--r--   1 owner    group        10240 Mar 03 10:15 second.bin\r\n")
+# What "drop-second" sends of second.bin before it closes every connection.
+DROP_AFTER = 4096
 
 MAX_COMMANDS = 200
 PAUSE = 0.15
@@ -167,10 +174,22 @@ class Session(Connection):
                 self.rest = int(arg)
                 self.send(b"350 Restarting.\r\n")
         elif verb == "RETR":
+            if s == "drop-second" and arg == "second.bin":
+                self.send(b"150 Opening data connection.\r\n")
+                data = self.open_data()
+                data.sendall(CONTENT[self.rest:DROP_AFTER])
+                data.close()
+                say("DROPPED")
+                return False
             self.transfer_out(CONTENT[self.rest:])
             self.rest = 0
         elif verb == "LIST":
-            self.transfer_out(HOSTILE_LISTING if s == "hostile-names" else LISTING)
+            if s == "hostile-names":
+                self.transfer_out(HOSTILE_LISTING)
+            elif s in ("drop-second", "two-files"):
+                self.transfer_out(TWO_FILES)
+            else:
+                self.transfer_out(LISTING)
         elif verb == "STOR":
             self.transfer_in()
         elif verb == "QUIT":

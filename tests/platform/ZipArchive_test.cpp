@@ -2,20 +2,19 @@
 // archives and entries that would land outside their folder.
 #include "platform/zip/ZipArchive.h"
 
+#include "tests/fixtures/SampleFiles.h"
+#include "tests/fixtures/UnzipProgram.h"
 #include "tests/fixtures/ZipWriter.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <zip.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace ziparchive;
@@ -29,40 +28,17 @@ const QDateTime kStamp(QDate(2023, 6, 1), QTime(12, 0, 0));
 
 QByteArray noise(int size, quint32 seed)
 {
-    QRandomGenerator random(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &c : bytes)
-        c = static_cast<char>(random.bounded(64) + 32); // compressible, but not trivially
-    return bytes;
+    return SampleFiles::noise(size, seed);
 }
 
 void makeFile(const QString &path, const QByteArray &bytes, const QDateTime &when = kStamp)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(writeFile(path, bytes)) << path.toStdString();
-    timespec times[2];
-    times[0].tv_sec = static_cast<time_t>(when.toSecsSinceEpoch());
-    times[0].tv_nsec = 0;
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    ASSERT_TRUE(SampleFiles::make(path, bytes, when)) << path.toStdString();
 }
 
-struct Tool
+UnzipProgram unzip(const QStringList &arguments)
 {
-    int exitCode;
-    QString output;
-};
-
-// The unzip program, as any user would check an archive.
-Tool unzip(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("/usr/bin/unzip"), arguments);
-    if (!process.waitForFinished(20000))
-        return {-1, QStringLiteral("unzip did not run: ") + process.errorString()};
-    return {
-        process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError())};
+    return UnzipProgram::run(arguments);
 }
 
 QStringList entryNames(const Result &result)
@@ -124,12 +100,12 @@ TEST_F(ZipArchiveTest, PacksByFileNameThatUnzipReadsBack)
 {
     const QString archive = packThree();
 
-    const Tool listed = unzip({"-l", archive});
+    const UnzipProgram listed = unzip({"-l", archive});
     ASSERT_EQ(listed.exitCode, 0) << listed.output.toStdString();
     for (const char *name : {" a.txt", " b.dat", " header.txt"})
         EXPECT_TRUE(listed.output.contains(QLatin1String(name))) << listed.output.toStdString();
     EXPECT_FALSE(listed.output.contains(QLatin1String("src/"))) << listed.output.toStdString();
-    const Tool tested = unzip({"-t", archive});
+    const UnzipProgram tested = unzip({"-t", archive});
     EXPECT_EQ(tested.exitCode, 0) << tested.output.toStdString();
     EXPECT_TRUE(tested.output.contains(QLatin1String("No errors detected")));
 
@@ -268,7 +244,7 @@ TEST_P(DamagedArchive, FailsItsTestAndUnpacksNothingOverExistingFiles)
     EXPECT_EQ(tested.status, GetParam().status) << tested.message.toStdString();
     EXPECT_EQ(tested.ok(), GetParam().status == Status::Ok);
     if (GetParam().unzipAgrees) {
-        const Tool checked = unzip({"-t", archive});
+        const UnzipProgram checked = unzip({"-t", archive});
         EXPECT_NE(checked.exitCode, 0) << checked.output.toStdString();
     }
 
@@ -344,7 +320,7 @@ TEST_F(ZipArchiveTest, EntriesOutsideTheTargetFolderAndLinksAreRefused)
     EXPECT_FALSE(QFileInfo::exists("/tmp/absolute.txt"));
 
     // The unzip program lists the same archive; the names are there to be refused.
-    const Tool listed = unzip({"-l", archive});
+    const UnzipProgram listed = unzip({"-l", archive});
     EXPECT_TRUE(listed.output.contains(QLatin1String("../evil.txt")))
         << listed.output.toStdString();
 }

@@ -1,0 +1,202 @@
+#include "client/session/ZipComponent.h"
+
+#include "platform/zip/ZipArchive.h"
+
+namespace {
+
+using ziparchive::SkipReason;
+using ziparchive::Status;
+
+int resultOf(Status status)
+{
+    switch (status) {
+    case Status::Ok:
+        return ZipComponent::Success;
+    case Status::NotFound:
+        return ZipComponent::ZipFileNotFound;
+    case Status::NotAZip:
+        return ZipComponent::NotAZipFile;
+    case Status::Truncated:
+        return ZipComponent::UnexpectedEnd;
+    case Status::Corrupt:
+        return ZipComponent::ReadError;
+    case Status::Empty:
+        return ZipComponent::EmptyZipFile;
+    case Status::NothingToDo:
+        return ZipComponent::NothingToDo;
+    case Status::Skipped:
+        return ZipComponent::FilesSkipped;
+    case Status::WriteFailed:
+        return ZipComponent::WriteError;
+    case Status::Cancelled:
+        return ZipComponent::Aborted;
+    }
+    return ZipComponent::InternalError;
+}
+
+// Skip reasons are numbered from 1 in the order of their declaration.
+int reasonOf(SkipReason reason)
+{
+    return static_cast<int>(reason) + 1;
+}
+
+} // namespace
+
+ZipComponent::ZipComponent(QObject *parent) : QObject(parent)
+{
+    m_delivery.setInterval(1);
+    connect(&m_delivery, &QTimer::timeout, this, &ZipComponent::deliver);
+}
+
+ZipComponent::~ZipComponent()
+{
+    m_abort = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+int ZipComponent::Start(int operation)
+{
+    if (m_currentOperation != NoOperation)
+        return Busy;
+    if (operation != ListOperation && operation != ZipOperation && operation != UnzipOperation &&
+        operation != TestOperation)
+        return InternalError;
+    if (m_zipFilename.isEmpty())
+        return ZipFileNotFound;
+    if (operation == ZipOperation && m_filesToProcess.isEmpty())
+        return NothingToDo;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_currentOperation = operation;
+
+    m_delivery.start();
+    // The thread gets its own copies; everything it reports waits for the next delivery.
+    m_worker = std::thread([this, operation, archive = m_zipFilename, folder = m_unzipToFolder,
+                            files = m_filesToProcess, level = m_compressionLevel] {
+        ziparchive::Observer observer;
+        observer.fileStatus = [&](const QString &name, int percent) {
+            post([this, name, percent] { emit FileStatus(name, percent); });
+        };
+        observer.overallStatus = [&](int percent) {
+            post([this, percent] { emit GlobalStatus(percent); });
+        };
+        observer.listing = [&](const ziparchive::Entry &entry) {
+            post([this, name = entry.name] { emit ListingFile(name); });
+        };
+        observer.skipping = [&](const QString &name, SkipReason reason) {
+            post([this, name, code = reasonOf(reason)] { emit SkippingFile(name, code); });
+        };
+        observer.warning = [&](const QString &name, ziparchive::Warning warning) {
+            post([this, name, code = static_cast<int>(warning) + 1] { emit Warning(name, code); });
+        };
+        observer.cancelled = [this] { return m_abort.load(); };
+
+        ziparchive::Result result;
+        if (m_abort) {
+            result.status = Status::Cancelled;
+        } else if (operation == ListOperation) {
+            result = ziparchive::list(archive, observer);
+        } else if (operation == ZipOperation) {
+            result = ziparchive::create(archive, files, level, observer);
+        } else if (operation == UnzipOperation) {
+            result = ziparchive::extractAll(archive, folder, observer);
+        } else {
+            result = ziparchive::test(archive, observer);
+        }
+        post([this, result] {
+            finish(result.total, result.processed, result.skipped, result.bytesIn, result.bytesOut,
+                   resultOf(result.status));
+        });
+    });
+    return ProcessStarted;
+}
+
+void ZipComponent::post(std::function<void()> report)
+{
+    const std::lock_guard<std::mutex> lock(m_reportsLock);
+    m_reports.push_back(std::move(report));
+}
+
+// One report at a time, so that a handler that waits and delivers again keeps the order.
+void ZipComponent::deliver()
+{
+    for (;;) {
+        std::function<void()> report;
+        {
+            const std::lock_guard<std::mutex> lock(m_reportsLock);
+            if (m_reports.empty())
+                return;
+            report = std::move(m_reports.front());
+            m_reports.pop_front();
+        }
+        report();
+    }
+}
+
+void ZipComponent::finish(int total, int processed, int skipped, qint64 bytesIn, qint64 bytesOut,
+                          int result)
+{
+    const int ratio =
+        bytesIn > 0 && bytesOut < bytesIn ? static_cast<int>(100 - bytesOut * 100 / bytesIn) : 0;
+    emit ProcessCompleted(total, processed, skipped, bytesIn, bytesOut, ratio, result);
+    m_delivery.stop();
+    m_currentOperation = NoOperation;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+QString ZipComponent::GetErrorDescription(int kind, int value)
+{
+    if (kind == WarningCode) {
+        if (value == static_cast<int>(ziparchive::Warning::TimeNotSet) + 1)
+            return QStringLiteral("The file's time could not be set");
+        return QStringLiteral("Unknown warning ") + QString::number(value);
+    }
+    if (kind == SkipReasonCode) {
+        switch (value) {
+        case 1:
+            return QStringLiteral("The name leads outside the target folder");
+        case 2:
+            return QStringLiteral("The entry is a link");
+        case 3:
+            return QStringLiteral("The entry is encrypted");
+        case 4:
+            return QStringLiteral("The file cannot be read");
+        case 5:
+            return QStringLiteral("The file cannot be written");
+        default:
+            return QStringLiteral("Unknown reason ") + QString::number(value);
+        }
+    }
+    switch (value) {
+    case Success:
+        return QStringLiteral("Success");
+    case ProcessStarted:
+        return QStringLiteral("Process started");
+    case EmptyZipFile:
+        return QStringLiteral("The zip file is empty");
+    case UnexpectedEnd:
+        return QStringLiteral("Unexpected end of the zip file");
+    case ZipFileNotFound:
+        return QStringLiteral("The zip file cannot be found or opened");
+    case ReadError:
+        return QStringLiteral("Error reading the zip file");
+    case WriteError:
+        return QStringLiteral("Error writing a file");
+    case NothingToDo:
+        return QStringLiteral("Nothing to do");
+    case Busy:
+        return QStringLiteral("A previous operation has not ended yet");
+    case Aborted:
+        return QStringLiteral("Aborted");
+    case NotAZipFile:
+        return QStringLiteral("The file is not a zip file");
+    case FilesSkipped:
+        return QStringLiteral("Files were skipped");
+    case InternalError:
+        return QStringLiteral("Internal error");
+    default:
+        return QStringLiteral("Unknown result ") + QString::number(value);
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// The zip engine under the session's zip wrapper: runs one operation at a time on a thread of
+// its own and reports through signals on the thread that owns it. The completion comes while
+// CurrentOperation() still names the operation; it is idle once the completion has been seen.
+class ZipComponent : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Operation : int {
+        NoOperation = 0,
+        ListOperation = 2,
+        ZipOperation = 3,
+        UnzipOperation = 4,
+        TestOperation = 6,
+    };
+    // Results: 0 and 1 are success, everything else a failure.
+    enum Result : int {
+        Success = 0,
+        ProcessStarted = 1,
+        EmptyZipFile = 500,
+        UnexpectedEnd = 502,
+        ZipFileNotFound = 503,
+        ReadError = 505,
+        WriteError = 507,
+        NothingToDo = 509,
+        Busy = 516,
+        Aborted = 518,
+        NotAZipFile = 519,
+        FilesSkipped = 527,
+        InternalError = 999,
+    };
+    // What GetErrorDescription() describes.
+    enum DescriptionKind : int { ResultCode = 0, WarningCode = 1, SkipReasonCode = 2 };
+
+    explicit ZipComponent(QObject *parent = nullptr);
+    ~ZipComponent() override;
+
+    QString ZipFilename() const { return m_zipFilename; }
+    void setZipFilename(const QString &path) { m_zipFilename = path; }
+    QString UnzipToFolder() const { return m_unzipToFolder; }
+    void setUnzipToFolder(const QString &folder) { m_unzipToFolder = folder; }
+    int CompressionLevel() const { return m_compressionLevel; }
+    void setCompressionLevel(int level) { m_compressionLevel = level; }
+    const QStringList &FilesToProcess() const { return m_filesToProcess; }
+    void AddFilesToProcess(const QString &path) { m_filesToProcess << path; }
+    void ClearFilesToProcess() { m_filesToProcess.clear(); }
+
+    // Starts the operation and returns at once: ProcessStarted, or why it did not start.
+    int Start(int operation);
+    int CurrentOperation() const { return m_currentOperation; }
+    // True stops the running operation and every later one until it is withdrawn.
+    void setAbort(bool abort) { m_abort = abort; }
+
+    static QString GetErrorDescription(int kind, int value);
+
+signals:
+    void FileStatus(const QString &fileName, int percentOfBytes);
+    void GlobalStatus(int percentOfBytes);
+    void ListingFile(const QString &fileName);
+    void SkippingFile(const QString &fileName, int reason);
+    void Warning(const QString &fileName, int warning);
+    void ProcessCompleted(int filesTotal, int filesProcessed, int filesSkipped, qint64 bytesIn,
+                          qint64 bytesOut, int compressionRatio, int result);
+
+private:
+    // Called on the worker thread: the report runs on the owner's thread at the next delivery.
+    void post(std::function<void()> report);
+    void deliver();
+    void finish(int total, int processed, int skipped, qint64 bytesIn, qint64 bytesOut, int result);
+
+    QString m_zipFilename;
+    QString m_unzipToFolder;
+    QStringList m_filesToProcess;
+    int m_compressionLevel = 9;
+    int m_currentOperation = NoOperation;
+    std::atomic<bool> m_abort{false};
+    std::mutex m_reportsLock;
+    std::deque<std::function<void()>> m_reports;
+    QTimer m_delivery;
+    std::thread m_worker;
+};

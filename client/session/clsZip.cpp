@@ -1,0 +1,197 @@
+#include "client/session/clsZip.h"
+
+#include "client/session/SessionState.h"
+#include "client/session/ZipComponent.h"
+#include "client/session/modSession.h"
+#include "client/shell/ClientText.h"
+#include "client/shell/modMain.h"
+#include "platform/files/FileHelpers.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+
+using clienttext::TrimBlanks;
+
+clsZip::clsZip(modMain &main, const SessionState &session, QObject *parent)
+    : QObject(parent), m_main(main), m_session(session), pvtZip(std::make_unique<ZipComponent>())
+{
+    pvtZip->setCompressionLevel(9);
+    ZipComponent *zip = pvtZip.get();
+    connect(zip, &ZipComponent::FileStatus, this, &clsZip::pvtZip_FileStatus);
+    connect(zip, &ZipComponent::GlobalStatus, this, &clsZip::pvtZip_GlobalStatus);
+    connect(zip, &ZipComponent::ListingFile, this, &clsZip::pvtzip_ListingFile);
+    connect(zip, &ZipComponent::ProcessCompleted, this, &clsZip::pvtZip_ProcessCompleted);
+    connect(zip, &ZipComponent::SkippingFile, this, &clsZip::pvtZip_SkippingFile);
+    connect(zip, &ZipComponent::Warning, this, &clsZip::pvtZip_Warning);
+}
+
+clsZip::~clsZip() = default;
+
+void clsZip::pumpEvents()
+{
+    QThread::msleep(1);
+    QCoreApplication::processEvents();
+}
+
+void clsZip::setZipfile(const QString &path)
+{
+    m_zipfile = path;
+    pvtZip->setZipFilename(path.isEmpty() ? path : m_main.LocalPath(files::toSlashes(path)));
+}
+
+void clsZip::setDestDir(const QString &folder)
+{
+    m_destDir = folder;
+    pvtZip->setUnzipToFolder(folder.isEmpty() ? folder
+                                              : m_main.LocalPath(files::toSlashes(folder)));
+}
+
+void clsZip::AddFileToZip(const QString &path)
+{
+    const QString local = m_main.LocalPath(files::toSlashes(path));
+    const QString name = QFileInfo(local).fileName();
+    if (!name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?'))) {
+        pvtZip->AddFilesToProcess(local);
+        return;
+    }
+    const QString folder = QFileInfo(local).path();
+    for (const QString &match : files::matchingFiles(folder, name))
+        pvtZip->AddFilesToProcess(folder + QLatin1Char('/') + match);
+}
+
+void clsZip::ResetFilesToProcess()
+{
+    CheckIdle();
+    pvtZip->ClearFilesToProcess();
+}
+
+void clsZip::Unzip()
+{
+    DoAction(ActionUnzip);
+}
+
+void clsZip::Zip()
+{
+    DoAction(ActionZip);
+}
+
+int clsZip::TestZip()
+{
+    DoAction(ActionTest);
+    return m_lastResult;
+}
+
+bool clsZip::FileInZip(const QString &name)
+{
+    m_soughtName = TrimBlanks(name).toUpper();
+    m_found = false;
+    DoAction(ActionList);
+    m_soughtName.clear();
+    return m_found;
+}
+
+void clsZip::DoAction(int code)
+{
+    CheckIdle();
+    m_busy = true;
+    // What stays when no completion comes: an operation that did not end never passes.
+    m_lastResult = ZipComponent::InternalError;
+    int result = ZipComponent::Success;
+    if (code == ActionList || code == ActionZip || code == ActionUnzip || code == ActionTest)
+        result = pvtZip->Start(code);
+    else
+        m_lastResult = ZipComponent::Success;
+    if (result < 0 || result > 1) {
+        m_lastResult = result;
+        emit Error(code, ZipComponent::GetErrorDescription(ZipComponent::ResultCode, result),
+                   result);
+    }
+    while (pvtZip->CurrentOperation() != ZipComponent::NoOperation && m_busy) {
+        pumpEvents();
+        if (m_session.AbortSession) {
+            AbortAllActions(true);
+            break;
+        }
+    }
+    // Nothing is running now, whatever was started.
+    if (pvtZip->CurrentOperation() == ZipComponent::NoOperation)
+        m_busy = false;
+}
+
+void clsZip::AbortAllActions(bool abort)
+{
+    pvtZip->setAbort(abort);
+    if (!abort)
+        return;
+    while (pvtZip->CurrentOperation() != ZipComponent::NoOperation && m_busy)
+        pumpEvents();
+    m_busy = false;
+}
+
+void clsZip::CheckIdle()
+{
+    while (pvtZip->CurrentOperation() != ZipComponent::NoOperation)
+        pumpEvents();
+}
+
+void clsZip::pvtZip_FileStatus(const QString &fileName, int percent)
+{
+    m_currentFile = fileName;
+    m_currentFilePercent = percent;
+}
+
+void clsZip::pvtZip_GlobalStatus(int percent)
+{
+    emit Progress(m_zipfile, m_currentFile, percent, m_currentFilePercent,
+                  pvtZip->CurrentOperation());
+}
+
+void clsZip::pvtzip_ListingFile(const QString &fileName)
+{
+    if (m_soughtName.isEmpty())
+        return;
+    if (TrimBlanks(GetFileNamePart(fileName)).toUpper() == m_soughtName)
+        m_found = true;
+}
+
+void clsZip::pvtZip_ProcessCompleted(int filesTotal, int filesProcessed, int, qint64, qint64, int,
+                                     int result)
+{
+    const QString description = ZipComponent::GetErrorDescription(ZipComponent::ResultCode, result);
+    const QString counts =
+        QString::number(filesProcessed) + QStringLiteral(" van ") + QString::number(filesTotal);
+    switch (pvtZip->CurrentOperation()) {
+    case ActionUnzip:
+        emit sMsg(counts + QStringLiteral(" unzipped from ") + m_zipfile + QStringLiteral(" to ") +
+                  m_destDir + QStringLiteral("\r\n result: ") + description);
+        emit Progress(QString(), QString(), 0, 0, NoAction);
+        break;
+    case ActionZip:
+        emit sMsg(counts + QStringLiteral(" zipped into ") + m_zipfile +
+                  QStringLiteral("\r\n result: ") + description);
+        emit Progress(QString(), QString(), 0, 0, NoAction);
+        break;
+    case ActionTest:
+        emit sMsg(m_zipfile + QStringLiteral(" checked : ") + description);
+        break;
+    default:
+        break;
+    }
+    m_lastResult = result;
+    m_busy = false;
+}
+
+void clsZip::pvtZip_SkippingFile(const QString &fileName, int reason)
+{
+    m_main.LogMsg(QStringLiteral("ZIP: Skipping file ") + fileName + QStringLiteral("; ") +
+                      ZipComponent::GetErrorDescription(ZipComponent::SkipReasonCode, reason),
+                  modMain::Error);
+}
+
+void clsZip::pvtZip_Warning(const QString &fileName, int warning)
+{
+    m_main.LogMsg(QStringLiteral("ZIP: Warning with file ") + fileName + QStringLiteral("; ") +
+                      ZipComponent::GetErrorDescription(ZipComponent::WarningCode, warning),
+                  modMain::Error);
+}

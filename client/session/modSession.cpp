@@ -1,0 +1,56 @@
+#include "client/session/modSession.h"
+
+#include "client/shell/ClientSettings.h"
+#include "client/shell/ClientText.h"
+#include "client/transport/clsFTP.h"
+
+#include <algorithm>
+
+using clienttext::TrimBlanks;
+
+namespace {
+
+qsizetype lastSeparator(const QString &path)
+{
+    return std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+}
+
+const DefaultPathRow *ownerRow(const ClientSettings &settings, const QString &owner)
+{
+    const QString wanted = TrimBlanks(owner);
+    for (const DefaultPathRow &row : settings.DefaultPath) {
+        if (!row.Owner.isEmpty() && row.Owner.compare(wanted, Qt::CaseInsensitive) == 0)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString GetFileNamePart(const QString &path)
+{
+    return path.mid(lastSeparator(path) + 1);
+}
+
+QString GetFolderPart(const QString &path)
+{
+    return path.left(lastSeparator(path) + 1);
+}
+
+QString OwnerPath(const ClientSettings &settings, const QString &owner)
+{
+    const DefaultPathRow *row = ownerRow(settings, owner);
+    return row ? row->Folder : settings.InDir;
+}
+
+bool ReplaceFiles(const ClientSettings &settings, const QString &owner)
+{
+    const DefaultPathRow *row = ownerRow(settings, owner);
+    return row && row->Replace.toLower() == QLatin1String("replace");
+}
+
+bool SessionConnected(const clsFTP &session)
+{
+    // The session state 1 is a closed control connection.
+    return session.Connected() && session.SessionState() != 1;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class clsFTP;
+struct ClientSettings;
+
+// The path parts and owner lookups that the session code shares.
+
+// What follows the last "\" or "/" of the path; the whole path when it has none.
+QString GetFileNamePart(const QString &path);
+// The path up to and including its last "\" or "/", as written; empty when it has none.
+QString GetFolderPart(const QString &path);
+
+// The local folder of the first owner row that names the owner (without regard to case and
+// surrounding blanks); InDir when none does.
+QString OwnerPath(const ClientSettings &settings, const QString &owner);
+// Whether that row's option is "replace" in any case; false when no row names the owner.
+bool ReplaceFiles(const ClientSettings &settings, const QString &owner);
+
+// Logged in, and the server has not closed the connection since.
+bool SessionConnected(const clsFTP &session);

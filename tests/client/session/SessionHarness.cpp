@@ -1,0 +1,42 @@
+#include "tests/client/session/SessionHarness.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace sessiontest {
+
+SessionRun::SessionRun()
+{
+    for (const char *folder : {"In", "Out", "Task", "Temp"})
+        QDir().mkpath(path(QLatin1String(folder)));
+    settings.InDir = QStringLiteral("In/");
+    settings.OutDir = QStringLiteral("Out/");
+    settings.TaskDir = QStringLiteral("Task/");
+    settings.TempDir = QStringLiteral("Temp/");
+    settings.Username = QStringLiteral("bob@example.nl");
+    settings.VersionText = QStringLiteral("2.1.4");
+}
+
+void SessionRun::setRow(int row, const QString &owner, const QString &folder, const QString &option)
+{
+    QDir().mkpath(path(folder));
+    settings.DefaultPath[static_cast<size_t>(row)] = {owner, folder + QLatin1Char('/'), option};
+}
+
+QStringList SessionRun::logLines() const
+{
+    if (settings.LogFileName.isEmpty())
+        return {};
+    QStringList lines = shelltest::readText(settings.LogFileName).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList folderContents(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace sessiontest
