@@ -25,12 +25,6 @@ constexpr QRect kCmdSetup(180, 1680, 1455, 435);
 constexpr QRect kCmdComm(1815, 1680, 1455, 435);
 constexpr QRect kCmdCancel(3450, 1680, 1455, 435);
 
-QString setupNotBuilt()
-{
-    return QStringLiteral("Het instellingenvenster is in deze versie van KDX Cliënt nog niet "
-                          "beschikbaar.");
-}
-
 QString sessionNotBuilt()
 {
     return QStringLiteral("Communiceren is in deze versie van KDX Cliënt nog niet beschikbaar: "
@@ -92,14 +86,7 @@ frmManual::~frmManual() = default;
 frmManual::Routes frmManual::RoutesNotBuiltYet()
 {
     Routes routes;
-    // Each says so and closes again, as its window would.
-    routes.ShowSetup = [this] {
-        QTimer::singleShot(0, this, [this] {
-            m_main.ShowMsg(setupNotBuilt(), MessageBoxes::Information);
-            m_main.Settings().SetupWait = false;
-            ReturnFromWindow();
-        });
-    };
+    // It says so and closes again, as its window would.
     routes.LoadSession = [this] {
         QTimer::singleShot(0, this, [this] {
             m_main.LogMsg(sessionNotBuilt(), modMain::Error);
@@ -218,6 +205,10 @@ void frmManual::CmdComm_Click()
 
 void frmManual::CmdSetup_Click()
 {
+    if (!m_routes.ShowSetup) {
+        m_main.Settings().SetupWait = false;
+        return;
+    }
     m_main.Settings().SetupWait = true;
     m_routes.ShowSetup();
     hide();

@@ -30,7 +30,8 @@ class frmManual : public QWidget
 public:
     // The windows the start window hands over to, and the dial-up check; each replaced by the
     // real one as it arrives. The first two return at once: the window they open runs by
-    // itself and calls ReturnFromWindow when it closes.
+    // itself and calls ReturnFromWindow when it closes. Without a settings dialog the start
+    // window stays as it is.
     struct Routes
     {
         std::function<void()> ShowSetup;
@@ -52,6 +53,7 @@ public:
     QTimer *Timer1;
 
     void SetRoutes(Routes routes) { m_routes = std::move(routes); }
+    Routes CurrentRoutes() const { return m_routes; }
     const ClientCommandLine &CommandLine() const { return m_words; }
 
     void Form_Load();

@@ -63,31 +63,31 @@ private:
 
 } // namespace
 
-TEST_F(ClientProcess, CommWatchWithoutAUserNameLogsWhyAndEndsWithoutWritingSettings)
+// Unattended or not, missing settings open the settings dialog, and the run waits for the user.
+TEST_F(ClientProcess, CommWatchWithoutAUserNameLogsWhyAndWaitsInTheSettingsDialog)
 {
     QProcess *p = start({"COMM", "WATCH"});
-    ASSERT_TRUE(p->waitForFinished(10000));
-    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p->exitCode(), 0);
-
-    const QStringList logs = QDir(dir.filePath("log")).entryList(QDir::Files);
-    ASSERT_EQ(logs.size(), 1);
-    const QString log = readText(dir.filePath("log/" + logs[0]));
-    EXPECT_TRUE(log.startsWith("[ERROR] FTP: U dient uw gebruikersnaam en wachtwoord nog in te "
-                               "stellen in het programma.\n\nKlik op OK om dit eerst te doen.\r\n"))
-        << log.toStdString();
-    EXPECT_TRUE(log.endsWith("[ERROR] FTP: U heeft niet alle benodigde gegevens ingevoerd.\n\n"
-                             "Het programma wordt afgesloten.\r\n"))
-        << log.toStdString();
+    const QString expected = "[ERROR] FTP: U dient uw gebruikersnaam en wachtwoord nog in te "
+                             "stellen in het programma.\n\nKlik op OK om dit eerst te doen.\r\n";
+    QString log;
+    QElapsedTimer clock;
+    clock.start();
+    while (log != expected && clock.elapsed() < 10000 && p->state() == QProcess::Running) {
+        QThread::msleep(20);
+        const QStringList logs = QDir(dir.filePath("log")).entryList(QDir::Files);
+        if (logs.size() == 1)
+            log = readText(dir.filePath("log/" + logs[0]));
+    }
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(p->state(), QProcess::Running);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("Log.txt")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("kdxclient.ini")));
 
-    // Registered for TRV, and the lock let go.
+    // Registered for TRV at the start.
     const Registry registry;
     const QString key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\KDXClient.exe";
     EXPECT_EQ(registry.readString(Registry::Root::LocalMachine, key, ""), program());
     EXPECT_EQ(registry.readString(Registry::Root::LocalMachine, key, "path"), dir.path());
-    EXPECT_TRUE(QDir(runtime()).isEmpty());
 }
 
 TEST_F(ClientProcess, ASecondStartWhileOneRunsEndsAtOnce)

@@ -317,7 +317,7 @@ TEST_F(StartWindow, SetupOnTheCommandLineSkipsTheCheckAndClosingTheDialogEndsThe
     EXPECT_EQ(ended, 0);
 }
 
-TEST_F(StartWindow, WindowsNotBuiltYetSaySoAndCloseAgain)
+TEST_F(StartWindow, WithoutASettingsRouteItStaysAndTheMissingSessionSaysSo)
 {
     writeSettings("boer", "geheim");
     auto r = run("");
@@ -326,16 +326,14 @@ TEST_F(StartWindow, WindowsNotBuiltYetSaySoAndCloseAgain)
     ASSERT_TRUE(waitFor([&] { return !window.Timer1->isActive(); }));
 
     window.CmdSetup->click();
-    EXPECT_FALSE(window.isVisible());
-    ASSERT_TRUE(waitFor([&] { return window.isVisible(); }));
-    ASSERT_EQ(r->boxes.shown.size(), 1u);
-    EXPECT_TRUE(r->boxes.shown[0].prompt.contains("nog niet beschikbaar"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(r->boxes.shown.empty());
     EXPECT_FALSE(r->settings.SetupWait);
 
     window.CmdComm->click();
     ASSERT_TRUE(waitFor([&] { return window.isVisible(); }));
-    ASSERT_EQ(r->boxes.shown.size(), 2u);
-    EXPECT_TRUE(r->boxes.shown[1].prompt.startsWith("Communiceren is in deze versie"));
+    ASSERT_EQ(r->boxes.shown.size(), 1u);
+    EXPECT_TRUE(r->boxes.shown[0].prompt.startsWith("Communiceren is in deze versie"));
     EXPECT_TRUE(readText(r->settings.LogFileName).startsWith("[ERROR] Communiceren is"));
     EXPECT_FALSE(ended);
 
