@@ -1,0 +1,385 @@
+#include "client/session/clsMessages.h"
+
+#include "client/session/SessionState.h"
+#include "client/session/ZipComponent.h"
+#include "client/session/clsAction.h"
+#include "client/session/clsZip.h"
+#include "client/session/modSession.h"
+#include "client/shell/ClientError.h"
+#include "client/shell/ClientText.h"
+#include "client/shell/modMain.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/text/Cp1252.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+
+using clienttext::TrimBlanks;
+
+namespace {
+
+const QLatin1String kCrLf("\r\n");
+const QString kHeaderName = QStringLiteral("header.txt");
+
+std::optional<QStringList> readLines(const QString &path, QString *error = nullptr)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    QStringList lines = cp1252::decode(file.readAll()).split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The path lies in the folder or below it, links resolved; both must exist.
+bool isInside(const QString &path, const QString &folder)
+{
+    const QString inner = QFileInfo(path).canonicalFilePath();
+    const QString outer = QFileInfo(folder).canonicalFilePath();
+    return !inner.isEmpty() && !outer.isEmpty() &&
+           (inner == outer || inner.startsWith(outer + QLatin1Char('/')));
+}
+
+void removeFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(name));
+}
+
+// Copies the file into the folder under its name, replacing a file of that name in any case;
+// the copy is complete before it takes the name.
+bool deliver(const QString &source, const QString &folder, const QString &name)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    const auto existing = files::findEntry(folder, name);
+    const QString target = existing ? *existing : folder + QLatin1Char('/') + name;
+    const QString part = folder + QStringLiteral("/.") + name + QStringLiteral(".part");
+    if (!files::copyFileKeepTime(source, part) ||
+        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) !=
+            0) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+clsMessages::clsMessages(modMain &main, SessionState &session, clsZip &zip)
+    : m_main(main), m_session(session), m_zip(zip)
+{
+}
+
+void clsMessages::ShowCounter(const QString &text)
+{
+    if (m_counter)
+        m_counter(text);
+}
+
+// ---- out box
+
+void clsMessages::ProcessOutBox()
+{
+    m_session.RunningAction = std::make_shared<clsAction>(m_main, m_session);
+    const ClientSettings &settings = m_main.Settings();
+    const QStringList names = files::matchingFiles(m_main.LocalPath(settings.TaskDir), "*.put");
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        ShowCounter(QStringLiteral("Bestand ") + QString::number(n + 1) + QStringLiteral(" van ") +
+                    QString::number(names.size()));
+        m_zip.ResetFilesToProcess();
+        const QString requestPath = settings.TaskDir + names[n];
+        QString error;
+        const auto lines = readLines(m_main.LocalPath(requestPath), &error);
+        if (!lines) {
+            // The rest waits for the next session.
+            m_main.ReportError(QStringLiteral("frmFeedback!ProcessOutBox"),
+                               ClientError::Raised(ClientError::PathFileAccess,
+                                                   requestPath + QStringLiteral(": ") + error));
+            break;
+        }
+        PackRequest(requestPath, *lines);
+    }
+    m_session.RunningAction.reset();
+}
+
+void clsMessages::PackRequest(const QString &requestPath, const QStringList &lines)
+{
+    const ClientSettings &settings = m_main.Settings();
+    Request request;
+    qsizetype line = 0;
+    for (; line < lines.size(); ++line) {
+        const QString &text = lines[line];
+        if (text.count(QLatin1Char('=')) == 1) {
+            const qsizetype equals = text.indexOf(QLatin1Char('='));
+            const QString key = TrimBlanks(text.left(equals));
+            const QString value = TrimBlanks(text.mid(equals + 1));
+            if (key.compare(QLatin1String("TO"), Qt::CaseInsensitive) == 0)
+                request.recipients << value;
+            else if (key.compare(QLatin1String("SUBJECT"), Qt::CaseInsensitive) == 0)
+                request.subject = value;
+        }
+        if (text.contains(QLatin1String("[FILES]"), Qt::CaseInsensitive)) {
+            ++line;
+            break;
+        }
+    }
+    if (request.recipients.isEmpty()) {
+        RejectRequest(requestPath, " has no recipient, file saved as ",
+                      " heeft geen geadresseerde");
+        return;
+    }
+    for (; line < lines.size(); ++line) {
+        if (!TrimBlanks(lines[line]).isEmpty())
+            AttachReferences(requestPath, lines[line], request);
+    }
+    if (request.attachments.isEmpty()) {
+        RejectRequest(requestPath, " has no (valid) attachments, file saved as ",
+                      " heeft geen gekoppelde bestanden");
+        return;
+    }
+
+    const QString fileName = GetFileNamePart(requestPath);
+    const QString baseName = fileName.left(fileName.indexOf(QLatin1Char('.')));
+    const QString header = settings.TempDir + kHeaderName;
+    QString error;
+    if (!files::saveAtomically(m_main.LocalPath(header), Header(baseName, request), &error)) {
+        m_main.ReportError(QStringLiteral("frmFeedback!ProcessOutBox"),
+                           ClientError::Raised(ClientError::PathFileAccess,
+                                               header + QStringLiteral(": ") + error));
+        return;
+    }
+    m_zip.AddFileToZip(header);
+    const QString archive = settings.OutDir + baseName + QStringLiteral(".zip");
+    m_zip.setZipfile(archive);
+    m_zip.Zip();
+    const bool packed = m_zip.LastResult() == ZipComponent::Success;
+    m_main.LogOutgoingHeader(header);
+    // A request goes only once its message exists.
+    if (packed) {
+        QFile::remove(m_main.LocalPath(requestPath));
+    } else {
+        m_main.LogMsg(QStringLiteral("Put file: ") + requestPath +
+                          QStringLiteral(" could not be packed into ") + archive +
+                          QStringLiteral(", file kept"),
+                      modMain::Error);
+    }
+}
+
+void clsMessages::AttachReferences(const QString &requestPath, const QString &line,
+                                   Request &request)
+{
+    const QStringList parts = line.split(QLatin1Char('='));
+    const QString reference = TrimBlanks(parts[0]);
+    const QString owner = parts.size() == 2 ? TrimBlanks(parts[1]) : QString();
+    const QString path = files::toSlashes(reference);
+    const QString folder = m_main.LocalPath(GetFolderPart(path));
+    const QString outbox = m_main.LocalPath(m_main.Settings().OutDir);
+    const auto skipped = [&](const char *why) {
+        m_main.LogMsg(QStringLiteral("Put file ") + requestPath +
+                          QStringLiteral(" references file ") + reference + QLatin1String(why),
+                      modMain::Error);
+    };
+
+    QStringList matches = files::matchingFiles(folder, GetFileNamePart(path));
+    if (matches.isEmpty()) {
+        skipped(" which does not exist, file skipped");
+        return;
+    }
+    // Only what lies in the out box may leave: not the settings, not the user's own files.
+    const auto outside = std::stable_partition(matches.begin(), matches.end(), [&](const auto &m) {
+        return isInside(QDir(folder).filePath(m), outbox);
+    });
+    if (outside != matches.end())
+        skipped(" outside the out box, file skipped");
+    matches.erase(outside, matches.end());
+    for (const QString &match : matches) {
+        request.attachments << (owner.isEmpty() ? match : match + QStringLiteral(" = ") + owner);
+        m_zip.AddFileToZip(QDir(folder).filePath(match));
+    }
+}
+
+QByteArray clsMessages::Header(const QString &baseName, const Request &request) const
+{
+    const ClientSettings &settings = m_main.Settings();
+    QString text = QStringLiteral("[Message]") + kCrLf;
+    text += QStringLiteral("Name = ") + baseName + kCrLf;
+    for (const QString &recipient : request.recipients)
+        text += QStringLiteral("To = ") + recipient + kCrLf;
+    text += QStringLiteral("From = ") + settings.Username + kCrLf;
+    text += QStringLiteral("Subject = ") + request.subject + kCrLf;
+    text += QStringLiteral("Protocol = ") + settings.VersionText + kCrLf;
+    text += QStringLiteral("Date = ") +
+            m_main.Environment().Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + kCrLf;
+    text += kCrLf;
+    text += QStringLiteral("[Files]") + kCrLf;
+    for (const QString &attachment : request.attachments)
+        text += attachment + kCrLf;
+    return cp1252::encode(text);
+}
+
+void clsMessages::RejectRequest(const QString &requestPath, const char *reason, const char *entry)
+{
+    const QString saved = m_main.LogOutgoingHeader(requestPath);
+    m_main.LogMsg(QStringLiteral("Put file: ") + requestPath + QLatin1String(reason) + saved,
+                  modMain::Error);
+    m_session.FailedFiles << QStringLiteral("Putfile ") + requestPath + QLatin1String(entry);
+}
+
+// ---- inbox
+
+void clsMessages::ProcessInBox()
+{
+    UnpackOwnerArchives();
+    DeliverMessages();
+}
+
+void clsMessages::InboxError(const QString &description)
+{
+    m_main.LogMsg(QStringLiteral("Error processing inbox ") + description, modMain::Error);
+}
+
+void clsMessages::UnpackOwnerArchives()
+{
+    const ClientSettings &settings = m_main.Settings();
+    m_zip.ResetFilesToProcess();
+    for (const DefaultPathRow &row : settings.DefaultPath) {
+        if (row.Owner.isEmpty())
+            continue;
+        if (!files::isPlainFileName(row.Owner)) {
+            InboxError(QStringLiteral("(the owner ") + row.Owner +
+                       QStringLiteral(" names no folder of the inbox)"));
+            continue;
+        }
+        const QString inbox = m_main.LocalPath(settings.InDir);
+        const auto found = files::findEntry(inbox, row.Owner);
+        const QString folderName = found ? QFileInfo(*found).fileName() : row.Owner;
+        const QStringList archives = found ? files::matchingFiles(*found, "*.zip") : QStringList();
+        m_main.LogMsg(QString::number(archives.size()) + QStringLiteral(" zipfiles in ") +
+                          settings.InDir + folderName,
+                      modMain::Information);
+        m_zip.setDestDir(row.Folder);
+        for (qsizetype k = 0; k < archives.size(); ++k) {
+            ShowCounter(QStringLiteral("Bestand ") + QString::number(k + 1) +
+                        QStringLiteral(" van ") + QString::number(archives.size()));
+            const QString archive = settings.InDir + folderName + QLatin1Char('/') + archives[k];
+            m_zip.setZipfile(archive);
+            if (m_zip.TestZip() != 0) {
+                m_main.LogMsg(archive + QStringLiteral(" is not a valid zipfile, file deleted"),
+                              modMain::Error);
+            } else {
+                m_zip.Unzip();
+                // What could not be unpacked is tried again; refused entries never will be.
+                const int result = m_zip.LastResult();
+                if (result != ZipComponent::Success && result != ZipComponent::FilesSkipped) {
+                    m_main.LogMsg(archive + QStringLiteral(" could not be unpacked, file kept"),
+                                  modMain::Error);
+                    continue;
+                }
+            }
+            QFile::remove(m_main.LocalPath(archive));
+        }
+    }
+    ShowCounter(QString());
+}
+
+void clsMessages::DeliverMessages()
+{
+    const ClientSettings &settings = m_main.Settings();
+    const QString tempFolder = settings.InDir + QStringLiteral("temp");
+    m_zip.setDestDir(tempFolder);
+    m_zip.ResetFilesToProcess();
+    const QStringList archives = files::matchingFiles(m_main.LocalPath(settings.InDir), "*.zip");
+    m_main.LogMsg(QString::number(archives.size()) + QStringLiteral(" zipfiles in inbox"),
+                  modMain::Information);
+    for (qsizetype k = 0; k < archives.size(); ++k) {
+        ShowCounter(QStringLiteral("Bestand ") + QString::number(k + 1) + QStringLiteral(" van ") +
+                    QString::number(archives.size()));
+        QCoreApplication::processEvents();
+        const QString archive = settings.InDir + archives[k];
+        m_zip.setZipfile(archive);
+        if (m_zip.TestZip() != 0) {
+            QFile::remove(m_main.LocalPath(archive));
+            m_main.LogMsg(archive + QStringLiteral(" is not a valid zipfile, file is deleted"),
+                          modMain::Error);
+        } else if (!m_zip.FileInZip(kHeaderName)) {
+            m_main.LogMsg(archive + QStringLiteral(" is not a message file (contains no "
+                                                   "header.txt), file skipped"),
+                          modMain::Error);
+        } else {
+            DeliverMessage(archive, tempFolder);
+        }
+        m_zip.ResetFilesToProcess();
+    }
+}
+
+void clsMessages::DeliverMessage(const QString &archive, const QString &tempFolder)
+{
+    const ClientSettings &settings = m_main.Settings();
+    const QString temp = m_main.LocalPath(tempFolder);
+    // Nothing of an earlier message may be taken for part of this one.
+    removeFiles(temp);
+    m_zip.Unzip();
+    const auto header = files::findEntry(temp, kHeaderName);
+    QString error = QStringLiteral("no header.txt was unpacked");
+    const auto lines = header ? readLines(*header, &error) : std::nullopt;
+    if (!lines) {
+        // The message stays in the inbox for a later try.
+        InboxError(QStringLiteral("(") + archive + QStringLiteral(": ") + error +
+                   QStringLiteral(")"));
+        removeFiles(temp);
+        return;
+    }
+    qsizetype line = 1;
+    while (line < lines->size() &&
+           TrimBlanks(lines->at(line)).toUpper() != QLatin1String("[FILES]"))
+        ++line;
+    const QStringList listed = lines->mid(line + 1);
+    const QString saved =
+        m_main.LogIncomingHeader(tempFolder + QLatin1Char('/') + QFileInfo(*header).fileName());
+
+    for (const QString &entry : listed) {
+        if (TrimBlanks(entry).isEmpty())
+            continue;
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            InboxError(QStringLiteral("(the line ") + entry + QStringLiteral(" of ") + saved +
+                       QStringLiteral(" names no owner)"));
+            continue;
+        }
+        const QString file = GetFileNamePart(TrimBlanks(entry.left(equals)));
+        const QString owner = entry.mid(equals + 1);
+        const auto source =
+            files::isPlainFileName(file) ? files::findEntry(temp, file) : std::nullopt;
+        if (!source || !QFileInfo(*source).isFile()) {
+            m_main.LogMsg(file + QStringLiteral(" specified in header file ") + saved +
+                              QStringLiteral(" was not found in the message, file skipped"),
+                          modMain::Error);
+            continue;
+        }
+        const QString folder = OwnerPath(settings, owner);
+        if (!deliver(*source, m_main.LocalPath(folder), file)) {
+            InboxError(QStringLiteral("(") + file + QStringLiteral(" could not be copied to ") +
+                       folder + QStringLiteral(")"));
+            continue;
+        }
+        QFile::remove(*source);
+    }
+    removeFiles(temp);
+    QFile::remove(m_main.LocalPath(archive));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class clsZip;
+class modMain;
+struct SessionState;
+
+// The session's message files: request files in the task folder packed into message archives
+// in the out box before the connection, and after it the owner archives and message archives
+// of the inbox unpacked and delivered to the owners' folders.
+class clsMessages
+{
+public:
+    // Shows "Bestand n van N" (or nothing) in the session window's file counter.
+    using FileCounter = std::function<void(const QString &text)>;
+
+    clsMessages(modMain &main, SessionState &session, clsZip &zip);
+
+    void setFileCounter(FileCounter counter) { m_counter = std::move(counter); }
+
+    void ProcessOutBox();
+    void ProcessInBox();
+
+private:
+    struct Request
+    {
+        QStringList recipients;
+        QString subject;
+        QStringList attachments; // file name, with " = " and the owner word when given
+    };
+
+    void PackRequest(const QString &requestPath, const QStringList &lines);
+    void AttachReferences(const QString &requestPath, const QString &line, Request &request);
+    QByteArray Header(const QString &baseName, const Request &request) const;
+    void RejectRequest(const QString &requestPath, const char *reason, const char *entry);
+    void UnpackOwnerArchives();
+    void DeliverMessages();
+    void DeliverMessage(const QString &archive, const QString &tempFolder);
+    void ShowCounter(const QString &text);
+    void InboxError(const QString &description);
+
+    modMain &m_main;
+    SessionState &m_session;
+    clsZip &m_zip;
+    FileCounter m_counter;
+};
