@@ -26,7 +26,9 @@ function(tarvola_test name)
         DISCOVERY_MODE PRE_TEST
         NO_PRETTY_VALUES
         PROPERTIES LABELS "${ARG_LABEL}"
-                   ENVIRONMENT "TARVOLA_SOURCE_DIR=${TARVOLA_SOURCE_ROOT}")
+                   ENVIRONMENT "TARVOLA_SOURCE_DIR=${TARVOLA_SOURCE_ROOT}"
+                   # The canary check (tests/reliability) runs after every test.
+                   FIXTURES_REQUIRED tarvola_artifacts)
 endfunction()
 
 # tarvola_bench(name SOURCES ... LIBS ...)

@@ -1,4 +1,5 @@
 #include "tests/core/SettingsFixture.h"
+#include "tests/support/Canary.h"
 
 #include <cmath>
 
@@ -61,15 +62,18 @@ TEST_F(Settings, FirstStartWritesTheDefaultsByteForByte)
     EXPECT_FALSE(QFileInfo::exists(file("user.ini")));
 }
 
+const QString kUserPassword = QString::fromLatin1(canary::kUserPassword);
+const QString kProxyPassword = QString::fromLatin1(canary::kProxyPassword);
+
 TEST_F(Settings, UserSettingsKeepTheirPasswordsOutOfEveryFile)
 {
     {
         auto store = open();
         UserSettings *user = store->GetUserSettings(TInit::Current);
         user->UserCode = "boer01";
-        user->PassWord = "Geheim!2008";
+        user->PassWord = kUserPassword;
         user->ProxyServerName = "proxy.example";
-        user->ProxyServerPassWord = "ProxyGeheim";
+        user->ProxyServerPassWord = kProxyPassword;
         user->RegionCount = 45;
         for (int i = 0; i < 45; ++i)
             user->Regions[static_cast<size_t>(i)] = static_cast<std::int16_t>(100 + i);
@@ -88,28 +92,32 @@ TEST_F(Settings, UserSettingsKeepTheirPasswordsOutOfEveryFile)
     EXPECT_EQ(qFromLittleEndian<std::int32_t>(bytes.constData() + 615), 45);
 
     const QByteArray all = everythingWritten();
-    EXPECT_FALSE(all.contains("Geheim!2008"));
-    EXPECT_FALSE(all.contains("ProxyGeheim"));
+    EXPECT_FALSE(all.contains(canary::kUserPassword));
+    EXPECT_FALSE(all.contains(canary::kProxyPassword));
     EXPECT_TRUE(readFile(file("TRVinst.txt")).contains("UserCode = boer01\n"));
 
     auto again = open();
-    EXPECT_EQ(again->GetUserSettings(TInit::Current)->PassWord, "Geheim!2008");
-    EXPECT_EQ(again->GetUserSettings(TInit::Current)->ProxyServerPassWord, "ProxyGeheim");
-    EXPECT_EQ(again->GetUserSettings(TInit::Edited)->PassWord, "Geheim!2008");
+    EXPECT_EQ(again->GetUserSettings(TInit::Current)->PassWord, kUserPassword);
+    EXPECT_EQ(again->GetUserSettings(TInit::Current)->ProxyServerPassWord, kProxyPassword);
+    EXPECT_EQ(again->GetUserSettings(TInit::Edited)->PassWord, kUserPassword);
 }
 
 TEST_F(Settings, OlderPlainPasswordsMoveIntoTheStoreAtOnce)
 {
     QByteArray old(643, '\0');
     putText(old, 0, "boer01");
-    putText(old, 32, "oud-wachtwoord-van-31-tekens-xy!"); // 32 bytes, no terminator
-    putText(old, 224, "proxy-oud");
+    // 32 bytes, no terminator
+    const QByteArray oldPassword = QByteArray(canary::kOldUserPassword).leftJustified(32, 'x');
+    putText(old, 32, oldPassword);
+    putText(old, 224, canary::kOldProxyPassword);
     put32(old, 256, 8080);
     ASSERT_TRUE(writeFile(file("user.ini"), old));
 
     auto store = open();
-    EXPECT_EQ(store->GetUserSettings(TInit::Current)->PassWord, "oud-wachtwoord-van-31-tekens-xy");
-    EXPECT_EQ(store->GetUserSettings(TInit::Current)->ProxyServerPassWord, "proxy-oud");
+    EXPECT_EQ(store->GetUserSettings(TInit::Current)->PassWord,
+              QString::fromLatin1(oldPassword.left(31)));
+    EXPECT_EQ(store->GetUserSettings(TInit::Current)->ProxyServerPassWord,
+              QLatin1String(canary::kOldProxyPassword));
     const QByteArray now = readFile(file("user.ini"));
     ASSERT_EQ(now.size(), 643);
     EXPECT_EQ(now.mid(32, 32), QByteArray(32, '\0'));
@@ -117,11 +125,12 @@ TEST_F(Settings, OlderPlainPasswordsMoveIntoTheStoreAtOnce)
     EXPECT_EQ(now.left(32), old.left(32));
     EXPECT_EQ(now.mid(64, 160), old.mid(64, 160));
     EXPECT_EQ(now.mid(256), old.mid(256));
-    EXPECT_FALSE(everythingWritten().contains("proxy-oud"));
+    EXPECT_FALSE(everythingWritten().contains(canary::kOldProxyPassword));
 
     store.reset();
     auto again = open();
-    EXPECT_EQ(again->GetUserSettings(TInit::Current)->ProxyServerPassWord, "proxy-oud");
+    EXPECT_EQ(again->GetUserSettings(TInit::Current)->ProxyServerPassWord,
+              QLatin1String(canary::kOldProxyPassword));
 }
 
 struct LengthCase
@@ -310,8 +319,8 @@ TEST_F(Settings, DumpListsTheSettingsAndNoPassword)
 {
     {
         auto store = open();
-        store->GetUserSettings(0)->PassWord = "Geheim!2008";
-        store->GetUserSettings(0)->ProxyServerPassWord = "ProxyGeheim";
+        store->GetUserSettings(0)->PassWord = kUserPassword;
+        store->GetUserSettings(0)->ProxyServerPassWord = kProxyPassword;
         store->GetUserSettings(0)->ProxyServerName = QString::fromUtf8("proxy-\u00e9");
         store->GetFetchSettings(0)->OphNslInterval = 5;
     }
@@ -326,7 +335,8 @@ TEST_F(Settings, DumpListsTheSettingsAndNoPassword)
     EXPECT_TRUE(dump.contains("ProxyServerPort        = 21 \n"));
     EXPECT_TRUE(dump.endsWith("BeeldWerkBalk             = 1 [0/1]\n"));
     EXPECT_TRUE(dump.contains("AktueelDataPath           = " + data().toLocal8Bit() + "\n"));
-    EXPECT_FALSE(dump.contains("Geheim"));
+    EXPECT_FALSE(dump.contains(canary::kUserPassword));
+    EXPECT_FALSE(dump.contains(canary::kProxyPassword));
     EXPECT_FALSE(dump.toLower().contains("password"));
 }
 

@@ -4,9 +4,11 @@
 Serves one control connection at a time on 127.0.0.1 (a port the system chooses) and behaves
 like a plain server except where the scenario named on the command line says otherwise.
 Prints "PORT <n>" once it listens, "CMD <line>" for every command it reads, "STORED <size>"
-after an upload, "DROPPED" when it has closed the connection in the middle of a download, and
-"FOREIGN CLOSED" when the client drops a data connection made from a foreign address. Every
-loop is bounded in count and in time.
+after an upload, "DROPPED" when it has closed the connection in the middle of a download,
+"FOREIGN CLOSED" when the client drops a data connection made from a foreign address, "DECOY
+REACHED" or "DECOY UNTOUCHED" at the end of a session whose passive reply named another
+address, and "STALL ENDED" when a stalled download's data connection is gone. Every loop is
+bounded in count and in time.
 """
 import socket
 import time
@@ -40,10 +42,16 @@ class Session(Connection):
         self.passive = None
         self.active = None
         self.rest = 0
+        self.decoy = None
 
     def readline(self):
         line = self.read_line()
         return None if line is None else line.decode("latin-1")
+
+    def drop_passive(self):
+        if self.passive is not None:
+            self.passive.close()
+            self.passive = None
 
     def open_data(self):
         if self.passive is not None:
@@ -130,6 +138,9 @@ class Session(Connection):
 
     def handle(self, verb, arg):
         s = self.scenario
+        fault = FAULTS.get((s, verb))
+        if fault is not None:
+            return fault(self, arg)
         if verb == "USER":
             if s == "split":
                 self.send(b"33", PAUSE, b"1 Password required.\r\n")
@@ -200,6 +211,24 @@ class Session(Connection):
         return True
 
     def run(self):
+        try:
+            self.serve_commands()
+        finally:
+            self.report_decoy()
+
+    def report_decoy(self):
+        if self.decoy is None:
+            return
+        self.decoy.settimeout(0.05)
+        try:
+            self.decoy.accept()[0].close()
+            say("DECOY REACHED")
+        except OSError:
+            say("DECOY UNTOUCHED")
+        self.decoy.close()
+        self.decoy = None
+
+    def serve_commands(self):
         if not self.greet():
             return
         for _ in range(MAX_COMMANDS):
@@ -212,6 +241,127 @@ class Session(Connection):
             verb, _, arg = line.partition(" ")
             if not self.handle(verb.upper(), arg):
                 return
+
+
+# The faults of a server that misbehaves on one command: (scenario, command) -> what it does
+# instead; each returns whether the session goes on.
+def pwd_unquoted(session, _):
+    session.send(b"257 /home/ftp is the current directory.\r\n")
+    return True
+
+
+def pasv_decoy(session, _):
+    """Names 127.0.0.2 in the reply; a decoy listens there on the same port and says so when
+    anything reaches it, while the real data connection waits on 127.0.0.1."""
+    for _ in range(20):
+        decoy = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        decoy.bind(("127.0.0.2", 0))
+        port = decoy.getsockname()[1]
+        passive = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        try:
+            passive.bind(("127.0.0.1", port))
+        except OSError:
+            decoy.close()
+            passive.close()
+            continue
+        break
+    decoy.listen(1)
+    passive.listen(1)
+    session.passive = passive
+    session.decoy = decoy
+    session.send(("227 Entering Passive Mode (127,0,0,2,%d,%d).\r\n"
+                  % (port // 256, port % 256)).encode())
+    return True
+
+
+def retr_425(session, _):
+    session.drop_passive()
+    session.send(b"425 Can't open data connection.\r\n")
+    return True
+
+
+def retr_half_then(final):
+    def retr(session, _):
+        session.send(b"150 Opening data connection.\r\n")
+        data = session.open_data()
+        data.sendall(CONTENT[:len(CONTENT) // 2])
+        data.close()
+        session.send(final)
+        return True
+    return retr
+
+
+def retr_stall(session, _):
+    session.send(b"150 Opening data connection.\r\n")
+    data = session.open_data()
+    # Holds the data connection open and sends nothing until the client drops it.
+    data.settimeout(0.2)
+    for _ in range(300):
+        if session.deadline.passed():
+            break
+        try:
+            if data.recv(1) == b"":
+                break
+        except socket.timeout:
+            continue
+        except OSError:
+            break
+    data.close()
+    say("STALL ENDED")
+    return True
+
+
+def retr_slow(session, _):
+    """The whole file in small pieces, each well within the time-out, the whole well beyond."""
+    session.send(b"150 Opening data connection.\r\n")
+    data = session.open_data()
+    piece = len(CONTENT) // 32
+    for at in range(0, len(CONTENT), piece):
+        data.sendall(CONTENT[at:at + piece])
+        time.sleep(0.1)
+    data.close()
+    session.send(b"226 Transfer complete.\r\n")
+    return True
+
+
+def list_of(listing):
+    def list_(session, _):
+        session.transfer_out(listing)
+        return True
+    return list_
+
+
+def stor_552(session, _):
+    session.drop_passive()
+    session.send(b"552 Requested file action aborted: exceeded storage allocation.\r\n")
+    return True
+
+
+BAD_SIZE_LISTING = (b"-rw-r--r--   1 owner    group        10240 Mar 03 10:15 data.bin\r\n"
+                    b"-rw-r--r--   1 owner    group        1O24O Mar 03 10:15 bad.bin\r\n")
+CASE_TWINS_LISTING = (b"-rw-r--r--   1 owner    group        10240 Mar 03 10:15 Data.bin\r\n"
+                      b"-rw-r--r--   1 owner    group          100 Mar 03 10:15 data.BIN\r\n")
+# The names of a hostile archive, as a server might list them; only ok.bin is a plain name.
+ARCHIVE_NAMES_LISTING = (b"-rw-r--r--   1 owner    group          100 Mar 03  2023 /abs\r\n"
+                         b"-rw-r--r--   1 owner    group          100 Mar 03  2023 C:\\x\r\n"
+                         b"-rw-r--r--   1 owner    group          100 Mar 03  2023 a/../../x\r\n"
+                         b"-rw-r--r--   1 owner    group          100 Mar 03  2023 \r\n"
+                         b"-rw-r--r--   1 owner    group          100 Mar 03  2023 nul\x00x\r\n"
+                         b"-rw-r--r--   1 owner    group          100 Mar 03  2023 ok.bin\r\n")
+
+FAULTS = {
+    ("pwd-unquoted", "PWD"): pwd_unquoted,
+    ("pasv-decoy", "PASV"): pasv_decoy,
+    ("retr-425", "RETR"): retr_425,
+    ("half-then-426", "RETR"): retr_half_then(b"426 Connection closed; transfer aborted.\r\n"),
+    ("half-then-226", "RETR"): retr_half_then(b"226 Transfer complete.\r\n"),
+    ("stall-after-150", "RETR"): retr_stall,
+    ("slow-but-steady", "RETR"): retr_slow,
+    ("listing-bad-size", "LIST"): list_of(BAD_SIZE_LISTING),
+    ("listing-case-twins", "LIST"): list_of(CASE_TWINS_LISTING),
+    ("archive-names", "LIST"): list_of(ARCHIVE_NAMES_LISTING),
+    ("stor-552", "STOR"): stor_552,
+}
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "platform/secret/EncryptedFileSecretStore.h"
 
 #include "tests/platform/FakePpp.h"
+#include "tests/support/Canary.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/TestSupport.h"
 
@@ -162,19 +163,21 @@ TEST_F(Dialup, TheUserNameIsTheUserOptionAndEveryOtherLineStays)
 
 TEST_F(Dialup, PasswordsStayOutOfThePeersFolderAndFollowTheirEntry)
 {
+    const QString kStored = QLatin1String(canary::kDialStoredPassword);
     ppp.addPeer("Inbel", "user kdx\n");
     PeerPhonebook book(ppp.peers(), &passwords);
-    ASSERT_EQ(book.setPassword("Inbel", "Ge#eim 1"), NoError);
+    ASSERT_EQ(book.setPassword("Inbel", kStored), NoError);
     EXPECT_EQ(ppp.peerFile("Inbel"), "user kdx\n");
-    EXPECT_FALSE(testsupport::readFile(ppp.root() + "/dialup.pwd").contains("Ge#eim"));
+    EXPECT_FALSE(
+        testsupport::readFile(ppp.root() + "/dialup.pwd").contains(canary::kDialStoredPassword));
     PeerPhonebook::DialParams params;
     ASSERT_EQ(book.readDialParams("Inbel", &params), NoError);
-    EXPECT_EQ(params.password, "Ge#eim 1");
+    EXPECT_EQ(params.password, kStored);
 
     ASSERT_EQ(book.rename("Inbel", "KDX"), NoError);
     EXPECT_FALSE(book.isEntry("Inbel"));
     ASSERT_EQ(book.readDialParams("KDX", &params), NoError);
-    EXPECT_EQ(params.password, "Ge#eim 1");
+    EXPECT_EQ(params.password, kStored);
     EXPECT_EQ(params.userName, "kdx");
     EXPECT_EQ(passwords.lookup("Inbel"), QString());
 
@@ -182,12 +185,12 @@ TEST_F(Dialup, PasswordsStayOutOfThePeersFolderAndFollowTheirEntry)
     ASSERT_EQ(book.readDialParams("KDX", &params), NoError);
     EXPECT_TRUE(params.password.isEmpty());
 
-    ASSERT_EQ(book.setPassword("KDX", "weer"), NoError);
+    ASSERT_EQ(book.setPassword("KDX", QLatin1String(canary::kPlaceholderPassword)), NoError);
     ASSERT_EQ(book.remove("KDX"), NoError);
     EXPECT_FALSE(QFile::exists(ppp.peers() + "/KDX"));
     EXPECT_EQ(passwords.lookup("KDX"), QString());
     EXPECT_EQ(book.remove("KDX"), EntryNotFound);
-    EXPECT_EQ(book.setPassword("KDX", "x"), EntryNotFound);
+    EXPECT_EQ(book.setPassword("KDX", QLatin1String(canary::kPlaceholderPassword)), EntryNotFound);
 }
 
 TEST_F(Dialup, EntriesAreCreatedAndRenamedOnlyUnderFreeValidNames)
@@ -228,11 +231,13 @@ TEST_F(Dialup, LinksAreThePppInterfacesWithThePeerTheirPppdWasCalledFor)
 
 TEST_F(Dialup, ADialRunsTheCommandAndReportsEachStateUntilTheLinkIsUp)
 {
+    // What a shell would take apart, if one saw it.
+    const QString kShellLike = QLatin1String(canary::kDialPassword) + QStringLiteral(";$x");
     ppp.addPeer("Inbel");
     DialupService service(ppp.config(FakePpp::Dial::Up), &passwords);
     EXPECT_EQ(service.available(), NoError);
     quint32 handle = 0;
-    const std::vector<Event> events = dialToTheEnd(service, "Inbel", "Ge heim;$x", &handle);
+    const std::vector<Event> events = dialToTheEnd(service, "Inbel", kShellLike, &handle);
     const std::vector<Event> expected = {
         {OpenPort, 0},        {PortOpened, 0},          {ConnectDevice, 0},
         {DeviceConnected, 0}, {AllDevicesConnected, 0}, {Authenticate, 0},
@@ -240,7 +245,7 @@ TEST_F(Dialup, ADialRunsTheCommandAndReportsEachStateUntilTheLinkIsUp)
     EXPECT_EQ(events, expected);
     // The entry is one argument; the password comes on the input only.
     EXPECT_EQ(ppp.dialArguments(), QStringList{"Inbel"});
-    EXPECT_EQ(ppp.dialInput(), "Ge heim;$x");
+    EXPECT_EQ(ppp.dialInput(), kShellLike.toUtf8());
 
     const std::vector<DialupService::Connection> connections = service.connections();
     ASSERT_EQ(connections.size(), 1u);
@@ -376,7 +381,9 @@ TEST_F(Dialup, ASynchronousDialReturnsWithTheOutcomeAndReportsNothing)
         DialupService service(ppp.config(behaviour), &passwords);
         EventLog log(service);
         int error = -1;
-        EXPECT_NE(service.dial("Inbel", "pw", DialupService::Mode::Synchronous, &error), 0u);
+        EXPECT_NE(service.dial("Inbel", QLatin1String(canary::kDialPassword),
+                               DialupService::Mode::Synchronous, &error),
+                  0u);
         EXPECT_EQ(error, expected);
         testsupport::processEventsFor(30);
         events += log.events.size();

@@ -46,7 +46,7 @@ FakePpp::FakePpp()
     const QByteArray dial = "#!/bin/sh\nroot=" + quotedRoot + "\n" + link +
                             "echo $$ > \"$root/dial.pid\"\n"
                             "printf '%s\\n' \"$@\" > \"$root/dial.args\"\n"
-                            "cat > \"$root/dial.input\"\n"
+                            "cat > \"$root/dial.input.peer-received\"\n"
                             "case \"$(basename \"$0\")\" in\n"
                             "dial-up) link \"$1\" 0x1091; exit 0 ;;\n"
                             "dial-upstays) link \"$1\" 0x1091; exec sleep 30 ;;\n"
@@ -137,7 +137,7 @@ QStringList FakePpp::dialArguments() const
 
 QByteArray FakePpp::dialInput() const
 {
-    return testsupport::readFile(file(QStringLiteral("dial.input")));
+    return testsupport::readFile(file(QStringLiteral("dial.input.peer-received")));
 }
 
 qint64 FakePpp::dialPid() const

@@ -1,5 +1,6 @@
 #include "platform/secret/EncryptedFileSecretStore.h"
 #include "platform/secret/SecretStore.h"
+#include "tests/support/Canary.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -16,7 +17,9 @@ using namespace testsupport;
 
 namespace {
 
-const QString kSecret = QString::fromUtf8("geheim-wachtwoord-\u20ac\u00e9");
+// Beyond ASCII at its end, as a user may choose.
+const QString kSecret = QLatin1String(canary::kSecret) + QString::fromUtf8("-\u20ac\u00e9");
+const QString kProxySecret = QLatin1String(canary::kProxyPassword);
 
 class EncryptedFile : public testing::Test
 {
@@ -34,18 +37,18 @@ TEST_F(EncryptedFile, KeepsSecretsAcrossInstancesWithoutClearText)
     {
         auto store = open();
         ASSERT_TRUE(store.store("PassWord", kSecret));
-        ASSERT_TRUE(store.store("ProxyServerPassWord", "proxy123"));
+        ASSERT_TRUE(store.store("ProxyServerPassWord", kProxySecret));
     }
     auto store = open();
     EXPECT_EQ(store.lookup("PassWord"), kSecret);
-    EXPECT_EQ(store.lookup("ProxyServerPassWord"), QString("proxy123"));
+    EXPECT_EQ(store.lookup("ProxyServerPassWord"), kProxySecret);
     EXPECT_EQ(store.lookup("Unknown"), QString());
 
     for (const QString &path : {file(), keyFile()}) {
         const QByteArray bytes = readFile(path);
         EXPECT_FALSE(bytes.isEmpty()) << path.toStdString();
         EXPECT_FALSE(bytes.contains(kSecret.toUtf8())) << path.toStdString();
-        EXPECT_FALSE(bytes.contains("proxy123")) << path.toStdString();
+        EXPECT_FALSE(bytes.contains(canary::kProxyPassword)) << path.toStdString();
         EXPECT_FALSE(bytes.contains("PassWord")) << path.toStdString();
         namespace fs = std::filesystem;
         EXPECT_EQ(fs::status(path.toStdString()).permissions(),
@@ -89,8 +92,8 @@ TEST_F(EncryptedFile, LostKeyOrChangedBytesGiveNothingAndANewSecretStillSaves)
     EXPECT_FALSE(store.lookup("PassWord", &error));
     EXPECT_TRUE(error.contains("key"));
 
-    ASSERT_TRUE(store.store("PassWord", "nieuw"));
-    EXPECT_EQ(store.lookup("PassWord"), QString("nieuw"));
+    ASSERT_TRUE(store.store("PassWord", QLatin1String(canary::kUserPassword)));
+    EXPECT_EQ(store.lookup("PassWord"), QString::fromLatin1(canary::kUserPassword));
 }
 
 TEST_F(EncryptedFile, AnotherUserCannotReadTheFiles)

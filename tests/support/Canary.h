@@ -17,12 +17,34 @@ inline constexpr const char kProxyPassword[] = "Cn#ProxyPw!h2Ns6";
 inline constexpr const char kOldUserPassword[] = "Cn#OldUserPw!f5Gk3";
 inline constexpr const char kOldProxyPassword[] = "Cn#OldProxy!b9Jy7";
 inline constexpr const char kClientPassword[] = "Cn#ClientPw!w6Pe4";
+// Typed into the settings dialog; with a blank, as passwords may have one.
+inline constexpr const char kClientTypedPassword[] = "Cn#Client Typed!u5Rn";
+// Enciphered with the installation's default cipher it holds an "ë": K=-IJ|'[eCSOëi
+inline constexpr const char kStoredClientPassword[] = "Cn#StoredPw!J5";
+// Followed by "€", which the stored password's cipher refuses.
+inline constexpr const char kRefusedPassword[] = "Cn#Refused!n4Qs";
+// A value that a test expects to be replaced or emptied.
+inline constexpr const char kPlaceholderPassword[] = "Cn#Placeholder!x8Yt";
 inline constexpr const char kSmtpPassword[] = "Cn#SmtpPw!z1Cu8";
 inline constexpr const char kSecret[] = "Cn#Secret!t3Hm0";
+// The dial-up passwords; the blank is part of the first, as passwords may have one.
+inline constexpr const char kDialPassword[] = "Cn#Dial Pw!r2Wm";
+inline constexpr const char kDialStoredPassword[] = "Cn#DialSt!p6Kb 1";
+inline constexpr const char kDialOncePassword[] = "Cn#DialOnce!c5Fv";
+inline constexpr const char kDialSavedPassword[] = "Cn#DialSaved!g7Hd";
+inline constexpr const char kDialTypedPassword[] = "Cn#DialTyped!j3Lx";
 
-inline constexpr std::array<const char *, 10> kAll = {
-    kFtpPassword,     kFtpWrongPassword, kAnonymousPassword, kUserPassword, kProxyPassword,
-    kOldUserPassword, kOldProxyPassword, kClientPassword,    kSmtpPassword, kSecret,
+inline constexpr std::array kAll = {
+    kFtpPassword,      kFtpWrongPassword,    kAnonymousPassword,
+    kUserPassword,     kProxyPassword,       kOldUserPassword,
+    kOldProxyPassword, kClientPassword,      kStoredClientPassword,
+    kRefusedPassword,  kPlaceholderPassword, kSmtpPassword,
+    kSecret,           kDialPassword,        kDialStoredPassword,
+    kDialOncePassword, kDialSavedPassword,   kDialTypedPassword,
 };
+
+// A stand-in peer that records what it was sent (a dial command's input) names the file so; the
+// check passes such records by, as a password there is where it must arrive.
+inline constexpr const char kPeerRecordSuffix[] = ".peer-received";
 
 } // namespace canary

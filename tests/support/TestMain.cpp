@@ -1,5 +1,7 @@
 // One application object per test binary; every run gets its own XDG folders so that no test
-// touches the real user's settings, registry or data.
+// touches the real user's settings, registry or data, and leaves what it wrote where the canary
+// check after the run searches it.
+#include "tests/support/ArtifactKeeper.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@ using Application = QCoreApplication;
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    testsupport::ArtifactKeeper::start(argv[0]);
     QTemporaryDir home;
     if (!home.isValid())
         return 2;

@@ -8,6 +8,7 @@
 #include "tests/fixtures/SampleFiles.h"
 #include "tests/fixtures/TaskFileWriter.h"
 #include "tests/fixtures/UnzipProgram.h"
+#include "tests/support/Canary.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -54,8 +55,10 @@ protected:
 
     void startPyftpdlib()
     {
-        ASSERT_TRUE(server.start(PeerProcess::script("ftp_server.py"),
-                                 {"--root", root.path(), "--user", "bob:secret", "--quiet"}))
+        ASSERT_TRUE(
+            server.start(PeerProcess::script("ftp_server.py"),
+                         {"--root", root.path(), "--user",
+                          QStringLiteral("bob:") + QLatin1String(canary::kFtpPassword), "--quiet"}))
             << server.error().toStdString();
         logIn();
     }
@@ -73,7 +76,7 @@ protected:
         ftp.setRemoteServer("127.0.0.1");
         ftp.setRemotePort(server.port());
         ftp.setUserName("bob");
-        ftp.setPassword("secret");
+        ftp.setPassword(QLatin1String(canary::kFtpPassword));
         ftp.setPassiveMode(true);
         ftp.setTimeOut(10);
         ASSERT_TRUE(ftp.Connect()) << server.log().toStdString();

@@ -2,6 +2,7 @@
 #include "client/shell/clsEncrypt.h"
 #include "platform/text/Cp1252.h"
 #include "tests/client/shell/ShellTestSupport.h"
+#include "tests/support/Canary.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ TEST_F(SettingsFile, RowTwentyFiveAsTrvWritesItAndUnknownKeysComeBackUnchanged)
                                                "[Server]\r\n"
                                                "Url=kdx.example\r\n"
                                                "Username=boer\r\n"
-                                               "Password=\"]gLWuDI5k%LEcc~Zwë5\r\n"
+                                               "Password=K=-IJ|'[eCSOëi\r\n"
                                                "Port=21\r\n"
                                                "TimeOut=60\r\n"
                                                "Passive=1\r\n"
@@ -89,7 +90,7 @@ TEST_F(SettingsFile, RowTwentyFiveAsTrvWritesItAndUnknownKeysComeBackUnchanged)
     EXPECT_TRUE(QFileInfo(inbox).isDir());
     EXPECT_EQ(s.DefaultPath[0].Folder, "Meteo/");
     EXPECT_TRUE(s.DefaultPath[7].IsEmpty());
-    EXPECT_EQ(s.Password, "Geheim wachtwoord 1!");
+    EXPECT_EQ(s.Password, QLatin1String(canary::kStoredClientPassword));
     EXPECT_EQ(s.Username, "boer");
 
     file.WriteIniFile();
@@ -292,7 +293,7 @@ TEST_F(SettingsFile, ThePasswordIsStoredEncipheredAndBlanksSurviveTheFile)
         run.settings.Password = QString::fromUtf8(c.password);
         file.WriteIniFile();
         EXPECT_TRUE(readFile(ini()).contains(QByteArray(c.stored) + "\r\n")) << c.password;
-        run.settings.Password = "something else";
+        run.settings.Password = QLatin1String(canary::kPlaceholderPassword);
         file.ReadIniFile();
         EXPECT_EQ(run.settings.Password, QString::fromUtf8(c.password));
     }
@@ -302,12 +303,12 @@ TEST_F(SettingsFile, ThePasswordIsStoredEncipheredAndBlanksSurviveTheFile)
 TEST_F(SettingsFile, APasswordOutsideTheAlphabetIsRefusedAndTheStoredOneKept)
 {
     run.settings.Username = "boer";
-    run.settings.Password = "oud";
+    run.settings.Password = QLatin1String(canary::kClientPassword);
     file.WriteIniFile();
     const QByteArray stored = readFile(ini());
 
     run.settings.Username = "boerin";
-    run.settings.Password = QString::fromUtf8("prijs€10");
+    run.settings.Password = QLatin1String(canary::kRefusedPassword) + QString::fromUtf8("€10");
     file.WriteIniFile();
     ASSERT_EQ(titles(), QStringList({"modMain!WriteIniFile"}));
     EXPECT_TRUE(run.boxes.shown[0].prompt.endsWith(ClientSettingsFile::RefusedPasswordText()));
@@ -318,16 +319,16 @@ TEST_F(SettingsFile, APasswordOutsideTheAlphabetIsRefusedAndTheStoredOneKept)
         return text.mid(at, text.indexOf('\r', at) - at);
     };
     EXPECT_EQ(passwordLine(now), passwordLine(stored));
-    EXPECT_FALSE(readText(run.file("kdxclient.err")).contains("prijs"));
+    EXPECT_FALSE(readText(run.file("kdxclient.err")).contains(canary::kRefusedPassword));
 
     file.ReadIniFile();
-    EXPECT_EQ(run.settings.Password, "oud");
+    EXPECT_EQ(run.settings.Password, QLatin1String(canary::kClientPassword));
 }
 
 TEST_F(SettingsFile, AStoredPasswordThatCannotBeDecipheredReadsAsEmpty)
 {
     setIni(QString::fromUtf8("[Server]\r\nPassword=caf\xc3\xa9\r\n"));
-    run.settings.Password = "before";
+    run.settings.Password = QLatin1String(canary::kPlaceholderPassword);
     file.ReadIniFile();
     EXPECT_EQ(run.settings.Password, "");
     EXPECT_EQ(titles(), QStringList({"clEncrypt!Encrypt"}));

@@ -1,6 +1,7 @@
 #include "client/shell/ClientSettingsFile.h"
 #include "platform/registry/Registry.h"
 #include "tests/client/shell/ShellTestSupport.h"
+#include "tests/support/Canary.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -94,7 +95,7 @@ TEST_F(ClientProcess, ASecondStartWhileOneRunsEndsAtOnce)
 {
     ClientRun writer(dir.path());
     writer.settings.Username = "boer";
-    writer.settings.Password = "geheim";
+    writer.settings.Password = QLatin1String(canary::kClientPassword);
     ClientSettingsFile(writer.main).WriteIniFile();
     const QByteArray ini = testsupport::readFile(dir.filePath("kdxclient.ini"));
 

@@ -1,6 +1,7 @@
 #include "client/shell/ClientSettings.h"
 #include "client/shell/SetupChoices.h"
 #include "tests/client/shell/TimeOutCases.h"
+#include "tests/support/Canary.h"
 
 #include <gtest/gtest.h>
 
@@ -84,13 +85,15 @@ TEST(SetupTakeOver, CopiesTheControlsAndRaisesBothHangUpFlagsOnlyTogether)
     ClientSettings settings;
     settings.ConnectionType = 5;
     settings.RasNoCheckDisconnect = false;
-    SetupChoices::TakeOver(settings, {-1, "jan", " geheim ", true, "45", true, true});
+    const QString typed =
+        QLatin1Char(' ') + QLatin1String(canary::kClientTypedPassword) + QLatin1Char(' ');
+    SetupChoices::TakeOver(settings, {-1, "jan", typed, true, "45", true, true});
     // No entry chosen: the setting stays.
     EXPECT_EQ(settings.ConnectionType, 5);
     EXPECT_TRUE(settings.RasAutoDisconnect);
     EXPECT_TRUE(settings.RasNoCheckDisconnect);
     EXPECT_EQ(settings.Username, "jan");
-    EXPECT_EQ(settings.Password, " geheim "); // as typed
+    EXPECT_EQ(settings.Password, typed);
     EXPECT_EQ(settings.TimeOut, 45);
     EXPECT_TRUE(settings.Passive);
     EXPECT_TRUE(settings.CommInSystray);

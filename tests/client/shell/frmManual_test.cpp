@@ -6,6 +6,7 @@
 #include "client/shell/frmManual.h"
 #include "platform/registry/Registry.h"
 #include "tests/client/shell/ShellTestSupport.h"
+#include "tests/support/Canary.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -158,7 +159,7 @@ TEST_F(StartWindow, LoadRegistersTheProgramShowsTheVersionAndMakesItsFolderCurre
 TEST_F(StartWindow, AnUnwritableRegistryDoesNotStopTheStart)
 {
     // A registry file below a plain file can be neither read nor written, also by root.
-    writeSettings("boer", "geheim");
+    writeSettings("boer", canary::kClientPassword);
     ASSERT_TRUE(testsupport::writeFile(dir.filePath("plain"), "x"));
     const QString blocked = dir.filePath("plain/registry.ini");
     auto r = run("");
@@ -223,18 +224,21 @@ struct CheckRow
 };
 
 const CheckRow checkRows[] = {
-    {"complete_by_hand", "", "boer", "geheim", false, nullptr, nullptr, nullptr, false, false},
-    {"complete_comm", " COMM", "boer", "geheim", false, nullptr, nullptr, nullptr, true, false},
-    {"password_entered_in_dialog_comm", "COMM", "boer", "  ", false, "geheim",
+    {"complete_by_hand", "", "boer", canary::kClientPassword, false, nullptr, nullptr, nullptr,
+     false, false},
+    {"complete_comm", " COMM", "boer", canary::kClientPassword, false, nullptr, nullptr, nullptr,
+     true, false},
+    {"password_entered_in_dialog_comm", "COMM", "boer", "  ", false, canary::kClientPassword,
      "U dient uw wachtwoord nog", nullptr, true, false},
     {"still_missing_comm_ends", "COMM", "", "", false, nullptr, "U dient uw gebruikersnaam en",
      "U heeft niet alle benodigde gegevens ingevoerd.\n\nHet programma wordt afgesloten.", false,
      true},
-    {"still_missing_by_hand_stays", "", "", "geheim", false, nullptr,
+    {"still_missing_by_hand_stays", "", "", canary::kClientPassword, false, nullptr,
      "U dient uw gebruikersnaam nog", "U heeft niet alle benodigde gegevens ingevoerd.", false,
      false},
-    {"dial_entry_missing", "", "boer", "geheim", true, nullptr, "U dient uw inbel verbinding nog",
-     "U heeft niet alle benodigde gegevens ingevoerd.", false, false},
+    {"dial_entry_missing", "", "boer", canary::kClientPassword, true, nullptr,
+     "U dient uw inbel verbinding nog", "U heeft niet alle benodigde gegevens ingevoerd.", false,
+     false},
 };
 
 class SettingsCheck : public StartWindow, public testing::WithParamInterface<CheckRow>
@@ -319,7 +323,7 @@ TEST_F(StartWindow, SetupOnTheCommandLineSkipsTheCheckAndClosingTheDialogEndsThe
 
 TEST_F(StartWindow, WithoutASettingsRouteItStaysAndTheMissingSessionSaysSo)
 {
-    writeSettings("boer", "geheim");
+    writeSettings("boer", canary::kClientPassword);
     auto r = run("");
     frmManual window(r->main);
     window.Form_Load();
@@ -345,7 +349,7 @@ TEST_F(StartWindow, WithoutASettingsRouteItStaysAndTheMissingSessionSaysSo)
 
 TEST_F(StartWindow, AfsluitenWritesTheSettingsAndEnds)
 {
-    writeSettings("boer", "geheim");
+    writeSettings("boer", canary::kClientPassword);
     auto r = run("");
     frmManual window(r->main);
     window.Form_Load();

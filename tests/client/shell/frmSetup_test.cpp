@@ -10,6 +10,7 @@
 #include "client/transport/frmRas.h"
 #include "tests/client/shell/TimeOutCases.h"
 #include "tests/client/transport/DialupTestSupport.h"
+#include "tests/support/Canary.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
@@ -132,7 +133,7 @@ TEST_P(SetupLoad, ShowsWhatTheSettingsFileHolds)
     const LoadRow &row = GetParam();
     writeFile([&](ClientSettings &s) {
         s.Username = "boer";
-        s.Password = "ge heim";
+        s.Password = QLatin1String(canary::kClientPassword);
         s.ConnectionType = row.connectionType;
         s.TimeOut = 45;
         s.RasAutoDisconnect = true;
@@ -150,7 +151,7 @@ TEST_P(SetupLoad, ShowsWhatTheSettingsFileHolds)
     EXPECT_EQ(dialog.lstConnectionType->currentIndex(), row.chosen);
     EXPECT_EQ(dialog.chkRasAutoDisconnect->isVisible(), row.hangUpShown);
     EXPECT_EQ(dialog.TxtSrvrUr->text(), "boer");
-    EXPECT_EQ(dialog.TxtSrvrPwd->text(), "ge heim");
+    EXPECT_EQ(dialog.TxtSrvrPwd->text(), QLatin1String(canary::kClientPassword));
     EXPECT_EQ(dialog.TxtSrvrPwd->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.TxtTimeOut->text(), "45");
     EXPECT_TRUE(dialog.chkRasAutoDisconnect->isChecked());
@@ -250,7 +251,7 @@ TEST_P(SetupClose, OkWritesTheFileCancelWritesNothingAndASetupRunEnds)
     const CloseRow &row = GetParam();
     writeFile([](ClientSettings &s) {
         s.Username = "boer";
-        s.Password = "oud";
+        s.Password = QLatin1String(canary::kPlaceholderPassword);
         s.ConnectionType = 0;
         s.TimeOut = 60;
         s.RasAutoDisconnect = false;
@@ -264,7 +265,7 @@ TEST_P(SetupClose, OkWritesTheFileCancelWritesNothingAndASetupRunEnds)
     run.settings.SMTPServer = "smtp.boer.nl";
 
     dialog.TxtSrvrUr->setText("akker");
-    dialog.TxtSrvrPwd->setText("nieuw wachtwoord");
+    dialog.TxtSrvrPwd->setText(QLatin1String(canary::kClientTypedPassword));
     dialog.lstConnectionType->setCurrentIndex(SetupChoices::ViaModem);
     dialog.chkRasAutoDisconnect->setChecked(true);
     dialog.TxtTimeOut->setText("120");
@@ -277,7 +278,7 @@ TEST_P(SetupClose, OkWritesTheFileCancelWritesNothingAndASetupRunEnds)
     if (row.writes) {
         const ClientSettings stored = fileSettings();
         EXPECT_EQ(stored.Username, "akker");
-        EXPECT_EQ(stored.Password, "nieuw wachtwoord");
+        EXPECT_EQ(stored.Password, QLatin1String(canary::kClientTypedPassword));
         EXPECT_EQ(stored.ConnectionType, 1);
         EXPECT_EQ(stored.TimeOut, 120);
         EXPECT_TRUE(stored.RasAutoDisconnect);
@@ -285,7 +286,7 @@ TEST_P(SetupClose, OkWritesTheFileCancelWritesNothingAndASetupRunEnds)
         EXPECT_TRUE(stored.Passive);
         EXPECT_EQ(stored.SMTPServer, "smtp.boer.nl");
         // The password is stored enciphered only.
-        EXPECT_FALSE(readText(iniPath()).contains("nieuw wachtwoord"));
+        EXPECT_FALSE(readText(iniPath()).contains(QLatin1String(canary::kClientTypedPassword)));
     } else {
         EXPECT_EQ(testsupport::readFile(iniPath()), before);
     }
@@ -453,7 +454,7 @@ TEST_F(SetupDialog, TheStartWindowOpensItAndShowsItselfAgainWhenItCloses)
 {
     writeFile([](ClientSettings &s) {
         s.Username = "boer";
-        s.Password = "geheim";
+        s.Password = QLatin1String(canary::kClientPassword);
     });
     m_engine = engine(FakePpp::Dial::Up);
     frmManual start(run.main);

@@ -1,6 +1,7 @@
 // clsFTPClient against the scripted server, for the faults a real server rarely shows.
 #include "tests/client/transport/FtpClientHarness.h"
 
+#include "tests/support/Canary.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -12,17 +13,6 @@ using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
-
-// What the scripted server serves for RETR.
-QByteArray scriptedContent()
-{
-    QByteArray bytes;
-    for (int i = 0; i < 40; ++i) {
-        for (int b = 0; b < 256; ++b)
-            bytes.append(static_cast<char>(b));
-    }
-    return bytes;
-}
 
 bool startScripted(PeerProcess &peer, const char *scenario)
 {
@@ -47,7 +37,7 @@ struct LogInFault
     const char *scenario;
     int status;
     int errorNumber;
-    const char *seen; // the commands the server read, joined by "|"
+    const char *seen; // the commands the server read, joined by "|", the password as "*"
     const char *serverMessage;
     int timeOut = 60;
 };
@@ -63,7 +53,7 @@ TEST_P(FtpLogInFault, EndsTheLogInAsTheServerSays)
     ASSERT_TRUE(startScripted(peer, c.scenario)) << peer.error().toStdString();
     FtpClientHarness ftp;
     ftp.client.setTimeOut(c.timeOut);
-    EXPECT_EQ(ftp.logIn(peer.port(), "u", "p"), c.status) << ftp.transcript();
+    EXPECT_EQ(ftp.logIn(peer.port(), "u", canary::kFtpPassword), c.status) << ftp.transcript();
     EXPECT_EQ(ftp.client.LastFtpError().number, c.errorNumber) << ftp.transcript();
     if (c.status == 0) {
         EXPECT_EQ(ftp.client.FtpSessionState(), 0);
@@ -73,7 +63,9 @@ TEST_P(FtpLogInFault, EndsTheLogInAsTheServerSays)
     } else if (c.status == 1) {
         EXPECT_EQ(ftp.client.FtpSessionState(), 1);
     }
-    EXPECT_EQ(commandsSeen(peer).join('|'), QString::fromLatin1(c.seen)) << ftp.transcript();
+    EXPECT_EQ(commandsSeen(peer).join('|').replace(QLatin1String(canary::kFtpPassword), "*"),
+              QString::fromLatin1(c.seen))
+        << ftp.transcript();
     EXPECT_EQ(ftp.client.FtpServerMessage(), QString::fromLatin1(c.serverMessage));
     EXPECT_EQ(ftp.client.FtpServerMessage(), QString());
     // Every reply was handled once: one completion of the log-in.
@@ -86,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
     Scenarios, FtpLogInFault,
     testing::Values(LogInFault{"greeting_421", "greeting-421", 1, 16421, "", ""},
                     LogInFault{"replies_split_across_packets", "split", 0, 0,
-                               "USER u|PASS p|PWD|QUIT", "Welcome to the"},
-                    LogInFault{"multi_line_reply", "multi-line", 0, 0, "USER u|PASS p|PWD|QUIT",
+                               "USER u|PASS *|PWD|QUIT", "Welcome to the"},
+                    LogInFault{"multi_line_reply", "multi-line", 0, 0, "USER u|PASS *|PWD|QUIT",
                                "Welcome aboard.\r\nSecond line."},
                     LogInFault{"user_accepted_without_password", "user-230", 0, 0,
                                "USER u|PWD|QUIT", ""},
@@ -102,7 +94,7 @@ TEST(FtpFaults, GreetingOf421ClosesWithItsText)
     PeerProcess peer;
     ASSERT_TRUE(startScripted(peer, "greeting-421")) << peer.error().toStdString();
     FtpClientHarness ftp;
-    ASSERT_EQ(ftp.logIn(peer.port(), "u", "p"), 1);
+    ASSERT_EQ(ftp.logIn(peer.port(), "u", canary::kFtpPassword), 1);
     EXPECT_EQ(ftp.client.LastFtpError().description,
               QStringLiteral("Service not available, closing control connection."));
     EXPECT_EQ(ftp.takeStates(), (std::vector<int>{2, 3, 1}));
@@ -117,7 +109,7 @@ TEST(FtpFaults, SilentServerTimesOutAndTheOwnerCancels)
     ASSERT_TRUE(startScripted(peer, "silent")) << peer.error().toStdString();
     FtpClientHarness ftp;
     ftp.client.setTimeOut(1);
-    ASSERT_EQ(ftp.logIn(peer.port(), "u", "p"), 0);
+    ASSERT_EQ(ftp.logIn(peer.port(), "u", canary::kFtpPassword), 0);
 
     ftp.client.SetCurrentDirectory("data");
     EXPECT_EQ(ftp.wait("OnSetCurrentDirectory", 5000), 2);
@@ -159,12 +151,12 @@ TEST_P(FtpDownloadFault, EndsOnceWithTheRightFile)
     ASSERT_TRUE(startScripted(peer, c.scenario)) << peer.error().toStdString();
     QTemporaryDir local;
     const QString path = local.filePath("data.bin");
-    const QByteArray content = scriptedContent();
+    const QByteArray content = FtpClientHarness::scriptedContent();
     if (c.localBytes > 0)
         writeFile(path, content.left(c.localBytes));
 
     FtpClientHarness ftp;
-    ASSERT_EQ(ftp.logIn(peer.port(), "u", "p"), 0);
+    ASSERT_EQ(ftp.logIn(peer.port(), "u", canary::kFtpPassword), 0);
     ftp.client.setPassiveMode(c.passive);
     ftp.client.DownloadFile("data.bin", path, false);
     ASSERT_EQ(ftp.wait("OnDownloadFile"), c.status) << ftp.transcript();
@@ -204,11 +196,11 @@ TEST(FtpFaults, ActiveModeRefusesADataConnectionFromAnotherAddress)
     ASSERT_TRUE(startScripted(peer, "foreign-active")) << peer.error().toStdString();
     QTemporaryDir local;
     FtpClientHarness ftp;
-    ASSERT_EQ(ftp.logIn(peer.port(), "u", "p"), 0);
+    ASSERT_EQ(ftp.logIn(peer.port(), "u", canary::kFtpPassword), 0);
     ftp.client.setPassiveMode(false);
     ftp.client.DownloadFile("data.bin", local.filePath("data.bin"), true);
     ASSERT_EQ(ftp.wait("OnDownloadFile"), 0) << ftp.transcript();
     EXPECT_TRUE(peer.waitForLine("FOREIGN CLOSED").has_value())
         << peer.lines().join('\n').toStdString();
-    EXPECT_EQ(readFile(local.filePath("data.bin")), scriptedContent());
+    EXPECT_EQ(readFile(local.filePath("data.bin")), FtpClientHarness::scriptedContent());
 }

@@ -30,6 +30,16 @@ FtpClientHarness::FtpClientHarness()
     QObject::connect(&client, &clsFTPClient::OnQuitSession, &client, record("OnQuitSession"));
 }
 
+QByteArray FtpClientHarness::scriptedContent()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 40; ++i) {
+        for (int b = 0; b < 256; ++b)
+            bytes.append(static_cast<char>(b));
+    }
+    return bytes;
+}
+
 int FtpClientHarness::wait(const QString &event, int timeoutMs)
 {
     int status = -1;

@@ -5,6 +5,7 @@
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/PeerProcess.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,10 @@ public:
     std::vector<qint64> progress;
 
     FtpClientHarness();
+
+    // What the scripted server (tests/peers/ftp_faults.py) serves for RETR: 10 240 bytes that
+    // show any shift or loss.
+    static QByteArray scriptedContent();
 
     // Waits for the next completion of the named event (after those already seen); its status,
     // or -1 when none comes in time.

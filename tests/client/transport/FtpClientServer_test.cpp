@@ -1,6 +1,7 @@
 // clsFTPClient against a real FTP server on 127.0.0.1.
 #include "tests/client/transport/FtpClientHarness.h"
 
+#include "tests/support/Canary.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ using testsupport::writeFile;
 namespace {
 
 const QString kUser = QStringLiteral("bob");
-const QString kPassword = QStringLiteral("s3cret!");
+const QString kPassword = QString::fromLatin1(canary::kFtpPassword);
 
 QByteArray someBytes(int size, quint32 seed)
 {
@@ -79,7 +80,7 @@ class FtpLogIn : public FtpServerTest, public testing::WithParamInterface<LogInC
 TEST_P(FtpLogIn, LogsInOrSaysWhyNot)
 {
     const LogInCase &c = GetParam();
-    ftp.client.setAnonymousPassword(QStringLiteral("guest@example.org"));
+    ftp.client.setAnonymousPassword(QLatin1String(canary::kAnonymousPassword));
     EXPECT_EQ(ftp.client.FtpSessionState(), 1);
     EXPECT_EQ(ftp.logIn(server.port(), QString::fromUtf8(c.user), QString::fromUtf8(c.password)),
               c.status)
@@ -91,7 +92,8 @@ TEST_P(FtpLogIn, LogsInOrSaysWhyNot)
     EXPECT_EQ(ftp.commandsSent()[1], QStringLiteral("PASS (hidden)"));
     for (const auto &[text, type] : ftp.messages) {
         EXPECT_FALSE(text.contains(kPassword)) << text.toStdString();
-        EXPECT_FALSE(text.contains("guest@example.org")) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String(canary::kAnonymousPassword)))
+            << text.toStdString();
     }
     if (c.status == 0) {
         EXPECT_EQ(ftp.client.CurrentDirectory(), QStringLiteral("/"));
@@ -103,9 +105,11 @@ TEST_P(FtpLogIn, LogsInOrSaysWhyNot)
 
 INSTANTIATE_TEST_SUITE_P(
     Users, FtpLogIn,
-    testing::Values(LogInCase{"user", "bob", "s3cret!", 0, "bob", 0, {2, 3, 4, 4, 5, 13, 0}},
-                    LogInCase{"anonymous", "", "", 0, "anonymous", 0, {2, 3, 4, 4, 5, 13, 0}},
-                    LogInCase{"wrong_password", "bob", "guess", 1, "bob", 16530, {2, 3, 4, 4, 1}}),
+    testing::Values(
+        LogInCase{"user", "bob", canary::kFtpPassword, 0, "bob", 0, {2, 3, 4, 4, 5, 13, 0}},
+        LogInCase{"anonymous", "", "", 0, "anonymous", 0, {2, 3, 4, 4, 5, 13, 0}},
+        LogInCase{
+            "wrong_password", "bob", canary::kFtpWrongPassword, 1, "bob", 16530, {2, 3, 4, 4, 1}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FtpServerTest, RunsTheFolderAndFileCommandsThroughTheirStates)

@@ -1,6 +1,7 @@
 // The blocking FTP session against the scripted server: hostile names, odd replies, silence.
 #include "tests/client/transport/FtpSessionRecorder.h"
 
+#include "tests/support/Canary.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,7 +30,7 @@ protected:
         ASSERT_TRUE(
             server.start(PeerProcess::script("ftp_faults.py"), {QString::fromLatin1(scenario)}))
             << server.error().toStdString();
-        ASSERT_TRUE(rec.logIn(server.port(), "user", "pw")) << rec.transcript();
+        ASSERT_TRUE(rec.logIn(server.port(), "user", canary::kFtpPassword)) << rec.transcript();
         rec.clear();
     }
 

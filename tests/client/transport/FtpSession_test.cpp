@@ -1,6 +1,7 @@
 // The blocking FTP session against a real FTP server on 127.0.0.1, and its local listings.
 #include "tests/client/transport/FtpSessionRecorder.h"
 
+#include "tests/support/Canary.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,7 +27,7 @@ using testsupport::writeFile;
 namespace {
 
 const QString kUser = QStringLiteral("bob");
-const QString kPassword = QStringLiteral("s3cret!");
+const QString kPassword = QString::fromLatin1(canary::kFtpPassword);
 
 double dayOf(int year, int month, int day)
 {
@@ -291,8 +292,9 @@ TEST_P(FtpSessionLogIn, ConnectsOrSaysWhyNotAndDisconnects)
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, FtpSessionLogIn,
-                         testing::Values(LogInCase{"right", "s3cret!", true, 0},
-                                         LogInCase{"wrong", "guess", false, 16530}),
+                         testing::Values(LogInCase{"right", canary::kFtpPassword, true, 0},
+                                         LogInCase{"wrong", canary::kFtpWrongPassword, false,
+                                                   16530}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct FolderCase

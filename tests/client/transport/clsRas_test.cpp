@@ -9,6 +9,7 @@
 #include "client/transport/modRasSubClass.h"
 #include "platform/registry/Registry.h"
 #include "tests/client/transport/DialupTestSupport.h"
+#include "tests/support/Canary.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/TestSupport.h"
 
@@ -63,7 +64,7 @@ protected:
     {
         ppp.addPeer(Entry(), "user kdx\n");
         auto engine = this->engine(behaviour, timeOutMs);
-        engine->PhoneEntry(0)->SetPassword("Ge heim");
+        engine->PhoneEntry(0)->SetPassword(QLatin1String(canary::kDialPassword));
         return engine;
     }
 };
@@ -81,7 +82,7 @@ TEST_F(Ras, ADialShowsEveryStateLogsTheConnectionAndHangsUpWithItsLines)
     EXPECT_FALSE(engine->State().RasHungUp);
     EXPECT_EQ(logLines(), QStringList{"RAS: Inbel verbinding KDX Inbellen verbonden"});
     EXPECT_EQ(ppp.dialArguments(), QStringList{Entry()});
-    EXPECT_EQ(ppp.dialInput(), "Ge heim");
+    EXPECT_EQ(ppp.dialInput(), canary::kDialPassword);
     EXPECT_EQ(prompts.passwordQuestions, 0);
 
     clsRasConnections *connections = engine->Connections();
@@ -102,8 +103,8 @@ TEST_F(Ras, ADialShowsEveryStateLogsTheConnectionAndHangsUpWithItsLines)
                                        "RAS: Inbel verbinding KDX Inbellen gesloten"}));
     EXPECT_EQ(ppp.hangUps(), QStringList{Entry()});
     EXPECT_EQ(engine->State().RasConnHandle, 0u);
-    EXPECT_FALSE(log().contains("Ge heim"));
-    EXPECT_FALSE(ppp.peerFile(Entry()).contains("Ge heim"));
+    EXPECT_FALSE(log().contains(canary::kDialPassword));
+    EXPECT_FALSE(ppp.peerFile(Entry()).contains(canary::kDialPassword));
 }
 
 struct FailRow
@@ -202,8 +203,10 @@ TEST_P(RasPrompt, AnEntryWithoutPasswordAsksForOne)
 
 INSTANTIATE_TEST_SUITE_P(Rows, RasPrompt,
                          testing::Values(PromptRow{"Cancelled", "", false, false, ""},
-                                         PromptRow{"UsedOnce", "eenmalig", false, true, ""},
-                                         PromptRow{"Saved", "bewaard", true, true, "bewaard"}),
+                                         PromptRow{"UsedOnce", canary::kDialOncePassword, false,
+                                                   true, ""},
+                                         PromptRow{"Saved", canary::kDialSavedPassword, true, true,
+                                                   canary::kDialSavedPassword}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Ras, WithoutDialUpNetworkingNothingIsThereAndNothingIsAsked)

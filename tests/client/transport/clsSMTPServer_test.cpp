@@ -2,6 +2,7 @@
 #include "tests/client/transport/SmtpHarness.h"
 
 #include "platform/registry/Registry.h"
+#include "tests/support/Canary.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -92,7 +93,7 @@ TEST_F(SmtpServer, MailWithAttachmentsArrivesWhole)
     h.smtp.setBody(body);
     ASSERT_TRUE(h.smtp.AttachmentAdd(file("meting.bin")));
     ASSERT_TRUE(h.smtp.AttachmentAdd(file("KDX 20240305.log")));
-    h.smtp.setPassword("geheim");
+    h.smtp.setPassword(QLatin1String(canary::kSmtpPassword));
 
     ASSERT_TRUE(h.smtp.SendMail()) << h.transcript();
     EXPECT_EQ(h.mailSent, 1);
@@ -123,7 +124,7 @@ TEST_F(SmtpServer, MailWithAttachmentsArrivesWhole)
                     .match(date[0])
                     .hasMatch())
         << date[0].toStdString();
-    EXPECT_FALSE(QString::fromUtf8(readFile(folder() + "/1.eml")).contains("geheim"));
+    EXPECT_FALSE(readFile(folder() + "/1.eml").contains(canary::kSmtpPassword));
 
     EXPECT_TRUE(m["multipart"].toBool());
     EXPECT_EQ(m["body_type"].toString(), QStringLiteral("text/plain"));

@@ -4,6 +4,7 @@
 #include "client/transport/clsRasPhoneEntry.h"
 #include "client/transport/frmRas.h"
 #include "tests/client/transport/DialupTestSupport.h"
+#include "tests/support/Canary.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDialogs.h"
 
@@ -92,7 +93,7 @@ TEST_F(EntryDialog, TheConfiguredEntryIsChosenWhateverItsCaseWithItsStoredDetail
     addEntries();
     {
         auto setupEngine = engine(FakePpp::Dial::Up);
-        setupEngine->PhoneEntry(1)->SetPassword("Ge heim");
+        setupEngine->PhoneEntry(1)->SetPassword(QLatin1String(canary::kDialPassword));
     }
     run.settings.KDXConnection = "kdx INBELLEN";
     open();
@@ -100,7 +101,7 @@ TEST_F(EntryDialog, TheConfiguredEntryIsChosenWhateverItsCaseWithItsStoredDetail
     EXPECT_EQ(list()->currentText(), Entry());
     EXPECT_EQ(list()->currentData().toInt(), 1);
     EXPECT_EQ(user()->text(), "kdx");
-    EXPECT_EQ(password()->text(), "Ge heim");
+    EXPECT_EQ(password()->text(), QLatin1String(canary::kDialPassword));
     EXPECT_EQ(password()->echoMode(), QLineEdit::Password);
 
     list()->setCurrentIndex(0);
@@ -122,7 +123,7 @@ TEST_F(EntryDialog, OkNeedsAUserNameAndThenStoresTheDetailsWithTheEntry)
     addEntries();
     {
         auto setupEngine = engine(FakePpp::Dial::Up);
-        setupEngine->PhoneEntry(1)->SetPassword("oud");
+        setupEngine->PhoneEntry(1)->SetPassword(QLatin1String(canary::kPlaceholderPassword));
     }
     run.settings.KDXConnection = "Alpha";
     frmRas &dialog = open();
@@ -252,7 +253,7 @@ TEST_P(PasswordPrompt, GivesWhatWasTypedOnlyWhenConfirmed)
         auto *save = prompt->findChild<QCheckBox *>("chkSave");
         EXPECT_EQ(box->echoMode(), QLineEdit::Password);
         EXPECT_FALSE(save->isChecked());
-        box->setText("getypt");
+        box->setText(QLatin1String(canary::kDialTypedPassword));
         save->setChecked(row.save);
         if (*row.button)
             prompt->findChild<QPushButton *>(row.button)->click();
@@ -267,7 +268,8 @@ TEST_P(PasswordPrompt, GivesWhatWasTypedOnlyWhenConfirmed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PasswordPrompt,
-                         testing::Values(PasswordRow{"Ok", "cmdOK", true, "getypt"},
+                         testing::Values(PasswordRow{"Ok", "cmdOK", true,
+                                                     canary::kDialTypedPassword},
                                          PasswordRow{"Cancel", "cmdCancel", false, ""},
                                          PasswordRow{"CloseBox", "", true, ""}),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -1,0 +1,124 @@
+#include "tests/support/ArtifactKeeper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Set once before any test runs, read by the deleting calls below from any thread.
+std::string g_watched; // ends in "/"
+std::string g_kept;
+std::atomic<bool> g_on{false};
+std::atomic<unsigned> g_number{0};
+
+// A regular file with bytes in it that lies below the watched folder gets a second name in the
+// kept folder before its first one goes; the data stays until the check has read it.
+void keep(const char *path)
+{
+    if (!g_on.load() || !path)
+        return;
+    struct stat st
+    {
+    };
+    if (::lstat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return;
+    char resolved[PATH_MAX];
+    if (!::realpath(path, resolved))
+        return;
+    if (std::strncmp(resolved, g_watched.c_str(), g_watched.size()) != 0)
+        return;
+    const char *base = std::strrchr(resolved, '/');
+    const std::string name = g_kept + "/" + std::to_string(++g_number) + "-" + (base + 1);
+    ::link(resolved, name.c_str());
+}
+
+// The path of name relative to the folder open as dirfd.
+std::string inFolder(int dirfd, const char *name)
+{
+    if (!name || name[0] == '/' || dirfd == AT_FDCWD)
+        return name ? name : "";
+    char folder[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(dirfd);
+    const ssize_t length = ::readlink(link.c_str(), folder, sizeof folder - 1);
+    if (length <= 0)
+        return std::string();
+    return std::string(folder, static_cast<size_t>(length)) + "/" + name;
+}
+
+template <typename Function> Function real(const char *name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+// The sanitizers bring deleting calls of their own; their builds keep nothing.
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+extern "C" int unlink(const char *path)
+{
+    static const auto next = real<int (*)(const char *)>("unlink");
+    keep(path);
+    return next(path);
+}
+
+extern "C" int unlinkat(int dirfd, const char *path, int flags)
+{
+    static const auto next = real<int (*)(int, const char *, int)>("unlinkat");
+    if ((flags & AT_REMOVEDIR) == 0)
+        keep(inFolder(dirfd, path).c_str());
+    return next(dirfd, path, flags);
+}
+
+extern "C" int remove(const char *path)
+{
+    static const auto next = real<int (*)(const char *)>("remove");
+    keep(path);
+    return next(path);
+}
+#endif
+
+namespace testsupport {
+
+QString ArtifactKeeper::start(const char *programPath)
+{
+    const char *given = std::getenv("TARVOLA_TEST_ARTIFACTS");
+#ifdef TARVOLA_TEST_ARTIFACTS_DIR
+    const QString root = QFile::decodeName(given ? given : TARVOLA_TEST_ARTIFACTS_DIR);
+#else
+    const QString root = QFile::decodeName(given ? given : "");
+#endif
+    if (root.isEmpty())
+        return QString();
+    const QString process = root + QLatin1Char('/') + QString::number(::getpid());
+    const QString tmp = process + QStringLiteral("/tmp");
+    const QString kept = process + QStringLiteral("/kept");
+    if (!QDir().mkpath(tmp) || !QDir().mkpath(kept))
+        return QString();
+    QFile program(process + QStringLiteral("/program"));
+    if (program.open(QIODevice::WriteOnly))
+        program.write(programPath + QByteArray("\n"));
+    // As open as the system's temporary folder, for the checks that run as another user.
+    for (const QString &folder : {root, process, tmp})
+        ::chmod(QFile::encodeName(folder).constData(), 0777 | S_ISVTX);
+    ::setenv("TMPDIR", QFile::encodeName(tmp).constData(), 1);
+    g_watched = QFile::encodeName(QFileInfo(tmp).canonicalFilePath()).toStdString() + "/";
+    g_kept = QFile::encodeName(QFileInfo(kept).canonicalFilePath()).toStdString();
+    g_on.store(true);
+    return tmp;
+}
+
+} // namespace testsupport
