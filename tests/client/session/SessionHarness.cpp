@@ -5,7 +5,7 @@
 
 namespace sessiontest {
 
-SessionRun::SessionRun()
+SessionRun::SessionRun(const QString &commandLine) : client(dir.path(), commandLine)
 {
     for (const char *folder : {"In", "Out", "Task", "Temp"})
         QDir().mkpath(path(QLatin1String(folder)));

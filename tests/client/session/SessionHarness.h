@@ -30,10 +30,10 @@ namespace sessiontest {
 class SessionRun
 {
 public:
-    SessionRun();
+    explicit SessionRun(const QString &commandLine = QString());
 
     QTemporaryDir dir;
-    shelltest::ClientRun client{dir.path()};
+    shelltest::ClientRun client;
     ClientSettings &settings = client.settings;
     modMain &main = client.main;
     SessionState session;

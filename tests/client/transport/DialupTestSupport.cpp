@@ -32,6 +32,12 @@ EngineSetup::EngineSetup(const QString &commandLine) : run(program.path(), comma
 
 std::unique_ptr<clsRas> EngineSetup::engine(FakePpp::Dial behaviour, int timeOutMs, bool installed)
 {
+    return makeEngine(run.main, ppp, prompts, behaviour, timeOutMs, installed);
+}
+
+std::unique_ptr<clsRas> makeEngine(modMain &main, const FakePpp &ppp, RasPrompts &prompts,
+                                   FakePpp::Dial behaviour, int timeOutMs, bool installed)
+{
     RasPlatform platform;
     platform.Dialup = ppp.config(behaviour, timeOutMs);
     modIsNetConnect::Sources sources;
@@ -43,7 +49,7 @@ std::unique_ptr<clsRas> EngineSetup::engine(FakePpp::Dial behaviour, int timeOut
     platform.Passwords = std::make_unique<EncryptedFileSecretStore>(
         ppp.root() + QStringLiteral("/dialup.pwd"), ppp.root() + QStringLiteral("/dialup.key"));
     platform.Prompts = &prompts;
-    return std::make_unique<clsRas>(run.main, std::move(platform));
+    return std::make_unique<clsRas>(main, std::move(platform));
 }
 
 QString EngineSetup::log() const

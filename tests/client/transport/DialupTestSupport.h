@@ -47,6 +47,12 @@ public:
     bool aborting = false;
 };
 
+// A dial-up engine for the client run on the fake ppp world, its dials acting as behaviour
+// says; without installed, dial-up networking counts as missing.
+std::unique_ptr<clsRas> makeEngine(modMain &main, const FakePpp &ppp, RasPrompts &prompts,
+                                   FakePpp::Dial behaviour, int timeOutMs = 5000,
+                                   bool installed = true);
+
 // A client run in a temporary program folder with a fake ppp world and the engine on it.
 class EngineSetup
 {

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "client/session/HangUpQuestion.h"
+#include "client/session/SessionView.h"
+#include "tests/client/session/SessionHarness.h"
+#include "tests/client/transport/DialupTestSupport.h"
+#include "tests/platform/FakePpp.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace feedbacktest {
+
+// The session window as the session drives it: what it shows now, and the captions, pictures
+// and statuses in the order they came.
+class RecordingView : public SessionView
+{
+public:
+    void SetStatus(const QString &text) override;
+    void SetFileName(const QString &text) override;
+    void SetFileNo(const QString &text) override { fileNo = text; }
+    void SetRate(const QString &text) override { rate = text; }
+    void SetProgressAmount(const QString &text, bool visible) override;
+    void initpbar() override;
+    void SetSegmentVisible(int index, bool visible) override;
+    void SetCaption(const QString &text, bool toolTip) override;
+    void ShowPicture(Picture picture) override;
+    void SetQuitEnabled(bool enabled) override { quitEnabled = enabled; }
+    void SetBusyPointer(bool value) override { busy = value; }
+    void Repaint() override {}
+    void ShowTrayIcon(bool shown) override
+    {
+        trayShown = shown;
+        trayEverShown = trayEverShown || shown;
+    }
+    void SetTrayChoice(bool checked, bool enabled) override;
+    void ShowWindow() override { shown = true; }
+    void PlaceOnTop() override { onTop = true; }
+    void ArrangeDebugList(bool shown) override { debugList = shown; }
+    void Unloaded() override { ++unloaded; }
+
+    // The visible segments as a count, -1 when they are not the first ones without a gap.
+    int VisibleSegments() const;
+
+    QString status, fileName, fileNo, rate, amount;
+    bool amountVisible = false;
+    std::vector<bool> segments;
+    QStringList statuses, fileNames, captions, toolTips, pictures;
+    bool quitEnabled = false, busy = false, trayShown = false, shown = false, onTop = false;
+    bool debugList = false, trayChecked = false, trayEnabled = false, trayEverShown = false;
+    int unloaded = 0;
+    // Runs whenever txtFileName changes, to act at a chosen moment of the session.
+    std::function<void(const QString &)> onFileName;
+};
+
+// Whether the lines hold the wanted ones in this order, others between them allowed; a test
+// failure names the first one missing.
+testing::AssertionResult inOrder(const QStringList &lines, const QStringList &wanted);
+
+// Answers the hang-up question from a script: per question whether to hang up (nothing: the
+// dialog closed without an answer) and whether to ask again.
+class ScriptedQuestion : public HangUpQuestion
+{
+public:
+    struct Answer
+    {
+        std::optional<bool> hangUp;
+        bool dontAskAgain = false;
+    };
+    void Ask(ClientSettings &settings) override;
+
+    std::vector<Answer> answers; // Yes when run out
+    int asked = 0;
+};
+
+} // namespace feedbacktest
