@@ -25,12 +25,6 @@ constexpr QRect kCmdSetup(180, 1680, 1455, 435);
 constexpr QRect kCmdComm(1815, 1680, 1455, 435);
 constexpr QRect kCmdCancel(3450, 1680, 1455, 435);
 
-QString sessionNotBuilt()
-{
-    return QStringLiteral("Communiceren is in deze versie van KDX Cliënt nog niet beschikbaar: "
-                          "er is geen sessie gestart.");
-}
-
 QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &twips)
 {
     auto *l = new QLabel(text, parent);
@@ -52,7 +46,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, cons
 frmManual::frmManual(modMain &main, QString registryPath, QWidget *parent)
     : QWidget(parent), m_main(main), m_registryPath(std::move(registryPath)),
       m_words(ClientCommandLine::Read(main.Environment())), m_startup(main),
-      m_settingsFile(main, m_registryPath), m_routes(RoutesNotBuiltYet())
+      m_settingsFile(main, m_registryPath)
 {
     setObjectName(QStringLiteral("frmManual"));
     setWindowTitle(QStringLiteral("Handmatig Opstarten"));
@@ -82,22 +76,6 @@ frmManual::frmManual(modMain &main, QString registryPath, QWidget *parent)
 }
 
 frmManual::~frmManual() = default;
-
-frmManual::Routes frmManual::RoutesNotBuiltYet()
-{
-    Routes routes;
-    // It says so and closes again, as its window would.
-    routes.LoadSession = [this] {
-        QTimer::singleShot(0, this, [this] {
-            m_main.LogMsg(sessionNotBuilt(), modMain::Error);
-            m_main.ShowMsg(sessionNotBuilt(), MessageBoxes::Critical);
-            ReturnFromWindow();
-        });
-    };
-    // Without dial-up a session never dials, so no entry can be missing.
-    routes.EntryMissing = [] { return false; };
-    return routes;
-}
 
 void frmManual::Form_Load()
 {
@@ -134,7 +112,7 @@ void frmManual::Timer1_Timer()
 
     ClientSettings &settings = m_main.Settings();
     m_settingsFile.ReadIniFile();
-    const bool entryMissing = m_routes.EntryMissing();
+    const bool entryMissing = EntryMissing();
 
     if (m_words.Setup) {
         settings.StartedByCommand = true;
@@ -169,7 +147,7 @@ bool frmManual::CheckCompleteness(bool entryMissing)
     CmdSetup_Click();
     WaitWhileSetupOpen();
 
-    missing = m_startup.MissingSettings(m_routes.EntryMissing());
+    missing = m_startup.MissingSettings(EntryMissing());
     if (!missing.Any())
         return true;
     m_main.ShowMsg(ClientStartup::SecondMessage(m_words.Comm),
@@ -199,8 +177,15 @@ void frmManual::WaitWhileSetupOpen()
 
 void frmManual::CmdComm_Click()
 {
+    if (!m_routes.LoadSession)
+        return;
     m_routes.LoadSession();
     hide();
+}
+
+bool frmManual::EntryMissing() const
+{
+    return m_routes.EntryMissing && m_routes.EntryMissing();
 }
 
 void frmManual::CmdSetup_Click()

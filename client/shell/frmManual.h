@@ -28,10 +28,9 @@ class frmManual : public QWidget
     Q_OBJECT
 
 public:
-    // The windows the start window hands over to, and the dial-up check; each replaced by the
-    // real one as it arrives. The first two return at once: the window they open runs by
-    // itself and calls ReturnFromWindow when it closes. Without a settings dialog the start
-    // window stays as it is.
+    // The windows the start window hands over to, and the dial-up check. The first two return
+    // at once: the window they open runs by itself and calls ReturnFromWindow when it closes.
+    // Without a route the start window stays as it is, and no entry counts as missing.
     struct Routes
     {
         std::function<void()> ShowSetup;
@@ -74,7 +73,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    Routes RoutesNotBuiltYet();
+    bool EntryMissing() const;
     // False when the run has ended.
     bool CheckCompleteness(bool entryMissing);
     void WaitWhileSetupOpen();

@@ -1,3 +1,4 @@
+#include "client/session/SessionRoute.h"
 #include "client/shell/ClientEnvironment.h"
 #include "client/shell/ClientInstallation.h"
 #include "client/shell/ClientSettings.h"
@@ -38,5 +39,7 @@ int main(int argc, char *argv[])
 
     SetupRoute setup(main, window, engine, ClientInstallation::FromRegistry(registry));
     setup.Install();
+    SessionRoute session(main, window, engine);
+    session.Install();
     return app.exec();
 }

@@ -11,7 +11,7 @@ import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -23,6 +23,9 @@ def main():
     parser.add_argument("--masquerade", help="address to put into PASV replies")
     parser.add_argument("--lifetime", type=float, default=300.0, help="seconds")
     parser.add_argument("--quiet", action="store_true", help="log warnings only")
+    parser.add_argument("--throttle", type=int, default=0, metavar="BYTES",
+                        help="about this many bytes a second on each data connection, sent in "
+                             "bursts of two buffers (0: no limit)")
     args = parser.parse_args()
 
     logging.basicConfig(stream=sys.stderr, level=logging.WARNING if args.quiet else logging.INFO)
@@ -42,6 +45,12 @@ def main():
     Handler.auth_failed_timeout = 0
     if args.masquerade:
         Handler.masquerade_address = args.masquerade
+    if args.throttle > 0:
+        class Throttled(ThrottledDTPHandler):
+            read_limit = args.throttle
+            write_limit = args.throttle
+
+        Handler.dtp_handler = Throttled
 
     server = FTPServer(("127.0.0.1", 0), Handler)
     print("PORT", server.socket.getsockname()[1], flush=True)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "client/session/HangUpQuestion.h"
+#include "client/session/SessionSequencer.h"
 #include "client/session/SessionView.h"
 #include "tests/client/session/SessionHarness.h"
 #include "tests/client/transport/DialupTestSupport.h"
 #include "tests/platform/FakePpp.h"
+#include "tests/support/PeerProcess.h"
 
 #include <QStringList>
 
@@ -79,6 +81,53 @@ public:
 
     std::vector<Answer> answers; // Yes when run out
     int asked = 0;
+};
+
+// One session of the sequencer in a temporary program folder: an FTP server on 127.0.0.1, a
+// fake ppp world for the dial-up engine, the window recorded and the hang-up question scripted.
+class SessionFixture
+{
+public:
+    // The server's user for the settings below: "bob@example.nl" logs in as "bob.example.nl"
+    // with the session password made of the client's password and the default fixed parts.
+    static QString SessionLogIn();
+    static QString ServerLogin() { return QStringLiteral("bob.example.nl:") + SessionLogIn(); }
+
+    explicit SessionFixture(const QString &commandLine = QString());
+
+    // pyftpdlib on the server folder, with further options.
+    bool startServer(const QStringList &options = QStringList());
+    // The scripted server of fault scenarios.
+    bool startFaultServer(const QString &scenario);
+    // A port where nothing listens.
+    void pointAtNoServer();
+    // The dial-up engine, dialling as behaviour says; installed or not.
+    void makeEngine(FakePpp::Dial behaviour = FakePpp::Dial::Up, bool installed = true);
+    // The network as the session sees it (default: the local network).
+    void setNet(const shelltest::NetFixture &net) { m_net = net; }
+    SessionSequencer &sequencer();
+    // "kdxclient.ini" as the settings dialog leaves it, with the server's port, which only the
+    // file's owner sets.
+    void writeSettingsFile();
+    // Loads the session and waits until the window has unloaded; false when it did not.
+    bool runToEnd(int timeoutMs = 30000);
+
+    QString remote(const QString &relative) const { return serverRoot.filePath(relative); }
+    QString path(const QString &relative) const { return run.path(relative); }
+    QStringList logLines() const { return run.logLines(); }
+
+    sessiontest::SessionRun run;
+    QTemporaryDir serverRoot;
+    testsupport::PeerProcess server;
+    FakePpp ppp;
+    dialuptest::ScriptedPrompts prompts;
+    std::unique_ptr<clsRas> engine;
+    RecordingView view;
+    ScriptedQuestion question;
+
+private:
+    shelltest::NetFixture m_net = shelltest::NetFixture::Lan();
+    std::unique_ptr<SessionSequencer> m_sequencer;
 };
 
 } // namespace feedbacktest

@@ -1,6 +1,7 @@
 // The progress display: the segmented bar, the number formats and what the events of the FTP
 // object and the zip wrapper show and log.
 #include "client/session/SessionProgress.h"
+#include "client/session/SessionSequencer.h"
 #include "client/session/clsZip.h"
 #include "client/transport/clsFTP.h"
 
@@ -76,13 +77,14 @@ struct NumberRow
     const char *amount;  // of 1264435 and 2097152 bytes
     const char *rate;    // of 12.34 kB per second
     const char *bigRate; // of 12345.67
+    const char *upload;  // at 52215.25 seconds since midnight
 };
 
 const NumberRow numberRows[] = {
     {"dutch", QLocale::Dutch, QLocale::Netherlands, "1.234,8 / 2.048,0 kB", "      12,3 kB/sec",
-     "   12345,7 kB/sec"},
+     "   12345,7 kB/sec", "bob@example.nl52215,25.zip"},
     {"english", QLocale::English, QLocale::UnitedKingdom, "1,234.8 / 2,048.0 kB",
-     "      12.3 kB/sec", "   12345.7 kB/sec"},
+     "      12.3 kB/sec", "   12345.7 kB/sec", "bob@example.nl52215.25.zip"},
 };
 
 class Numbers : public Display, public testing::WithParamInterface<NumberRow>
@@ -98,6 +100,10 @@ TEST_P(Numbers, FollowTheSystemsNumberFormat)
     EXPECT_EQ(SessionProgress::RateText(12345.67), row.bigRate);
     EXPECT_EQ(SessionProgress::RateText(12.0), "        12 kB/sec");
     EXPECT_EQ(SessionProgress::RateText(0), "");
+    EXPECT_EQ(SessionSequencer::UploadName("bob@example.nl", 52215.25), row.upload);
+    // Seven significant digits at most, as a single-precision number has them.
+    EXPECT_EQ(SessionSequencer::UploadName("u", 86399.99).size(), QString("u86399.99.zip").size());
+    EXPECT_EQ(SessionSequencer::UploadName("u", 7), "u7.zip");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Numbers, testing::ValuesIn(numberRows),

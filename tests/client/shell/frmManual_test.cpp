@@ -321,7 +321,7 @@ TEST_F(StartWindow, SetupOnTheCommandLineSkipsTheCheckAndClosingTheDialogEndsThe
     EXPECT_EQ(ended, 0);
 }
 
-TEST_F(StartWindow, WithoutASettingsRouteItStaysAndTheMissingSessionSaysSo)
+TEST_F(StartWindow, WithoutRoutesItStaysAsItIs)
 {
     writeSettings("boer", canary::kClientPassword);
     auto r = run("");
@@ -331,20 +331,11 @@ TEST_F(StartWindow, WithoutASettingsRouteItStaysAndTheMissingSessionSaysSo)
 
     window.CmdSetup->click();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(r->boxes.shown.empty());
     EXPECT_FALSE(r->settings.SetupWait);
-
     window.CmdComm->click();
-    ASSERT_TRUE(waitFor([&] { return window.isVisible(); }));
-    ASSERT_EQ(r->boxes.shown.size(), 1u);
-    EXPECT_TRUE(r->boxes.shown[0].prompt.startsWith("Communiceren is in deze versie"));
-    EXPECT_TRUE(readText(r->settings.LogFileName).startsWith("[ERROR] Communiceren is"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(r->boxes.shown.empty());
     EXPECT_FALSE(ended);
-
-    // In a run that the command line asked for, the missing session ends the run.
-    r->settings.StartedByCommand = true;
-    window.CmdComm->click();
-    EXPECT_TRUE(waitFor([&] { return ended.has_value(); }));
 }
 
 TEST_F(StartWindow, AfsluitenWritesTheSettingsAndEnds)

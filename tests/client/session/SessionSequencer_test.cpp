@@ -1,0 +1,454 @@
+// Whole sessions of the step sequencer against FTP servers on 127.0.0.1 and a fake ppp world.
+#include "client/session/SessionSequencer.h"
+#include "client/shell/MessageBoxes.h"
+
+#include "tests/client/session/FeedbackHarness.h"
+#include "tests/fixtures/SampleFiles.h"
+#include "tests/fixtures/TaskFileWriter.h"
+#include "tests/support/Canary.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace feedbacktest;
+using sessiontest::folderContents;
+using shelltest::NetFixture;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const QDateTime kServerTime(QDate(2023, 6, 1), QTime(12, 0), Qt::UTC);
+const QDateTime kRunTime(QDate(2024, 3, 5), QTime(14, 3));
+const QString kEntry = dialuptest::EngineSetup::Entry();
+
+class Session : public testing::Test, public SessionFixture
+{
+protected:
+    explicit Session(const QString &commandLine = QString()) : SessionFixture(commandLine) {}
+
+    void makeRemote(const QString &relative, const QByteArray &bytes)
+    {
+        ASSERT_TRUE(SampleFiles::make(remote(relative), bytes, kServerTime));
+    }
+    void writeTask(int ownerType, const QString &file)
+    {
+        TaskFileWriter writer(path("Task"));
+        ASSERT_FALSE(writer.AddFile(ownerType, file, kRunTime).isEmpty());
+    }
+    bool loggedIn() const { return logLines().contains("FTP: 230 Login successful."); }
+};
+
+} // namespace
+
+TEST_F(Session, FetchesTheTasksAndTheInboxUploadsTheOutboxAndUnloads)
+{
+    makeRemote("CVRADARNL/nl1.zip", SampleFiles::noise(3000, 1));
+    makeRemote("CVRADARNL/other.txt", "not asked for");
+    makeRemote("welcome.txt", "for the inbox");
+    writeTask(2, "nl*.zip");
+    ASSERT_TRUE(writeFile(path("Out/request.zip"), "outgoing"));
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    sequencer().setTimeOfDay([] { return 52215.25; });
+
+    ASSERT_TRUE(runToEnd());
+
+    EXPECT_EQ(folderContents(path("TrvInBox")), QStringList{"nl1.zip"});
+    EXPECT_EQ(readFile(path("TrvInBox/nl1.zip")), SampleFiles::noise(3000, 1));
+    EXPECT_EQ(readFile(path("In/welcome.txt")), "for the inbox");
+    EXPECT_FALSE(QFileInfo::exists(remote("welcome.txt")));
+    EXPECT_EQ(folderContents(remote("upload")), QStringList{"bob@example.nl52215.25.zip"});
+    EXPECT_EQ(readFile(remote("upload/bob@example.nl52215.25.zip")), "outgoing");
+    EXPECT_EQ(folderContents(path("Out")), QStringList{});
+    EXPECT_EQ(folderContents(path("Task")), QStringList{});
+
+    const QString folder = run.dir.path();
+    EXPECT_TRUE(
+        inOrder(logLines(), {"",
+                             "KDXClient 2.1.4",
+                             "",
+                             "Samenstellen op te halen berichten: " + folder + "/Task/*.get",
+                             "",
+                             "Samenstellen uitgaande berichten: " + folder + "/Task/*.put",
+                             "FTP: USER bob.example.nl",
+                             "FTP: PASS (hidden)",
+                             "FTP: 230 Login successful.",
+                             "FTP: RETR welcome.txt",
+                             "FTP: DELE welcome.txt",
+                             "FTP: CWD /CVRADARNL",
+                             "FTP: RETR nl1.zip",
+                             "",
+                             "Verzenden berichten: Out/",
+                             "1 files in outbox",
+                             "FTP: CWD /upload",
+                             "",
+                             "Bestand request.zip opslaan als bob@example.nl52215.25.zip",
+                             "FTP: STOR bob@example.nl52215.25.zip",
+                             "",
+                             "Verbinding verbreken:",
+                             "FTP: QUIT",
+                             "",
+                             "Verwerken binnengekomen berichten:",
+                             "0 zipfiles in inbox"}));
+    EXPECT_FALSE(logLines().contains("Samenvatting mislukte bestanden:"));
+    EXPECT_TRUE(logLines().filter("[ERROR]").isEmpty());
+
+    EXPECT_EQ(view.captions,
+              QStringList({"Samenstellen uitgaande berichten", "Inloggen op KDX Server",
+                           "Ophalen berichten", "Verzenden berichten", "Verbinding verbreken",
+                           "Verwerken binnengekomen berichten", "Afronden..."}));
+    // The tray's tool tip follows the caption but for the last.
+    EXPECT_EQ(view.toolTips, view.captions.mid(0, view.captions.size() - 1));
+    EXPECT_EQ(view.pictures, QStringList({"Picz", "PicDl", "PicUl", "Picuz"}));
+    EXPECT_EQ(view.fileNames.first(), "Voorbereiden communicatie");
+    EXPECT_EQ(view.status, "Afronden...");
+    EXPECT_EQ(view.unloaded, 1);
+    EXPECT_FALSE(view.quitEnabled);
+    EXPECT_FALSE(view.busy);
+    EXPECT_TRUE(view.shown);
+    EXPECT_FALSE(view.trayShown);
+    EXPECT_FALSE(sequencer().SessionRunning());
+
+    // The settings were written at the end; neither password is in the log or the file.
+    const QByteArray ini = readFile(path("kdxclient.ini"));
+    EXPECT_TRUE(ini.contains("Username=bob@example.nl"));
+    for (const QByteArray &secret :
+         {QByteArray(canary::kClientPassword), SessionLogIn().toLatin1()}) {
+        EXPECT_FALSE(ini.contains(secret));
+        EXPECT_FALSE(readFile(run.settings.LogFileName).contains(secret));
+    }
+}
+
+TEST_F(Session, WithoutTasksOrOutgoingFilesItStillRunsTheInboxAndNeverChangesTheRemoteFolder)
+{
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(inOrder(logLines(), {"FTP: LIST", "Verzenden berichten: Out/", "0 files in outbox",
+                                     "FTP: QUIT", "Verwerken binnengekomen berichten:"}));
+    EXPECT_TRUE(logLines().filter("CWD").isEmpty());
+    EXPECT_EQ(view.pictures, QStringList({"Picz", "PicDl", "PicUl", "Picuz"}));
+}
+
+TEST_F(Session, AnOutboxFileInUseIsUploadedButKeptForTheNextSession)
+{
+    ASSERT_TRUE(writeFile(path("Out/a.zip"), "first"));
+    ASSERT_TRUE(writeFile(path("Out/b.zip"), "second"));
+    QFile inUse(path("Out/b.zip"));
+    ASSERT_TRUE(inUse.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    double seconds = 100;
+    sequencer().setTimeOfDay([&] { return seconds += 0.25; });
+
+    ASSERT_TRUE(runToEnd());
+
+    EXPECT_EQ(folderContents(remote("upload")),
+              QStringList({"bob@example.nl100.25.zip", "bob@example.nl100.5.zip"}));
+    EXPECT_EQ(folderContents(path("Out")), QStringList{"b.zip"});
+    ASSERT_EQ(run.client.boxes.shown.size(), 1u);
+    EXPECT_TRUE(run.client.boxes.shown[0].prompt.contains("b.zip' is geweigerd."));
+}
+
+// ---- the log-in fails
+
+struct LogInRow
+{
+    const char *name;
+    enum Server { Down, WrongPassword } server;
+    bool online;
+    const char *number;
+    const char *state;
+    const char *advice;
+};
+
+const LogInRow logInRows[] = {
+    {"server_down", LogInRow::Down, true, "10061", "Verbinding maken...",
+     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen."},
+    {"server_down_offline", LogInRow::Down, false, "10061", "Verbinding maken...",
+     "Uw internet verbinding is niet beschikbaar, controleer de instellingen."},
+    {"wrong_password", LogInRow::WrongPassword, true, "16530", "Verbinding maken...",
+     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen."},
+};
+
+class LogInFailure : public Session, public testing::WithParamInterface<LogInRow>
+{
+};
+
+TEST_P(LogInFailure, ShowsTheErrorEndsTheSessionInOrderAndLosesNothing)
+{
+    const LogInRow &row = GetParam();
+    writeTask(2, "nl*.zip");
+    ASSERT_TRUE(writeFile(path("Out/request.zip"), "outgoing"));
+    ASSERT_TRUE(writeFile(path("Task/ask.put"), "TO = kdx@example.nl\r\n[Files]\r\n"));
+    if (row.server == LogInRow::Down) {
+        pointAtNoServer();
+    } else {
+        ASSERT_TRUE(startServer()) << server.error().toStdString();
+        run.settings.Password = QLatin1String(canary::kFtpWrongPassword);
+    }
+    if (!row.online)
+        setNet(NetFixture({}, false));
+
+    ASSERT_TRUE(runToEnd());
+
+    ASSERT_EQ(run.client.boxes.shown.size(), 1u);
+    const QString prompt = run.client.boxes.shown[0].prompt;
+    EXPECT_TRUE(prompt.startsWith(QString(row.number) + ": ")) << prompt.toStdString();
+    EXPECT_TRUE(prompt.endsWith("\n\nEr is een fout opgetreden bij het " + QString(row.state) +
+                                "\n" + row.advice))
+        << prompt.toStdString();
+    EXPECT_EQ(run.client.boxes.shown[0].style, MessageBoxes::Critical);
+    EXPECT_EQ(run.client.boxes.shown[0].title, "");
+    EXPECT_TRUE(
+        inOrder(logLines(), {"KDXClient 2.1.4", "[ERROR] FTP: Geen verbinding met de server",
+                             "Verwerken binnengekomen berichten:"}));
+    EXPECT_FALSE(loggedIn());
+    EXPECT_TRUE(logLines().filter("Verzenden berichten").isEmpty());
+    // The task file waits for the next session; the outgoing files stay in the out box.
+    EXPECT_EQ(folderContents(path("Task")).filter(".Get").size(), 1);
+    EXPECT_EQ(folderContents(path("Out")).size(), 2);
+    EXPECT_EQ(readFile(path("Out/request.zip")), "outgoing");
+    EXPECT_EQ(view.unloaded, 1);
+    EXPECT_TRUE(QFileInfo::exists(path("kdxclient.ini")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LogInFailure, testing::ValuesIn(logInRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- during the transfers
+
+TEST_F(Session, AConnectionLostInADownloadEndsTheSessionAndTheSummaryNamesIt)
+{
+    ASSERT_TRUE(startFaultServer("drop-second")) << server.error().toStdString();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(QFileInfo::exists(path("In/first.bin")));
+    EXPECT_FALSE(QFileInfo::exists(path("In/second.bin")));
+    const QStringList summary =
+        logLines().mid(logLines().indexOf("Samenvatting mislukte bestanden:"));
+    ASSERT_GE(summary.size(), 2) << logLines().join("\n").toStdString();
+    EXPECT_TRUE(summary.last().endsWith(": De verbinding met de server is verbroken."))
+        << summary.last().toStdString();
+    EXPECT_TRUE(view.captions.contains("Foutmeldingen verwerken..."));
+    EXPECT_TRUE(logLines().filter("Verzenden berichten").isEmpty());
+    EXPECT_EQ(view.unloaded, 1);
+}
+
+TEST_F(Session, TheQuitButtonInADownloadEndsTheSessionInOrder)
+{
+    makeRemote("big.bin", SampleFiles::noise(400000, 7));
+    ASSERT_TRUE(writeFile(path("Out/request.zip"), "outgoing"));
+    ASSERT_TRUE(startServer({"--throttle", "100000"})) << server.error().toStdString();
+    // The session runs inside the waits of the FTP object: the button is pressed from a timer.
+    QTimer button;
+    QObject::connect(&button, &QTimer::timeout, &button, [&] {
+        if (view.amountVisible && view.VisibleSegments() > 0) {
+            button.stop();
+            sequencer().CmdQuit_Click();
+        }
+    });
+    button.start(20);
+
+    ASSERT_TRUE(runToEnd());
+
+    EXPECT_FALSE(QFileInfo::exists(path("In/big.bin")));
+    EXPECT_TRUE(QFileInfo::exists(remote("big.bin")));
+    EXPECT_EQ(readFile(path("Out/request.zip")), "outgoing");
+    EXPECT_TRUE(inOrder(logLines(), {"FTP: RETR big.bin", "Verbinding verbreken:",
+                                     "FTP: Actie geannuleerd door gebruiker.",
+                                     "Verwerken binnengekomen berichten:"}));
+    EXPECT_TRUE(logLines().filter("Verzenden berichten").isEmpty());
+    EXPECT_EQ(view.unloaded, 1);
+    EXPECT_EQ(view.status, "Afronden...");
+}
+
+TEST_F(Session, AQuitWhileTheSessionStartsEndsItBeforeAnyStepYetStillRunsTheInbox)
+{
+    view.onFileName = [this](const QString &text) {
+        if (text == "Voorbereiden communicatie")
+            QTimer::singleShot(0, &sequencer(), [this] { sequencer().CmdQuit_Click(); });
+    };
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(sequencer().Ftp(), nullptr);
+    EXPECT_TRUE(logLines().filter("FTP:").isEmpty());
+    EXPECT_TRUE(logLines().filter("Samenstellen").isEmpty());
+    EXPECT_TRUE(inOrder(logLines(), {"KDXClient 2.1.4",
+                                     "Verwerken binnengekomen berichten:", "0 zipfiles in inbox"}));
+    EXPECT_TRUE(QFileInfo::exists(path("kdxclient.ini")));
+}
+
+// ---- the command line's words
+
+struct WordsRow
+{
+    const char *name;
+    const char *commandLine;
+    bool commInSystray;
+    bool shown, trayShown, trayChoiceEnabled, onTop, debugList;
+};
+
+const WordsRow wordsRows[] = {
+    {"comm_in_the_tray", "COMM", true, false, true, true, false, false},
+    {"comm_on_top_never_hides", "COMM ONTOP", true, true, false, false, true, false},
+    {"by_hand_never_hides", "", true, true, false, false, false, false},
+    {"comm_shown", "COMM", false, true, false, true, false, false},
+    {"comm_debug", "COMM DEBUG", false, true, false, true, false, true},
+};
+
+class CommandLineWords : public testing::Test, public testing::WithParamInterface<WordsRow>
+{
+protected:
+    SessionFixture fixture{GetParam().commandLine};
+};
+
+TEST_P(CommandLineWords, ChooseTheTrayTheTopAndTheDebugListAndTheErrorNumbers)
+{
+    const WordsRow &row = GetParam();
+    fixture.run.settings.CommInSystray = row.commInSystray;
+    fixture.pointAtNoServer();
+    ASSERT_TRUE(fixture.runToEnd());
+    const RecordingView &view = fixture.view;
+    EXPECT_EQ(view.shown, row.shown);
+    EXPECT_EQ(view.trayChecked, row.commInSystray);
+    EXPECT_EQ(view.trayEnabled, row.trayChoiceEnabled);
+    EXPECT_EQ(view.onTop, row.onTop);
+    EXPECT_EQ(view.debugList, row.debugList);
+    // Shown for the run, removed at its end; its tool tip followed the phases.
+    EXPECT_EQ(view.trayEverShown, row.trayShown);
+    EXPECT_FALSE(view.trayShown);
+    EXPECT_TRUE(view.toolTips.contains("Inloggen op KDX Server"));
+    const QStringList errors = fixture.logLines().filter("[ERROR] FTP: ").filter("10061");
+    EXPECT_EQ(errors.size(), row.debugList ? 1 : 0) << fixture.logLines().join("\n").toStdString();
+    if (row.debugList) {
+        EXPECT_TRUE(errors[0].endsWith(" (FTPErrorID 10061)"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CommandLineWords, testing::ValuesIn(wordsRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- dialling up
+
+struct DialRow
+{
+    const char *name;
+    FakePpp::Dial behaviour;
+    bool entryInPhonebook;
+    // The link that is up before the session: none, the entry's own or another one.
+    enum Link { NoLink, OwnLink, OtherLink } link;
+    int connectionAnswer; // to "Verbinding kiezen"; 0: not asked
+    bool dials, logsIn;
+    const char *lines; // that come in this order, separated by "|"
+    // The box that is not the connection question; an empty prompt for none.
+    const char *boxTitle;
+    const char *boxPrompt;
+    const char *hangUps; // the entries hung up, in order, separated by "|"
+};
+
+using D = DialRow;
+
+// Online over a modem, every session ends with the question, answered with yes: the line the
+// session used is hung up, and without one the system's own links.
+const DialRow dialRows[] = {
+    {"entry_missing", FakePpp::Dial::Up, false, D::NoLink, 0, false, false,
+     "RAS: Inbellen met KDX Inbellen|[ERROR] RAS: Inbel verbinding KDX Inbellen niet aanwezig|"
+     "Verwerken binnengekomen berichten:",
+     "", "De inbel verbinding KDX Inbellen is niet aanwezig.\n\nControleer de instellingen.", ""},
+    {"dials_and_hangs_up", FakePpp::Dial::Up, true, D::NoLink, 0, true, true,
+     "RAS: Inbellen met KDX Inbellen|RAS: Inbel verbinding KDX Inbellen geopend|"
+     "RAS: Inbel verbinding KDX Inbellen verbonden|FTP: 230 Login successful.|"
+     "Verbinding verbreken:|RAS: Inbel verbinding KDX Inbellen sluiten|"
+     "RAS: Inbel verbinding KDX Inbellen gesloten|Verwerken binnengekomen berichten:",
+     "", "", "KDX Inbellen"},
+    {"dial_fails", FakePpp::Dial::Fail, true, D::NoLink, 0, true, false,
+     "RAS: Inbel verbinding KDX Inbellen geopend|[ERROR] RAS: Fout tijdens inbellen met KDX "
+     "Inbellen #651 Het modem (of een ander apparaat) heeft een fout gemeld.|"
+     "Verwerken binnengekomen berichten:",
+     "Fout tijdens inbellen", "651: Het modem (of een ander apparaat) heeft een fout gemeld.",
+     "KDX Inbellen"},
+    {"already_connected", FakePpp::Dial::Up, true, D::OwnLink, 0, false, true,
+     "RAS: Inbel verbinding KDX Inbellen reeds verbonden|FTP: 230 Login successful.|"
+     "RAS: Inbel verbinding KDX Inbellen sluiten",
+     "", "", "KDX Inbellen"},
+    {"other_link_switched", FakePpp::Dial::Up, true, D::OtherLink, MessageBoxes::Yes, true, true,
+     "RAS: Actieve inbel verbinding Ander sluiten|RAS: Inbel verbinding KDX Inbellen geopend|"
+     "FTP: 230 Login successful.|RAS: Inbel verbinding KDX Inbellen sluiten",
+     "", "", "Ander|KDX Inbellen"},
+    {"other_link_kept", FakePpp::Dial::Up, true, D::OtherLink, MessageBoxes::No, false, true,
+     "RAS: Actieve inbel verbinding Ander gebruiken|FTP: 230 Login successful.|"
+     "RAS: Inbel verbinding KDX Inbellen sluiten",
+     "", "", "Ander"},
+    {"other_link_cancelled", FakePpp::Dial::Up, true, D::OtherLink, MessageBoxes::Cancel, false,
+     false, "RAS: Inbellen met KDX Inbellen|Verwerken binnengekomen berichten:", "", "", "Ander"},
+};
+
+static QStringList parts(const char *joined)
+{
+    return QString(joined).split('|', Qt::SkipEmptyParts);
+}
+
+class DialUp : public Session, public testing::WithParamInterface<DialRow>
+{
+};
+
+TEST_P(DialUp, UsesTheLineTheSettingsAndTheUserChooseAndHangsUpAfterAsking)
+{
+    const DialRow &row = GetParam();
+    run.settings.ConnectionType = 1;
+    setNet(NetFixture::Modem());
+    if (row.entryInPhonebook)
+        ppp.addPeer(kEntry, "user kdx\n");
+    ppp.addPeer("Ander");
+    if (row.link == DialRow::OwnLink)
+        ppp.addLink("ppp0", kEntry, true);
+    else if (row.link == DialRow::OtherLink)
+        ppp.addLink("ppp0", "Ander", true);
+    prompts.passwords = {{QLatin1String(canary::kDialPassword), false}};
+    if (row.connectionAnswer != 0)
+        run.client.boxes.answers.push_back([&] { return row.connectionAnswer; });
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    makeEngine(row.behaviour);
+
+    ASSERT_TRUE(runToEnd());
+
+    EXPECT_TRUE(inOrder(logLines(), parts(row.lines)));
+    EXPECT_EQ(ppp.dialRan(), row.dials);
+    if (row.dials) {
+        // The entry's name is one argument of the dial command; the password goes on its input.
+        EXPECT_EQ(ppp.dialArguments(), QStringList{kEntry});
+        EXPECT_EQ(ppp.dialInput(), canary::kDialPassword);
+        EXPECT_TRUE(view.statuses.contains("Bezig met kiezen KDX Inbellen..."));
+    }
+    EXPECT_EQ(loggedIn(), row.logsIn);
+
+    std::vector<shelltest::ScriptedBoxes::Box> boxes = run.client.boxes.shown;
+    if (row.connectionAnswer != 0) {
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].title, "Verbinding kiezen");
+        EXPECT_EQ(boxes[0].style, MessageBoxes::YesNoCancel | MessageBoxes::Question);
+        EXPECT_TRUE(boxes[0].prompt.startsWith(
+            "U bent met internet verbonden via een niet KDX Inbellen verbinding.\nHet wordt "
+            "aanbevolen de KDX Inbellen verbinding te gebruiken.\n\n* Klik op Ja om over te "
+            "schakelen op KDX Inbellen;* Klik op Nee"));
+        boxes.erase(boxes.begin());
+    }
+    if (QString(row.boxPrompt).isEmpty()) {
+        EXPECT_TRUE(boxes.empty()) << boxes[0].prompt.toStdString();
+    } else {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].prompt, row.boxPrompt);
+        EXPECT_EQ(boxes[0].title, row.boxTitle);
+        EXPECT_EQ(boxes[0].style, MessageBoxes::Critical);
+    }
+    EXPECT_EQ(question.asked, 1);
+    EXPECT_EQ(ppp.hangUps(), parts(row.hangUps));
+    EXPECT_EQ(engine->State().RasConnHandle, 0u);
+    EXPECT_FALSE(engine->State().RasDialling);
+    EXPECT_EQ(view.unloaded, 1);
+    EXPECT_FALSE(readFile(run.settings.LogFileName).contains(canary::kDialPassword));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DialUp, testing::ValuesIn(dialRows),
+                         [](const auto &info) { return std::string(info.param.name); });
