@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seed inputs from the classes' own writers and the test generators,
 // or (--check) compares them with the committed ones, so that the corpus can always be rebuilt:
 //     reliability_fuzz_seeds [--check] tests/reliability/fuzz/corpus
+#include "client/session/clsMessages.h"
 #include "client/shell/ClientEnvironment.h"
 #include "client/shell/ClientSettings.h"
 #include "client/shell/ClientSettingsFile.h"
@@ -16,16 +17,21 @@
 #include "core/UserSettings.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Cp1252.h"
+#include "platform/zip/ZipArchive.h"
 #include "tests/fixtures/EnsembleWriter.h"
 #include "tests/fixtures/IndexRecordWriter.h"
 #include "tests/fixtures/NormalenWriter.h"
 #include "tests/fixtures/StationDataWriter.h"
 #include "tests/fixtures/StationFileWriter.h"
+#include "tests/fixtures/TaskFileWriter.h"
 #include "tests/fixtures/ZipWriter.h"
+#include "tests/reliability/fuzz/ClientFuzzRun.h"
+#include "tests/reliability/fuzz/FuzzScratch.h"
 #include "tests/support/Canary.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -277,6 +283,55 @@ void archives(Seeds &seeds)
                 {"Header.TXT", "twice", stamp}});
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void sessionFiles(Seeds &seeds)
+{
+    QTemporaryDir dir;
+    TaskFileWriter writer(dir.path());
+    const QDateTime at(QDate(2024, 3, 5), QTime(14, 3));
+    writer.AddFile(2, "*.zip", at);
+    const QString radar = writer.AddFile(2, "R1081215.zip", at);
+    seeds[{"task_file", "radar"}] = fileBytes(dir.filePath(radar));
+    writer.Restart();
+    const QString data = writer.AddFile(7, "Wk0108aa.zip", at);
+    seeds[{"task_file", "station_data"}] = fileBytes(dir.filePath(data)) +
+                                           "unzip = true\r\nmindate = 2024-03-01\r\n"
+                                           "owner = ..\\up\r\nfile = x.zip\r\n";
+
+    const QByteArray request = "TO = kdx@example.nl\r\nSubject = Weekly report\r\n[Files]\r\n"
+                               "Out\\data\\r*.txt = METEO\r\nOut/x.txt\r\n";
+    seeds[{"request_file", "two_references"}] = request;
+    seeds[{"request_file", "reaching_out"}] = "to = kdx@example.nl\r\n[files]\r\n"
+                                              "../kdxclient.ini\r\nOut/../Home/id_rsa = X\r\n"
+                                              "/etc/hostname\r\nOut/x.txt = CORVELL\r\n";
+
+    // The header the client itself writes into an outgoing message, as an incoming one.
+    ClientFuzzRun &run = ClientFuzzRun::instance();
+    run.reset();
+    const FuzzScratch &scratch = FuzzScratch::instance();
+    scratch.write("client/Out/a.txt", "a");
+    scratch.write("client/Out/kdxclient.ini", "replaced");
+    scratch.write("client/Task/msg.put", "to = kdx@example.nl\r\nsubject = Levering\r\n"
+                                         "[Files]\r\nOut/a.txt = METEO\r\n"
+                                         "Out/kdxclient.ini = CORVELL\r\n");
+    clsMessages(run.main, run.session, run.zip).ProcessOutBox();
+    QDirIterator archives(run.path("Out"), {"*.zip"}, QDir::Files);
+    if (archives.hasNext()) {
+        const QString unpacked = scratch.folder() + "/seed";
+        ziparchive::extractAll(archives.next(), unpacked);
+        const QByteArray header = fileBytes(unpacked + "/header.txt");
+        seeds[{"header_txt", "as_the_client_writes_it"}] = header;
+        seeds[{"header_txt", "names_reaching_out"}] =
+            header + "../a.txt = METEO\r\n..\\kdxclient.ini = ..\r\na.txt = ../../x\r\n";
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -298,6 +353,7 @@ int main(int argc, char **argv)
     serverReplies(seeds);
     providerFiles(seeds);
     archives(seeds);
+    sessionFiles(seeds);
 
     int differences = 0;
     for (const auto &[place, bytes] : seeds) {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -47,6 +48,7 @@ FuzzScratch::FuzzScratch()
 bool FuzzScratch::write(const QString &name, const QByteArray &bytes) const
 {
     QFile file(m_folder + QLatin1Char('/') + name);
+    QDir().mkpath(QFileInfo(file).path());
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
 }

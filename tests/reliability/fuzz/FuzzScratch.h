@@ -16,7 +16,8 @@ public:
     static FuzzScratch &instance();
 
     const QString &folder() const { return m_folder; }
-    // Replaces folder()/name with the bytes; false when it cannot be written.
+    // Replaces folder()/name with the bytes, making its folder when missing; false when it cannot
+    // be written.
     bool write(const QString &name, const QByteArray &bytes) const;
     static QByteArray bytes(const std::uint8_t *data, std::size_t size);
 

@@ -1,6 +1,7 @@
 // Zip extraction: whatever the archive holds, nothing is created outside the target folder, and
 // inside it only plain files under plain names.
 #include "platform/zip/ZipArchive.h"
+#include "tests/reliability/FolderSnapshot.h"
 #include "tests/reliability/fuzz/FuzzScratch.h"
 #include "tests/reliability/fuzz/FuzzTarget.h"
 
@@ -8,22 +9,6 @@
 #include <QFileInfo>
 
 namespace {
-
-// Every entry below folder, recursively, links not followed.
-QStringList everything(const QString &folder)
-{
-    QStringList out;
-    const QDir dir(folder);
-    for (const QFileInfo &entry :
-         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        out << entry.fileName();
-        if (entry.isDir() && !entry.isSymLink()) {
-            for (const QString &inner : everything(entry.filePath()))
-                out << entry.fileName() + QLatin1Char('/') + inner;
-        }
-    }
-    return out;
-}
 
 void checkTarget(const QString &target)
 {
@@ -44,7 +29,8 @@ FUZZ_TARGET(zip_extract)
     QDir(box).removeRecursively();
     FUZZ_CHECK(QDir().mkpath(target));
     FUZZ_CHECK(scratch.write(QStringLiteral("box/in.zip"), FuzzScratch::bytes(data, size)));
-    const QStringList before = everything(scratch.folder());
+    const QStringList targets = {QStringLiteral("box/target"), QStringLiteral("box/one")};
+    const auto before = FolderSnapshot::take(scratch.folder(), targets);
 
     const QString archive = box + QStringLiteral("/in.zip");
     const ziparchive::Result listed = ziparchive::list(archive);
@@ -56,11 +42,6 @@ FUZZ_TARGET(zip_extract)
 
     checkTarget(target);
     checkTarget(one);
-    QStringList after = everything(scratch.folder());
-    after.removeIf([](const QString &path) {
-        return path.startsWith(QLatin1String("box/target/")) ||
-               path.startsWith(QLatin1String("box/one/")) || path == QLatin1String("box/one");
-    });
-    FUZZ_CHECK(after == before);
+    FUZZ_CHECK(FolderSnapshot::take(scratch.folder(), targets) == before);
     return 0;
 }

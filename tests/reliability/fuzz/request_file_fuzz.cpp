@@ -1,0 +1,56 @@
+// Request files ("*.put"): whatever a request names, its archive carries only files of the out
+// box, never the settings file or anything else beside it, and nothing outside the program
+// folder changes.
+#include "client/session/clsMessages.h"
+#include "platform/zip/ZipArchive.h"
+#include "tests/reliability/FolderSnapshot.h"
+#include "tests/reliability/fuzz/ClientFuzzRun.h"
+#include "tests/reliability/fuzz/FuzzScratch.h"
+#include "tests/reliability/fuzz/FuzzTarget.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+namespace {
+
+const QByteArray kKey = "a key outside the out box";
+
+} // namespace
+
+FUZZ_TARGET(request_file)
+{
+    const FuzzScratch &scratch = FuzzScratch::instance();
+    ClientFuzzRun &run = ClientFuzzRun::instance();
+    run.reset();
+    FUZZ_CHECK(scratch.write(QStringLiteral("client/Out/data/r1.txt"), "first") &&
+               scratch.write(QStringLiteral("client/Out/x.txt"), "x") &&
+               scratch.write(QStringLiteral("client/Home/id_rsa"), kKey) &&
+               scratch.write(QStringLiteral("key.pem"), kKey));
+    FUZZ_CHECK(scratch.write(QStringLiteral("client/Task/fz.put"), FuzzScratch::bytes(data, size)));
+    const QStringList itsOwn = {QStringLiteral("client/Task"), QStringLiteral("client/Out"),
+                                QStringLiteral("client/log")};
+    const auto before = FolderSnapshot::take(scratch.folder(), itsOwn);
+
+    clsMessages messages(run.main, run.session, run.zip);
+    messages.ProcessOutBox();
+    FUZZ_CHECK(FolderSnapshot::take(scratch.folder(), itsOwn) == before);
+
+    // Every archive made holds the header and files of the out box only.
+    const QString unpacked = scratch.folder() + QStringLiteral("/unpacked");
+    QDirIterator it(run.path(QStringLiteral("Out")), {QStringLiteral("*.zip")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QDir(unpacked).removeRecursively();
+        ziparchive::extractAll(it.next(), unpacked);
+        QDirIterator files(unpacked, QDir::Files | QDir::Hidden);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            FUZZ_CHECK(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            FUZZ_CHECK(bytes != kKey && bytes != ClientFuzzRun::kSettingsBytes);
+        }
+    }
+    QDir(unpacked).removeRecursively();
+    return 0;
+}
