@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <zip.h>
@@ -14,7 +15,9 @@
 #include <cmath>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace ziparchive {
@@ -186,6 +189,17 @@ bool setTime(const QString &path, const QDateTime &time)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
+// What the file system of the folder can still take; no bound when that cannot be told.
+qint64 freeBytes(const QString &folder)
+{
+    struct statvfs fs
+    {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return std::numeric_limits<qint64>::max();
+    return static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
+}
+
 // Where a read of an entry's data ended.
 enum class Read { Done, Broken, SinkFailed, Cancelled };
 
@@ -215,6 +229,11 @@ Read readEntry(zip_file_t *file, const Entry &entry, const QString &shownName, P
         }
         if (n == 0)
             break;
+        // Data past the stated size is never written, so an archive cannot fill the disk.
+        if (entryBytes + n > entry.size) {
+            message = entry.name + QStringLiteral(": wrong length");
+            return Read::Broken;
+        }
         if (!sink(block.constData(), n))
             return Read::SinkFailed;
         entryBytes += n;
@@ -233,9 +252,22 @@ Read readEntry(zip_file_t *file, const Entry &entry, const QString &shownName, P
 
 enum class Written { Done, Unreadable, Skip, Broken, Cancelled };
 
+// The files of the target folder by their lower-cased names, kept up to date while an archive
+// is extracted, so that each entry finds its namesake without listing the folder again.
+using FolderNames = QHash<QString, QString>;
+
+FolderNames namesIn(const QString &folder)
+{
+    FolderNames names;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot))
+        names.insert(name.toLower(), name);
+    return names;
+}
+
 // Streams one entry into a temporary file and renames it over its target.
 Written extractEntry(zip_t *handle, zip_uint64_t index, const Entry &entry, const QString &name,
-                     const QString &folder, Progress &progress, Result &result)
+                     const QString &folder, FolderNames &names, Progress &progress, Result &result)
 {
     EntryFile file(zip_fopen_index(handle, index, 0));
     if (!file.handle)
@@ -261,12 +293,13 @@ Written extractEntry(zip_t *handle, zip_uint64_t index, const Entry &entry, cons
         return outcome;
     }
     // An existing file of the name in another letter case is replaced, keeping its spelling.
-    const auto existing = files::findEntry(folder, name);
-    const QString target = existing ? *existing : folder + QLatin1Char('/') + name;
+    const QString spelling = names.value(name.toLower(), name);
+    const QString target = folder + QLatin1Char('/') + spelling;
     if (::rename(native.constData(), QFile::encodeName(target).constData()) != 0) {
         ::unlink(native.constData());
         return Written::Skip;
     }
+    names.insert(name.toLower(), spelling);
     const Observer &observer = progress.observer;
     if (entry.modified.isValid() && !setTime(target, entry.modified) && observer.warning)
         observer.warning(name, Warning::TimeNotSet);
@@ -310,6 +343,7 @@ Result extract(const QString &archivePath, const std::optional<QString> &only,
     if (!QDir().mkpath(folder))
         return failure(Status::WriteFailed, folder + QStringLiteral(": cannot be created"));
     Result result;
+    FolderNames names = namesIn(folder);
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry &entry = entries[i];
         if (!wanted(entry))
@@ -329,7 +363,11 @@ Result extract(const QString &archivePath, const std::optional<QString> &only,
             skip(result, observer, entry.name, SkipReason::Encrypted);
             continue;
         }
-        switch (extractEntry(archive.handle, i, entry, *name, folder, progress, result)) {
+        if (entry.size > freeBytes(folder)) {
+            skip(result, observer, entry.name, SkipReason::NotWritable);
+            continue;
+        }
+        switch (extractEntry(archive.handle, i, entry, *name, folder, names, progress, result)) {
         case Written::Done:
             ++result.processed;
             break;
