@@ -1,11 +1,11 @@
 // A generated day of provider data of every kind imported through the importers, in rows per
 // second, against a bare prepared sqlite3 insert of the same rows (read back from the imported
 // database) on a database of the same schema and settings, one statement per row.
-#include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "platform/db/Query.h"
+#include "tests/fixtures/FetchedImport.h"
 #include "tests/fixtures/ProviderDataSet.h"
 
 #include <QTemporaryDir>
@@ -50,24 +50,6 @@ const DayFiles &dayFiles()
     return *files;
 }
 
-db::Result importItem(TNimbarDbModule &module, const ProviderDataSet::Item &item,
-                      const QString &inbox)
-{
-    const QString index = inbox + item.indexName;
-    const int kind = item.dataKind;
-    if (kind == DataKind::None)
-        return module.ImportEps(index, inbox);
-    if (kind >= DataKind::RadarNl)
-        return module.ImportRadar(index, inbox, kind);
-    if (kind >= DataKind::ChartPressure && kind <= DataKind::ChartMaxTemperature)
-        return module.ImportChart(index, inbox, kind);
-    if (kind >= DataKind::SatHolland1 && kind <= DataKind::SatEuropeVisible)
-        return module.ImportSatellite(index, inbox, kind);
-    if (kind <= DataKind::LongTexts)
-        return module.ImportText(index, inbox, kind);
-    return module.ImportStationData(index, inbox, kind);
-}
-
 // A new data folder with its empty tables.
 std::unique_ptr<QTemporaryDir> freshFolder()
 {
@@ -92,7 +74,8 @@ QString importDay(const QString &folder, const TSysInfo &clock)
     const DayFiles &files = dayFiles();
     for (const ProviderDataSet::Archive &archive : files.archives) {
         for (const ProviderDataSet::Item &item : archive.items) {
-            if (db::Result done = importItem(module, item, files.inbox()); !done.ok())
+            if (db::Result done = FetchedImport::importItem(module, item, files.inbox());
+                !done.ok())
                 return done.error;
         }
     }

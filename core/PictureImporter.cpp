@@ -5,6 +5,7 @@
 #include "core/FileRowTable.h"
 #include "core/ImportInfoRecord.h"
 #include "core/ImportSession.h"
+#include "core/StagedFile.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 
@@ -60,6 +61,7 @@ db::Result PictureImporter::import(Kind kind, const QString &indexPath, const QS
     if (!session.opened().ok())
         return session.opened();
     std::unique_ptr<db::Query> query = m_module.CreateQuery();
+    StagedFile::RemoveLeftOvers(def->Folder);
     FileRowTable rows(*table, def->Folder,
                       kind == Kind::Radar ? std::nullopt : std::optional<int>(dataKind));
     if (kind != Kind::Chart) {

@@ -1,7 +1,9 @@
 #include "core/StagedFile.h"
 
+#include "platform/faults/FaultPoint.h"
 #include "platform/files/FileHelpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -9,13 +11,20 @@
 #include <filesystem>
 #include <system_error>
 
+namespace {
+
+const QString kPrefix = QStringLiteral(".import-");
+
+} // namespace
+
 StagedFile::StagedFile(const QString &source, const QString &target) : m_target(target)
 {
     if (!QFileInfo(source).isFile()) {
         m_error = QStringLiteral("%1 is missing").arg(source);
         return;
     }
-    QTemporaryFile reserved(QFileInfo(target).absolutePath() + QStringLiteral("/.import-XXXXXX"));
+    QTemporaryFile reserved(QFileInfo(target).absolutePath() + u'/' + kPrefix +
+                            QStringLiteral("XXXXXX"));
     if (!reserved.open()) {
         m_error = reserved.errorString();
         return;
@@ -28,6 +37,7 @@ StagedFile::StagedFile(const QString &source, const QString &target) : m_target(
         return;
     }
     m_temporary = temporary;
+    faults::faultPoint(faults::FaultKind::Write);
 }
 
 StagedFile::~StagedFile()
@@ -40,6 +50,7 @@ bool StagedFile::Commit()
 {
     if (m_temporary.isEmpty())
         return false;
+    faults::faultPoint(faults::FaultKind::Rename);
     std::error_code ec;
     std::filesystem::rename(files::toPath(m_temporary), files::toPath(m_target), ec);
     if (ec) {
@@ -48,4 +59,11 @@ bool StagedFile::Commit()
     }
     m_temporary.clear();
     return true;
+}
+
+void StagedFile::RemoveLeftOvers(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({kPrefix + u'*'}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
 }

@@ -19,6 +19,10 @@ public:
     // Replaces the target by the copy in one step.
     bool Commit();
 
+    // The copies in folder that a process ended before commit or removal left behind; an
+    // import calls this before it stages anything, as only one import runs at a time.
+    static void RemoveLeftOvers(const QString &folder);
+
 private:
     QString m_target;
     QString m_temporary;

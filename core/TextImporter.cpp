@@ -5,6 +5,7 @@
 #include "core/FileRowTable.h"
 #include "core/ImportInfoRecord.h"
 #include "core/ImportSession.h"
+#include "core/StagedFile.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 
@@ -27,7 +28,9 @@ db::Result TextImporter::ImportText(const QString &indexPath, const QString &fol
     if (!session.opened().ok())
         return session.opened();
     std::unique_ptr<db::Query> query = m_module.CreateQuery();
-    FileRowTable rows(table, m_module.FetchFileDefOf(kind)->Folder);
+    const QString &textFolder = m_module.FetchFileDefOf(kind)->Folder;
+    StagedFile::RemoveLeftOvers(textFolder);
+    FileRowTable rows(table, textFolder);
     if (db::Result removed = rows.DeleteOlderThan(*query, AddDays(m_sysInfo.Now(), -kKeepDays));
         !removed.ok())
         return removed;

@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/Query.h"
+#include "platform/faults/FaultPoint.h"
 #include "platform/files/FileHelpers.h"
 
 #include <QFile>
@@ -217,10 +218,12 @@ Result Database::executeTogether(const QStringList &statements)
             return done;
         }
     }
+    faults::faultPoint(faults::FaultKind::Commit);
     if (Result committed = execute(QStringLiteral("COMMIT")); !committed.ok()) {
         execute(QStringLiteral("ROLLBACK"));
         return committed;
     }
+    faults::faultPoint(faults::FaultKind::Committed);
     return {};
 }
 

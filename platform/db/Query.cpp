@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/Database.h"
+#include "platform/faults/FaultPoint.h"
 
 #include <sqlite3.h>
 
@@ -277,6 +278,10 @@ Result Query::run(bool keepRows)
             m_fieldIndex.insert(m_fieldNames.last().toLower(), c);
         }
     }
+    // A write outside a transaction commits on its own.
+    const bool commits = !sqlite3_stmt_readonly(m_stmt) && sqlite3_get_autocommit(handle);
+    if (commits)
+        faults::faultPoint(faults::FaultKind::Commit);
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
         if (!keepRows)
@@ -296,6 +301,8 @@ Result Query::run(bool keepRows)
     m_rowsAffected = sqlite3_changes(handle);
     m_lastInsertId = sqlite3_last_insert_rowid(handle);
     sqlite3_reset(m_stmt);
+    if (commits)
+        faults::faultPoint(faults::FaultKind::Committed);
     m_open = keepRows;
     m_current = 0;
     m_lastError.clear();

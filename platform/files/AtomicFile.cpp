@@ -1,5 +1,7 @@
 #include "platform/files/AtomicFile.h"
 
+#include "platform/faults/FaultPoint.h"
+
 #include <QSaveFile>
 
 namespace files {
@@ -19,7 +21,13 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
         file.cancelWriting();
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    faults::faultPoint(faults::FaultKind::Rename);
+    if (!file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

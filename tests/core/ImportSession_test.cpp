@@ -1,6 +1,7 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
 #include "tests/core/ImportTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 
@@ -60,6 +61,10 @@ class TableProblems : public ImportTest, public testing::WithParamInterface<Impo
 {
 };
 
+class LeftOverCopies : public ImportTest, public testing::WithParamInterface<Importer>
+{
+};
+
 } // namespace
 
 TEST_P(TableProblems, AMissingTableIsMadeAfterItsBox)
@@ -86,6 +91,23 @@ TEST_P(TableProblems, ATableThatCannotBeOpenedReachesTheCaller)
 }
 
 INSTANTIATE_TEST_SUITE_P(Importers, TableProblems, testing::ValuesIn(importers),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A copy cut off by a crash before it was moved into place goes at the next import into its
+// folder; other hidden files stay.
+TEST_P(LeftOverCopies, GoAtTheNextImportIntoTheirFolder)
+{
+    const Item item = GetParam().item(kNow);
+    const QString folder = folderOf(item.dataKind);
+    ASSERT_TRUE(testsupport::writeFile(folder + ".import-a1B2c3", item.data.left(10)));
+    ASSERT_TRUE(testsupport::writeFile(folder + ".keep", "x"));
+    EXPECT_TRUE(GetParam().import(*m_module, put(item), inbox()).ok());
+    EXPECT_EQ(filesIn(folder), (QStringList{".keep", item.record.fileName}));
+}
+
+// The importers that store files: radar, satellite, chart and text.
+INSTANTIATE_TEST_SUITE_P(FileImporters, LeftOverCopies,
+                         testing::ValuesIn(std::begin(importers), std::begin(importers) + 4),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The fetch thread imports while the main thread reads the same folder; the boxes of the

@@ -2,6 +2,7 @@
 #include "core/DateTimeHelpers.h"
 #include "core/TNbDbShareMod.h"
 #include "tests/core/ImportTestSupport.h"
+#include "tests/fixtures/FetchedImport.h"
 #include "tests/fixtures/PictureWriter.h"
 
 #include <QDir>
@@ -92,21 +93,8 @@ TEST_F(ImportTest, AGeneratedFetchImportsCompletely)
     std::map<QString, int> expected;
     for (const ProviderDataSet::Archive &archive : archives) {
         for (const ProviderDataSet::Item &item : archive.items) {
-            const QString index = inbox() + item.indexName;
             const int kind = item.dataKind;
-            db::Result result;
-            if (kind == DataKind::None)
-                result = m_module->ImportEps(index, inbox());
-            else if (kind >= DataKind::RadarNl)
-                result = m_module->ImportRadar(index, inbox(), kind);
-            else if (kind >= DataKind::ChartPressure && kind <= DataKind::ChartMaxTemperature)
-                result = m_module->ImportChart(index, inbox(), kind);
-            else if (kind >= DataKind::SatHolland1 && kind <= DataKind::SatEuropeVisible)
-                result = m_module->ImportSatellite(index, inbox(), kind);
-            else if (kind <= DataKind::LongTexts)
-                result = m_module->ImportText(index, inbox(), kind);
-            else
-                result = m_module->ImportStationData(index, inbox(), kind);
+            const db::Result result = FetchedImport::importItem(*m_module, item, inbox());
             EXPECT_TRUE(result.ok()) << result.error.toStdString();
             const QString table =
                 kind == DataKind::None ? "Eps" : m_module->TableOfKind(kind)->sqlName();

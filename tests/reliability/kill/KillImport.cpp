@@ -1,0 +1,105 @@
+#include "tests/reliability/kill/KillImport.h"
+
+#include "core/DataKind.h"
+#include "core/DateTimeHelpers.h"
+#include "core/TNbDbShareMod.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "tests/fixtures/FetchedImport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const double kFirstIssue = *EncodeDateTime(2024, 3, 10, 6, 0, 0, 0);
+
+ProviderDataSet::Spec specAt(double issue)
+{
+    ProviderDataSet::Spec spec;
+    spec.issueTime = issue;
+    spec.regions = {1};
+    spec.stationsPerRegion = 2;
+    spec.nationalStations = 3;
+    spec.shortSteps = 6;
+    spec.midSteps = 4;
+    spec.longSteps = 4;
+    spec.radarPictures = 3;
+    spec.forecastRadarPictures = 2;
+    spec.ensembleMembers = 2;
+    spec.ensembleElements = {7, 14};
+    return spec;
+}
+
+const TSysInfo &importClock()
+{
+    static const TSysInfo fixed([] { return AddMinutes(kFirstIssue, 6 * 60 + 30); });
+    return fixed;
+}
+
+} // namespace
+
+const QList<QList<ProviderDataSet::Archive>> &KillImport::fetches()
+{
+    static const QList<QList<ProviderDataSet::Archive>> made{
+        ProviderDataSet::fetch(specAt(kFirstIssue)),
+        ProviderDataSet::fetch(specAt(AddMinutes(kFirstIssue, 6 * 60)))};
+    return made;
+}
+
+QString KillImport::inboxOf(const QString &inboxRoot, int fetch)
+{
+    return QStringLiteral("%1/%2/").arg(inboxRoot).arg(fetch);
+}
+
+bool KillImport::writeInboxes(const QString &inboxRoot)
+{
+    bool ok = true;
+    for (int f = 0; f < fetches().size(); ++f)
+        ok = ProviderDataSet::writeUnpacked(fetches()[f], inboxOf(inboxRoot, f)) && ok;
+    return ok;
+}
+
+QString KillImport::makeStore(const QString &dataFolder, const QString &commonFolder)
+{
+    if (!QDir().mkpath(dataFolder) || !QDir().mkpath(commonFolder))
+        return QStringLiteral("cannot make %1 or %2").arg(dataFolder, commonFolder);
+    TNimbarDbModule maker(dataFolder, commonFolder, QStringLiteral("NimbdKill"));
+    if (db::Result made = maker.CreateDatabase(dataFolder); !made.ok())
+        return made.error;
+    TNbDbShareMod share(commonFolder, commonFolder, QStringLiteral("NimbdShare"));
+    TNimbarDbModule::OpenOrCreateTable(share.TableEpsInfo, true);
+    return share.TableEpsInfo.isOpen() ? QString() : share.TableEpsInfo.lastError();
+}
+
+QString KillImport::importAll(const QString &dataFolder, const QString &commonFolder,
+                              const QString &inboxRoot)
+{
+    TNimbarDbModule module(dataFolder, commonFolder, QStringLiteral("NimbdAkt"));
+    module.SetSysInfo(&importClock());
+    TNbDbShareMod share(commonFolder, commonFolder, QStringLiteral("NimbdShare"));
+    for (int f = 0; f < fetches().size(); ++f) {
+        const QString inbox = inboxOf(inboxRoot, f);
+        if (QFileInfo::exists(inbox + QStringLiteral("wepsinfo.dat"))) {
+            if (db::Result done = share.ImportEpsInfo(inbox + QStringLiteral("wepsinfo.dat"), '|');
+                !done.ok())
+                return done.error;
+        }
+        QList<ProviderDataSet::Item> ensembles;
+        for (const ProviderDataSet::Archive &archive : fetches()[f]) {
+            for (const ProviderDataSet::Item &item : archive.items) {
+                if (item.dataKind == DataKind::None) {
+                    ensembles << item;
+                    continue;
+                }
+                if (db::Result done = FetchedImport::importItem(module, item, inbox); !done.ok())
+                    return done.error;
+            }
+        }
+        for (const ProviderDataSet::Item &item : ensembles) {
+            if (db::Result done = FetchedImport::importItem(module, item, inbox); !done.ok())
+                return done.error;
+        }
+    }
+    return {};
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "tests/fixtures/ProviderDataSet.h"
+
+#include <QList>
+#include <QString>
+
+class TSysInfo;
+
+// The import a kill interrupts: two fetches six hours apart of one small region with every kind
+// of data, so that pictures and texts are replaced and runs superseded, imported in the order
+// of the fetch thread (wepsinfo.dat first, ensembles last).
+class KillImport
+{
+public:
+    static const QList<QList<ProviderDataSet::Archive>> &fetches();
+    // Each fetch unpacked into inboxRoot/<number>/.
+    static bool writeInboxes(const QString &inboxRoot);
+    // The empty weather database in dataFolder and the shared one in commonFolder.
+    static QString makeStore(const QString &dataFolder, const QString &commonFolder);
+    // The first error an importer returned; empty when all went through.
+    static QString importAll(const QString &dataFolder, const QString &commonFolder,
+                             const QString &inboxRoot);
+    static QString inboxOf(const QString &inboxRoot, int fetch);
+};
