@@ -335,6 +335,9 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
     // Nothing of an earlier message may be taken for part of this one.
     removeFiles(temp);
     m_zip.Unzip();
+    // Refused entries will never unpack, but what failed to be written or copied may later.
+    const int unpacked = m_zip.LastResult();
+    bool complete = unpacked == ZipComponent::Success || unpacked == ZipComponent::FilesSkipped;
     const auto header = files::findEntry(temp, kHeaderName);
     QString error = QStringLiteral("no header.txt was unpacked");
     const auto lines = header ? readLines(*header, &error) : std::nullopt;
@@ -376,10 +379,16 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
         if (!deliver(*source, m_main.LocalPath(folder), file)) {
             InboxError(QStringLiteral("(") + file + QStringLiteral(" could not be copied to ") +
                        folder + QStringLiteral(")"));
+            complete = false;
             continue;
         }
         QFile::remove(*source);
     }
     removeFiles(temp);
+    if (!complete) {
+        m_main.LogMsg(archive + QStringLiteral(" could not be delivered completely, file kept"),
+                      modMain::Error);
+        return;
+    }
     QFile::remove(m_main.LocalPath(archive));
 }

@@ -283,6 +283,28 @@ TEST_F(MessagesTest, AMessageArchiveDeliversWhatItsHeaderListsToTheOwners)
     EXPECT_TRUE(run.logLines().contains("1 zipfiles in inbox"));
 }
 
+TEST_F(MessagesTest, AMessageThatCannotBeDeliveredWholeWaitsForTheNextSession)
+{
+    run.setRow(4, "CVSAT", "Sat", "replace");
+    ASSERT_TRUE(QDir().rmdir(path("Sat")));
+    ASSERT_TRUE(writeFile(path("Sat"), "a file where the folder should be"));
+    makeArchive("In/msg.zip", {{"header.txt", "[Message]\r\n[Files]\r\nr1.txt = CVSAT\r\n", {}},
+                               {"r1.txt", "one", {}}});
+
+    messages.ProcessInBox();
+
+    EXPECT_TRUE(QFileInfo::exists(path("In/msg.zip")));
+    EXPECT_TRUE(
+        errorLines().contains("[ERROR] In/msg.zip could not be delivered completely, file kept"))
+        << errorLines().join('\n').toStdString();
+
+    ASSERT_TRUE(QFile::remove(path("Sat")));
+    messages.ProcessInBox();
+
+    EXPECT_EQ(readFile(path("Sat/r1.txt")), "one");
+    EXPECT_FALSE(QFileInfo::exists(path("In/msg.zip")));
+}
+
 TEST_F(MessagesTest, InvalidMessagesAreDeletedAndOnesWithoutHeaderWaitInTheInbox)
 {
     makeArchive("In/plain.zip", {{"data.bin", "x", {}}});
