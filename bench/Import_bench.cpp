@@ -20,14 +20,14 @@ namespace {
 
 // Twelve regions of four stations, 36 national stations, 50 ensemble members of four elements;
 // radar every 5 minutes (NL) and 15 minutes (DL, GB), satellite pictures every hour.
-ProviderDataSet::Spec realDay()
+ProviderDataSet::Shape realDay()
 {
-    ProviderDataSet::Spec spec;
-    spec.regions = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    spec.stationsPerRegion = 4;
-    spec.nationalStations = 36;
-    spec.ensembleMembers = 50;
-    return spec;
+    ProviderDataSet::Shape shape;
+    shape.regions = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    shape.stationsPerRegion = 4;
+    shape.nationalStations = 36;
+    shape.ensembleMembers = 50;
+    return shape;
 }
 
 const double kDay = *EncodeDate(2024, 3, 10);

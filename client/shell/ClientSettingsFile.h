@@ -15,7 +15,7 @@ class modMain;
 class ClientSettingsFile
 {
 public:
-    // The installation's own settings: the cipher and the defaults the Parts leave open.
+    // The installation's own settings: the cipher and the defaults an installation may set.
     static constexpr const char *InstallationKey = "Software\\Corvell\\KDXClient";
     static QString DefaultUrl() { return QStringLiteral("kdxserver.example"); }
     static QString DefaultConnection() { return QStringLiteral("KDX Inbellen"); }

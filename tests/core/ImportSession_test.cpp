@@ -114,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(FileImporters, LeftOverCopies,
 // import reach the sink from the fetch thread.
 TEST_F(ImportTest, ImportersRunOnTheFetchThread)
 {
-    ProviderDataSet::Spec spec;
-    spec.issueTime = kNow;
-    spec.kinds = ProviderDataSet::ShortForecasts | ProviderDataSet::RadarNl;
-    spec.regions = {1, 2};
-    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(spec);
+    ProviderDataSet::Shape shape;
+    shape.issueTime = kNow;
+    shape.kinds = ProviderDataSet::ShortForecasts | ProviderDataSet::RadarNl;
+    shape.regions = {1, 2};
+    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
     ASSERT_TRUE(ProviderDataSet::writeUnpacked(archives, inbox()));
     ASSERT_TRUE(m_db->m_database.execute("drop table FcstSrt").ok());
 
@@ -152,8 +152,8 @@ TEST_F(ImportTest, ImportersRunOnTheFetchThread)
     fetch.join();
     EXPECT_EQ(errors, QStringList());
     EXPECT_FALSE(wentBack);
-    EXPECT_EQ(m_db->count("NlRadar"), spec.radarPictures);
-    EXPECT_EQ(m_db->count("FcstSrt"), 2 * spec.stationsPerRegion * spec.shortSteps);
+    EXPECT_EQ(m_db->count("NlRadar"), shape.radarPictures);
+    EXPECT_EQ(m_db->count("FcstSrt"), 2 * shape.stationsPerRegion * shape.shortSteps);
     EXPECT_EQ(m_recorder.boxes().size(), 1);
     cur.FreeQuery(std::move(query));
 }

@@ -50,14 +50,14 @@ std::pair<int, int> jpegSize(const QByteArray &bytes)
 
 TEST_F(ImportTest, ArchivesAreNamedAsTheFetchAsksForThem)
 {
-    ProviderDataSet::Spec spec;
-    spec.issueTime = kNow; // Sunday 10 March 2024 12:00
-    spec.regions = {1, 28};
-    spec.radarPictures = 3;
+    ProviderDataSet::Shape shape;
+    shape.issueTime = kNow; // Sunday 10 March 2024 12:00
+    shape.regions = {1, 28};
+    shape.radarPictures = 3;
     const QString folder = m_dir.filePath("archives");
     QString error;
     const QStringList names =
-        ProviderDataSet::writeArchives(ProviderDataSet::fetch(spec), folder, &error);
+        ProviderDataSet::writeArchives(ProviderDataSet::fetch(shape), folder, &error);
     ASSERT_EQ(error, "");
     for (const char *name :
          {"Wk1012aa.zip", "Wl1012bb.zip", "Tk1012aa.zip", "Tm1012bb.zip", "Tl1012aa.zip",
@@ -69,7 +69,7 @@ TEST_F(ImportTest, ArchivesAreNamedAsTheFetchAsksForThem)
     EXPECT_EQ(membersOf(folder + "/Wk1012aa.zip"), (QStringList{"Wk1012aa.inf", "Wk1012aa.txt"}));
     EXPECT_EQ(membersOf(folder + "/Ep1012aa.zip"),
               (QStringList{"Ep1012aa.inf", "Ep1012aa.txt", "wepsinfo.dat"}));
-    EXPECT_EQ(membersOf(folder + "/R1888888.zip").size(), 2 * spec.forecastRadarPictures);
+    EXPECT_EQ(membersOf(folder + "/R1888888.zip").size(), 2 * shape.forecastRadarPictures);
     const QFileInfo archive(folder + "/Pp101200.zip");
     EXPECT_GT(archive.size(), 1000);
 }
@@ -84,11 +84,11 @@ TEST_F(ImportTest, PicturesAreRealJpegs)
 // Every kind of one fetch goes through its importer: the rows the files hold arrive.
 TEST_F(ImportTest, AGeneratedFetchImportsCompletely)
 {
-    ProviderDataSet::Spec spec;
-    spec.issueTime = kNow;
-    spec.regions = {1, 2};
-    spec.ensembleMembers = 4;
-    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(spec);
+    ProviderDataSet::Shape shape;
+    shape.issueTime = kNow;
+    shape.regions = {1, 2};
+    shape.ensembleMembers = 4;
+    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
     ASSERT_TRUE(ProviderDataSet::writeUnpacked(archives, inbox()));
     std::map<QString, int> expected;
     for (const ProviderDataSet::Archive &archive : archives) {
@@ -107,20 +107,20 @@ TEST_F(ImportTest, AGeneratedFetchImportsCompletely)
     TNbDbShareMod share(m_dir.filePath("common"), m_dir.path(), "NimbdShare");
     EXPECT_TRUE(share.ImportEpsInfo(inbox() + "wepsinfo.dat", '|').ok());
     Inspect common(m_dir.filePath("common"));
-    EXPECT_EQ(common.count("EpsInfo"), 2 * spec.stationsPerRegion + 4 + 1);
+    EXPECT_EQ(common.count("EpsInfo"), 2 * shape.stationsPerRegion + 4 + 1);
     EXPECT_EQ(m_recorder.boxes().size(), 1); // the new EpsInfo table
 }
 
 TEST_F(ImportTest, ADayOfDataHoldsTheFetchesOfEveryHour)
 {
-    ProviderDataSet::Spec spec;
-    spec.regions = {1};
-    const auto day = ProviderDataSet::day(kNow, spec);
+    ProviderDataSet::Shape shape;
+    shape.regions = {1};
+    const auto day = ProviderDataSet::day(kNow, shape);
     std::map<QString, int> archives;
     for (const ProviderDataSet::Archive &archive : day)
         ++archives[archive.name.left(2)];
-    EXPECT_EQ(archives["R1"], 24 * spec.radarPictures + 24); // and the forecasts each hour
-    EXPECT_EQ(archives["Rd"], 24 * spec.radarPictures / 3);
+    EXPECT_EQ(archives["R1"], 24 * shape.radarPictures + 24); // and the forecasts each hour
+    EXPECT_EQ(archives["Rd"], 24 * shape.radarPictures / 3);
     EXPECT_EQ(archives["Tk"], 4);
     EXPECT_EQ(archives["Tm"], 2);
     EXPECT_EQ(archives["Tl"], 1);

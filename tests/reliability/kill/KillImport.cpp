@@ -14,21 +14,21 @@ namespace {
 
 const double kFirstIssue = *EncodeDateTime(2024, 3, 10, 6, 0, 0, 0);
 
-ProviderDataSet::Spec specAt(double issue)
+ProviderDataSet::Shape shapeAt(double issue)
 {
-    ProviderDataSet::Spec spec;
-    spec.issueTime = issue;
-    spec.regions = {1};
-    spec.stationsPerRegion = 2;
-    spec.nationalStations = 3;
-    spec.shortSteps = 6;
-    spec.midSteps = 4;
-    spec.longSteps = 4;
-    spec.radarPictures = 3;
-    spec.forecastRadarPictures = 2;
-    spec.ensembleMembers = 2;
-    spec.ensembleElements = {7, 14};
-    return spec;
+    ProviderDataSet::Shape shape;
+    shape.issueTime = issue;
+    shape.regions = {1};
+    shape.stationsPerRegion = 2;
+    shape.nationalStations = 3;
+    shape.shortSteps = 6;
+    shape.midSteps = 4;
+    shape.longSteps = 4;
+    shape.radarPictures = 3;
+    shape.forecastRadarPictures = 2;
+    shape.ensembleMembers = 2;
+    shape.ensembleElements = {7, 14};
+    return shape;
 }
 
 const TSysInfo &importClock()
@@ -42,8 +42,8 @@ const TSysInfo &importClock()
 const QList<QList<ProviderDataSet::Archive>> &KillImport::fetches()
 {
     static const QList<QList<ProviderDataSet::Archive>> made{
-        ProviderDataSet::fetch(specAt(kFirstIssue)),
-        ProviderDataSet::fetch(specAt(AddMinutes(kFirstIssue, 6 * 60)))};
+        ProviderDataSet::fetch(shapeAt(kFirstIssue)),
+        ProviderDataSet::fetch(shapeAt(AddMinutes(kFirstIssue, 6 * 60)))};
     return made;
 }
 
