@@ -80,14 +80,6 @@ void SessionSequencer::WriteSettings()
     ClientSettingsFile(m_main, m_registryPath).WriteIniFile();
 }
 
-QString SessionSequencer::Below(const QString &folder, const char *name) const
-{
-    QString path = files::toSlashes(folder);
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path + QLatin1String(name);
-}
-
 // ---- load and start
 
 void SessionSequencer::Form_Load()
@@ -127,9 +119,9 @@ void SessionSequencer::Timer1_Timer()
         m_main.LogMsg(kCrLf + m_main.Environment().ProgramTitle() + QLatin1Char(' ') +
                           m_main.Environment().VersionText(),
                       modMain::Information);
-        m_main.DeleteOldFiles(Below(settings.InDir, "log/"), 14);
+        m_main.DeleteOldFiles(FolderWithSlash(settings.InDir) + QStringLiteral("log/"), 14);
         m_main.DeleteOldFiles(QStringLiteral("log/"), 14);
-        m_main.DeleteOldFiles(Below(settings.OutDir, "log/"), 14);
+        m_main.DeleteOldFiles(FolderWithSlash(settings.OutDir) + QStringLiteral("log/"), 14);
         if (m_session.AbortSession)
             return;
 

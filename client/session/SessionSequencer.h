@@ -91,7 +91,6 @@ private:
     void MakeZip();
     void WriteSettings();
     void Guarded(const char *procedure, const std::function<void()> &work);
-    QString Below(const QString &folder, const char *name) const;
 
     modMain &m_main;
     clsRas &m_engine;

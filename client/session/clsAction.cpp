@@ -58,9 +58,7 @@ clsAction::clsAction(modMain &main, SessionState &session) : m_main(main), m_ses
 
 void clsAction::setLocation(const QString &value)
 {
-    m_location = files::toSlashes(value);
-    if (!m_location.isEmpty() && !m_location.endsWith(QLatin1Char('/')))
-        m_location += QLatin1Char('/');
+    m_location = FolderWithSlash(value);
 }
 
 QString clsAction::RemoteFolder() const

@@ -7,10 +7,8 @@
 #include "client/shell/ClientText.h"
 #include "client/shell/modMain.h"
 #include "platform/files/FileHelpers.h"
-#include "platform/text/Cp1252.h"
 
 #include <QDate>
-#include <QFile>
 #include <QFileInfo>
 #include <QTime>
 
@@ -102,9 +100,7 @@ std::shared_ptr<clsAction> clsActions::Item(int index) const
 
 void clsActions::setTaskDir(const QString &folder)
 {
-    m_taskDir = files::toSlashes(folder);
-    if (!m_taskDir.isEmpty() && !m_taskDir.endsWith(QLatin1Char('/')))
-        m_taskDir += QLatin1Char('/');
+    m_taskDir = FolderWithSlash(folder);
 }
 
 void clsActions::Execute(clsFTP &Ftp)
@@ -140,25 +136,22 @@ void clsActions::GetFile2Actions(const QString &path)
     const qsizetype point = fileName.indexOf(QLatin1Char('.'));
     if (point < 0 || fileName.mid(point + 1).toUpper() != QLatin1String("GET"))
         return;
-    QFile file(m_main.LocalPath(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString error;
+    const auto lines = ReadTextLines(m_main.LocalPath(path), &error);
+    if (!lines) {
         m_main.ReportError(
             QStringLiteral("clsActions!GetFile2Actions(") + path + QLatin1Char(')'),
             ClientError::Raised(ClientError::PathFileAccess,
                                 ClientError::DescriptionOf(ClientError::PathFileAccess) +
-                                    QStringLiteral(" (") + file.errorString() + QLatin1Char(')')));
+                                    QStringLiteral(" (") + error + QLatin1Char(')')));
         return;
     }
-    const QStringList lines = cp1252::decode(file.readAll()).split(QLatin1Char('\n'));
-    file.close();
 
     QString owner, location, description, fileType;
     bool unzip = false;
     double minDate = 0, maxDate = 0;
     int files = 0;
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    for (const QString &line : *lines) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;

@@ -27,24 +27,6 @@ namespace {
 const QLatin1String kCrLf("\r\n");
 const QString kHeaderName = QStringLiteral("header.txt");
 
-std::optional<QStringList> readLines(const QString &path, QString *error = nullptr)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    QStringList lines = cp1252::decode(file.readAll()).split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // The path lies in the folder or below it, links resolved; both must exist.
 bool isInside(const QString &path, const QString &folder)
 {
@@ -52,6 +34,13 @@ bool isInside(const QString &path, const QString &folder)
     const QString outer = QFileInfo(folder).canonicalFilePath();
     return !inner.isEmpty() && !outer.isEmpty() &&
            (inner == outer || inner.startsWith(outer + QLatin1Char('/')));
+}
+
+// The counter of the file at index among count files.
+QString counterText(qsizetype index, qsizetype count)
+{
+    return QStringLiteral("Bestand ") + QString::number(index + 1) + QStringLiteral(" van ") +
+           QString::number(count);
 }
 
 void removeFiles(const QString &folder)
@@ -100,12 +89,11 @@ void clsMessages::ProcessOutBox()
     const ClientSettings &settings = m_main.Settings();
     const QStringList names = files::matchingFiles(m_main.LocalPath(settings.TaskDir), "*.put");
     for (qsizetype n = 0; n < names.size(); ++n) {
-        ShowCounter(QStringLiteral("Bestand ") + QString::number(n + 1) + QStringLiteral(" van ") +
-                    QString::number(names.size()));
+        ShowCounter(counterText(n, names.size()));
         m_zip.ResetFilesToProcess();
         const QString requestPath = settings.TaskDir + names[n];
         QString error;
-        const auto lines = readLines(m_main.LocalPath(requestPath), &error);
+        const auto lines = ReadTextLines(m_main.LocalPath(requestPath), &error);
         if (!lines) {
             // The rest waits for the next session.
             m_main.ReportError(QStringLiteral("frmFeedback!ProcessOutBox"),
@@ -275,8 +263,7 @@ void clsMessages::UnpackOwnerArchives()
                       modMain::Information);
         m_zip.setDestDir(row.Folder);
         for (qsizetype k = 0; k < archives.size(); ++k) {
-            ShowCounter(QStringLiteral("Bestand ") + QString::number(k + 1) +
-                        QStringLiteral(" van ") + QString::number(archives.size()));
+            ShowCounter(counterText(k, archives.size()));
             const QString archive = settings.InDir + folderName + QLatin1Char('/') + archives[k];
             m_zip.setZipfile(archive);
             if (m_zip.TestZip() != 0) {
@@ -308,8 +295,7 @@ void clsMessages::DeliverMessages()
     m_main.LogMsg(QString::number(archives.size()) + QStringLiteral(" zipfiles in inbox"),
                   modMain::Information);
     for (qsizetype k = 0; k < archives.size(); ++k) {
-        ShowCounter(QStringLiteral("Bestand ") + QString::number(k + 1) + QStringLiteral(" van ") +
-                    QString::number(archives.size()));
+        ShowCounter(counterText(k, archives.size()));
         QCoreApplication::processEvents();
         const QString archive = settings.InDir + archives[k];
         m_zip.setZipfile(archive);
@@ -340,7 +326,7 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
     bool complete = unpacked == ZipComponent::Success || unpacked == ZipComponent::FilesSkipped;
     const auto header = files::findEntry(temp, kHeaderName);
     QString error = QStringLiteral("no header.txt was unpacked");
-    const auto lines = header ? readLines(*header, &error) : std::nullopt;
+    const auto lines = header ? ReadTextLines(*header, &error) : std::nullopt;
     if (!lines) {
         // The message stays in the inbox for a later try.
         InboxError(QStringLiteral("(") + archive + QStringLiteral(": ") + error +

@@ -46,8 +46,6 @@ constexpr QRect kCmdQuit(3330, 4200, 1440, 435);
 constexpr QRect kLstDebug(120, 4800, 4650, 2280);
 
 constexpr int kTrayCallback = 512;
-constexpr int kLeftButtonUp = 514;
-constexpr int kRightButtonUp = 517;
 
 // The phase pictures: a parcel for the archives, a globe for the server, with an arrow in or
 // out.
@@ -205,7 +203,8 @@ void frmFeedback::chkCommInSystray_Click()
 void frmFeedback::Form_MouseMove(int, int, int x, int)
 {
     // The tray icon hands over the mouse message itself, not a position in twips.
-    if ((x == kLeftButtonUp || x == kRightButtonUp) && isHidden() && !m_gone) {
+    if ((x == QtTrayShell::WM_LBUTTONUP || x == QtTrayShell::WM_RBUTTONUP) && isHidden() &&
+        !m_gone) {
         m_main.Settings().CommInSystray = false;
         show();
         ShowTrayIcon(false);

@@ -3,6 +3,10 @@
 #include "client/shell/ClientSettings.h"
 #include "client/shell/ClientText.h"
 #include "client/transport/clsFTP.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/text/Cp1252.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -35,6 +39,32 @@ QString GetFileNamePart(const QString &path)
 QString GetFolderPart(const QString &path)
 {
     return path.left(lastSeparator(path) + 1);
+}
+
+QString FolderWithSlash(const QString &folder)
+{
+    QString path = files::toSlashes(folder);
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+std::optional<QStringList> ReadTextLines(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    QStringList lines = cp1252::decode(file.readAll()).split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 QString OwnerPath(const ClientSettings &settings, const QString &owner)

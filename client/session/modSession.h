@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class clsFTP;
 struct ClientSettings;
@@ -11,6 +14,12 @@ struct ClientSettings;
 QString GetFileNamePart(const QString &path);
 // The path up to and including its last "\" or "/", as written; empty when it has none.
 QString GetFolderPart(const QString &path);
+// "\" becomes "/", and a folder that is not empty ends in "/".
+QString FolderWithSlash(const QString &folder);
+
+// The lines of a Windows-1252 text file without their line ends; nothing, with the reason in
+// error, when it cannot be read.
+std::optional<QStringList> ReadTextLines(const QString &path, QString *error = nullptr);
 
 // The local folder of the first owner row that names the owner (without regard to case and
 // surrounding blanks); InDir when none does.
