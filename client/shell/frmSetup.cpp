@@ -168,7 +168,11 @@ frmSetup::~frmSetup() = default;
 
 SetupChoices::Connection frmSetup::CurrentConnection() const
 {
-    return {m_engine.RasInstalled(), m_net.NetViaLan(), m_net.NetViaModem()};
+    // One look at the routing table for both flags: this runs on every paint.
+    quint32 flags = 0;
+    m_net.ConnectedState(&flags);
+    return {m_engine.RasInstalled(), (flags & modIsNetConnect::ViaLan) != 0,
+            (flags & modIsNetConnect::ViaModem) != 0};
 }
 
 void frmSetup::Form_Load()

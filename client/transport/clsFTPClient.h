@@ -45,10 +45,6 @@ public:
         OpQuitSession = 11,
     };
 
-    // A reply line, and a whole reply, longer than these break off the control connection.
-    static constexpr int kMaxReplyLine = FtpReplyReader::kMaxReplyLine;
-    static constexpr int kMaxReply = FtpReplyReader::kMaxReply;
-
     explicit clsFTPClient(QObject *parent = nullptr);
     ~clsFTPClient() override;
 
