@@ -5,7 +5,6 @@
 #include "client/shell/ClientEnvironment.h"
 #include "client/shell/ClientSettings.h"
 #include "client/shell/ClientSettingsFile.h"
-#include "client/shell/MessageBoxes.h"
 #include "client/shell/clsEncrypt.h"
 #include "client/shell/modMain.h"
 #include "core/ElementSettingsDef.h"
@@ -27,6 +26,7 @@
 #include "tests/fixtures/ZipWriter.h"
 #include "tests/reliability/fuzz/ClientFuzzRun.h"
 #include "tests/reliability/fuzz/FuzzScratch.h"
+#include "tests/reliability/fuzz/SilentBoxes.h"
 #include "tests/support/Canary.h"
 
 #include <QCoreApplication>
@@ -45,12 +45,6 @@ using Seeds = std::map<std::pair<QString, QString>, QByteArray>;
 
 // 2024-03-05 12:00
 constexpr double kNow = 45356.5;
-
-class SilentBoxes : public MessageBoxes
-{
-public:
-    int Show(const QString &, int, const QString &) override { return Ok; }
-};
 
 void settingsRecords(Seeds &seeds)
 {

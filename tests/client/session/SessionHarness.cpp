@@ -1,5 +1,7 @@
 #include "tests/client/session/SessionHarness.h"
 
+#include "tests/support/ClientSessionSettings.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -9,12 +11,7 @@ SessionRun::SessionRun(const QString &commandLine) : client(dir.path(), commandL
 {
     for (const char *folder : {"In", "Out", "Task", "Temp"})
         QDir().mkpath(path(QLatin1String(folder)));
-    settings.InDir = QStringLiteral("In/");
-    settings.OutDir = QStringLiteral("Out/");
-    settings.TaskDir = QStringLiteral("Task/");
-    settings.TempDir = QStringLiteral("Temp/");
-    settings.Username = QStringLiteral("bob@example.nl");
-    settings.VersionText = QStringLiteral("2.1.4");
+    clientsession::useFolders(settings);
 }
 
 void SessionRun::setRow(int row, const QString &owner, const QString &folder, const QString &option)

@@ -3,6 +3,7 @@
 #include "client/shell/ClientEnvironment.h"
 #include "tests/reliability/fuzz/FuzzScratch.h"
 #include "tests/reliability/fuzz/FuzzTarget.h"
+#include "tests/support/ClientSessionSettings.h"
 
 #include <QDir>
 
@@ -38,12 +39,7 @@ ClientFuzzRun::ClientFuzzRun()
 ClientSettings ClientFuzzRun::defaults() const
 {
     ClientSettings s;
-    s.InDir = QStringLiteral("In/");
-    s.OutDir = QStringLiteral("Out/");
-    s.TaskDir = QStringLiteral("Task/");
-    s.TempDir = QStringLiteral("Temp/");
-    s.Username = QStringLiteral("bob@example.nl");
-    s.VersionText = QStringLiteral("2.1.4");
+    clientsession::useFolders(s);
     s.DefaultPath[0] = {QStringLiteral("Meteo"), QStringLiteral("Meteo/"), QString()};
     s.DefaultPath[25] = {QStringLiteral("Corvell"), QStringLiteral("TrvInBox/"),
                          QStringLiteral("replace")};

@@ -3,8 +3,8 @@
 #include "client/session/SessionState.h"
 #include "client/session/clsZip.h"
 #include "client/shell/ClientSettings.h"
-#include "client/shell/MessageBoxes.h"
 #include "client/shell/modMain.h"
+#include "tests/reliability/fuzz/SilentBoxes.h"
 
 #include <QString>
 
@@ -25,12 +25,6 @@ public:
     static const QByteArray kSettingsBytes;
 
 private:
-    class SilentBoxes : public MessageBoxes
-    {
-    public:
-        int Show(const QString &, int, const QString &) override { return Ok; }
-    };
-
     ClientFuzzRun();
     ClientSettings defaults() const;
 

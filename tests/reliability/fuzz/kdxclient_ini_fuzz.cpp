@@ -2,20 +2,14 @@
 #include "client/shell/ClientEnvironment.h"
 #include "client/shell/ClientSettings.h"
 #include "client/shell/ClientSettingsFile.h"
-#include "client/shell/MessageBoxes.h"
 #include "client/shell/modMain.h"
 #include "tests/reliability/fuzz/FuzzScratch.h"
 #include "tests/reliability/fuzz/FuzzTarget.h"
+#include "tests/reliability/fuzz/SilentBoxes.h"
 
 #include <QDir>
 
 namespace {
-
-class SilentBoxes : public MessageBoxes
-{
-public:
-    int Show(const QString &, int, const QString &) override { return Ok; }
-};
 
 struct Run
 {
