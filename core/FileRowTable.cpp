@@ -40,13 +40,19 @@ db::Result FileRowTable::DeleteWhere(db::Query &query, const QString &condition,
         return bound;
     if (db::Result opened = query.open(); !opened.ok())
         return opened;
+    QStringList names;
     for (query.first(); !query.eof(); query.next())
-        removeFile(query.value(QStringLiteral("FileName")).toString());
+        names << query.value(QStringLiteral("FileName")).toString();
     query.setSql(QStringLiteral("delete from ") + m_table.sqlName());
     query.addSql(where);
     if (db::Result bound = bind(); !bound.ok())
         return bound;
-    return ImportSession::Write(query, m_table);
+    // The rows go first: a run that dies in between leaves a spare file, never a row without one.
+    if (db::Result deleted = ImportSession::Write(query, m_table); !deleted.ok())
+        return deleted;
+    for (const QString &name : names)
+        removeFile(name);
+    return {};
 }
 
 db::Result FileRowTable::deleteNamed(db::Query &query, const QString &fileName)
