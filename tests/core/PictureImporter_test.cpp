@@ -1,5 +1,6 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
+#include "platform/faults/FaultPoint.h"
 #include "tests/core/ImportTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -171,6 +172,40 @@ TEST_P(PictureImport, KeepsTheRowsAndFilesItShould)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureImport, testing::ValuesIn(pictureCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// At every commit, what the database already holds must have its file on disk: a run that
+// dies there must not leave a row without its picture.
+TEST_F(ImportTest, EveryCommittedPictureRowKeepsItsFileWhileForecastsAreReplaced)
+{
+    for (int minutes : {5, 10}) {
+        const Item forecast =
+            ProviderDataSet::radar(DataKind::RadarNl, AddMinutes(m_now, minutes), 101);
+        ASSERT_TRUE(m_module->ImportRadar(put(forecast), inbox(), DataKind::RadarNl).ok());
+    }
+    // The hook is a plain function, so it finds the store through these.
+    static QString folder;
+    static Inspect *store = nullptr;
+    static QStringList orphans;
+    folder = folderOf(DataKind::RadarNl);
+    store = m_db.get();
+    orphans.clear();
+    faults::installFaultHook([](faults::FaultKind kind) {
+        if (kind != faults::FaultKind::Commit)
+            return;
+        for (const QString &name : store->column("select FileName from NlRadar")) {
+            if (!QFileInfo::exists(folder + name))
+                orphans << name;
+        }
+    });
+    const Item measured = ProviderDataSet::radar(DataKind::RadarNl, m_now, 100);
+    const db::Result result = m_module->ImportRadar(put(measured), inbox(), DataKind::RadarNl);
+    faults::installFaultHook(nullptr);
+
+    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(orphans, QStringList());
+    EXPECT_EQ(m_db->column("select FileName from NlRadar"),
+              QStringList({measured.record.fileName}));
+}
 
 TEST_F(ImportTest, PictureRowsCarryTheIndexRecordAndThePictureKeepsItsTime)
 {
