@@ -12,3 +12,8 @@ void postMessage(QObject *receiver, int msg, std::intptr_t wParam, std::intptr_t
 {
     QCoreApplication::postEvent(receiver, new PostedMessage(msg, wParam, lParam));
 }
+
+void postTextMessage(QObject *receiver, int msg, std::intptr_t wParam, const QString &text)
+{
+    QCoreApplication::postEvent(receiver, new PostedMessage(msg, wParam, 0, text));
+}

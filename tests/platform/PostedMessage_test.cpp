@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -13,10 +14,12 @@ namespace {
 class Receiver : public QObject
 {
 public:
-    struct Seen {
+    struct Seen
+    {
         int msg;
         std::intptr_t wParam, lParam;
         bool onOwnThread;
+        QString text;
     };
     std::vector<Seen> seen;
 
@@ -26,7 +29,8 @@ protected:
         if (e->type() != PostedMessage::eventType())
             return QObject::event(e);
         const auto *m = static_cast<PostedMessage *>(e);
-        seen.push_back({m->msg(), m->wParam(), m->lParam(), QThread::currentThread() == thread()});
+        seen.push_back(
+            {m->msg(), m->wParam(), m->lParam(), QThread::currentThread() == thread(), m->text()});
         return true;
     }
 };
@@ -48,4 +52,23 @@ TEST(PostedMessage, ArrivesOnTheReceiversThreadInOrder)
     EXPECT_EQ(receiver.seen[0].lParam, 1234);
     EXPECT_EQ(receiver.seen[1].msg, 0x0414);
     EXPECT_TRUE(receiver.seen[0].onOwnThread);
+}
+
+TEST(PostedMessage, CarriesItsTextAcrossThreadsAndFreesItWithAnUndeliveredEvent)
+{
+    Receiver receiver;
+    std::thread worker(
+        [&] { postTextMessage(&receiver, WM_USER + 16, 0, QStringLiteral("één regel")); });
+    worker.join();
+    QCoreApplication::sendPostedEvents(&receiver);
+    ASSERT_EQ(receiver.seen.size(), 1u);
+    EXPECT_EQ(receiver.seen[0].text, QStringLiteral("één regel"));
+
+    // A receiver that goes with the message still queued takes the message and its text along
+    // (the sanitizer build reports a leak otherwise).
+    auto gone = std::make_unique<Receiver>();
+    postTextMessage(gone.get(), WM_USER + 16, 0, QStringLiteral("nooit gelezen"));
+    gone.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(receiver.seen.size(), 1u);
 }
