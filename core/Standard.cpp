@@ -14,17 +14,18 @@
 #include <filesystem>
 #include <string>
 
-void WaitSeconds(int seconds)
+void WaitSeconds(int seconds, const std::function<qint64()> &clock)
 {
-    const qint64 start = QDateTime::currentSecsSinceEpoch();
-    while (QDateTime::currentSecsSinceEpoch() - start <= seconds) {
+    const auto now = [&] { return clock ? clock() : QDateTime::currentSecsSinceEpoch(); };
+    const qint64 start = now();
+    while (now() - start <= seconds) {
         QCoreApplication::processEvents();
         QThread::msleep(200);
     }
 }
 
 bool CopyFileWithRetry(const QString &source, const QString &target, int tries, int waitSeconds,
-                       QString *errorText)
+                       QString *errorText, const std::function<void(int)> &wait)
 {
     QString error;
     for (int i = 0; i < tries; ++i) {
@@ -35,7 +36,10 @@ bool CopyFileWithRetry(const QString &source, const QString &target, int tries, 
         }
         if (errorText)
             *errorText = error;
-        WaitSeconds(waitSeconds);
+        if (wait)
+            wait(waitSeconds);
+        else
+            WaitSeconds(waitSeconds);
     }
     return false;
 }
@@ -76,7 +80,8 @@ void CopyFolderContents(const QString &sourceFolder, const QString &targetFolder
     std::error_code ec;
     const fs::path to = files::toPath(files::toSlashes(targetFolder));
     fs::create_directories(to, ec);
-    for (const auto &entry : fs::directory_iterator(files::toPath(files::toSlashes(sourceFolder)), ec))
+    for (const auto &entry :
+         fs::directory_iterator(files::toPath(files::toSlashes(sourceFolder)), ec))
         copyTree(entry.path(), to / entry.path().filename());
 }
 

@@ -4,17 +4,18 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // General helpers of TRV that need no window. The windowed ones are in core/widgets.
 
 // Keeps the event queue flowing, 200 ms at a time, until more than the given whole seconds of
-// the calendar clock have passed.
-void WaitSeconds(int seconds);
+// the calendar clock have passed. clock gives that clock in seconds; by default the system's.
+void WaitSeconds(int seconds, const std::function<qint64()> &clock = {});
 
-// Copies source over target, up to tries times with WaitSeconds(waitSeconds) after each failure.
-// The copy keeps the source's modification time.
+// Copies source over target, up to tries times with wait(waitSeconds) after each failure; wait is
+// WaitSeconds by default. The copy keeps the source's modification time.
 bool CopyFileWithRetry(const QString &source, const QString &target, int tries, int waitSeconds,
-                       QString *errorText);
+                       QString *errorText, const std::function<void(int)> &wait = {});
 
 // A file, or a folder with everything in it, copied over target; modification times kept.
 bool ShellCopy(const QString &source, const QString &target, bool silent);

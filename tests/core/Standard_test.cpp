@@ -2,23 +2,29 @@
 #include "core/Standard.h"
 #include "tests/support/TestSupport.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace testsupport;
 
-struct FloatCase {
+struct FloatCase
+{
     const char *name;
     const char *text;
     double value;
 };
 
-class TextToFloatCases : public testing::TestWithParam<FloatCase> {};
+class TextToFloatCases : public testing::TestWithParam<FloatCase>
+{
+};
 
 TEST_P(TextToFloatCases, ReadsThePointWhateverTheLocale)
 {
@@ -28,11 +34,16 @@ TEST_P(TextToFloatCases, ReadsThePointWhateverTheLocale)
 }
 
 const FloatCase floatCases[] = {
-    {"blank_inside", "1 2.5", 12.5},      {"comma_stops", "12,5", 12.0},
-    {"ten_digits", "1234567890", 9999.0}, {"trimmed_nine", "  123456789  ", 123456789.0},
-    {"empty", "", 0.0},                   {"letters", "abc", 0.0},
-    {"negative", "-3.25", -3.25},         {"exponent", "1e3", 1000.0},
-    {"trailing_text", "7.5mm", 7.5},      {"lone_point", ".", 0.0},
+    {"blank_inside", "1 2.5", 12.5},
+    {"comma_stops", "12,5", 12.0},
+    {"ten_digits", "1234567890", 9999.0},
+    {"trimmed_nine", "  123456789  ", 123456789.0},
+    {"empty", "", 0.0},
+    {"letters", "abc", 0.0},
+    {"negative", "-3.25", -3.25},
+    {"exponent", "1e3", 1000.0},
+    {"trailing_text", "7.5mm", 7.5},
+    {"lone_point", ".", 0.0},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, TextToFloatCases, testing::ValuesIn(floatCases),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -103,15 +114,50 @@ TEST(Standard, CopiesKeepTimesAndFindSizesByPattern)
     EXPECT_TRUE(error.isEmpty());
 }
 
-TEST(Standard, CopyFileWithRetryTriesAndWaitsBeforeGivingUp)
+// Each failed try is followed by a wait of the given seconds; a source that turns up during a
+// wait is copied by the next try.
+TEST(Standard, CopyFileWithRetryWaitsAfterEachFailedTry)
 {
     QTemporaryDir dir;
+    const QString source = dir.filePath("late.zip");
+    std::vector<std::string> steps;
+    const auto wait = [&](int seconds) {
+        steps.push_back("wait " + std::to_string(seconds));
+        if (steps.size() == 2)
+            writeFile(source, "late");
+    };
     QString error;
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(CopyFileWithRetry(dir.filePath("missing"), dir.filePath("x"), 3, 1, &error));
-    EXPECT_GE(timer.elapsed(), 3000); // three waits of more than one whole second
+    EXPECT_TRUE(CopyFileWithRetry(source, dir.filePath("copy.zip"), 4, 7, &error, wait));
+    EXPECT_EQ(steps, (std::vector<std::string>{"wait 7", "wait 7"}));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(readFile(dir.filePath("copy.zip")), "late");
+
+    steps.clear();
+    EXPECT_FALSE(CopyFileWithRetry(
+        dir.filePath("missing"), dir.filePath("x"), 3, 1, &error,
+        [&](int seconds) { steps.push_back("wait " + std::to_string(seconds)); }));
+    EXPECT_EQ(steps, (std::vector<std::string>{"wait 1", "wait 1", "wait 1"}));
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("x")));
+}
+
+// The wait ends at the first reading of the clock more than the seconds past the start, and the
+// event queue flows meanwhile.
+TEST(Standard, WaitSecondsWaitsForTheClockAndKeepsEventsFlowing)
+{
+    std::vector<std::string> steps;
+    const qint64 readings[] = {500, 500, 501, 501, 502, 503};
+    size_t next = 0;
+    const auto clock = [&] {
+        const qint64 now = readings[std::min(next++, std::size(readings) - 1)];
+        steps.push_back("clock " + std::to_string(now));
+        return now;
+    };
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { steps.push_back("event"); }, Qt::QueuedConnection);
+    WaitSeconds(1, clock);
+    EXPECT_EQ(steps, (std::vector<std::string>{"clock 500", "clock 500", "event", "clock 501",
+                                               "clock 501", "clock 502"}));
 }
 
 TEST(Errorhandling, MessageAndSinkFromAnyThread)

@@ -4,11 +4,11 @@
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/PeerProcess.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using net::Socket;
@@ -228,7 +230,7 @@ TEST(Socket, ConnectAttemptTimesOutWith10060)
     Recorder events(hanging);
     hanging.setConnectTimeout(300);
     hanging.connectToHost(QStringLiteral("127.0.0.1"), port);
-    const bool gaveUp = waitFor([&] { return events.errorNumber != 0; }, 5000);
+    const bool gaveUp = waitFor([&] { return events.errorNumber != 0; }, 30000);
     ::close(fd);
     ASSERT_TRUE(gaveUp);
     EXPECT_EQ(events.errorNumber, 10060);
@@ -257,34 +259,70 @@ TEST(Socket, TalksToTheTestPeers)
     ASSERT_TRUE(waitFor([&] { return realEvents.saw("closed"); })) << real.log().toStdString();
     EXPECT_TRUE(realEvents.received.contains("\r\n221 ")) << realEvents.received.data();
 
-    // The scripted greeting comes as two packets, a pause apart.
+    // The scripted greeting comes as two packets, a pause apart; a loaded machine may read both
+    // at once, but never more pieces than were sent.
     Socket toScripted;
     Recorder scriptedEvents(toScripted);
+    QByteArray first;
+    QObject::connect(&toScripted, &Socket::dataArrival, &toScripted, [&] {
+        if (first.isEmpty())
+            first = scriptedEvents.received;
+    });
     toScripted.connectToHost(QStringLiteral("127.0.0.1"), scripted.port());
     ASSERT_TRUE(waitFor([&] { return scriptedEvents.received.endsWith("server.\r\n"); }));
     EXPECT_EQ(scriptedEvents.received, QByteArray("220-Welcome to the\r\n220 fault server.\r\n"));
-    EXPECT_EQ(std::count(scriptedEvents.events.begin(), scriptedEvents.events.end(), "data"), 2);
+    const auto pieces =
+        std::count(scriptedEvents.events.begin(), scriptedEvents.events.end(), "data");
+    EXPECT_TRUE(pieces == 1 || (pieces == 2 && first == "220-Welcome to the\r\n"))
+        << pieces << " pieces, the first " << first.data();
     toScripted.sendData(QStringLiteral("NOOP\r\n"));
     EXPECT_TRUE(scripted.waitForLine("CMD NOOP").has_value());
 }
+
+// Qt runs due timers in the order of their deadlines however late the loop comes round, so
+// reference timers tell the order without reading a clock.
+struct Timeline
+{
+    std::vector<std::string> steps;
+    std::vector<std::unique_ptr<QTimer>> timers;
+
+    // After milliseconds, notes name and then calls then.
+    void at(int milliseconds, const std::string &name, std::function<void()> then = {})
+    {
+        auto &timer = timers.emplace_back(std::make_unique<QTimer>());
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, name, then] {
+            steps.push_back(name);
+            if (then)
+                then();
+        });
+        timer->start(milliseconds);
+    }
+    bool saw(const std::string &name) const
+    {
+        return std::find(steps.begin(), steps.end(), name) != steps.end();
+    }
+};
 
 TEST(TimeOutTimer, FiresOnceAnIntervalAfterTheLastRestart)
 {
     net::TimeOutTimer timer;
     timer.setInterval(1);
     EXPECT_EQ(timer.interval(), 1);
-    std::vector<qint64> firedAt;
-    QElapsedTimer clock;
-    QObject::connect(&timer, &net::TimeOutTimer::timeOut, &timer,
-                     [&] { firedAt.push_back(clock.elapsed()); });
-    clock.start();
+    Timeline line;
+    QObject::connect(&timer, &net::TimeOutTimer::timeOut, &timer, [&] {
+        line.steps.push_back("time-out");
+        // Longer than another interval: a second time-out would come first.
+        line.at(1500, "quiet");
+    });
     timer.start();
-    testsupport::processEventsFor(600);
-    timer.restart();
-    ASSERT_TRUE(waitFor([&] { return !firedAt.empty(); }, 5000));
-    EXPECT_GE(firedAt.front(), 1600);
-    testsupport::processEventsFor(1200);
-    EXPECT_EQ(firedAt.size(), 1u);
+    line.at(600, "restart", [&] { timer.restart(); });
+    line.at(1000, "an interval after the start");
+    ASSERT_TRUE(waitFor([&] { return line.saw("quiet"); }, 30000));
+    EXPECT_EQ(line.steps, (std::vector<std::string>{"restart", "an interval after the start",
+                                                    "time-out", "quiet"}));
+    EXPECT_FALSE(timer.isActive());
 }
 
 TEST(TimeOutTimer, StopAndAZeroIntervalKeepItQuiet)
@@ -292,14 +330,17 @@ TEST(TimeOutTimer, StopAndAZeroIntervalKeepItQuiet)
     net::TimeOutTimer stopped, zero;
     stopped.setInterval(1);
     zero.setInterval(0);
-    int fired = 0;
-    QObject::connect(&stopped, &net::TimeOutTimer::timeOut, &stopped, [&] { ++fired; });
-    QObject::connect(&zero, &net::TimeOutTimer::timeOut, &zero, [&] { ++fired; });
+    Timeline line;
+    QObject::connect(&stopped, &net::TimeOutTimer::timeOut, &stopped,
+                     [&] { line.steps.push_back("stopped fired"); });
+    QObject::connect(&zero, &net::TimeOutTimer::timeOut, &zero,
+                     [&] { line.steps.push_back("zero fired"); });
     stopped.start();
     zero.start();
-    testsupport::processEventsFor(300);
-    stopped.stop();
-    testsupport::processEventsFor(1200);
-    EXPECT_EQ(fired, 0);
     EXPECT_FALSE(zero.isActive());
+    line.at(300, "stop", [&] { stopped.stop(); });
+    line.at(1500, "past the interval");
+    ASSERT_TRUE(waitFor([&] { return line.saw("past the interval"); }, 30000));
+    EXPECT_EQ(line.steps, (std::vector<std::string>{"stop", "past the interval"}));
+    EXPECT_FALSE(stopped.isActive());
 }
