@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/widgets/TChildWindow.h"
+
+#include <QStringList>
+
+namespace testsupport {
+
+// A child window of any class and code that records what the main window asked of it in order
+// ("Print", "Inzoomen", "MinuteTick", "SettingsChanged", "ApplyMapSettings(1)"), and draws for
+// as long as a test keeps drawing set.
+class FakeChildWindow : public TChildWindow
+{
+    Q_OBJECT
+
+public:
+    FakeChildWindow(TMainFrame &frame, ChildWindowClass windowClass, int code,
+                    QWidget *parent = nullptr);
+
+    ChildWindowClass WindowClass() const override { return m_class; }
+    int PresentationType() const override { return m_code; }
+
+    void Print() override;
+    void ControlFilm(FilmCommand command) override;
+    void MinuteTick() override;
+    bool BusyDrawing() const override { return drawing; }
+    void Activated() override;
+    void SettingsChanged() override;
+    void ApplyMapSettings(int mode) override;
+    void ApplyFilmSpeed() override;
+    void ApplyFont(const FontRecord &font) override;
+    void ApplyTableSettings(const PresentationSets::ElementList &elements,
+                            bool hasEntries) override;
+
+    // The word of a film command, as the handlers are named.
+    static QString CommandWord(FilmCommand command);
+
+    bool drawing = false;
+    QStringList calls;
+
+private:
+    ChildWindowClass m_class;
+    int m_code;
+};
+
+} // namespace testsupport
