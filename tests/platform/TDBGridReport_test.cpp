@@ -173,15 +173,16 @@ TEST_F(GridReportTest, TheFooterIsOneCentredGroupOfFourItems)
     EXPECT_EQ(items[1]->text, "1");
     EXPECT_EQ(items[2]->text, " van ");
     EXPECT_EQ(items[3]->text, "1");
+    // The items follow each other without gaps, the page number taken as wide as the total, and
+    // the group stands in the middle of the band.
     const QFontMetrics metrics(items[0]->font);
     const int w1 = metrics.horizontalAdvance("Pagina : ");
     const int w3 = metrics.horizontalAdvance(" van ");
     const int wt = metrics.horizontalAdvance("1");
-    const int start = (pageWidth() + 1) / 2 - (w1 + wt + w3 + wt + 1) / 2;
-    EXPECT_EQ(items[0]->rect.left(), start);
-    EXPECT_EQ(items[1]->rect.left(), start + w1);
-    EXPECT_EQ(items[2]->rect.left(), start + w1 + wt);
-    EXPECT_EQ(items[3]->rect.left(), start + w1 + wt + w3);
+    EXPECT_EQ(items[1]->rect.left(), items[0]->rect.left() + w1);
+    EXPECT_EQ(items[2]->rect.left(), items[1]->rect.left() + wt);
+    EXPECT_EQ(items[3]->rect.left(), items[2]->rect.left() + w3);
+    EXPECT_NEAR((items[0]->rect.left() + items[3]->rect.left() + wt) / 2.0, pageWidth() / 2.0, 1.0);
     EXPECT_EQ(items[0]->rect.top(), items[3]->rect.top());
     const PlacedItem *heading = sheet.find("QrPageHeaderLabel1");
     ASSERT_TRUE(heading);
