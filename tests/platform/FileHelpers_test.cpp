@@ -11,13 +11,16 @@
 
 using namespace testsupport;
 
-struct NameCase {
+struct NameCase
+{
     const char *name;
     const char *text;
     bool plain;
 };
 
-class PlainFileName : public testing::TestWithParam<NameCase> {};
+class PlainFileName : public testing::TestWithParam<NameCase>
+{
+};
 
 TEST_P(PlainFileName, AcceptsOnlyANameInsideItsFolder)
 {
@@ -27,24 +30,32 @@ TEST_P(PlainFileName, AcceptsOnlyANameInsideItsFolder)
 }
 
 const NameCase nameCases[] = {
-    {"plain", "NL200612.zip", true},      {"with_blank", "a b.txt", true},
-    {"empty", "", false},                 {"dot", ".", false},
-    {"dotdot", "..", false},              {"parent_slash", "../x", false},
-    {"parent_backslash", "..\\x", false}, {"absolute", "/etc/passwd", false},
-    {"drive", "C:\\x", false},            {"subfolder", "a/b", false},
+    {"plain", "NL200612.zip", true},
+    {"with_blank", "a b.txt", true},
+    {"empty", "", false},
+    {"dot", ".", false},
+    {"dotdot", "..", false},
+    {"parent_slash", "../x", false},
+    {"parent_backslash", "..\\x", false},
+    {"absolute", "/etc/passwd", false},
+    {"drive", "C:\\x", false},
+    {"subfolder", "a/b", false},
     {"dots_in_name", "..x", true},
 };
 INSTANTIATE_TEST_SUITE_P(Names, PlainFileName, testing::ValuesIn(nameCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-struct WildcardCase {
+struct WildcardCase
+{
     const char *name;
     const char *pattern;
     const char *file;
     bool match;
 };
 
-class Wildcard : public testing::TestWithParam<WildcardCase> {};
+class Wildcard : public testing::TestWithParam<WildcardCase>
+{
+};
 
 TEST_P(Wildcard, MatchesWithoutRegardToCase)
 {
@@ -121,8 +132,8 @@ TEST(AtomicFile, ReplacesWholeOrNotAtAll)
     QTemporaryDir dir;
     const QString path = dir.filePath("comm.ini");
     ASSERT_TRUE(files::saveAtomically(path, "first"));
-    ASSERT_TRUE(files::saveAtomically(path, "second",
-                                      nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(files::saveAtomically(path, "second", nullptr,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     EXPECT_EQ(readFile(path), "second");
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
