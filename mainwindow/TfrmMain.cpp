@@ -1,0 +1,987 @@
+#include "mainwindow/TfrmMain.h"
+
+#include "core/FormatDateTime.h"
+#include "core/TElementsInfo.h"
+#include "core/TInit.h"
+#include "core/TNbDbShareMod.h"
+#include "core/TNbFolders.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TStations.h"
+#include "core/TSysInfo.h"
+#include "core/TwwSymbol.h"
+#include "core/widgets/StandardWidgets.h"
+#include "mainwindow/FrameArithmetic.h"
+#include "mainwindow/TStatusPanels.h"
+#include "mainwindow/TfrmAbout.h"
+#include "mainwindow/TfrmNieuwePresentatie.h"
+#include "platform/messages/PostedMessage.h"
+#include "platform/secret/SecretStore.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TfrmMain *frmMain = nullptr;
+
+const QString TfrmMain::kNotYetAvailable = QStringLiteral("Deze functie is nog niet beschikbaar.");
+
+namespace {
+
+// A 22 x 22 button face: a standard picture where the style has one, else a short glyph.
+QIcon buttonIcon(const QString &glyph, QStyle *style)
+{
+    static const QHash<QString, QStyle::StandardPixmap> standard = {
+        {QStringLiteral("open"), QStyle::SP_DialogOpenButton},
+        {QStringLiteral("save"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("oldest"), QStyle::SP_MediaSkipBackward},
+        {QStringLiteral("previous"), QStyle::SP_MediaSeekBackward},
+        {QStringLiteral("stop"), QStyle::SP_MediaStop},
+        {QStringLiteral("play"), QStyle::SP_MediaPlay},
+        {QStringLiteral("next"), QStyle::SP_MediaSeekForward},
+        {QStringLiteral("newest"), QStyle::SP_MediaSkipForward},
+        {QStringLiteral("help"), QStyle::SP_DialogHelpButton},
+    };
+    const auto it = standard.find(glyph);
+    if (it != standard.end()) {
+        const QIcon icon = style->standardIcon(*it);
+        if (!icon.isNull())
+            return icon;
+    }
+    QPixmap pixmap(22, 22);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0x30, 0x50, 0x80));
+    painter.setBrush(QColor(0xE8, 0xF0, 0xFA));
+    painter.drawRoundedRect(QRectF(1.5, 1.5, 19, 19), 3, 3);
+    QFont font = painter.font();
+    font.setPixelSize(glyph.size() > 2 ? 7 : 10);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, 22, 22), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+{
+    frmMain = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tarvola Pro"));
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_mdiArea = new QMdiArea(central);
+    m_mdiArea->setObjectName(QStringLiteral("MDIClient"));
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_statusBar = new TStatusPanels(central);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    layout->addWidget(m_mdiArea, 1);
+    layout->addWidget(m_statusBar);
+    setCentralWidget(central);
+
+    buildMenus();
+    buildToolBar();
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        if (sub) {
+            if (auto *child = qobject_cast<TChildWindow *>(sub->widget()))
+                child->Activated();
+        }
+        ActiveFormChanged();
+    });
+    DisableViewCommands();
+    setEnabled({"spdBtnVerbindingVerbreken"}, false);
+    ActiveFormChanged();
+}
+
+TfrmMain::~TfrmMain()
+{
+    m_destroying = true;
+    // The children go first, while everything they may use still stands.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
+        disconnect(sub, nullptr, this, nullptr);
+    delete m_mdiArea;
+    m_mdiArea = nullptr;
+    FetchSettingsRec = nullptr;
+    // The client launcher and the fetch thread are stopped and joined here, before anything they
+    // use is freed, once the fetch channels are part of the build.
+    delete ElementsInfo;
+    ElementsInfo = nullptr;
+    NimbdAktModule.reset();
+    NimbdCurModule.reset();
+    NbDbModShare.reset();
+    delete IniT;
+    IniT = nullptr;
+    m_passwords.reset();
+    delete SysInfo;
+    SysInfo = nullptr;
+    delete wwSymbol;
+    wwSymbol = nullptr;
+    delete Stations;
+    Stations = nullptr;
+    // Map overlays and place tables (NlCity, DlCity, GbCity, MapMaster) and the radar
+    // off-screen bitmap (MemBitMap) are freed here once they are part of the build.
+    ProgramSettingsRec = nullptr;
+    UserSettingsRec = nullptr;
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::FormCreate(const TNbFolders &folders)
+{
+    Closing = false;
+    ProgramFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    TickCount = 0;
+    FetchCountdown = 0;
+
+    const auto withSlash = [](const QString &folder) {
+        return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    };
+    AktDataFolder = withSlash(folders.DataFolder()) + QStringLiteral("Current/");
+    CurDataFolder = AktDataFolder;
+    CommonFolder = withSlash(folders.CommonFolder());
+    InitFolder = withSlash(folders.InitFolder());
+    TmpDataFolder = withSlash(folders.TmpDataFolder());
+    InBoxFolder = withSlash(folders.InBoxFolder());
+
+    SysInfo = new TSysInfo();
+    m_passwords = TInit::OpenPasswordStore(InitFolder);
+    IniT = new TInit(InitFolder, AktDataFolder, *SysInfo, m_passwords.get());
+    Stations = new TStations(ProgramFolder);
+    // Map overlays and place tables: NlCity ("NlCity.dat", 1.0, 4/3), DlCity and GbCity
+    // ("DlCity.dat", "GbCity.dat", 1.0, 1.0) are made here once they are part of the build.
+    // Radar image files, colour scales, frame list and off-screen bitmap: MemBitMap (screen
+    // width + 10, screen height + 10) is made here once it is part of the build.
+    wwSymbol = new TwwSymbol(ProgramFolder + QStringLiteral("WWsymbols/"));
+
+    ProgramSettingsRec = IniT->GetProgramSettings(TInit::Current);
+    FetchSettingsRec = IniT->GetFetchSettings(TInit::Current);
+    UserSettingsRec = IniT->GetUserSettings(TInit::Current);
+    FetchCountdown = FetchSettingsRec->OphPerMinuten;
+    IniT->LoadInstalledPresentationSets(ProgramFolder);
+
+    const float share = 0.85f;
+    const int screenWidth = SysInfo->ScreenWidth();
+    const int screenHeight = SysInfo->ScreenHeight();
+    const int width = static_cast<int>(screenWidth * share);
+    const int height = static_cast<int>(screenHeight * share);
+    resize(width, height);
+    move((screenWidth - width + 1) / 2, (screenHeight - height + 1) / 2);
+
+    // Map overlays and place tables: MapMaster (this window, ProgramFolder) is made here once
+    // it is part of the build.
+
+    NimbdAktModule = openModule(AktDataFolder, folders.NetFileDir(), QStringLiteral("NimbdAkt"));
+    NimbdCurModule = openModule(CurDataFolder, folders.NetFileDir(), QStringLiteral("NimbdCur"));
+    NbDbModShare = std::make_unique<TNbDbShareMod>(CommonFolder, folders.NetFileDir(),
+                                                   QStringLiteral("NimbdShare"));
+    if (NimbdAktModule)
+        ElementsInfo = new TElementsInfo(*NimbdAktModule, *ProgramSettingsRec);
+
+    FetchProgressBar = new QProgressBar(m_statusBar);
+    FetchProgressBar->setObjectName(QStringLiteral("FetchProgressBar"));
+    FetchProgressBar->setRange(0, 100);
+    FetchProgressBar->setValue(0);
+    FetchProgressBar->setTextVisible(false);
+    FetchProgressBar->show();
+    LayoutStatusPanels();
+    ShowDateInStatusBar();
+
+    action("mnuMainToolbar")->setChecked(ProgramSettingsRec->BeeldWerkBalk);
+    m_toolBar->setVisible(ProgramSettingsRec->BeeldWerkBalk);
+    DisableViewCommands();
+    action("mnuMainAutomatischophalen")->setChecked(false);
+    action("mnuMainVensterPresentatie")->setChecked(ProgramSettingsRec->VensterNieuwVenster);
+    action("mnuMainNieuw")->setEnabled(!ProgramSettingsRec->VensterNieuwVenster);
+
+    SetupFetchChannel();
+
+    action("mnuMainInstCommunicatie")->setVisible(UserSettingsRec->CommMethod != 1);
+    action("mnuMainAutomatischophalen")->setEnabled(true);
+    // With AutoCollectDataAtStartup and OphAutomatisch the automatic fetch is checked here and
+    // its countdown shown, once the scheduler is part of the build.
+    ComputeChildArea();
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+std::unique_ptr<TNimbarDbModule> TfrmMain::openModule(const QString &folder, const QString &shared,
+                                                      const QString &name)
+{
+    auto module = std::make_unique<TNimbarDbModule>(folder, shared, name);
+    if (!module->NimbarDatabase.isConnected()) {
+        ShowMessageBox(QStringLiteral("Kan de databse niet initialiseren"), QStringLiteral("Fout"),
+                       false, 2);
+        postClose();
+        return nullptr;
+    }
+    if (!module->CheckTables(folder, false))
+        postClose();
+    return module;
+}
+
+void TfrmMain::SetupFetchChannel()
+{
+    // The FTP thread or the client program, as the user settings choose, is made here once the
+    // fetch channels are part of the build.
+}
+
+void TfrmMain::postClose()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+// ---- menus and toolbar
+
+QAction *TfrmMain::item(QMenu *menu, const char *name, const QString &caption,
+                        std::function<void()> handler)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (handler)
+        connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    menu->addAction(a);
+    m_actions.insert(a->objectName(), a);
+    return a;
+}
+
+QAction *TfrmMain::button(const char *name, const QString &hint, const QString &icon,
+                          std::function<void()> handler)
+{
+    auto *a = new QAction(this);
+    a->setObjectName(QLatin1String(name));
+    a->setIcon(buttonIcon(icon, style()));
+    setHint(a, hint);
+    a->setText(a->statusTip());
+    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    m_toolBar->addAction(a);
+    m_toolBar->widgetForAction(a)->setObjectName(QLatin1String(name));
+    m_actions.insert(a->objectName(), a);
+    return a;
+}
+
+void TfrmMain::setHint(QAction *action, const QString &hint)
+{
+    const frame::HintParts parts = frame::SplitHint(hint);
+    action->setStatusTip(parts.status);
+    action->setToolTip(parts.tooltip);
+}
+
+QAction *TfrmMain::action(const char *name) const
+{
+    return m_actions.value(QLatin1String(name));
+}
+
+void TfrmMain::setEnabled(std::initializer_list<const char *> names, bool enabled)
+{
+    for (const char *name : names)
+        action(name)->setEnabled(enabled);
+}
+
+void TfrmMain::buildMenus()
+{
+    const auto nya = [this] { NotYetAvailable(); };
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu *m = bar->addMenu(QStringLiteral("Be&stand"));
+    m->setObjectName(QStringLiteral("mnuMainBestand"));
+    setHint(item(m, "mnuMainOpenen", QStringLiteral("&Openen..."), nya),
+            QStringLiteral("Openen | Openen van een situatie"));
+    setHint(item(m, "mnuMainOpslaanals", QStringLiteral("Op&slaan als..."), nya),
+            QStringLiteral("Opslaan als... | Opslaan van een situatie"));
+    m->addSeparator();
+    setHint(item(m, "mnuMainAfdrukken", QStringLiteral("Af&drukken..."),
+                 [this] { mnuMainAfdrukkenClick(); }),
+            QStringLiteral("Afdrukken | Afdrukken van een presentatie"));
+    setHint(
+        item(m, "mnuMainSnelAfdrukken", QStringLiteral("&Snel afdrukken..."), nya),
+        QStringLiteral("Snel afdrukken | Afdrukken van 3-uurlijkse en dagelijkse verwachtingen"));
+    m->addSeparator();
+    setHint(item(m, "mnuMainAfsluiten", QStringLiteral("&Afsluiten"), [this] { close(); }),
+            QStringLiteral("Afsluiten | Afsluiten Tarvola"));
+
+    m = bar->addMenu(QStringLiteral("&Communicatie"));
+    m->setObjectName(QStringLiteral("mnuMainCommunicatie"));
+    QAction *automatic =
+        item(m, "mnuMainAutomatischophalen", QStringLiteral("&Automatisch ophalen"), [this] {
+            action("mnuMainAutomatischophalen")->setChecked(false);
+            NotYetAvailable();
+        });
+    automatic->setCheckable(true);
+    setHint(automatic, QStringLiteral("Automatisch ophalen | Automatisch ophalen weersinformatie"));
+    setHint(item(m, "mnuMainEenmaligophalen", QStringLiteral("&Eenmalig ophalen"), nya),
+            QStringLiteral("Eenmalig ophalen | Eenmalig ophalen weersinformatie"));
+
+    m = bar->addMenu(QStringLiteral("&Presentatie"));
+    m->setObjectName(QStringLiteral("mnuMainPresentatie"));
+    QMenu *sub = m->addMenu(QStringLiteral("&Weersverwachting"));
+    item(sub, "mnuWeersverwKtTekst", QStringLiteral("&Tekst (korte termijn)"), nya);
+    item(sub, "mnuWeersverwLtTekst", QStringLiteral("T&ekst (lange termijn)"), nya);
+    item(sub, "mnuWeersvwTabelUur", QStringLiteral("Tabel (&uurlijks)"), nya);
+    item(sub, "mnuWeersvwTabel3Uur", QStringLiteral("Tabel (&3-uurlijks)"), nya);
+    item(sub, "mnuWeersvwTabelDag", QStringLiteral("Tabel (&dagelijks)"), nya);
+    item(sub, "mnuWeersvwGrafiekUur", QStringLiteral("&Grafiek (uurlijks)"), nya);
+    item(sub, "mnuWeersvwGrafiek3Uur", QStringLiteral("G&rafiek (3-uurlijks)"), nya);
+    item(sub, "mnuWeersvwGrafiekDag", QStringLiteral("Gr&afiek (dagelijks)"), nya);
+    item(sub, "mnuWeersvwGrafiekEps", QStringLiteral("Gra&fiek Eps"), nya);
+    sub = m->addMenu(QStringLiteral("Waa&rnemingen"));
+    item(sub, "mnuWrwrUurTabel", QStringLiteral("Tabel (&uurwaarden)"), nya);
+    item(sub, "mnuWrwrLandTabel", QStringLiteral("Tabel (dagwaarden &landelijk)"), nya);
+    item(sub, "mnuWrwrRegioTabel", QStringLiteral("Tabel (dagwaarden &regionaal)"), nya);
+    item(sub, "mnuWrwrUurGrafiek", QStringLiteral("&Grafiek (uurwaarden)"), nya);
+    item(sub, "mnuWrwrKaart", QStringLiteral("&Kaart (dagwaarden landelijk)"), nya);
+    sub = m->addMenu(QStringLiteral("&Neerslagbeelden"));
+    item(sub, "mnuMainNeerslagNl", QStringLiteral("&Nederland"), nya);
+    item(sub, "mnuMainNeerslagDl", QStringLiteral("&Duitsland"), nya);
+    item(sub, "mnuMainNeerslagGb", QStringLiteral("&Engeland"), nya);
+    sub = m->addMenu(QStringLiteral("Weer&kaarten"));
+    item(sub, "mnuMainWrkrtLuchtdruk", QStringLiteral("&Luchtdruk"), nya);
+    item(sub, "mnuMainWrkrtRR06", QStringLiteral("&Neerslag 6-uurlijks"), nya);
+    item(sub, "mnuMainWrkrtRR24", QStringLiteral("Neerslag &dagelijks"), nya);
+    item(sub, "mnuMainWrkrtTn", QStringLiteral("M&inimum temperatuur"), nya);
+    item(sub, "mnuMainWrkrtTx", QStringLiteral("M&aximum temperatuur"), nya);
+    sub = m->addMenu(QStringLiteral("&Satellietbeelden"));
+    item(sub, "mnuMainSatZichtbaarlicht", QStringLiteral("&Zichtbaar licht"), nya);
+    item(sub, "mnuMainSatInfrarood", QStringLiteral("&Infrarood"), nya);
+
+    m = bar->addMenu(QStringLiteral("&Toepassingen"));
+    m->setObjectName(QStringLiteral("mnuMainToepassingen"));
+    item(m, "mnuMainVentileren", QStringLiteral("&Ventileren"), nya);
+    item(m, "mnuMainBespuiten", QStringLiteral("&Bespuiten"), nya);
+    item(m, "mnuMainLuchtvochtigheid", QStringLiteral("&Luchtvochtigheid"), nya);
+    sub = m->addMenu(QStringLiteral("B&odemtemperatuur"));
+    item(sub, "mnuBodemtempVerloop", QStringLiteral("&Verloop"), nya);
+    item(sub, "mnuBodemtempSom", QStringLiteral("&Temperatuursom"), nya);
+    item(m, "mnuMainOpkomstgewassen", QStringLiteral("O&pkomst gewassen"), nya);
+    item(m, "mnuMainGrasdrogen", QStringLiteral("&Grasdrogen"), nya);
+    sub = m->addMenu(QStringLiteral("&Zon op/onder"));
+    item(sub, "mnuZonoponderKaart", QStringLiteral("&Kaart"), nya);
+    item(sub, "mnuZonoponderGrafiek", QStringLiteral("&Grafiek"), nya);
+
+    m = bar->addMenu(QStringLiteral("&Beeld"));
+    m->setObjectName(QStringLiteral("mnuMainBeeld"));
+    const auto film = [this](FilmCommand command) {
+        return [this, command] { frmMainControlFilm(command); };
+    };
+    setHint(item(m, "mnuMainInzoomen", QStringLiteral("&Inzoomen"), film(FilmCommand::Inzoomen)),
+            QStringLiteral("Inzoomen | Inzoomen"));
+    setHint(item(m, "mnuMainUitzoomen", QStringLiteral("&Uitzoomen"), film(FilmCommand::Uitzoomen)),
+            QStringLiteral("Uitzoomen | Uitzoomen"));
+    setHint(item(m, "mnuMainVolledigUitzoomen", QStringLiteral("Vo&lledig uitzoomen"),
+                 film(FilmCommand::Herstellen)),
+            QStringLiteral("Volledig uitzoomen | Volledig uitzoomen"));
+    m->addSeparator();
+    QAction *keep = item(m, "mnuMainVerhoudingenBehouden", QStringLiteral("Verhoudingen &behouden"),
+                         film(FilmCommand::NotStretched));
+    keep->setCheckable(true);
+    setHint(keep, QStringLiteral("Verhoudingen behouden | Verhoudingen behouden"));
+    m->addSeparator();
+    setHint(
+        item(m, "mnuMainAfspelen", QStringLiteral("&Afspelen film"), film(FilmCommand::Speelfilm)),
+        QStringLiteral("Afspelen film | Afspelen film"));
+    setHint(item(m, "mnuMainStoppen", QStringLiteral("&Stoppen film"), film(FilmCommand::Stopfilm)),
+            QStringLiteral("Stoppen film | Stoppen film"));
+    setHint(item(m, "mnuMainNieuwstebeeld", QStringLiteral("&Nieuwste beeld"),
+                 film(FilmCommand::Nieuwstebeeld)),
+            QStringLiteral("Nieuwste beeld | Spring naar het laatste beeld van de situatie"));
+    setHint(item(m, "mnuMainVolgendebeeld", QStringLiteral("&Volgende beeld"),
+                 film(FilmCommand::Volgendbeeld)),
+            QStringLiteral("Volgende beeld | Spring naar het volgende beeld"));
+    setHint(item(m, "mnuMainVorigebeeld", QStringLiteral("V&orige beeld"),
+                 film(FilmCommand::Vorigbeeld)),
+            QStringLiteral("Vorige beeld | Spring naar het vorige beeld"));
+    setHint(item(m, "mnuMainOudstebeeld", QStringLiteral("Ou&dste beeld"),
+                 film(FilmCommand::Oudstebeeld)),
+            QStringLiteral("Oudste beeld | Spring naar het eerste beeld van de situatie"));
+    m->addSeparator();
+    QAction *toolbar =
+        item(m, "mnuMainToolbar", QStringLiteral("&Werkbalk"), [this] { mnuMainToolbarClick(); });
+    toolbar->setCheckable(true);
+    toolbar->setChecked(true);
+    setHint(toolbar, QStringLiteral("Weergeven knoppen |  Weergeven knoppen"));
+
+    m_windowMenu = bar->addMenu(QStringLiteral("&Venster"));
+    m_windowMenu->setObjectName(QStringLiteral("mnuMainVenster"));
+    setHint(item(m_windowMenu, "mnuMainNieuw", QStringLiteral("&Nieuw"),
+                 [this] { mnuMainNieuwClick(); }),
+            QStringLiteral("Nieuw venster | Leeg venster openen"));
+    QAction *perPresentation = item(m_windowMenu, "mnuMainVensterPresentatie",
+                                    QStringLiteral("Nieuw &venster voor elke presentatie"),
+                                    [this] { mnuMainVensterPresentatieClick(); });
+    perPresentation->setCheckable(true);
+    setHint(perPresentation, QStringLiteral("Nieuw venster | Nieuw venster voor elke presentatie"));
+    m_windowMenu->addSeparator();
+    item(m_windowMenu, "mnuMainTrapsgewijs", QStringLiteral("&Trapsgewijs"),
+         [this] { mnuMainTrapsgewijsClick(); });
+    item(m_windowMenu, "mnuMainOnderElkaar", QStringLiteral("&Onder elkaar"),
+         [this] { mnuMainOnderOfNaastClick(true); });
+    item(m_windowMenu, "mnuMainNaastElkaar", QStringLiteral("N&aast elkaar"),
+         [this] { mnuMainOnderOfNaastClick(false); });
+    m_windowListStart = m_windowMenu->addSeparator();
+    m_windowListStart->setVisible(false);
+    connect(m_windowMenu, &QMenu::aboutToShow, this, [this] { rebuildWindowList(); });
+
+    m = bar->addMenu(QStringLiteral("&Instellingen"));
+    m->setObjectName(QStringLiteral("mnuMainInstellingen"));
+    item(m, "mnuMainInstOphalen", QStringLiteral("&Ophalen..."), nya);
+    item(m, "mnuMainInstBronnen", QStringLiteral("&Gebruiker..."), nya);
+    item(m, "mnuMainInstCommunicatie", QStringLiteral("&Communicatie..."), nya);
+    m->addSeparator();
+    item(m, "mnuMainInstTabelAfdrukken", QStringLiteral("Tabel &afdrukken ..."),
+         [this] { mnuMainInstWeersverwachtingClick(false); });
+    item(m, "mnuMainInstWeersverwachting", QStringLiteral("T&ekst presentaties..."),
+         [this] { mnuMainInstWeersverwachtingClick(true); });
+    sub = m->addMenu(QStringLiteral("&Tabel presentaties..."));
+    item(sub, "mnuMainInstTabelUur", QStringLiteral("Tabel (&uurlijks)"), nya);
+    item(sub, "mnuMainInstTabel3Uur", QStringLiteral("Tabel (&3-uurlijks)"), nya);
+    item(sub, "mnuMainInstTabelDag", QStringLiteral("Tabel (&dagelijks)"), nya);
+    sub->addSeparator();
+    item(sub, "mnuMainInstTabelUurwaarden", QStringLiteral("Tabel (&uurwaarden)"), nya);
+    item(sub, "mnuMainInstTabelLandelijk", QStringLiteral("Tabel (dagwaarden &landelijk)"), nya);
+    item(sub, "mnuMainInstTabelRegionaal", QStringLiteral("Tabel (dagwaarden &regionaal)"), nya);
+    item(m, "mnuMainInstKaartPresentaties", QStringLiteral("&Kaart presentaties..."), nya);
+    m->addSeparator();
+    item(m, "mnuMainInstAktueelDatabasePath", QStringLiteral("&Map aktuele bestanden..."), nya);
+
+    m = bar->addMenu(QStringLiteral("&Help"));
+    m->setObjectName(QStringLiteral("mnuMainHelp"));
+    item(m, "mnuMainHelpHelp", QStringLiteral("&Inhoudsopgave"),
+         [this] { mnuMainHelpHelpClick(); });
+    m->addSeparator();
+    item(m, "mnuMainHelpInfo", QStringLiteral("In&fo"), [this] { mnuMainHelpInfoClick(); });
+}
+
+void TfrmMain::buildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("Werkbalk"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setIconSize(QSize(22, 22));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    const auto nya = [this] { NotYetAvailable(); };
+    const auto hintOf = [this](const char *name) {
+        QAction *a = action(name);
+        return a->statusTip() + QStringLiteral(" | ") + a->toolTip();
+    };
+    const auto film = [this](FilmCommand command) {
+        return [this, command] { frmMainControlFilm(command); };
+    };
+    button("spdBtnBestandOpenen", hintOf("mnuMainOpenen"), QStringLiteral("open"), nya);
+    button("spdBtnOplaanAls", hintOf("mnuMainOpslaanals"), QStringLiteral("save"), nya);
+    button("spdBtnAfdrukken", hintOf("mnuMainAfdrukken"), QStringLiteral("Dr"),
+           [this] { mnuMainAfdrukkenClick(); });
+    button("spdBtnSnelAfdrukken", hintOf("mnuMainSnelAfdrukken"), QStringLiteral("SD"), nya);
+    m_toolBar->addSeparator();
+    button("spdBtnVerbindingmaken", hintOf("mnuMainEenmaligophalen"), QStringLiteral("On"), nya);
+    button("spdBtnVerbindingVerbreken",
+           QStringLiteral("Verbinding verbreken | Verbinding verbreken"), QStringLiteral("Off"),
+           nya);
+    m_toolBar->addSeparator();
+    button("spdBtnInzoomen", hintOf("mnuMainInzoomen"), QStringLiteral("+"),
+           film(FilmCommand::Inzoomen));
+    button("spdBtnUitzoomen", hintOf("mnuMainUitzoomen"), QStringLiteral("-"),
+           film(FilmCommand::Uitzoomen));
+    m_toolBar->addSeparator();
+    button("spdBtnOudstebeeld", hintOf("mnuMainOudstebeeld"), QStringLiteral("oldest"),
+           film(FilmCommand::Oudstebeeld));
+    button("spdBtnVorigebeeld", hintOf("mnuMainVorigebeeld"), QStringLiteral("previous"),
+           film(FilmCommand::Vorigbeeld));
+    button("spdBtnStoppen", hintOf("mnuMainStoppen"), QStringLiteral("stop"),
+           film(FilmCommand::Stopfilm));
+    button("spdBtnAfspelen", hintOf("mnuMainAfspelen"), QStringLiteral("play"),
+           film(FilmCommand::Speelfilm));
+    button("spdBtnVolgendebeeld", hintOf("mnuMainVolgendebeeld"), QStringLiteral("next"),
+           film(FilmCommand::Volgendbeeld));
+    button("spdBtnNieuwstebeeld", hintOf("mnuMainNieuwstebeeld"), QStringLiteral("newest"),
+           film(FilmCommand::Nieuwstebeeld));
+    m_toolBar->addSeparator();
+    button("spdBtnTekstKtVerwachting",
+           QStringLiteral("Tekst (korte termijn) | Presenteren tekst korte termijn "
+                          "weersverwachting"),
+           QStringLiteral("Tk"), nya);
+    button("spdBtnTekstLtVerwachting",
+           QStringLiteral("Tekst (lange termijn) | Presenteren tekst lange termijn "
+                          "weersverwachting"),
+           QStringLiteral("Tl"), nya);
+    m_toolBar->addSeparator();
+    button("spdBtnTabelKtVerwachting",
+           QStringLiteral("Tabel (uurlijks) | Presenteren tabel uurlijkse termijn "
+                          "weersverwachting"),
+           QStringLiteral("T1"), nya);
+    button("spdBtnTabelMtVerwachting",
+           QStringLiteral("Tabel (3-uurlijks) | Presenteren tabel 3-uurlijkse termijn "
+                          "weersverwachting"),
+           QStringLiteral("T3"), nya);
+    button("spdBtnTabelLtVerwachting",
+           QStringLiteral("Tabel (dagelijks) | Presenteren tabel dagelijkse termijn "
+                          "weersverwachting"),
+           QStringLiteral("Td"), nya);
+    m_toolBar->addSeparator();
+    button("spdBtnGrafiekKtPresentatie",
+           QStringLiteral("Grafiek (uurlijks) | Presenteren grafiek uurlijkse termijn "
+                          "weersverwachting"),
+           QStringLiteral("G1"), nya);
+    button("spdBtnGrafiekMtPresentatie",
+           QStringLiteral("Grafiek (3-uurlijks) | Presenteren grafiek 3-uurlijkse termijn "
+                          "weersverwachting"),
+           QStringLiteral("G3"), nya);
+    button("spdBtnGrafiekLtPresentatie",
+           QStringLiteral("Grafiek (dagelijks) | Presenteren grafiek dagelijkse termijn "
+                          "weersverwachting"),
+           QStringLiteral("Gd"), nya);
+    button("spdBtnGrafiekEpsPresentatie",
+           QStringLiteral("Grafiek Eps | Presenteren pluimgrafiek weersverwachting"),
+           QStringLiteral("Eps"), nya);
+    m_toolBar->addSeparator();
+    button("spdBtnRadarPresentatie",
+           QStringLiteral("Neerslagbeelden | Presenteren neerslagbeelden"), QStringLiteral("R"),
+           nya);
+    m_toolBar->addSeparator();
+    button("spdBtnHelp", QStringLiteral("Help | Help Tarvola"), QStringLiteral("help"),
+           [this] { mnuMainHelpHelpClick(); });
+}
+
+// ---- command states
+
+void TfrmMain::DisableViewCommands()
+{
+    EnableZoomCommands(false);
+    EnableNotStretched(false);
+    CheckNotStretched(false);
+    EnableFilmCommands(false);
+    EnablePrintCommands(false);
+}
+
+void TfrmMain::CheckNotStretched(bool checked)
+{
+    action("mnuMainVerhoudingenBehouden")->setChecked(checked);
+}
+
+void TfrmMain::EnableZoomCommands(bool enabled)
+{
+    setEnabled({"spdBtnInzoomen", "spdBtnUitzoomen", "mnuMainInzoomen", "mnuMainUitzoomen",
+                "mnuMainVolledigUitzoomen"},
+               enabled);
+}
+
+void TfrmMain::EnableNotStretched(bool enabled)
+{
+    setEnabled({"mnuMainVerhoudingenBehouden"}, enabled);
+}
+
+void TfrmMain::EnableFilmCommands(bool enabled)
+{
+    setEnabled({"mnuMainAfspelen", "mnuMainStoppen", "mnuMainNieuwstebeeld", "mnuMainVolgendebeeld",
+                "mnuMainVorigebeeld", "mnuMainOudstebeeld", "spdBtnAfspelen", "spdBtnStoppen",
+                "spdBtnNieuwstebeeld", "spdBtnVolgendebeeld", "spdBtnVorigebeeld",
+                "spdBtnOudstebeeld"},
+               enabled);
+}
+
+void TfrmMain::SetFilmPlaying(bool playing)
+{
+    setEnabled({"mnuMainAfspelen", "spdBtnAfspelen"}, !playing);
+    setEnabled({"mnuMainStoppen", "spdBtnStoppen"}, playing);
+    setEnabled({"mnuMainNieuwstebeeld", "mnuMainVolgendebeeld", "mnuMainVorigebeeld",
+                "mnuMainOudstebeeld", "spdBtnNieuwstebeeld", "spdBtnVolgendebeeld",
+                "spdBtnVorigebeeld", "spdBtnOudstebeeld"},
+               !playing);
+}
+
+void TfrmMain::SetFilmStepOnly(bool flag)
+{
+    setEnabled({"mnuMainAfspelen", "spdBtnAfspelen", "mnuMainStoppen", "spdBtnStoppen"}, false);
+    setEnabled({"mnuMainNieuwstebeeld", "mnuMainVolgendebeeld", "mnuMainVorigebeeld",
+                "mnuMainOudstebeeld", "spdBtnNieuwstebeeld", "spdBtnVolgendebeeld",
+                "spdBtnVorigebeeld", "spdBtnOudstebeeld"},
+               !flag);
+}
+
+void TfrmMain::EnablePrintCommands(bool enabled)
+{
+    setEnabled({"mnuMainAfdrukken", "spdBtnAfdrukken"}, enabled);
+}
+
+// ---- children
+
+QMdiSubWindow *TfrmMain::AddChild(TChildWindow *child)
+{
+    const QSize size = child->size();
+    QMdiSubWindow *sub = m_mdiArea->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sub, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, [this] { ActiveFormChanged(); }); });
+    sub->show();
+    // The window's own size is its client size: the sub-window's frame comes around it.
+    sub->resize(size + (sub->size() - child->size()));
+    ActiveFormChanged();
+    return sub;
+}
+
+QList<TChildWindow *> TfrmMain::Children() const
+{
+    QList<TChildWindow *> children;
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto *child = qobject_cast<TChildWindow *>(sub->widget()))
+            children << child;
+    }
+    return children;
+}
+
+TChildWindow *TfrmMain::ActiveChild() const
+{
+    QMdiSubWindow *sub = m_mdiArea->activeSubWindow();
+    return sub ? qobject_cast<TChildWindow *>(sub->widget()) : nullptr;
+}
+
+void TfrmMain::CloseIdleChildren()
+{
+    QList<QPointer<QMdiSubWindow>> subs;
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+        subs << sub;
+    for (qsizetype i = subs.size() - 1; i >= 0; --i) {
+        QMdiSubWindow *sub = subs[i];
+        if (!sub)
+            continue;
+        const auto *child = qobject_cast<TChildWindow *>(sub->widget());
+        if (child && child->BusyDrawing())
+            continue;
+        QMetaObject::invokeMethod(
+            sub, [sub] { sub->close(); }, Qt::QueuedConnection);
+    }
+}
+
+void TfrmMain::PostToChildren(int msg)
+{
+    QList<QPointer<TChildWindow>> children;
+    for (TChildWindow *child : Children())
+        children << child;
+    for (const QPointer<TChildWindow> &child : children) {
+        if (child)
+            postMessage(child, msg);
+    }
+}
+
+void TfrmMain::ApplyMapSettings()
+{
+    // Overlay colours and the three legends reload here once they are part of the build.
+    for (TChildWindow *child : Children()) {
+        switch (child->WindowClass()) {
+        case ChildWindowClass::MapNl:
+        case ChildWindowClass::MapDl:
+        case ChildWindowClass::MapGb:
+            child->ApplyMapSettings(1);
+            break;
+        case ChildWindowClass::PictureFilm:
+            if (child->PresentationType() >= 8 && child->PresentationType() <= 11)
+                child->ApplyFilmSpeed();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// ---- frame layout
+
+void TfrmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    LayoutStatusPanels();
+    ComputeChildArea();
+    ShowDateInStatusBar();
+}
+
+void TfrmMain::LayoutStatusPanels()
+{
+    if (!SysInfo)
+        return;
+    const int sample =
+        m_statusBar->fontMetrics().horizontalAdvance(QLatin1String(frame::kDatePanelSample));
+    const frame::PanelLayout layout =
+        frame::LayoutStatusPanels(width(), sample, m_statusBar->font().pointSize());
+    m_statusBar->SetPanelWidths(layout.panel0, layout.panel1, layout.panel2);
+    if (FetchProgressBar) {
+        const QRect item = m_statusBar->ItemRect(2);
+        FetchProgressBar->setGeometry(layout.barLeft, item.top(), layout.barWidth, item.height());
+    }
+}
+
+void TfrmMain::ComputeChildArea()
+{
+    const int clientHeight = height() - (menuBar()->isVisible() ? menuBar()->height() : 0);
+    const frame::ChildArea area =
+        frame::ComputeChildArea(width(), clientHeight, m_statusBar->sizeHint().height(),
+                                m_toolBar->sizeHint().height(), !m_toolBar->isHidden());
+    m_childAreaWidth = area.width;
+    m_childAreaHeight = area.height;
+}
+
+void TfrmMain::ShowDateInStatusBar()
+{
+    if (!SysInfo)
+        return;
+    m_statusBar->SetText(3, FormatDateTime(QStringLiteral("ddd d mmm h:nn"), SysInfo->Now()));
+}
+
+void TfrmMain::ShowHintInStatusBar(const QString &hint)
+{
+    m_statusBar->SetText(0, hint);
+}
+
+void TfrmMain::ActiveFormChanged()
+{
+    if (m_destroying)
+        return;
+    const bool any = !m_mdiArea->subWindowList().isEmpty();
+    setEnabled({"mnuMainTrapsgewijs", "mnuMainOnderElkaar", "mnuMainNaastElkaar"}, any);
+}
+
+void TfrmMain::rebuildWindowList()
+{
+    for (QAction *a : std::as_const(m_windowList)) {
+        m_windowMenu->removeAction(a);
+        delete a;
+    }
+    m_windowList.clear();
+    const auto subs = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    m_windowListStart->setVisible(!subs.isEmpty());
+    int n = 0;
+    for (QMdiSubWindow *sub : subs) {
+        ++n;
+        const QString prefix =
+            n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n);
+        auto *a = new QAction(prefix + sub->windowTitle(), m_windowMenu);
+        a->setCheckable(true);
+        a->setChecked(sub == m_mdiArea->activeSubWindow());
+        QPointer<QMdiSubWindow> guard(sub);
+        connect(a, &QAction::triggered, this, [this, guard] {
+            if (guard)
+                m_mdiArea->setActiveSubWindow(guard);
+        });
+        m_windowMenu->addAction(a);
+        m_windowList << a;
+    }
+}
+
+QList<QMdiSubWindow *> TfrmMain::arrangeable() const
+{
+    QList<QMdiSubWindow *> subs;
+    for (QMdiSubWindow *sub : m_mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (!sub->isMinimized() && !sub->isHidden())
+            subs << sub;
+    }
+    return subs;
+}
+
+void TfrmMain::arrange(const QVector<QRect> &rects)
+{
+    const QList<QMdiSubWindow *> subs = arrangeable();
+    for (qsizetype i = 0; i < subs.size() && i < rects.size(); ++i) {
+        if (subs[i]->isMaximized())
+            subs[i]->showNormal();
+        subs[i]->setGeometry(rects[i]);
+    }
+}
+
+void TfrmMain::mnuMainTrapsgewijsClick()
+{
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+    arrange(frame::CascadeRects(static_cast<int>(arrangeable().size()),
+                                m_mdiArea->viewport()->size(), step));
+    const QList<QMdiSubWindow *> subs = arrangeable();
+    for (QMdiSubWindow *sub : subs)
+        sub->raise();
+}
+
+void TfrmMain::mnuMainOnderOfNaastClick(bool horizontal)
+{
+    arrange(frame::TileRects(static_cast<int>(arrangeable().size()), m_mdiArea->viewport()->size(),
+                             horizontal));
+}
+
+// ---- commands
+
+void TfrmMain::mnuMainAfdrukkenClick()
+{
+    if (TChildWindow *child = ActiveChild())
+        child->Print();
+}
+
+void TfrmMain::frmMainControlFilm(FilmCommand command)
+{
+    if (TChildWindow *child = ActiveChild())
+        child->ControlFilm(command);
+}
+
+void TfrmMain::mnuMainToolbarClick()
+{
+    const bool shown = action("mnuMainToolbar")->isChecked();
+    if (ProgramSettingsRec)
+        ProgramSettingsRec->BeeldWerkBalk = shown;
+    m_toolBar->setVisible(shown);
+    ComputeChildArea();
+}
+
+void TfrmMain::mnuMainNieuwClick()
+{
+    if (OpenerBusy)
+        return;
+    OpenerBusy = true;
+    int open = 0;
+    for (TChildWindow *child : Children()) {
+        if (child->WindowClass() == ChildWindowClass::Empty)
+            ++open;
+    }
+    auto *window = new TfrmNieuwePresentatie(*this);
+    AddChild(window);
+    window->SetCaption(frame::EmptyWindowCaption(open));
+    OpenerBusy = false;
+}
+
+void TfrmMain::mnuMainVensterPresentatieClick()
+{
+    const bool each = action("mnuMainVensterPresentatie")->isChecked();
+    if (ProgramSettingsRec)
+        ProgramSettingsRec->VensterNieuwVenster = each;
+    action("mnuMainNieuw")->setEnabled(!each);
+}
+
+void TfrmMain::mnuMainInstWeersverwachtingClick(bool textWindows)
+{
+    if (!IniT)
+        return;
+    PresentationSets &sets = IniT->GetPresentationSets();
+    FontRecord &record = textWindows ? sets.ForecastTextFont : sets.TablePrintFont;
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, FontFromRecord(record), this);
+    if (!ok)
+        return;
+    FontToRecord(chosen, &record);
+    if (!textWindows)
+        return;
+    for (TChildWindow *child : Children()) {
+        if (child->WindowClass() == ChildWindowClass::Text)
+            child->ApplyFont(record);
+    }
+}
+
+void TfrmMain::mnuMainHelpHelpClick()
+{
+    const QString path = ProgramFolder + QStringLiteral("TRV Pro.chm");
+    if (!QFileInfo::exists(path)) {
+        ShowMessageBox(QStringLiteral("File niet aanwezig:  ") + path, QStringLiteral("Fout"),
+                       false, 2);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TfrmMain::mnuMainHelpInfoClick()
+{
+    if (frmAbout) {
+        frmAbout->exec();
+        return;
+    }
+    TfrmAbout about(this);
+    about.exec();
+}
+
+void TfrmMain::NotYetAvailable()
+{
+    ShowMessageBox(kNotYetAvailable, QStringLiteral("Info"), false, -1);
+}
+
+// ---- messages and closing
+
+bool TfrmMain::event(QEvent *event)
+{
+    if (event->type() == PostedMessage::eventType()) {
+        const auto *message = static_cast<PostedMessage *>(event);
+        if (message->msg() == WM_COMM_LOG)
+            OnCommLog(static_cast<int>(message->wParam()), message->text());
+        else if (message->msg() == WM_COMM_STATE)
+            OnCommState(static_cast<int>(message->wParam()));
+        return true;
+    }
+    if (event->type() == QEvent::StatusTip) {
+        ShowHintInStatusBar(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::OnCommLog(int level, const QString &text)
+{
+    if (m_destroying)
+        return;
+    const double now = SysInfo ? SysInfo->Now() : TSysInfo::SystemNow();
+    const QString line = frame::CommLogLine(now, text);
+    if (level == 0)
+        m_statusBar->SetText(1, line);
+    if (m_commLog)
+        m_commLog(line);
+}
+
+void TfrmMain::OnCommState(int state)
+{
+    switch (state) {
+    case 0:
+        setEnabled({"spdBtnVerbindingVerbreken"}, false);
+        setEnabled({"spdBtnVerbindingmaken"}, true);
+        break;
+    case 1:
+        setEnabled({"spdBtnVerbindingVerbreken"}, true);
+        setEnabled({"spdBtnVerbindingmaken"}, false);
+        break;
+    case 2:
+        SetupFetchChannel();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    Closing = true;
+    // The one-second main timer stops here once it is part of the build.
+    CloseIdleChildren();
+    if (!m_mdiArea->subWindowList().isEmpty()) {
+        event->ignore();
+        // Retried on a timer, not at once: a long drawing then costs no CPU meanwhile.
+        if (!m_closeRetryPending) {
+            m_closeRetryPending = true;
+            QTimer::singleShot(100, this, [this] {
+                m_closeRetryPending = false;
+                close();
+            });
+        }
+        return;
+    }
+    disconnect(m_mdiArea, &QMdiArea::subWindowActivated, this, nullptr);
+    event->accept();
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "core/widgets/TChildWindow.h"
+#include "core/widgets/TMainFrame.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class FetchSettings;
+class ProgramSettings;
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
+class SecretStore;
+class TNbDbShareMod;
+class TNbFolders;
+class TNimbarDbModule;
+class TStatusPanels;
+class UserSettings;
+
+// TRV's multiple-document frame: menus, toolbar and status bar, the child windows inside it and
+// the routing of the frame's commands to the active one, the fetch thread's log and state
+// messages, and the global objects of a run (made by FormCreate, freed when it goes).
+class TfrmMain : public QMainWindow, public TMainFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int WM_COMM_LOG = 0x0400 + 16;
+    static constexpr int WM_COMM_STATE = 0x0400 + 17;
+    static const QString kNotYetAvailable;
+
+    explicit TfrmMain(QWidget *parent = nullptr);
+    // FormDestroy.
+    ~TfrmMain() override;
+
+    // The start-up of the run's global objects and the frame's first state.
+    void FormCreate(const TNbFolders &folders);
+
+    // TMainFrame
+    void DisableViewCommands() override;
+    void CheckNotStretched(bool checked) override;
+    void EnableZoomCommands(bool enabled) override;
+    void EnableNotStretched(bool enabled) override;
+    void EnableFilmCommands(bool enabled) override;
+    void SetFilmPlaying(bool playing) override;
+    void SetFilmStepOnly(bool flag) override;
+    void EnablePrintCommands(bool enabled) override;
+    int ChildAreaWidth() const override { return m_childAreaWidth; }
+    int ChildAreaHeight() const override { return m_childAreaHeight; }
+
+    // Puts the window into the child area in a sub-window that frees both when closed.
+    QMdiSubWindow *AddChild(TChildWindow *child);
+    QList<TChildWindow *> Children() const;
+    TChildWindow *ActiveChild() const;
+    QMdiArea *MdiArea() const { return m_mdiArea; }
+    TStatusPanels *StatusBar1() const { return m_statusBar; }
+    QToolBar *ToolBar1() const { return m_toolBar; }
+
+    // Posts a close to every child that is not drawing.
+    void CloseIdleChildren();
+    // Posts msg (wParam and lParam 0) to every child.
+    void PostToChildren(int msg);
+    void ApplyMapSettings();
+
+    void LayoutStatusPanels();
+    void ComputeChildArea();
+    void ShowDateInStatusBar();
+    void ShowHintInStatusBar(const QString &hint);
+    void ActiveFormChanged();
+
+    // The communication log window's intake; until there is one, lines go nowhere.
+    void SetCommLog(std::function<void(const QString &)> log) { m_commLog = std::move(log); }
+
+    // The frame's commands, also bound to its menu items and buttons.
+    void mnuMainAfdrukkenClick();
+    void frmMainControlFilm(FilmCommand command);
+    void mnuMainToolbarClick();
+    void mnuMainNieuwClick();
+    void mnuMainVensterPresentatieClick();
+    void mnuMainTrapsgewijsClick();
+    void mnuMainOnderOfNaastClick(bool horizontal);
+    void mnuMainInstWeersverwachtingClick(bool textWindows);
+    void mnuMainHelpHelpClick();
+    void mnuMainHelpInfoClick();
+    // A command whose window or dialog is not part of this build yet.
+    void NotYetAvailable();
+
+    QString AktDataFolder;
+    QString CurDataFolder;
+    QString CommonFolder;
+    QString InitFolder;
+    QString TmpDataFolder;
+    QString InBoxFolder;
+    QString ProgramFolder;
+    std::unique_ptr<TNimbarDbModule> NimbdCurModule;
+    std::unique_ptr<TNimbarDbModule> NimbdAktModule;
+    std::unique_ptr<TNbDbShareMod> NbDbModShare;
+    QProgressBar *FetchProgressBar = nullptr;
+    int TickCount = 0;
+    int FetchCountdown = 0;
+    FetchSettings *FetchSettingsRec = nullptr;
+    ProgramSettings *ProgramSettingsRec = nullptr;
+    UserSettings *UserSettingsRec = nullptr;
+    bool OpenerBusy = false;
+    int WatchdogSeconds = 0;
+    bool Closing = false;
+
+protected:
+    bool event(QEvent *event) override;
+    // FormCloseQuery and FormClose.
+    void closeEvent(QCloseEvent *event) override;
+    // FormResize.
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    QAction *item(QMenu *menu, const char *name, const QString &caption,
+                  std::function<void()> handler);
+    QAction *button(const char *name, const QString &hint, const QString &icon,
+                    std::function<void()> handler);
+    void setHint(QAction *action, const QString &hint);
+    void setEnabled(std::initializer_list<const char *> names, bool enabled);
+    QAction *action(const char *name) const;
+    void rebuildWindowList();
+    void arrange(const QVector<QRect> &rects);
+    QList<QMdiSubWindow *> arrangeable() const;
+    void postClose();
+    // Start-up step 13 and 14: a module on the folder, or a posted close when it fails.
+    std::unique_ptr<TNimbarDbModule> openModule(const QString &folder, const QString &shared,
+                                                const QString &name);
+    // The fetch channel of the settings.
+    void SetupFetchChannel();
+    void OnCommLog(int level, const QString &text);
+    void OnCommState(int state);
+
+    QMdiArea *m_mdiArea = nullptr;
+    TStatusPanels *m_statusBar = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QMenu *m_windowMenu = nullptr;
+    QAction *m_windowListStart = nullptr;
+    QList<QAction *> m_windowList;
+    QHash<QString, QAction *> m_actions;
+    std::function<void(const QString &)> m_commLog;
+    std::unique_ptr<SecretStore> m_passwords;
+    int m_childAreaWidth = 0;
+    int m_childAreaHeight = 0;
+    bool m_destroying = false;
+    bool m_closeRetryPending = false;
+};
+
+// The main window, set before its FormCreate runs.
+extern TfrmMain *frmMain;
