@@ -280,10 +280,7 @@ void TBaseCommThread::ProcessDownloads()
     bool imported = false;
     if (!m_fetchedNames.isEmpty()) {
         Log(0, QStringLiteral("Uitpakken bestanden..."));
-        while (!m_fetchedNames.isEmpty() && !m_terminated)
-            Unpack(m_fetchedNames.takeFirst().toLower());
-
-        m_fetchedNames.clear();
+        UnpackFetched();
         if (!m_terminated) {
             for (const QString &name : files::matchingFiles(work, QStringLiteral("*.inf"))) {
                 if (!isHidden(name))
@@ -299,6 +296,13 @@ void TBaseCommThread::ProcessDownloads()
                     : QStringLiteral("Geen bestanden opgehaald"));
     DelrelEx(work, QStringLiteral(".zip"), 0);
     DelrelEx(work, QStringLiteral("wmessage.zip"), 24);
+}
+
+void TBaseCommThread::UnpackFetched()
+{
+    while (!m_fetchedNames.isEmpty() && !m_terminated)
+        Unpack(m_fetchedNames.takeFirst().toLower());
+    m_fetchedNames.clear();
 }
 
 void TBaseCommThread::Unpack(const QString &name)

@@ -94,6 +94,9 @@ public:
 
     // The import of the cycle's fetched files, on the worker.
     void ProcessDownloads();
+    // Its extraction step: every fetched archive unpacked into the work folder (and copied into
+    // the copy folder), the list emptied.
+    void UnpackFetched();
     void Clean(const QString &folder, const QString &pattern);
     void Delrel(const QString &folder, const QString &pattern, int hours);
     void DelrelEx(const QString &folder, const QString &word, int hours);
