@@ -1,12 +1,21 @@
 // Hostile archives through every place that unpacks one: the zip layer's two extractions, the
-// session's zip wrapper, and the client's inbox for owner archives and for messages. Nothing
+// session's zip wrapper, the client's inbox for owner archives and for messages, and TRV's import
+// of the files its fetch thread received. Nothing
 // outside the target changes, the disk holds no more than the archive's true content, the
 // refusal is reported, and the other archives of the run still arrive.
 #include "client/session/ZipComponent.h"
 #include "client/session/clsMessages.h"
 #include "client/session/clsZip.h"
+#include "core/DataKind.h"
+#include "core/DateTimeHelpers.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "mainwindow/TBaseCommThread.h"
+#include "platform/db/Query.h"
 #include "platform/zip/ZipArchive.h"
 #include "tests/client/session/SessionHarness.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/mainwindow/RecordingOwner.h"
 #include "tests/reliability/FolderSnapshot.h"
 #include "tests/reliability/HostileZipWriter.h"
 #include "tests/support/TestSupport.h"
@@ -87,6 +96,14 @@ struct Hostile
 
 const QByteArray kZeros(32 << 20, '\0');
 
+// Two text archives of a fetch, in their own table each.
+QList<ProviderDataSet::Archive> fetchedTexts()
+{
+    const double issue = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
+    return {{"Wk1012aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, issue)}, {}},
+            {"Wl1012aa.zip", {ProviderDataSet::text(DataKind::LongTexts, 1, issue)}, {}}};
+}
+
 const Hostile hostiles[] = {
     {"parent", {stored("../x", "up")}, true},
     {"parent_backslash", {stored("..\\x", "up")}, true},
@@ -118,7 +135,7 @@ void PrintTo(const Hostile &hostile, std::ostream *out)
     *out << hostile.name;
 }
 
-enum class Place { ExtractAll, ExtractOne, SessionUnzip, OwnerArchive, Message };
+enum class Place { ExtractAll, ExtractOne, SessionUnzip, OwnerArchive, Message, FetchImport };
 
 const char *placeName(Place place)
 {
@@ -133,6 +150,8 @@ const char *placeName(Place place)
         return "inbox_owner_archive";
     case Place::Message:
         return "inbox_message";
+    case Place::FetchImport:
+        return "fetch_import";
     }
     return "";
 }
@@ -186,6 +205,8 @@ protected:
             return {"target"};
         case Place::SessionUnzip:
             return {"Unpacked", "log"};
+        case Place::FetchImport:
+            return {"TmpData", "data"};
         case Place::OwnerArchive:
         case Place::Message:
             break;
@@ -201,6 +222,8 @@ protected:
             return {run.path("target")};
         case Place::SessionUnzip:
             return {run.path("Unpacked")};
+        case Place::FetchImport:
+            return {run.path("TmpData")};
         case Place::OwnerArchive:
         case Place::Message:
             break;
@@ -215,6 +238,8 @@ protected:
             return run.path("target/ok.txt");
         case Place::SessionUnzip:
             return run.path("Unpacked/ok.txt");
+        case Place::FetchImport:
+            return run.path("TmpData/ok.txt");
         case Place::OwnerArchive:
             return run.path("Meteo/ok.txt");
         case Place::Message:
@@ -241,10 +266,13 @@ protected:
     QStringList unpack();
     QStringList unpackWithTheZipLayer();
     QStringList unpackInTheSession();
+    QStringList unpackInTheFetchImport();
 
     QStringList loggedErrors() const { return run.logLines().filter("[ERROR] "); }
 
     sessiontest::SessionRun run;
+    // The import removes what it unpacked: whether "ok.txt" was among it shows in its log.
+    bool okUnpacked = false;
     qint64 peak = 0;
     int reports = 0;
 };
@@ -255,6 +283,10 @@ void HostileArchive::writeArchives()
     case Place::ExtractAll:
     case Place::ExtractOne:
         ASSERT_TRUE(writeFile(run.path("in.zip"), hostile().archive(outside())));
+        return;
+    case Place::FetchImport:
+        ASSERT_TRUE(writeFile(run.path("TmpData/m_hostile.zip"), hostile().archive(outside())));
+        ASSERT_EQ(ProviderDataSet::writeArchives(fetchedTexts(), run.path("TmpData")).size(), 2);
         return;
     case Place::SessionUnzip:
         ASSERT_TRUE(writeFile(run.path("Temp/in.zip"), hostile().archive(outside())));
@@ -284,6 +316,44 @@ void HostileArchive::writeArchives()
         ASSERT_TRUE(writeFile(run.path("In/m_hostile.zip"),
                               hostile().archive(outside(), {stored("header.txt", header)})));
     }
+}
+
+QStringList HostileArchive::unpackInTheFetchImport()
+{
+    class Channel : public TBaseCommThread
+    {
+    public:
+        using TBaseCommThread::TBaseCommThread;
+        QStringList &fetched() { return m_fetchedNames; }
+    };
+    const double now = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
+    TSysInfo clock([now] { return now; });
+    EXPECT_TRUE(QDir().mkpath(run.path("data")));
+    TNimbarDbModule module(run.path("data"), run.dir.path(), "NimbdAkt");
+    EXPECT_TRUE(module.CreateDatabase(run.path("data")).ok());
+    module.OpenDatabase(run.path("data"), "NimbdAkt");
+    module.SetSysInfo(&clock);
+    RecordingOwner owner;
+    Channel channel(&owner, &module);
+    channel.SetWorkFolder(run.path("TmpData"));
+    channel.SetDebugLevel(50);
+    // The hostile one between two that are fine.
+    channel.fetched() << "wk1012aa.zip"
+                      << "m_hostile.zip"
+                      << "wl1012aa.zip";
+
+    channel.ProcessDownloads();
+    owner.deliver();
+
+    for (const ProviderDataSet::Archive &archive : fetchedTexts()) {
+        const ProviderDataSet::Item &item = archive.items.first();
+        db::Query count(module.NimbarDatabase);
+        count.setSql("select count(*) from " + module.TableOfKind(item.dataKind)->sqlName());
+        EXPECT_TRUE(count.open().ok());
+        EXPECT_EQ(count.value(0).toInt(), item.rows) << archive.name.toStdString();
+    }
+    okUnpacked = !owner.lines(50).filter("Verwijder ok.txt ").isEmpty();
+    return owner.lines(0).filter("Fout : ");
 }
 
 QStringList HostileArchive::unpackWithTheZipLayer()
@@ -353,6 +423,8 @@ QStringList HostileArchive::unpack()
     case Place::ExtractAll:
     case Place::ExtractOne:
         return unpackWithTheZipLayer();
+    case Place::FetchImport:
+        return unpackInTheFetchImport();
     case Place::SessionUnzip:
     case Place::OwnerArchive:
     case Place::Message:
@@ -386,14 +458,17 @@ TEST_P(HostileArchive, ChangesNothingOutsideItsTargetAndTheOthersStillArrive)
     const bool tested = place() == Place::OwnerArchive || place() == Place::Message;
     const bool arrives = c.ok == Ok::Arrives || (c.ok == Ok::UnlessTested && !tested) ||
                          (c.ok == Ok::AloneOnly && place() == Place::ExtractOne);
-    EXPECT_EQ(readFile(okFile()), arrives ? kOk : QByteArray());
+    if (place() == Place::FetchImport)
+        EXPECT_EQ(okUnpacked, arrives);
+    else
+        EXPECT_EQ(readFile(okFile()), arrives ? kOk : QByteArray());
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, HostileArchive,
                          testing::Combine(testing::ValuesIn(hostiles),
                                           testing::Values(Place::ExtractAll, Place::ExtractOne,
                                                           Place::SessionUnzip, Place::OwnerArchive,
-                                                          Place::Message)),
+                                                          Place::Message, Place::FetchImport)),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     placeName(std::get<1>(info.param));

@@ -1,0 +1,67 @@
+#include "mainwindow/IndexDispatch.h"
+
+#include "core/DataKind.h"
+#include "core/TNimbarDbModule.h"
+
+#include <QLatin1StringView>
+
+namespace {
+
+using Importer = IndexDispatch::Importer;
+
+constexpr IndexDispatch::Entry kEntries[] = {
+    {"wk", "Verwerken tekst korte termijn (", Importer::Text, DataKind::ShortTexts},
+    {"wl", "Verwerken tekst lange termijn (", Importer::Text, DataKind::LongTexts},
+    {"tk", "Verwerken tabel korte termijn (", Importer::StationData, DataKind::ShortForecasts},
+    {"tm", "Verwerken tabel 3Uurs termijn (", Importer::StationData, DataKind::MidForecasts},
+    {"tl", "Verwerken tabel lange termijn (", Importer::StationData, DataKind::LongForecasts},
+    {"ob", "Verwerken waarnemingen, uurlijks (", Importer::StationData, DataKind::ObsRo},
+    {"ol", "Verwerken waarnemingen, landelijk (", Importer::StationData, DataKind::ObsLo},
+    {"or", "Verwerken waarnemingen, regionaal (", Importer::StationData, DataKind::ObsRk},
+    {"r1", "Verwerken neerslagbeeld (", Importer::Radar, DataKind::RadarNl},
+    {"r8", "Verwerken neerslagbeeld (", Importer::Radar, DataKind::RadarNl},
+    {"rd", "Verwerken neerslagbeeld (", Importer::Radar, DataKind::RadarDl},
+    {"rg", "Verwerken neerslagbeeld (", Importer::Radar, DataKind::RadarGb},
+    {"ei", "Verwerken satelliet infrarood (", Importer::Satellite, DataKind::SatEuropeInfrared},
+    {"ev", "Verwerken satelliet zichtbaar (", Importer::Satellite, DataKind::SatEuropeVisible},
+    {"pp", "Verwerken luchtdrukkaart (", Importer::Chart, DataKind::ChartPressure},
+    {"rr", "Verwerken neerslagkaart (", Importer::Chart, DataKind::ChartPrecipitation6h},
+    {"pr", "Verwerken neerslagkaart (", Importer::Chart, DataKind::ChartPrecipitation24h},
+    {"tn", "Verwerken temperatuurkaart Minimum (", Importer::Chart, DataKind::ChartMinTemperature},
+    {"tx", "Verwerken temperatuurkaart Maximum (", Importer::Chart, DataKind::ChartMaxTemperature},
+    {"ep", "Verwerken eps (", Importer::Eps, DataKind::None},
+};
+
+} // namespace
+
+const QString IndexDispatch::kNoAction = QStringLiteral("Geen aktie voor deze files: ");
+
+const IndexDispatch::Entry *IndexDispatch::Find(const QString &baseName)
+{
+    const QString key = baseName.left(2).toLower();
+    for (const Entry &entry : kEntries) {
+        if (key == QLatin1StringView(entry.key))
+            return &entry;
+    }
+    return nullptr;
+}
+
+db::Result IndexDispatch::Run(const Entry &entry, TNimbarDbModule &module, const QString &indexPath,
+                              const QString &folder)
+{
+    switch (entry.importer) {
+    case Importer::Text:
+        return module.ImportText(indexPath, folder, entry.argument);
+    case Importer::StationData:
+        return module.ImportStationData(indexPath, folder, entry.argument);
+    case Importer::Radar:
+        return module.ImportRadar(indexPath, folder, entry.argument);
+    case Importer::Satellite:
+        return module.ImportSatellite(indexPath, folder, entry.argument);
+    case Importer::Chart:
+        return module.ImportChart(indexPath, folder, entry.argument);
+    case Importer::Eps:
+        return module.ImportEps(indexPath, folder);
+    }
+    return {};
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/db/Result.h"
+
+#include <QString>
+
+class TNimbarDbModule;
+
+// Which importer receives an index file, by the first two letters of its name.
+class IndexDispatch
+{
+public:
+    enum class Importer { Text, StationData, Radar, Satellite, Chart, Eps };
+
+    struct Entry
+    {
+        const char *key;     // in lower case
+        const char *logText; // followed by the base name and ")"
+        Importer importer;
+        int argument; // the DataKind or picture type; unused for Eps
+    };
+
+    // The entry of a name's first two letters in any case; null when the prefix has none.
+    static const Entry *Find(const QString &baseName);
+    static db::Result Run(const Entry &entry, TNimbarDbModule &module, const QString &indexPath,
+                          const QString &folder);
+    // "Geen aktie voor deze files: ".
+    static const QString kNoAction;
+};

@@ -1,0 +1,458 @@
+#include "mainwindow/TBaseCommThread.h"
+
+#include "core/DateTimeHelpers.h"
+#include "core/FormatDateTime.h"
+#include "core/Standard.h"
+#include "core/TNbDbShareMod.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "mainwindow/IndexDispatch.h"
+#include "mainwindow/IndexOrder.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/zip/ZipArchive.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+
+const QString kDateTimePattern = QStringLiteral("dd-mm-yyyy hh:nn:ss");
+
+QString errorText(const std::exception &error)
+{
+    return QStringLiteral("Fout : ") + QString::fromLocal8Bit(error.what());
+}
+
+// The file's last-write time as a local date-time.
+double localModified(const QFileInfo &info)
+{
+    const QDateTime t = info.lastModified();
+    return FromMilliseconds(t.toMSecsSinceEpoch() + qint64(t.offsetFromUtc()) * 1000 +
+                            25569 * kMillisecondsPerDay);
+}
+
+// The clean-ups pass by hidden files.
+bool isHidden(const QString &name)
+{
+    return name.startsWith(u'.');
+}
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return folder + u'/' + name;
+}
+
+// A region code as the file names carry it; anything else could widen a wildcard delete.
+bool isRegionCode(const QString &code)
+{
+    if (code.size() != 2)
+        return false;
+    for (const QChar c : code) {
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TBaseCommThread::TBaseCommThread(QObject *owner, TNimbarDbModule *target)
+    : m_owner(owner), m_target(target)
+{
+}
+
+TBaseCommThread::~TBaseCommThread()
+{
+    if (m_thread.joinable()) {
+        m_terminated = true;
+        {
+            std::lock_guard lock(m_eventLock);
+            m_stopSet = true;
+        }
+        m_eventChanged.notify_all();
+        Join();
+    }
+    FreeEntries(m_listing);
+    FreeEntries(m_downloads);
+    // Files that were fetched but never imported.
+    const QString work = WorkFolder();
+    if (!work.isEmpty()) {
+        for (const QString &name : std::as_const(m_fetchedNames)) {
+            if (const auto path = files::safeJoin(work, name))
+                QFile::remove(*path);
+        }
+    }
+    m_fetchedNames.clear();
+    m_requests.Clear();
+}
+
+void TBaseCommThread::Resume()
+{
+    std::lock_guard lock(m_threadLock);
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { Run(); });
+}
+
+void TBaseCommThread::Wake()
+{
+    {
+        std::lock_guard lock(m_eventLock);
+        m_wakeSet = true;
+    }
+    m_eventChanged.notify_all();
+}
+
+void TBaseCommThread::Abort(bool flag)
+{
+    m_requests.Clear();
+    m_abort = flag;
+    Log(0, QStringLiteral("Verbinding verbroken door gebruiker"));
+}
+
+void TBaseCommThread::Stop()
+{
+    Resume();
+    m_terminated = true;
+    {
+        std::lock_guard lock(m_eventLock);
+        m_stopSet = true;
+    }
+    m_eventChanged.notify_all();
+    Join();
+}
+
+void TBaseCommThread::Join()
+{
+    std::lock_guard lock(m_threadLock);
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}
+
+void TBaseCommThread::SetWorkFolder(const QString &folder)
+{
+    std::lock_guard lock(m_fieldLock);
+    m_workFolder = files::toSlashes(folder);
+    while (m_workFolder.size() > 1 && m_workFolder.endsWith(u'/'))
+        m_workFolder.chop(1);
+}
+
+void TBaseCommThread::SetCopyFolder(const QString &folder)
+{
+    std::lock_guard lock(m_fieldLock);
+    m_copyFolder = files::toSlashes(folder);
+    while (m_copyFolder.size() > 1 && m_copyFolder.endsWith(u'/'))
+        m_copyFolder.chop(1);
+}
+
+void TBaseCommThread::SetLogin(const QString &user, const QString &password, const QString &host)
+{
+    std::lock_guard lock(m_fieldLock);
+    m_user = user;
+    m_password = password;
+    m_host = host;
+}
+
+QString TBaseCommThread::WorkFolder() const
+{
+    std::lock_guard lock(m_fieldLock);
+    return m_workFolder;
+}
+
+QString TBaseCommThread::CopyFolder() const
+{
+    std::lock_guard lock(m_fieldLock);
+    return m_copyFolder;
+}
+
+void TBaseCommThread::PostToOwner(int msg, int wParam)
+{
+    if (msg == WM_COMM_LOG && wParam > m_debugLevel)
+        return;
+    if (!m_owner || m_ownerDestroying)
+        return;
+    postMessage(m_owner, msg, wParam, 0);
+}
+
+void TBaseCommThread::PostText(int msg, int wParam, const QString &text)
+{
+    if (msg == WM_COMM_LOG && wParam > m_debugLevel)
+        return;
+    if (!m_owner || m_ownerDestroying)
+        return;
+    postTextMessage(m_owner, msg, wParam, text);
+}
+
+bool TBaseCommThread::WaitForWork()
+{
+    std::unique_lock lock(m_eventLock);
+    m_eventChanged.wait(lock, [this] { return m_stopSet || m_wakeSet; });
+    return !m_stopSet;
+}
+
+void TBaseCommThread::ResetWake()
+{
+    std::lock_guard lock(m_eventLock);
+    m_wakeSet = false;
+}
+
+void TBaseCommThread::FreeEntries(FileInfoList &list)
+{
+    for (FileInfo *entry : list)
+        delete entry;
+    list.clear();
+}
+
+double TBaseCommThread::Now() const
+{
+    if (m_clock)
+        return m_clock();
+    return SysInfo ? SysInfo->Now() : TSysInfo::SystemNow();
+}
+
+void TBaseCommThread::Run()
+{
+    try {
+        Execute();
+    } catch (const std::exception &error) {
+        Log(0, errorText(error));
+    } catch (...) {
+    }
+    if (!m_terminated)
+        PostToOwner(WM_COMM_STATE, kCommEndedUnasked);
+}
+
+void TBaseCommThread::Execute()
+{
+    Log(0, QStringLiteral("Communicatie : %1 gestart").arg(ChannelName()));
+    PostToOwner(WM_COMM_STATE, kCommIdle);
+    PostToOwner(WM_COMM_BUSY, kCommIdle);
+    while (WaitForWork())
+        Cycle();
+    Log(0, QStringLiteral("Communicatie : %1 gestopt").arg(ChannelName()));
+}
+
+void TBaseCommThread::Cycle()
+{
+    const auto endFetchPart = [this] {
+        PostToOwner(WM_COMM_STATE, kCommIdle);
+        ResetWake();
+        PostToOwner(WM_COMM_BUSY, kCommIdle);
+    };
+    try {
+        PostToOwner(WM_COMM_BUSY, kCommCycle);
+        m_fetchedNames.clear();
+        if (m_requests.Count() > 0) {
+            m_abort = false;
+            FetchRequests();
+        }
+        endFetchPart();
+    } catch (const std::exception &error) {
+        Log(0, errorText(error));
+        endFetchPart();
+        return;
+    }
+    try {
+        ProcessDownloads();
+    } catch (const std::exception &error) {
+        Log(0, errorText(error));
+        endFetchPart();
+    }
+}
+
+TCommDataKind TBaseCommThread::ClassifyFileName(const QString &name)
+{
+    const TCommDataKind kind = CommDataKinds::Classify(name);
+    Log(0, QStringLiteral("Zoeken naar ") + CommDataKinds::DisplayName(kind) +
+               QStringLiteral(" (") + CommDataKinds::BaseName(name) + u')');
+    return kind;
+}
+
+void TBaseCommThread::ProcessDownloads()
+{
+    m_lastActivity = Now();
+    Log(0, QStringLiteral("Klaar met ophalen"));
+    const QString work = WorkFolder();
+    DelrelEx(work, QStringLiteral(".zip"), 0);
+
+    bool imported = false;
+    if (!m_fetchedNames.isEmpty()) {
+        Log(0, QStringLiteral("Uitpakken bestanden..."));
+        UnpackFetched();
+        if (!m_terminated) {
+            for (const QString &name : files::matchingFiles(work, QStringLiteral("*.inf"))) {
+                if (!isHidden(name))
+                    m_fetchedNames << name.toLower();
+            }
+        }
+        IndexOrder::Order(m_fetchedNames, ImportRoad::Ftp);
+        ImportEpsInfo(work);
+        imported = Dispatch(work);
+    }
+
+    Log(0, imported ? QStringLiteral("Klaar met ophalen en verwerken")
+                    : QStringLiteral("Geen bestanden opgehaald"));
+    DelrelEx(work, QStringLiteral(".zip"), 0);
+    DelrelEx(work, QStringLiteral("wmessage.zip"), 24);
+}
+
+void TBaseCommThread::UnpackFetched()
+{
+    while (!m_fetchedNames.isEmpty() && !m_terminated)
+        Unpack(m_fetchedNames.takeFirst().toLower());
+    m_fetchedNames.clear();
+}
+
+void TBaseCommThread::Unpack(const QString &name)
+{
+    Log(0, QStringLiteral("Uitpakken: ") + name);
+    const QString work = WorkFolder();
+    // The name came from the server: only a plain file name inside the work folder is used.
+    const auto joined = files::safeJoin(work, name);
+    if (work.isEmpty() || !joined) {
+        Log(0, QStringLiteral("Fout : ") + name);
+        return;
+    }
+    const QString source = files::findEntry(work, name).value_or(*joined);
+
+    QString error;
+    if (name.mid(name.lastIndexOf(u'.')) == QLatin1String(".zip")) {
+        ziparchive::Observer observer;
+        observer.skipping = [this](const QString &entry, ziparchive::SkipReason) {
+            Log(0, QStringLiteral("Fout : ") + entry);
+        };
+        const ziparchive::Result result = ziparchive::extractAll(source, work, observer);
+        if (!result.ok() && result.status != ziparchive::Status::Skipped)
+            error = result.message.isEmpty() ? name : result.message;
+    }
+    if (error.isEmpty()) {
+        const QString copyFolder = CopyFolder();
+        if (!copyFolder.isEmpty())
+            CopyToCopyFolder(name, source, copyFolder);
+        return;
+    }
+    Log(0, QStringLiteral("Fout : ") + error);
+    QFile::remove(source);
+}
+
+void TBaseCommThread::CopyToCopyFolder(const QString &name, const QString &source,
+                                       const QString &copyFolder)
+{
+    Delrel(copyFolder, QStringLiteral("*.zip"), 168);
+    static const QStringList kept = {"tk", "tl", "tm", "wk", "wl", "ep"};
+    const QString prefix = name.left(2);
+    if (kept.contains(prefix)) {
+        const QString region = name.mid(6, 2);
+        if (isRegionCode(region))
+            Clean(copyFolder, prefix + QStringLiteral("????") + region + QStringLiteral(".*"));
+        else
+            Log(5, QStringLiteral("Clean overgeslagen: ") + name);
+    }
+    Log(30, QStringLiteral("Trying to copy file ") + source);
+    QString error;
+    if (CopyFileWithRetry(source, inFolder(copyFolder, name), 5, 5, &error))
+        Log(30, QStringLiteral("File ") + source + QStringLiteral(" copied"));
+    else
+        Log(0, QStringLiteral("Error ") + error);
+}
+
+void TBaseCommThread::ImportEpsInfo(const QString &work)
+{
+    const auto path = files::findEntry(work, QStringLiteral("wepsinfo.dat"));
+    if (work.isEmpty() || !path || !QFileInfo(*path).isFile())
+        return;
+    Log(0, QStringLiteral("Verwerken epsinfo bestand (wepsinfo)"));
+    if (m_share) {
+        try {
+            if (const db::Result done = m_share->ImportEpsInfo(*path, '|'); !done.ok())
+                Log(0, QStringLiteral("Fout : ") + done.error);
+        } catch (const std::exception &error) {
+            Log(0, errorText(error));
+        }
+    }
+    QFile::remove(*path);
+}
+
+bool TBaseCommThread::Dispatch(const QString &work)
+{
+    bool taken = false;
+    while (!m_fetchedNames.isEmpty() && !m_terminated) {
+        const QString name = m_fetchedNames.takeFirst();
+        const QString base = name.left(name.indexOf(u'.')).toLower();
+        taken = true;
+        Log(5, QStringLiteral("Verwerken: ") + base);
+        const IndexDispatch::Entry *entry = IndexDispatch::Find(base);
+        if (!entry) {
+            Log(0, IndexDispatch::kNoAction + base);
+            continue;
+        }
+        Log(0, QLatin1String(entry->logText) + base + u')');
+        if (!m_target)
+            continue;
+        const QString index = base + QStringLiteral(".inf");
+        const QString indexPath = files::findEntry(work, index).value_or(inFolder(work, index));
+        // An importer's error ends only its own index file.
+        try {
+            if (const db::Result done =
+                    IndexDispatch::Run(*entry, *m_target, indexPath, work + u'/');
+                !done.ok())
+                Log(0, QStringLiteral("Fout : ") + done.error);
+        } catch (const std::exception &error) {
+            Log(0, errorText(error));
+        }
+    }
+    return taken;
+}
+
+void TBaseCommThread::Clean(const QString &folder, const QString &pattern)
+{
+    Log(5, QStringLiteral("Clean: ") + inFolder(folder, pattern));
+    if (folder.isEmpty())
+        return;
+    for (const QString &name : files::matchingFiles(folder, pattern)) {
+        if (isHidden(name))
+            continue;
+        Log(40, QStringLiteral("Verwijder ") + inFolder(folder, name));
+        QFile::remove(inFolder(folder, name));
+    }
+}
+
+void TBaseCommThread::Delrel(const QString &folder, const QString &pattern, int hours)
+{
+    Log(50, QStringLiteral("Delrel: ") + inFolder(folder, pattern) + u' ' + QString::number(hours));
+    RemoveOlder(
+        folder, hours, QStringLiteral("DelrelT :"),
+        [&pattern](const QString &name) { return files::wildcardMatch(pattern, name); }, false);
+}
+
+void TBaseCommThread::DelrelEx(const QString &folder, const QString &word, int hours)
+{
+    Log(50, QStringLiteral("DelrelEx: ") + inFolder(folder, word) + u' ' + QString::number(hours));
+    const QString lowerWord = word.toLower();
+    RemoveOlder(
+        folder, hours, QStringLiteral("DelrelExT :"),
+        [&lowerWord](const QString &name) { return !name.toLower().contains(lowerWord); }, true);
+}
+
+void TBaseCommThread::RemoveOlder(const QString &folder, int hours, const QString &cutLabel,
+                                  const std::function<bool(const QString &)> &matches,
+                                  bool lowerCaseNames)
+{
+    const double cutOff = AddHours(Now(), -hours);
+    Log(50, cutLabel + FormatDateTime(kDateTimePattern, cutOff));
+    if (folder.isEmpty())
+        return;
+    for (const QString &name : files::matchingFiles(folder, QStringLiteral("*.*"))) {
+        if (isHidden(name) || !matches(name))
+            continue;
+        const QString path = inFolder(folder, name);
+        const double modified = localModified(QFileInfo(path));
+        if (CompareDateTime(modified, cutOff) != -1)
+            continue;
+        Log(50, QStringLiteral("Verwijder ") + (lowerCaseNames ? name.toLower() : name) + u' ' +
+                    FormatDateTime(kDateTimePattern, modified));
+        QFile::remove(path);
+    }
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "core/TLinkedList.h"
+#include "mainwindow/FileInfo.h"
+#include "mainwindow/TCommDataKind.h"
+#include "platform/messages/PostedMessage.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TNbDbShareMod;
+class TNimbarDbModule;
+
+// What the fetch thread tells the main window; a log line's level is its wParam, its text
+// travels with the message.
+constexpr int WM_COMM_LOG = WM_USER + 16;
+constexpr int WM_COMM_STATE = WM_USER + 17;
+constexpr int WM_COMM_BUSY = WM_USER + 18;
+constexpr int WM_COMM_PROGRESS = WM_USER + 20;
+
+// WM_COMM_STATE and WM_COMM_BUSY values.
+constexpr int kCommIdle = 0;
+constexpr int kCommConnected = 1;
+constexpr int kCommEndedUnasked = 2;
+constexpr int kCommCycle = 1;
+constexpr int kCommListing = 2;
+
+// The fetch thread without its transfer protocol: the request queue the main window fills, the
+// stop and wake events it sleeps on, the abort flag, the work lists of a cycle, the import of
+// fetched files, and the reports to the owner window, which are posted, never sent.
+//
+// The owner joins the thread in Stop (or after WM_COMM_STATE 2) and then deletes it; the
+// thread never frees itself.
+class TBaseCommThread
+{
+public:
+    using FileInfoList = std::vector<FileInfo *>;
+
+    // Starts suspended; Resume starts the thread function.
+    TBaseCommThread(QObject *owner, TNimbarDbModule *target);
+    virtual ~TBaseCommThread();
+    TBaseCommThread(const TBaseCommThread &) = delete;
+    TBaseCommThread &operator=(const TBaseCommThread &) = delete;
+
+    // Main thread.
+    void Resume();
+    void Wake();
+    // Empties the queue, sets the flag and logs that the user broke off the connection.
+    virtual void Abort(bool flag);
+    // Resumes a suspended thread, marks it terminated, sets the stop event and waits for the
+    // thread function to return.
+    virtual void Stop();
+    // After WM_COMM_STATE 2: waits for the thread function's last steps.
+    void Join();
+    // Set first thing when the owner is going: from then on nothing is posted.
+    void SetOwnerDestroying(bool destroying) { m_ownerDestroying = destroying; }
+    // A copy of the program settings' DebugLevel; a new level holds from the next line.
+    void SetDebugLevel(int level) { m_debugLevel = level; }
+    int DebugLevel() const { return m_debugLevel; }
+
+    // The job builder's fields, written before Wake.
+    void SetWorkFolder(const QString &folder);
+    void SetCopyFolder(const QString &folder);
+    void SetLogin(const QString &user, const QString &password, const QString &host);
+    QString WorkFolder() const;
+    QString CopyFolder() const;
+    // The shared database that receives "wepsinfo.dat"; none skips that step.
+    void SetShareModule(TNbDbShareMod *share) { m_share = share; }
+    // The local date-time clock of the clean-ups and of last activity; SysInfo's by default.
+    void SetClock(std::function<double()> clock) { m_clock = std::move(clock); }
+
+    TLinkedList<FileInfo> &Requests() { return m_requests; }
+    bool Aborted() const { return m_abort; }
+    bool Terminated() const { return m_terminated; }
+    int ChannelKind() const { return m_channelKind; }
+    double LastActivity() const { return m_lastActivity; }
+
+    // Any thread.
+    void PostToOwner(int msg, int wParam);
+    void PostText(int msg, int wParam, const QString &text);
+    void Log(int level, const QString &text) { PostText(WM_COMM_LOG, level, text); }
+
+    // The kind of a file name, logged as "Zoeken naar <display name> (<base name>)".
+    TCommDataKind ClassifyFileName(const QString &name);
+    static QString DataKindName(int kind) { return CommDataKinds::DisplayName(kind); }
+
+    // The import of the cycle's fetched files, on the worker.
+    void ProcessDownloads();
+    // Its extraction step: every fetched archive unpacked into the work folder (and copied into
+    // the copy folder), the list emptied.
+    void UnpackFetched();
+    void Clean(const QString &folder, const QString &pattern);
+    void Delrel(const QString &folder, const QString &pattern, int hours);
+    void DelrelEx(const QString &folder, const QString &word, int hours);
+
+protected:
+    // The thread function: the start line, a cycle per wake until stopped, the end line.
+    virtual void Execute();
+    // What the channel is called in the start and end lines.
+    virtual QString ChannelName() const { return QString(); }
+    // The protocol part of a cycle that has requests, after the abort flag was cleared.
+    virtual void FetchRequests() {}
+
+    bool WaitForWork();
+    void ResetWake();
+    static void FreeEntries(FileInfoList &list);
+    double Now() const;
+
+    std::atomic<int> m_channelKind{0};
+    std::atomic<double> m_lastActivity{0};
+    std::atomic<bool> m_abort{false};
+    FileInfoList m_listing;
+    FileInfoList m_downloads;
+    // Names of the files this cycle received; the import works them off.
+    QStringList m_fetchedNames;
+    int m_connectTries = 0;
+    QString m_remoteRoot;
+
+private:
+    void Run();
+    void Cycle();
+    void Unpack(const QString &name);
+    void CopyToCopyFolder(const QString &name, const QString &source, const QString &copyFolder);
+    void ImportEpsInfo(const QString &work);
+    bool Dispatch(const QString &work);
+    // Removes every file of folder that matches and is older than hours before now, logging the
+    // cut-off and each removal; logged names are lower-cased when asked.
+    void RemoveOlder(const QString &folder, int hours, const QString &cutLabel,
+                     const std::function<bool(const QString &)> &matches, bool lowerCaseNames);
+
+    QObject *m_owner; // outlives the thread
+    TNimbarDbModule *m_target;
+    TNbDbShareMod *m_share = nullptr;
+    std::function<double()> m_clock;
+    std::atomic<bool> m_ownerDestroying{false};
+    std::atomic<int> m_debugLevel{0};
+    std::atomic<bool> m_terminated{false};
+
+    std::mutex m_eventLock;
+    std::condition_variable m_eventChanged;
+    bool m_stopSet = false;
+    bool m_wakeSet = false;
+
+    mutable std::mutex m_fieldLock;
+    QString m_workFolder;
+    QString m_copyFolder;
+    QString m_user;
+    QString m_password;
+    QString m_host;
+
+    TLinkedList<FileInfo> m_requests{true};
+    std::mutex m_threadLock;
+    std::thread m_thread;
+};

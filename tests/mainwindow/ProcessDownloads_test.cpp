@@ -1,0 +1,290 @@
+#include "core/DataKind.h"
+#include "core/DateTimeHelpers.h"
+#include "core/TNbDbShareMod.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "mainwindow/TBaseCommThread.h"
+#include "tests/core/DatabaseTestSupport.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/fixtures/SampleFiles.h"
+#include "tests/fixtures/ZipWriter.h"
+#include "tests/mainwindow/RecordingOwner.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// 10 March 2024 12:00, the importers' clock; the clean-ups run on the real one.
+const double kNow = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
+
+class ImportingChannel : public TBaseCommThread
+{
+public:
+    using TBaseCommThread::TBaseCommThread;
+    QStringList &fetched() { return m_fetchedNames; }
+};
+
+class FetchImport : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const QString &folder : {data(), work(), copy(), common()})
+            ASSERT_TRUE(QDir().mkpath(folder));
+        module = std::make_unique<TNimbarDbModule>(data(), dir.path(), "NimbdAkt");
+        ASSERT_TRUE(module->CreateDatabase(data()).ok());
+        module->OpenDatabase(data(), "NimbdAkt");
+        module->SetSysInfo(&sysInfo);
+        share = std::make_unique<TNbDbShareMod>(common(), dir.path(), "NimbdShare");
+        channel = std::make_unique<ImportingChannel>(&owner, module.get());
+        channel->SetWorkFolder(work());
+        channel->SetShareModule(share.get());
+    }
+
+    QString data() const { return dir.filePath("data"); }
+    QString work() const { return dir.filePath("TmpData"); }
+    QString copy() const { return dir.filePath("Kopie"); }
+    QString common() const { return dir.filePath("common"); }
+
+    // The archives written into the work folder as the fetch receives them, in lower case.
+    void fetched(const QList<ProviderDataSet::Archive> &archives)
+    {
+        QString error;
+        const QStringList names = ProviderDataSet::writeArchives(archives, work(), &error);
+        ASSERT_EQ(error, "");
+        for (const QString &name : names)
+            channel->fetched() << name.toLower();
+    }
+    void import()
+    {
+        channel->ProcessDownloads();
+        owner.deliver();
+    }
+    // The rows each table should hold after the items' import.
+    std::map<QString, int> rowsOf(const QList<ProviderDataSet::Archive> &archives) const
+    {
+        std::map<QString, int> rows;
+        for (const ProviderDataSet::Archive &archive : archives) {
+            for (const ProviderDataSet::Item &item : archive.items) {
+                const QString table = item.dataKind == DataKind::None
+                                          ? QStringLiteral("Eps")
+                                          : module->TableOfKind(item.dataKind)->sqlName();
+                rows[table] += item.rows;
+            }
+        }
+        return rows;
+    }
+    QStringList filesIn(const QString &folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+    TSysInfo sysInfo{[] { return kNow; }};
+    BoxRecorder boxes;
+    RecordingOwner owner;
+    std::unique_ptr<TNimbarDbModule> module;
+    std::unique_ptr<TNbDbShareMod> share;
+    std::unique_ptr<ImportingChannel> channel;
+};
+
+// The base names between the last "(" and ")" of the "Verwerken ... (" lines.
+QStringList dispatched(const QStringList &lines)
+{
+    QStringList bases;
+    for (const QString &line : lines) {
+        if (line.startsWith("Verwerken ") && line.endsWith(')') &&
+            !line.startsWith("Verwerken epsinfo"))
+            bases << line.mid(line.lastIndexOf('(') + 1).chopped(1);
+    }
+    return bases;
+}
+
+} // namespace
+
+TEST_F(FetchImport, AFetchImportsEveryRowOfItsArchivesInOrder)
+{
+    ProviderDataSet::Shape shape;
+    shape.issueTime = kNow;
+    shape.regions = {1, 2};
+    shape.ensembleMembers = 4;
+    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
+    ASSERT_NO_FATAL_FAILURE(fetched(archives));
+    const QStringList names = channel->fetched();
+
+    import();
+
+    const QStringList lines = owner.lines(0);
+    QStringList expectedStart{"Klaar met ophalen", "Uitpakken bestanden..."};
+    for (const QString &name : names)
+        expectedStart << "Uitpakken: " + name;
+    expectedStart << "Verwerken epsinfo bestand (wepsinfo)";
+    ASSERT_GE(lines.size(), expectedStart.size());
+    EXPECT_EQ(lines.mid(0, expectedStart.size()), expectedStart);
+    EXPECT_EQ(lines.last(), "Klaar met ophalen en verwerken");
+    EXPECT_EQ(lines.filter("Fout").join('\n'), "");
+
+    QStringList indexes;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        for (const ProviderDataSet::Item &item : archive.items)
+            indexes << item.indexName.section('.', 0, 0).toLower();
+    }
+    const QStringList bases = dispatched(lines);
+    EXPECT_EQ(lines.size(), expectedStart.size() + indexes.size() + 1);
+    QStringList sortedBases = bases;
+    sortedBases.sort();
+    indexes.sort();
+    EXPECT_EQ(sortedBases, indexes);
+    // Ensembles come last.
+    const qsizetype ensembles = shape.regions.size();
+    for (qsizetype i = 0; i < bases.size(); ++i)
+        EXPECT_EQ(bases[i].startsWith("ep"), i >= bases.size() - ensembles) << i;
+
+    Inspect db(data());
+    for (const auto &[table, rows] : rowsOf(archives))
+        EXPECT_EQ(db.count(table), rows) << table.toStdString();
+    Inspect shared(common());
+    EXPECT_EQ(shared.count("EpsInfo"), 2 * shape.stationsPerRegion + 4 + 1);
+    // What the archives held is gone, the archives stay.
+    QStringList archiveNames;
+    for (const ProviderDataSet::Archive &archive : archives)
+        archiveNames << archive.name;
+    archiveNames.sort();
+    EXPECT_EQ(filesIn(work()), archiveNames);
+}
+
+TEST_F(FetchImport, AnIndexThatCannotBeUsedEndsOnlyItselfAndTheNextIsImported)
+{
+    ProviderDataSet::Item bad = ProviderDataSet::text(DataKind::ShortTexts, 1, AddHours(kNow, -1));
+    bad.record.date = 20241310; // month 13
+    const ProviderDataSet::Item good = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    ASSERT_NE(bad.indexName, good.indexName);
+    ASSERT_NO_FATAL_FAILURE(fetched({{"Wk1011aa.zip", {bad}, {}}, {"Wk1012aa.zip", {good}, {}}}));
+
+    import();
+
+    const QString badBase = bad.indexName.section('.', 0, 0).toLower();
+    const QString goodBase = good.indexName.section('.', 0, 0).toLower();
+    EXPECT_EQ(dispatched(owner.lines(0)), (QStringList{badBase, goodBase}));
+    EXPECT_EQ(owner.lines(0).last(), "Klaar met ophalen en verwerken");
+    const QStringList shown = boxes.boxes();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("Algemene leesfout") && shown[0].contains(bad.indexName))
+        << shown[0].toStdString();
+    Inspect db(data());
+    EXPECT_EQ(db.count(module->TableOfKind(DataKind::ShortTexts)->sqlName()), good.rows);
+}
+
+TEST_F(FetchImport, BrokenArchivesUnknownKindsAndOtherFilesLeaveTheRestToImport)
+{
+    const ProviderDataSet::Item text = ProviderDataSet::text(DataKind::LongTexts, 1, kNow);
+    ASSERT_TRUE(testsupport::writeFile(work() + "/bad.zip", "PK\x03\x04 no archive"));
+    ASSERT_TRUE(testsupport::writeFile(work() + "/notes.txt", "not packed"));
+    ASSERT_TRUE(
+        ZipWriter::write(work() + "/xx1012aa.zip", {{"xx1012aa.inf", QByteArray(80, '\0'), {}}}));
+    channel->fetched() << "bad.zip"
+                       << "notes.txt"
+                       << "xx1012aa.zip"
+                       << "../escape.zip";
+    ASSERT_NO_FATAL_FAILURE(fetched({{"Wl1012aa.zip", {text}, {}}}));
+
+    import();
+
+    const QStringList lines = owner.lines(0);
+    EXPECT_TRUE(lines.contains("Uitpakken: notes.txt"));
+    EXPECT_EQ(lines.filter("Fout : ").size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("Fout : ../escape.zip"));
+    EXPECT_TRUE(lines.contains("Geen aktie voor deze files: xx1012aa"));
+    EXPECT_TRUE(lines.contains("Verwerken tekst lange termijn (" +
+                               text.indexName.section('.', 0, 0).toLower() + ")"));
+    EXPECT_EQ(lines.last(), "Klaar met ophalen en verwerken");
+    // The broken archive is deleted; the unknown kind's files go with the final clean.
+    EXPECT_FALSE(QFileInfo::exists(work() + "/bad.zip"));
+    EXPECT_FALSE(QFileInfo::exists(work() + "/xx1012aa.inf"));
+    Inspect db(data());
+    EXPECT_EQ(db.count(module->TableOfKind(DataKind::LongTexts)->sqlName()), text.rows);
+}
+
+TEST_F(FetchImport, TheCopyFolderKeepsTimesAndHoldsOneTextPerRegion)
+{
+    channel->SetCopyFolder(copy());
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime hourAgo = now.addSecs(-3600);
+    for (const char *name : {"wk0508aa.zip", "wk0508aa.txt", "wk0508bb.zip", "tk0508aa.zip",
+                             "ob0202aa.zip", ".wk0508aa.zip"})
+        ASSERT_TRUE(SampleFiles::make(copy() + "/" + name, "oud", hourAgo));
+    ASSERT_TRUE(SampleFiles::make(copy() + "/ob0101aa.zip", "oud", now.addDays(-8)));
+    ASSERT_TRUE(SampleFiles::make(copy() + "/ob0303aa.zip", "oud", now.addDays(-6)));
+
+    const ProviderDataSet::Item text = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    ASSERT_NO_FATAL_FAILURE(fetched({{"Wk1012aa.zip", {text}, {}}}));
+    const QDateTime served = now.addSecs(-7200).addMSecs(-now.time().msec());
+    ASSERT_TRUE(SampleFiles::setModified(work() + "/Wk1012aa.zip", served));
+
+    import();
+
+    EXPECT_EQ(filesIn(copy()), (QStringList{".wk0508aa.zip", "ob0202aa.zip", "ob0303aa.zip",
+                                            "tk0508aa.zip", "wk0508bb.zip", "wk1012aa.zip"}));
+    EXPECT_EQ(QFileInfo(copy() + "/wk1012aa.zip").lastModified(), served);
+    EXPECT_EQ(testsupport::readFile(copy() + "/wk1012aa.zip"),
+              testsupport::readFile(work() + "/Wk1012aa.zip"));
+    EXPECT_EQ(owner.lines(0).filter("Error").join('\n'), "");
+}
+
+TEST_F(FetchImport, ANameWhoseRegionIsNoCodeCleansNothing)
+{
+    channel->SetCopyFolder(copy());
+    channel->SetDebugLevel(5);
+    ASSERT_TRUE(SampleFiles::make(copy() + "/wk0508aa.txt", "oud",
+                                  QDateTime::currentDateTime().addSecs(-3600)));
+    ASSERT_TRUE(ZipWriter::write(work() + "/wk1012*a.zip", {{"note.txt", "x", {}}}));
+    channel->fetched() << "wk1012*a.zip";
+
+    import();
+
+    EXPECT_TRUE(QFileInfo::exists(copy() + "/wk0508aa.txt"));
+    EXPECT_TRUE(QFileInfo::exists(copy() + "/wk1012*a.zip"));
+    EXPECT_EQ(owner.lines(5).filter("Clean").size(), 1);
+    EXPECT_EQ(owner.lines(5).filter("Clean: ").size(), 0);
+}
+
+TEST_F(FetchImport, ACycleWithoutFilesKeepsOnlyArchivesOfTheLastDay)
+{
+    channel->SetDebugLevel(50);
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct
+    {
+        const char *name;
+        qint64 secondsAgo;
+        bool stays;
+    } files[] = {
+        {"r1101150.zip", 22 * 3600, true}, {"R1091150.ZIP", 26 * 3600, false},
+        {"wmessage.zip", 48 * 3600, true}, {"wk1012aa.inf", 60, false},
+        {"wk1012aa.txt", 60, false},       {".hidden", 48 * 3600, true},
+    };
+    for (const auto &file : files)
+        ASSERT_TRUE(
+            SampleFiles::make(work() + "/" + file.name, "x", now.addSecs(-file.secondsAgo)));
+    ASSERT_TRUE(QDir().mkpath(work() + "/folder.txt"));
+
+    import();
+
+    EXPECT_EQ(owner.lines(0), (QStringList{"Klaar met ophalen", "Geen bestanden opgehaald"}));
+    for (const auto &file : files)
+        EXPECT_EQ(QFileInfo::exists(work() + "/" + file.name), file.stays) << file.name;
+    EXPECT_TRUE(QFileInfo(work() + "/folder.txt").isDir());
+    const QStringList removals = owner.lines(50).filter("Verwijder ");
+    EXPECT_EQ(removals.size(), 3);
+    EXPECT_EQ(removals.filter("Verwijder r1091150.zip ").size(), 1); // named in lower case
+    EXPECT_EQ(owner.lines(50).filter("DelrelEx: " + work() + "/.zip 0").size(), 2);
+    EXPECT_EQ(owner.lines(50).filter("DelrelEx: " + work() + "/wmessage.zip 24").size(), 1);
+}

@@ -1,0 +1,244 @@
+#include "mainwindow/TBaseCommThread.h"
+
+#include "tests/mainwindow/RecordingOwner.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+
+// Allocations made on the calling thread while counting is on.
+namespace {
+thread_local bool t_counting = false;
+thread_local int t_allocations = 0;
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    if (t_counting)
+        ++t_allocations;
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+// A channel without a transfer: each cycle with requests takes them all, noting the abort flag
+// it found.
+class TestChannel : public TBaseCommThread
+{
+public:
+    using TBaseCommThread::TBaseCommThread;
+
+    QStringList &fetched() { return m_fetchedNames; }
+    std::vector<bool> abortAtFetch() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_abortAtFetch;
+    }
+
+protected:
+    QString ChannelName() const override { return QStringLiteral("test"); }
+    void FetchRequests() override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_abortAtFetch.push_back(Aborted());
+        }
+        while (FileInfo *request = Requests().DeleteAt(0))
+            delete request;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<bool> m_abortAtFetch;
+};
+
+// A thread function that fails before its first wait.
+class FailingChannel : public TBaseCommThread
+{
+public:
+    using TBaseCommThread::TBaseCommThread;
+
+protected:
+    void Execute() override { throw std::runtime_error("kapot"); }
+};
+
+FileInfo *request(const QString &name)
+{
+    auto *info = new FileInfo;
+    info->setName(name);
+    return info;
+}
+
+class CommThread : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        channel.SetWorkFolder(dir.path());
+    }
+
+    QTemporaryDir dir;
+    RecordingOwner owner;
+    TestChannel channel{&owner, nullptr};
+};
+
+struct LevelCase
+{
+    const char *name;
+    int debugLevel;
+    int level;
+    bool posted;
+};
+
+class CommThreadLevels : public testing::TestWithParam<LevelCase>
+{
+};
+
+} // namespace
+
+TEST_P(CommThreadLevels, LinesAboveTheDebugLevelAreDropped)
+{
+    RecordingOwner owner;
+    TestChannel channel(&owner, nullptr);
+    channel.SetDebugLevel(GetParam().debugLevel);
+    channel.Log(GetParam().level, QStringLiteral("regel"));
+    // Other messages are never filtered.
+    channel.PostToOwner(WM_COMM_PROGRESS, 40);
+    owner.deliver();
+    EXPECT_EQ(owner.lines(), GetParam().posted ? QStringList{"regel"} : QStringList());
+    EXPECT_EQ(owner.countOf(WM_COMM_PROGRESS, 40), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommThreadLevels,
+                         testing::Values(LevelCase{"protocol_at_connection", 20, 30, false},
+                                         LevelCase{"protocol_at_protocol", 30, 30, true},
+                                         LevelCase{"user_at_zero", 0, 0, true},
+                                         LevelCase{"import_at_zero", 0, 5, false},
+                                         LevelCase{"age_removal_at_fifty", 50, 50, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CommThread, AnEmptyTextIsPostedAsALine)
+{
+    channel.PostText(WM_COMM_LOG, 0, QString());
+    owner.deliver();
+    ASSERT_EQ(owner.posted.size(), 1u);
+    EXPECT_EQ(owner.posted[0].msg, WM_COMM_LOG);
+    EXPECT_EQ(owner.posted[0].wParam, 0);
+    EXPECT_TRUE(owner.posted[0].text.isEmpty());
+}
+
+TEST_F(CommThread, NothingIsPostedOrAllocatedWhileTheOwnerIsBeingDestroyed)
+{
+    const QString text = QStringLiteral("Bestand ontvangen: wk1012aa.zip");
+    const auto allocationsOf = [&] {
+        t_allocations = 0;
+        t_counting = true;
+        channel.PostText(WM_COMM_LOG, 0, text);
+        channel.PostToOwner(WM_COMM_BUSY, 1);
+        t_counting = false;
+        return t_allocations;
+    };
+    EXPECT_GT(allocationsOf(), 0); // the count sees a post
+    owner.deliver();
+    owner.posted.clear();
+
+    channel.SetOwnerDestroying(true);
+    EXPECT_EQ(allocationsOf(), 0);
+    channel.Abort(true);
+    owner.deliver();
+    EXPECT_TRUE(owner.posted.empty());
+}
+
+TEST_F(CommThread, StopWhileSuspendedLogsStartAndEndAndRunsNoCycle)
+{
+    channel.Requests().PushBack(request("wk1012aa.zip"));
+    channel.Wake();
+    channel.Stop();
+    owner.deliver();
+    EXPECT_EQ(owner.lines(),
+              (QStringList{"Communicatie : test gestart", "Communicatie : test gestopt"}));
+    EXPECT_EQ(owner.countOf(WM_COMM_BUSY, kCommCycle), 0);
+    EXPECT_EQ(owner.countOf(WM_COMM_STATE, kCommEndedUnasked), 0);
+    EXPECT_TRUE(channel.abortAtFetch().empty());
+    EXPECT_EQ(channel.Requests().Count(), 1);
+}
+
+TEST_F(CommThread, AbortWhileIdleEmptiesTheQueueAndTheFlagHoldsUntilACycleWithRequests)
+{
+    channel.Resume();
+    channel.Requests().PushBack(request("wk1012aa.zip"));
+    channel.Requests().PushFront(request("r1999999.zip"));
+    channel.Abort(true);
+    EXPECT_EQ(channel.Requests().Count(), 0);
+    EXPECT_TRUE(channel.Aborted());
+
+    // A cycle without requests leaves it set.
+    channel.Wake();
+    ASSERT_TRUE(owner.waitFor(WM_COMM_BUSY, kCommIdle, 2));
+    ASSERT_TRUE(owner.waitFor(WM_COMM_LOG, 0, 4)); // start, abort, the import's two lines
+    EXPECT_TRUE(channel.Aborted());
+    EXPECT_TRUE(channel.abortAtFetch().empty());
+
+    channel.Requests().PushBack(request("wk1012aa.zip"));
+    channel.Wake();
+    ASSERT_TRUE(owner.waitFor(WM_COMM_BUSY, kCommIdle, 3));
+    EXPECT_EQ(channel.abortAtFetch(), std::vector<bool>{false});
+    EXPECT_FALSE(channel.Aborted());
+    channel.Stop();
+    owner.deliver();
+    const QStringList lines = owner.lines();
+    EXPECT_EQ(lines.count("Verbinding verbroken door gebruiker"), 1);
+    EXPECT_EQ(lines.count("Geen bestanden opgehaald"), 2);
+    EXPECT_EQ(owner.countOf(WM_COMM_BUSY, kCommCycle), 2);
+}
+
+TEST_F(CommThread, AThreadFunctionThatEndsUnaskedReportsStateTwo)
+{
+    FailingChannel failing(&owner, nullptr);
+    failing.Resume();
+    ASSERT_TRUE(owner.waitFor(WM_COMM_STATE, kCommEndedUnasked));
+    failing.Join();
+    EXPECT_EQ(owner.lines(), QStringList{"Fout : kapot"});
+}
+
+TEST_F(CommThread, TeardownDeletesExactlyTheNamesLeftInTheList)
+{
+    QTemporaryDir outer;
+    const QString work = outer.filePath("TmpData");
+    for (const char *name : {"TmpData/wk1012aa.zip", "TmpData/wk1012aa.inf", "TmpData/r1101150.zip",
+                             "TmpData/keep.txt", "outside.txt"})
+        ASSERT_TRUE(testsupport::writeFile(outer.filePath(name), "x"));
+    {
+        auto doomed = std::make_unique<TestChannel>(&owner, nullptr);
+        doomed->SetWorkFolder(work);
+        doomed->fetched() << "wk1012aa.zip"
+                          << "wk1012aa.inf"
+                          << "../outside.txt"
+                          << "missing.zip";
+        doomed->Resume();
+        doomed->Stop();
+    }
+    EXPECT_EQ(QDir(work).entryList(QDir::Files, QDir::Name),
+              (QStringList{"keep.txt", "r1101150.zip"}));
+    EXPECT_TRUE(QFile::exists(outer.filePath("outside.txt")));
+}
