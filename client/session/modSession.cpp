@@ -1,7 +1,7 @@
 #include "client/session/modSession.h"
 
-#include "client/shell/ClientSettings.h"
-#include "client/shell/ClientText.h"
+#include "client/base/ClientSettings.h"
+#include "client/base/ClientText.h"
 #include "client/transport/clsFTP.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/text/Cp1252.h"

@@ -1,7 +1,7 @@
 #include "client/transport/clsFTP.h"
 
-#include "client/shell/ClientError.h"
-#include "client/shell/FileFunctions.h"
+#include "client/base/ClientError.h"
+#include "client/base/FileFunctions.h"
 #include "client/transport/FtpMaskList.h"
 #include "client/transport/clsFTPClient.h"
 #include "platform/files/FileHelpers.h"
