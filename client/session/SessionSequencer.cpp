@@ -545,7 +545,7 @@ void SessionSequencer::oFtp_Error(int action, const FtpErrorInfo &error)
                           modMain::Error);
         }
         const QString state = clsFTP::SessionStateName(action);
-        if (action != clsFTP::ActionConnect && action != 4) {
+        if (action != clsFTP::ActionConnect && action != clsFTP::ActionLogIn) {
             if (m_ftp && SessionConnected(*m_ftp)) {
                 if (const auto &running = m_session.RunningAction) {
                     m_session.FailedFiles << number + QLatin1Char(' ') + running->Owner() +

@@ -22,6 +22,9 @@
 
 namespace {
 
+// How often the visible dialog looks at the routing table and the interfaces.
+constexpr int kConnectionPollMs = 1000;
+
 QLabel *heading(QWidget *parent, const QString &text)
 {
     auto *label = new QLabel(text, parent);
@@ -66,6 +69,10 @@ frmSetup::frmSetup(modMain &main, clsRas &engine, ClientInstallation installatio
 {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("Instellingen communicatie via internet"));
+    tmrConnection = new QTimer(this);
+    tmrConnection->setObjectName(QStringLiteral("tmrConnection"));
+    tmrConnection->setInterval(kConnectionPollMs);
+    connect(tmrConnection, &QTimer::timeout, this, &frmSetup::tmrConnection_Timer);
 
     auto *picture1 = panel(this, "Picture1");
     auto *label2 = named(new QLabel(QStringLiteral("&Gebruikersnaam"), picture1), "Label2");
@@ -168,7 +175,7 @@ frmSetup::~frmSetup() = default;
 
 SetupChoices::Connection frmSetup::CurrentConnection() const
 {
-    // One look at the routing table for both flags: this runs on every paint.
+    // One look at the routing table for both flags: this runs on every tick of the poll.
     quint32 flags = 0;
     m_net.ConnectedState(&flags);
     return {m_engine.RasInstalled(), (flags & modIsNetConnect::ViaLan) != 0,
@@ -196,13 +203,20 @@ void frmSetup::Form_Load()
     chkCommInSystray->setChecked(settings.CommInSystray);
 }
 
-void frmSetup::paintEvent(QPaintEvent *event)
+void frmSetup::showEvent(QShowEvent *event)
 {
-    Form_Paint();
-    QDialog::paintEvent(event);
+    tmrConnection_Timer();
+    tmrConnection->start();
+    QDialog::showEvent(event);
 }
 
-void frmSetup::Form_Paint()
+void frmSetup::hideEvent(QHideEvent *event)
+{
+    tmrConnection->stop();
+    QDialog::hideEvent(event);
+}
+
+void frmSetup::tmrConnection_Timer()
 {
     if (lstConnectionType->currentIndex() != SetupChoices::Detect)
         return;

@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class clsRas;
 class frmRas;
 class modMain;
@@ -47,9 +48,12 @@ public:
     QPushButton *CmdShowLogs;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
+    // Looks at the connection while the dialog is visible.
+    QTimer *tmrConnection;
 
     void Form_Load();
-    void Form_Paint();
+    // Names the connection there is now in the detect entry, while that entry is chosen.
+    void tmrConnection_Timer();
     void lstConnectionType_Click();
     void TxtTimeOut_LostFocus();
     void CmdProperties_Click();
@@ -66,7 +70,8 @@ public:
     void done(int result) override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

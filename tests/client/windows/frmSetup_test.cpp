@@ -173,14 +173,19 @@ TEST_F(SetupDialog, TheHangUpChoiceFollowsTheEntryAndDetectionFollowsTheConnecti
     dialog.lstConnectionType->setCurrentIndex(SetupChoices::ViaLan);
     EXPECT_FALSE(dialog.chkRasAutoDisconnect->isVisible());
 
-    // A repaint names the connection there is now.
+    // While the dialog shows, its poll names the connection there is now; hidden, it stops.
     dialog.lstConnectionType->setCurrentIndex(SetupChoices::Detect);
+    EXPECT_TRUE(dialog.tmrConnection->isActive());
     net.Write(NetFixture::ModemInterfaces(), true);
-    dialog.repaint();
-    EXPECT_EQ(dialog.lstConnectionType->itemText(2), "Automatisch detecteren (Modem)");
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        return dialog.lstConnectionType->itemText(2) == "Automatisch detecteren (Modem)";
+    })) << dialog.lstConnectionType->itemText(2).toStdString();
     net.Write({}, true);
-    dialog.repaint();
-    EXPECT_EQ(dialog.lstConnectionType->itemText(2), "Automatisch detecteren");
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        return dialog.lstConnectionType->itemText(2) == "Automatisch detecteren";
+    })) << dialog.lstConnectionType->itemText(2).toStdString();
+    dialog.hide();
+    EXPECT_FALSE(dialog.tmrConnection->isActive());
 }
 
 class SetupTimeOut : public SetupDialog, public testing::WithParamInterface<TimeOutRow>
