@@ -2,6 +2,7 @@
 // debug runs, the logo's menu, the hang-up dialog and the manual session from the start window.
 #include "client/base/ClientExit.h"
 #include "client/base/ClientSettingsFile.h"
+#include "client/transport/clsFTP.h"
 #include "client/windows/SessionRoute.h"
 #include "client/windows/TrayShell.h"
 #include "client/windows/Twips.h"
@@ -34,6 +35,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace feedbacktest;
 using testsupport::readFile;
@@ -103,6 +106,31 @@ protected:
         });
         timer->start(10);
     }
+    // Acts once, after the window has shown a transfer's progress report that makes the
+    // condition hold; the act runs on the next turn of the session's wait.
+    void whenProgress(const std::function<bool(qint64 bytes)> &condition,
+                      const std::function<void()> &look, const std::function<void()> &act)
+    {
+        // The session's FTP object exists from before the log-in; the reports come later.
+        auto *finder = new QTimer(&m_context);
+        QObject::connect(finder, &QTimer::timeout, finder, [this, finder, condition, look, act] {
+            clsFTP *ftp = window().Sequencer().Ftp();
+            if (!ftp)
+                return;
+            finder->stop();
+            auto done = std::make_shared<bool>(false);
+            QObject::connect(
+                ftp, &clsFTP::Progress, &m_context,
+                [this, done, condition, look, act](int, const QString &, qint64 bytes) {
+                    if (*done || !condition(bytes))
+                        return;
+                    *done = true;
+                    look();
+                    QTimer::singleShot(0, &m_context, act);
+                });
+        });
+        finder->start(1);
+    }
     // The visible segments as a count, -1 when they are not the first ones without a gap.
     int visibleSegments()
     {
@@ -159,10 +187,13 @@ TEST_F(Window, ShowsTheTransferItsAmountRateAndBarAndUnloadsAfterTheQuit)
         QLabel *front = nullptr;
     } seen;
     bool midway = false;
-    when(
-        [&] {
+    int atQuit = -1;
+    // Judged at each progress report the window has shown, so that the end of the second burst
+    // is not missed.
+    whenProgress(
+        [&](qint64 bytes) {
             static const QRegularExpression amount("^[0-9.,]+ / 96[.,]0 kB$");
-            return w.lblProgress->isVisibleTo(&w) &&
+            return bytes == 65536 && w.lblProgress->isVisibleTo(&w) &&
                    amount.match(w.lblProgress->text()).hasMatch() &&
                    !w.txtKbRate->text().isEmpty() && visibleSegments() >= 10 &&
                    visibleSegments() <= 90;
@@ -175,7 +206,10 @@ TEST_F(Window, ShowsTheTransferItsAmountRateAndBarAndUnloadsAfterTheQuit)
                     visibleSegments(),      w.lblProgress->isVisibleTo(&w),
                     w.CmdQuit->isEnabled(), w.PictureInFront()};
             testsupport::keepScreenshot(&w, "session-progress");
-            // Enough seen: the quit button ends the session without waiting for the rest.
+        },
+        // Enough seen: the quit button ends the session without waiting for the rest.
+        [&] {
+            atQuit = visibleSegments();
             w.CmdQuit->click();
         });
 
@@ -195,7 +229,8 @@ TEST_F(Window, ShowsTheTransferItsAmountRateAndBarAndUnloadsAfterTheQuit)
     EXPECT_LT(seen.segments, 101);
     ASSERT_EQ(w.MyPbarFill.size(), 101u);
     // From the quit on the window keeps what the transfer showed.
-    EXPECT_EQ(visibleSegments(), seen.segments);
+    EXPECT_GE(atQuit, seen.segments);
+    EXPECT_EQ(visibleSegments(), atQuit);
 
     EXPECT_EQ(returned, 1);
     EXPECT_TRUE(w.isHidden());
