@@ -1,9 +1,9 @@
 #include "client/session/ServerConnection.h"
 
+#include "client/base/ClientSettingsFile.h"
+#include "client/base/modMain.h"
 #include "client/session/HangUpQuestion.h"
 #include "client/session/SessionState.h"
-#include "client/shell/ClientSettingsFile.h"
-#include "client/shell/modMain.h"
 #include "client/transport/clsFTP.h"
 #include "client/transport/clsRas.h"
 #include "client/transport/clsRasPhoneEntries.h"

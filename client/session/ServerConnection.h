@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/shell/modIsNetConnect.h"
+#include "client/base/modIsNetConnect.h"
 #include "platform/registry/Registry.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "client/session/SessionPassword.h"
 
-#include "client/shell/ClientError.h"
-#include "client/shell/modMain.h"
+#include "client/base/ClientError.h"
+#include "client/base/modMain.h"
 #include "platform/ini/IniFile.h"
 
 #include <QFileInfo>

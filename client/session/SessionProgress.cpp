@@ -1,10 +1,10 @@
 #include "client/session/SessionProgress.h"
 
+#include "client/base/modMain.h"
 #include "client/session/SessionState.h"
 #include "client/session/SessionView.h"
 #include "client/session/clsZip.h"
 #include "client/session/modSession.h"
-#include "client/shell/modMain.h"
 #include "client/transport/clsFTP.h"
 
 #include <QLocale>

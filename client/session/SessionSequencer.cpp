@@ -1,5 +1,10 @@
 #include "client/session/SessionSequencer.h"
 
+#include "client/base/ClientError.h"
+#include "client/base/ClientSettingsFile.h"
+#include "client/base/FileFunctions.h"
+#include "client/base/MessageBoxes.h"
+#include "client/base/modMain.h"
 #include "client/session/SessionPassword.h"
 #include "client/session/SessionView.h"
 #include "client/session/clsAction.h"
@@ -7,11 +12,6 @@
 #include "client/session/clsMessages.h"
 #include "client/session/clsZip.h"
 #include "client/session/modSession.h"
-#include "client/shell/ClientError.h"
-#include "client/shell/ClientSettingsFile.h"
-#include "client/shell/FileFunctions.h"
-#include "client/shell/MessageBoxes.h"
-#include "client/shell/modMain.h"
 #include "client/transport/clsFTP.h"
 #include "client/transport/clsRas.h"
 #include "client/transport/clsRasConnection.h"
@@ -545,7 +545,7 @@ void SessionSequencer::oFtp_Error(int action, const FtpErrorInfo &error)
                           modMain::Error);
         }
         const QString state = clsFTP::SessionStateName(action);
-        if (action != clsFTP::ActionConnect && action != 4) {
+        if (action != clsFTP::ActionConnect && action != clsFTP::ActionLogIn) {
             if (m_ftp && SessionConnected(*m_ftp)) {
                 if (const auto &running = m_session.RunningAction) {
                     m_session.FailedFiles << number + QLatin1Char(' ') + running->Owner() +

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "client/base/ClientCommandLine.h"
 #include "client/session/ServerConnection.h"
 #include "client/session/SessionProgress.h"
 #include "client/session/SessionState.h"
-#include "client/shell/ClientCommandLine.h"
 #include "client/transport/RasDialWindow.h"
 #include "platform/registry/Registry.h"
 

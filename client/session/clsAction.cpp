@@ -1,9 +1,9 @@
 #include "client/session/clsAction.h"
 
+#include "client/base/ClientText.h"
+#include "client/base/modMain.h"
 #include "client/session/SessionState.h"
 #include "client/session/modSession.h"
-#include "client/shell/ClientText.h"
-#include "client/shell/modMain.h"
 #include "client/transport/clsFTP.h"
 #include "platform/files/FileHelpers.h"
 

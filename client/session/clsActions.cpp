@@ -1,11 +1,11 @@
 #include "client/session/clsActions.h"
 
+#include "client/base/ClientError.h"
+#include "client/base/ClientText.h"
+#include "client/base/modMain.h"
 #include "client/session/SessionState.h"
 #include "client/session/clsAction.h"
 #include "client/session/modSession.h"
-#include "client/shell/ClientError.h"
-#include "client/shell/ClientText.h"
-#include "client/shell/modMain.h"
 #include "platform/files/FileHelpers.h"
 
 #include <QDate>

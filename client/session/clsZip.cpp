@@ -1,10 +1,10 @@
 #include "client/session/clsZip.h"
 
+#include "client/base/ClientText.h"
+#include "client/base/modMain.h"
 #include "client/session/SessionState.h"
 #include "client/session/ZipComponent.h"
 #include "client/session/modSession.h"
-#include "client/shell/ClientText.h"
-#include "client/shell/modMain.h"
 #include "platform/files/FileHelpers.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,9 @@
 #include "client/session/modSession.h"
 
-#include "client/shell/ClientSettings.h"
-#include "client/shell/ClientText.h"
+#include "client/base/ClientSettings.h"
+#include "client/base/ClientText.h"
 #include "client/transport/clsFTP.h"
+#include "client/transport/clsFTPClient.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/text/Cp1252.h"
 
@@ -82,5 +83,5 @@ bool ReplaceFiles(const ClientSettings &settings, const QString &owner)
 bool SessionConnected(const clsFTP &session)
 {
     // The session state 1 is a closed control connection.
-    return session.Connected() && session.SessionState() != 1;
+    return session.Connected() && session.SessionState() != clsFTPClient::StateDisconnected;
 }

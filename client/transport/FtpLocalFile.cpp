@@ -1,6 +1,6 @@
 #include "client/transport/FtpLocalFile.h"
 
-#include "client/shell/ClientError.h"
+#include "client/base/ClientError.h"
 
 #include <QFile>
 

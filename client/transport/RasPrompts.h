@@ -32,4 +32,7 @@ public:
     virtual std::optional<NewEntry> CreateEntry(QWidget *owner, const NameCheck &check) = 0;
     virtual std::optional<QByteArray> EditEntry(QWidget *owner, const QString &name,
                                                 const QByteArray &options) = 0;
+    // Around a dial that blocks until it has ended: the program shows the wait pointer.
+    virtual void DialStarting() {}
+    virtual void DialEnded() {}
 };

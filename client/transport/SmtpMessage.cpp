@@ -1,6 +1,6 @@
 #include "client/transport/SmtpMessage.h"
 
-#include "client/shell/FileFunctions.h"
+#include "client/base/FileFunctions.h"
 
 #include <QRandomGenerator>
 

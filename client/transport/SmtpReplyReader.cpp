@@ -1,6 +1,6 @@
 #include "client/transport/SmtpReplyReader.h"
 
-#include "client/shell/ClientText.h"
+#include "client/base/ClientText.h"
 #include "platform/text/Cp1252.h"
 
 namespace {

@@ -1,21 +1,23 @@
 #include "client/transport/clsFTP.h"
 
-#include "client/shell/ClientError.h"
-#include "client/shell/FileFunctions.h"
+#include "client/base/ClientError.h"
+#include "client/base/FileFunctions.h"
 #include "client/transport/FtpMaskList.h"
 #include "client/transport/clsFTPClient.h"
 #include "platform/files/FileHelpers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +25,6 @@
 namespace {
 
 const QDate kDayZero(1899, 12, 30);
-constexpr int kDisconnectWaitMs = 10000;
 // A change of folder that the server refuses with 550 is an answer, not an error.
 constexpr int kFolderRefused = 16550;
 // What a keyed list says when a key is taken already.
@@ -90,6 +91,7 @@ clsFTP::clsFTP(QObject *parent)
     connect(client, &clsFTPClient::OnDeleteFile, this, relayTo(Delete));
     connect(client, &clsFTPClient::OnDataTransferProgress, this, &clsFTP::onProgress);
     connect(client, &clsFTPClient::OnStateChange, this, &clsFTP::StateChanged);
+    connect(client, &clsFTPClient::OnStateChange, this, &clsFTP::endWaitIfDone);
     connect(client, &clsFTPClient::SessionProtocolMessage, this, &clsFTP::Message);
 }
 
@@ -235,16 +237,37 @@ void clsFTP::run(Completion which, const std::function<void()> &start)
 
 // Runs until the operation's completion resets it. The client's state cannot tell: it is 0
 // already while a rename waits for the answer to RNTO. A closed connection (state 1) ends it.
+// The loop sleeps until an event comes: every change of the flags or of the client's state
+// checks whether the wait is over, and a quit gives up after its bound.
 void clsFTP::WaitForCompletion()
 {
-    const QDeadlineTimer deadline(kDisconnectWaitMs);
-    do {
-        QThread::msleep(1);
-        QCoreApplication::processEvents();
-        if (m_boundedWait && deadline.hasExpired())
-            break;
-    } while ((m_connecting || m_connected) && m_waiting && m_FTPClient->FtpSessionState() != 1);
+    // One turn of the queue even when the operation ended at once.
+    QCoreApplication::processEvents();
+    if (waitGoesOn()) {
+        QEventLoop loop;
+        QTimer bound;
+        if (m_boundedWait) {
+            bound.setSingleShot(true);
+            connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+            bound.start(m_quitWaitMs);
+        }
+        QEventLoop *outer = std::exchange(m_waitLoop, &loop);
+        loop.exec();
+        m_waitLoop = outer;
+    }
     ResetOperation(NoAction);
+}
+
+bool clsFTP::waitGoesOn() const
+{
+    return (m_connecting || m_connected) && m_waiting &&
+           m_FTPClient->FtpSessionState() != clsFTPClient::StateDisconnected;
+}
+
+void clsFTP::endWaitIfDone()
+{
+    if (m_waitLoop && !waitGoesOn())
+        m_waitLoop->quit();
 }
 
 void clsFTP::ResetOperation(int action)
@@ -257,6 +280,7 @@ void clsFTP::ResetOperation(int action)
     m_connecting = false;
     m_boundedWait = false;
     m_waiting = false;
+    endWaitIfDone();
 }
 
 void clsFTP::relay(Completion which, int status)
@@ -306,6 +330,7 @@ void clsFTP::RaiseFtpSessionError(const QString &procedure, int number, const QS
     const FtpErrorInfo error{number, description, source, QStringLiteral("clsFTP.") + procedure};
     emit Error(m_currentAction, error);
     m_waiting = false;
+    endWaitIfDone();
 }
 
 // ---- session
@@ -313,13 +338,15 @@ void clsFTP::RaiseFtpSessionError(const QString &procedure, int number, const QS
 void clsFTP::Abort(bool quiet)
 {
     // The state before the cancel tells whether something was running.
-    const int state = m_FTPClient->FtpSessionState();
+    const clsFTPClient::SessionState state = m_FTPClient->FtpSessionState();
     const quint64 before = m_completions;
     m_FTPClient->CancelAsyncMethod();
     // A cancelled quit reports nothing; its wait ends here.
-    if (m_completions == before)
+    if (m_completions == before) {
         m_waiting = false;
-    if (state != 0 && state != 19 && !quiet)
+        endWaitIfDone();
+    }
+    if (state != clsFTPClient::StateReady && state != clsFTPClient::StateClosing && !quiet)
         emit Message(QStringLiteral("Actie geannuleerd door gebruiker."), 0);
 }
 

@@ -13,6 +13,7 @@
 
 class clsFTPClient;
 class FtpMaskList;
+class QEventLoop;
 
 // The blocking FTP session of the client: each operation starts the protocol client's
 // asynchronous operation and processes events until it has ended, so timers, socket events and
@@ -27,6 +28,8 @@ public:
     enum Action {
         NoAction = 0,
         ActionConnect = 2,
+        // Not an operation of its own: the log-in step of a connect, as its errors report it.
+        ActionLogIn = 4,
         ActionSetCurrentDirectory = 6,
         ActionFileDelete = 7,
         ActionDirectoryDelete = 8,
@@ -62,8 +65,11 @@ public:
     // Cancels the running operation; unless quiet, says so through Message().
     void Abort(bool quiet = false);
     bool Connect();
-    // Says goodbye to the server, waiting at most 10 seconds; failures are ignored.
+    // Says goodbye to the server, waiting at most QuitWait() milliseconds (10 seconds unless
+    // set); failures are ignored.
     void Disconnect();
+    int QuitWait() const { return m_quitWaitMs; }
+    void setQuitWait(int milliseconds) { m_quitWaitMs = milliseconds; }
     bool Connected() const { return m_connected; }
     bool Busy() const;
     bool DataTransferInProgress() const;
@@ -157,6 +163,8 @@ private:
     void begin(int action, const QString &text, qint64 totalBytes = 0);
     void run(Completion which, const std::function<void()> &start);
     void WaitForCompletion();
+    bool waitGoesOn() const;
+    void endWaitIfDone();
     void ResetOperation(int action);
     void relay(Completion which, int status);
     void onProgress(qint64 bytes);
@@ -190,6 +198,9 @@ private:
     double m_rate = 0;
     quint64 m_completions = 0;
     TickSource m_tick;
+    int m_quitWaitMs = 10000;
+    // The innermost running wait; nullptr when none runs.
+    QEventLoop *m_waitLoop = nullptr;
     // Last, so that it goes first and reports nothing into members already gone.
     std::unique_ptr<clsFTPClient> m_FTPClient;
 };

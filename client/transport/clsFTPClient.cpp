@@ -199,7 +199,7 @@ void clsFTPClient::Connect()
         m_userName = QStringLiteral("anonymous");
         m_password = m_anonymousPassword;
     }
-    setState(2);
+    setState(StateConnecting);
     m_lastCommand.clear();
     m_replyBuffer.clear();
     BeginOperation(OpConnect);
@@ -354,14 +354,14 @@ void clsFTPClient::EndOperation(bool succeeded)
 {
     m_objTimeOut->stop();
     if (m_operation == OpConnect && !succeeded)
-        m_state = 1;
-    else if (m_state != 1)
-        m_state = 0;
+        m_state = StateDisconnected;
+    else if (m_state != StateDisconnected)
+        m_state = StateReady;
     m_operation = NoOperation;
     emit OnStateChange(m_state);
 }
 
-void clsFTPClient::setState(int state)
+void clsFTPClient::setState(SessionState state)
 {
     m_state = state;
     emit OnStateChange(state);
@@ -386,33 +386,33 @@ bool clsFTPClient::SendFtpCommand(const QString &command, const QString &argumen
     ++m_commandsSent;
 
     const QString word = command.toUpper();
-    int state = 0;
+    SessionState state = StateReady;
     if (word == QLatin1String("USER") || word == QLatin1String("PASS"))
-        state = 4;
+        state = StateLoggingIn;
     else if (word == QLatin1String("CWD"))
-        state = 6;
+        state = StateChangingFolder;
     else if (word == QLatin1String("LIST") || word == QLatin1String("PWD"))
-        state = 13;
+        state = StateListing;
     else if (word == QLatin1String("MKD"))
-        state = 9;
+        state = StateCreatingFolder;
     else if (word == QLatin1String("DELE"))
-        state = 7;
+        state = StateDeletingFile;
     else if (word == QLatin1String("RETR"))
-        state = 15;
+        state = StateDownloading;
     else if (word == QLatin1String("RMD"))
-        state = 8;
+        state = StateDeletingFolder;
     else if (word == QLatin1String("RNFR"))
-        state = 10;
+        state = StateRenaming;
     else if (word == QLatin1String("STOR"))
-        state = 17;
+        state = StateUploading;
     else if (word == QLatin1String("QUIT"))
-        state = 19;
+        state = StateClosing;
     else if (word == QLatin1String("TYPE") || word == QLatin1String("PASV") ||
              word == QLatin1String("PORT") || word == QLatin1String("REST"))
-        state = m_operation == OpDownloadFile ? 15
-                : m_operation == OpUploadFile ? 17
-                : m_operation == OpEnumFiles  ? 13
-                                              : 0;
+        state = m_operation == OpDownloadFile ? StateDownloading
+                : m_operation == OpUploadFile ? StateUploading
+                : m_operation == OpEnumFiles  ? StateListing
+                                              : StateReady;
     setState(state);
 
     m_lastCommand = command;
@@ -544,7 +544,7 @@ bool clsFTPClient::GetDirFromResponse(const QString &reply)
 void clsFTPClient::controlConnected()
 {
     m_objTimeOut->restart();
-    setState(3);
+    setState(StateConnected);
 }
 
 void clsFTPClient::controlDataArrival()
@@ -564,7 +564,7 @@ void clsFTPClient::controlDataArrival()
             CloseLocalFile();
             CloseDataConnection();
             CloseControlConnection();
-            setState(1);
+            setState(StateDisconnected);
             fault.procedure = QStringLiteral("m_objControlSocket_OnDataArrival");
             m_lastError = fault;
             raiseCompletion(operation, Failed);
@@ -595,7 +595,7 @@ void clsFTPClient::dispatch(const Reply &reply)
     case NoOperation:
         if (reply.code == 421) {
             CloseControlConnection();
-            setState(1);
+            setState(StateDisconnected);
         }
         break;
     case OpConnect:
@@ -626,7 +626,7 @@ void clsFTPClient::dispatchLogIn(const Reply &reply)
             failAndClose();
     } else if (last == QLatin1String("USER")) {
         if (reply.code == 230) {
-            setState(5);
+            setState(StateLoggedIn);
             SendFtpCommand(QStringLiteral("PWD"));
         } else if (reply.code == 331) {
             SendFtpCommand(QStringLiteral("PASS"), m_password);
@@ -635,7 +635,7 @@ void clsFTPClient::dispatchLogIn(const Reply &reply)
         }
     } else if (last == QLatin1String("PASS")) {
         if (reply.code == 202 || reply.code == 230) {
-            setState(5);
+            setState(StateLoggedIn);
             SendFtpCommand(QStringLiteral("PWD"));
         } else {
             failAndClose();
@@ -729,7 +729,7 @@ void clsFTPClient::controlClosed()
     CloseLocalFile();
     CloseDataConnection();
     m_objControlSocket->close();
-    setState(1);
+    setState(StateDisconnected);
     // The running operation still gets its end, so that its owner does not take an earlier
     // result for this one.
     if (operation == OpQuitSession) {
@@ -837,7 +837,7 @@ void clsFTPClient::dispatchTransfer(const Reply &reply)
 // The data connection goes to the control connection's server, whatever host the reply names.
 void clsFTPClient::EstablishPasvDataConnection(const QString &reply)
 {
-    setState(11);
+    setState(StateOpeningData);
     const std::optional<int> port = FtpReplyReader::PassivePort(reply);
     if (!port) {
         SetFtpError(QStringLiteral("EstablishPasvDataConnection"),
@@ -853,7 +853,7 @@ void clsFTPClient::EstablishPasvDataConnection(const QString &reply)
 
 void clsFTPClient::SendPORTCommand()
 {
-    setState(11);
+    setState(StateOpeningData);
     const QString address = m_objControlSocket->localAddress();
     const QStringList numbers = address.split(QLatin1Char('.'));
     if (numbers.size() != 4) {

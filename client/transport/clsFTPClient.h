@@ -45,6 +45,30 @@ public:
         OpQuitSession = 11,
     };
 
+    // The session states, numbered as the state events and the logs show them.
+    enum SessionState {
+        StateReady = 0,
+        StateDisconnected = 1,
+        StateConnecting = 2,
+        StateConnected = 3,
+        StateLoggingIn = 4,
+        StateLoggedIn = 5,
+        StateChangingFolder = 6,
+        StateDeletingFile = 7,
+        StateDeletingFolder = 8,
+        StateCreatingFolder = 9,
+        StateRenaming = 10,
+        StateOpeningData = 11,
+        StateDataReady = 12,
+        StateListing = 13,
+        StateListed = 14,
+        StateDownloading = 15,
+        StateDownloaded = 16,
+        StateUploading = 17,
+        StateUploaded = 18,
+        StateClosing = 19,
+    };
+
     explicit clsFTPClient(QObject *parent = nullptr);
     ~clsFTPClient() override;
 
@@ -67,7 +91,7 @@ public:
     void CancelAsyncMethod();
 
     bool DataTransferInProgress() const;
-    bool Busy() const { return m_state != 0 && m_state != 1; }
+    bool Busy() const { return m_state != StateReady && m_state != StateDisconnected; }
     // The entries of the last listing; nothing after a listing that could not be read.
     const std::optional<FtpFileList> &CurrentDirectoryFiles() const { return m_files; }
     QString CurrentDirectoryListing() const { return m_directoryListing; }
@@ -97,7 +121,7 @@ public:
     void setTransferMode(int value) { m_transferMode = value; }
     int TimeOut() const;
     void setTimeOut(int intSeconds);
-    int FtpSessionState() const { return m_state; }
+    SessionState FtpSessionState() const { return m_state; }
     QString LastServerResponse() const { return m_lastServerResponse; }
     const FtpErrorInfo &LastFtpError() const { return m_lastError; }
 
@@ -127,7 +151,7 @@ private:
                       const QString &argument);
     void BeginOperation(int operation);
     void EndOperation(bool succeeded = true);
-    void setState(int state);
+    void setState(SessionState state);
     bool SendFtpCommand(const QString &command, const QString &argument = QString());
     void setError(int number, const QString &description, const QString &source,
                   const QString &procedure);
@@ -186,7 +210,7 @@ private:
     bool m_passive = false;
     int m_transferMode = 1;
     int m_sendBufferLength = 1460;
-    int m_state = 1;
+    SessionState m_state = StateDisconnected;
     QString m_currentDirectory;
     QString m_serverMessage;
     QString m_lastServerResponse;

@@ -1,9 +1,9 @@
 #include "client/transport/clsRas.h"
 
-#include "client/shell/ClientError.h"
-#include "client/shell/ClientSettingsFile.h"
-#include "client/shell/clsHPX_OperatingSystem.h"
-#include "client/shell/modMain.h"
+#include "client/base/ClientError.h"
+#include "client/base/ClientSettingsFile.h"
+#include "client/base/clsHPX_OperatingSystem.h"
+#include "client/base/modMain.h"
 #include "client/transport/RasPrompts.h"
 #include "client/transport/clsRasConnection.h"
 #include "client/transport/clsRasConnections.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/shell/ClientError.h"
-#include "client/shell/modIsNetConnect.h"
+#include "client/base/ClientError.h"
+#include "client/base/modIsNetConnect.h"
 #include "client/transport/RasState.h"
 #include "platform/dialup/DialupConfig.h"
 #include "platform/secret/SecretStore.h"
@@ -66,6 +66,8 @@ public:
     RasState &State() { return m_state; }
     modMain &Main() const { return m_main; }
     RasPrompts &Prompts() const { return *m_prompts; }
+    // Who asks the user; nullptr when nobody does.
+    RasPrompts *PromptsIfAny() const { return m_prompts; }
     // Only while dial-up networking is installed.
     DialupService *Service() const { return m_service.get(); }
 

@@ -1,12 +1,10 @@
 #include "client/transport/clsRasConnections.h"
 
+#include "client/transport/RasPrompts.h"
 #include "client/transport/clsRas.h"
 #include "client/transport/clsRasConnection.h"
 #include "platform/dialup/DialupError.h"
 #include "platform/dialup/DialupService.h"
-
-#include <QCursor>
-#include <QGuiApplication>
 
 clsRasConnections::clsRasConnections(clsRas &engine) : clsRasObject(engine)
 {
@@ -31,16 +29,16 @@ quint32 clsRasConnections::Add(const QString &entryName, const QString & /*phone
     // no progress, the end included, can come before the caller sees the dial running.
     if (asynchronous)
         state.RasDialling = true;
-    const bool showBusy = !asynchronous && qobject_cast<QGuiApplication *>(qApp);
-    if (showBusy)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    RasPrompts *prompts = asynchronous ? nullptr : m_engine.PromptsIfAny();
+    if (prompts)
+        prompts->DialStarting();
     int error = dialup::NoError;
     quint32 handle = service.dial(entryName, password,
                                   asynchronous ? DialupService::Mode::Asynchronous
                                                : DialupService::Mode::Synchronous,
                                   &error);
-    if (showBusy)
-        QGuiApplication::restoreOverrideCursor();
+    if (prompts)
+        prompts->DialEnded();
     if (error != dialup::NoError) {
         Failed(error);
         if (handle != 0)

@@ -1,6 +1,6 @@
 #include "client/transport/clsRasObject.h"
 
-#include "client/shell/ClientError.h"
+#include "client/base/ClientError.h"
 #include "client/transport/clsRas.h"
 
 namespace {

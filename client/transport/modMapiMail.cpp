@@ -1,7 +1,7 @@
 #include "client/transport/modMapiMail.h"
 
-#include "client/shell/FileFunctions.h"
-#include "client/shell/MessageBoxes.h"
+#include "client/base/FileFunctions.h"
+#include "client/base/MessageBoxes.h"
 #include "platform/mail/DesktopMail.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "client/transport/modRas.h"
 
-#include "client/shell/MessageBoxes.h"
-#include "client/shell/modMain.h"
+#include "client/base/MessageBoxes.h"
+#include "client/base/modMain.h"
 #include "client/transport/RasDialWindow.h"
 #include "client/transport/clsRas.h"
 #include "platform/dialup/DialupError.h"

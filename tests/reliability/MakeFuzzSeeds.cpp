@@ -1,12 +1,12 @@
 // Writes the fuzz targets' seed inputs from the classes' own writers and the test generators,
 // or (--check) compares them with the committed ones, so that the corpus can always be rebuilt:
 //     reliability_fuzz_seeds [--check] tests/reliability/fuzz/corpus
+#include "client/base/ClientEnvironment.h"
+#include "client/base/ClientSettings.h"
+#include "client/base/ClientSettingsFile.h"
+#include "client/base/clsEncrypt.h"
+#include "client/base/modMain.h"
 #include "client/session/clsMessages.h"
-#include "client/shell/ClientEnvironment.h"
-#include "client/shell/ClientSettings.h"
-#include "client/shell/ClientSettingsFile.h"
-#include "client/shell/clsEncrypt.h"
-#include "client/shell/modMain.h"
 #include "core/ElementSettingsDef.h"
 #include "core/FetchSettings.h"
 #include "core/MapSettings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/shell/ClientSettings.h"
+#include "client/base/ClientSettings.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "tests/client/session/FeedbackHarness.h"
 
+#include "client/base/ClientSettings.h"
+#include "client/base/ClientSettingsFile.h"
 #include "client/session/SessionProgress.h"
-#include "client/shell/ClientSettings.h"
-#include "client/shell/ClientSettingsFile.h"
 #include "platform/ini/IniFile.h"
 #include "tests/support/Canary.h"
 #include "tests/support/EventLoopWait.h"

@@ -104,7 +104,7 @@ public:
     // The dial-up engine, dialling as behaviour says; installed or not.
     void makeEngine(FakePpp::Dial behaviour = FakePpp::Dial::Up, bool installed = true);
     // The network as the session sees it (default: the local network).
-    void setNet(const shelltest::NetFixture &net) { m_net = net; }
+    void setNet(const basetest::NetFixture &net) { m_net = net; }
     SessionSequencer &sequencer();
     // "kdxclient.ini" as the settings dialog leaves it, with the server's port, which only the
     // file's owner sets.
@@ -126,7 +126,7 @@ public:
     ScriptedQuestion question;
 
 private:
-    shelltest::NetFixture m_net = shelltest::NetFixture::Lan();
+    basetest::NetFixture m_net = basetest::NetFixture::Lan();
     std::unique_ptr<SessionSequencer> m_sequencer;
 };
 

@@ -1,7 +1,7 @@
 // Whether a session dials, which entry it dials, and the hang-up at its end.
+#include "client/base/ClientSettingsFile.h"
 #include "client/session/ServerConnection.h"
 #include "client/session/SessionState.h"
-#include "client/shell/ClientSettingsFile.h"
 #include "client/transport/clsFTP.h"
 #include "client/transport/clsRasPhoneEntries.h"
 #include "client/transport/clsRasPhoneEntry.h"
@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace feedbacktest;
-using shelltest::NetFixture;
+using basetest::NetFixture;
 
 namespace {
 
@@ -207,7 +207,7 @@ TEST_P(HangUp, AsksUnlessToldNotToAndLetsGoOfTheLineOnce)
     EXPECT_EQ(s.RasAutoDisconnect, row.autoAfter);
     EXPECT_EQ(s.RasNoCheckDisconnect, row.noCheckAfter);
     // The answer is stored for later runs as soon as it is given.
-    const QString ini = shelltest::readText(run.path("kdxclient.ini"));
+    const QString ini = basetest::readText(run.path("kdxclient.ini"));
     if (row.asked) {
         EXPECT_TRUE(
             ini.contains(QString("RasNoCheckDisconnect=") + (row.noCheckAfter ? "True" : "False")))
@@ -241,7 +241,7 @@ TEST_F(Connection, AfterNoWithTheBoxTickedLaterSessionsNeitherAskNorHangUp)
     EXPECT_FALSE(engine->State().RasHungUp);
 
     // A later run reads both answers from the settings file.
-    shelltest::ClientRun next(run.dir.path());
+    basetest::ClientRun next(run.dir.path());
     ClientSettingsFile(next.main).ReadIniFile();
     EXPECT_TRUE(next.settings.RasNoCheckDisconnect);
     EXPECT_FALSE(next.settings.RasAutoDisconnect);

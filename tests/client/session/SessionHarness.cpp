@@ -24,7 +24,7 @@ QStringList SessionRun::logLines() const
 {
     if (settings.LogFileName.isEmpty())
         return {};
-    QStringList lines = shelltest::readText(settings.LogFileName).split(QStringLiteral("\r\n"));
+    QStringList lines = basetest::readText(settings.LogFileName).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;

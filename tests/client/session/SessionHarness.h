@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/session/SessionState.h"
-#include "tests/client/shell/ShellTestSupport.h"
+#include "tests/client/base/BaseTestSupport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,7 +33,7 @@ public:
     explicit SessionRun(const QString &commandLine = QString());
 
     QTemporaryDir dir;
-    shelltest::ClientRun client;
+    basetest::ClientRun client;
     ClientSettings &settings = client.settings;
     modMain &main = client.main;
     SessionState session;

@@ -1,6 +1,6 @@
 // Whole sessions of the step sequencer against FTP servers on 127.0.0.1 and a fake ppp world.
+#include "client/base/MessageBoxes.h"
 #include "client/session/SessionSequencer.h"
-#include "client/shell/MessageBoxes.h"
 
 #include "tests/client/session/FeedbackHarness.h"
 #include "tests/fixtures/SampleFiles.h"
@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 using namespace feedbacktest;
+using basetest::NetFixture;
 using sessiontest::folderContents;
-using shelltest::NetFixture;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -423,7 +423,7 @@ TEST_P(DialUp, UsesTheLineTheSettingsAndTheUserChooseAndHangsUpAfterAsking)
     }
     EXPECT_EQ(loggedIn(), row.logsIn);
 
-    std::vector<shelltest::ScriptedBoxes::Box> boxes = run.client.boxes.shown;
+    std::vector<basetest::ScriptedBoxes::Box> boxes = run.client.boxes.shown;
     if (row.connectionAnswer != 0) {
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes[0].title, "Verbinding kiezen");

@@ -81,7 +81,7 @@ TEST_F(MessagesTest, ARequestBecomesAnArchiveWithItsHeader)
                            "r1.txt = ABC\r\n"
                            "r2.txt = ABC\r\n"
                            "x.txt\r\n";
-    EXPECT_EQ(shelltest::readText(path("Out/log/hd240305.0")), header);
+    EXPECT_EQ(basetest::readText(path("Out/log/hd240305.0")), header);
     EXPECT_EQ(folderContents(path("Out")),
               QStringList({"abc.zip", "data", "log", "second.zip", "x.txt"}));
     EXPECT_EQ(folderContents(path("Task")), QStringList());

@@ -8,10 +8,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace sessiontest;
 using testsupport::readFile;
@@ -204,6 +205,9 @@ TEST_F(ZipWrapper, AbortFlagStopsALongUnzipAndWithdrawingItDoesNot)
     zip.setZipfile(archive("In/big.zip", {{"big.bin", SampleFiles::noise(4 << 20, 4), {}}}));
     zip.setDestDir("Out");
 
+    int reports = 0;
+    QObject::connect(&zip, &clsZip::Progress, &zip, [&] { ++reports; });
+
     // Withdrawing an abort that nobody asked for changes nothing.
     bool withdrawn = false;
     auto handler = QObject::connect(&zip, &clsZip::Progress, &zip, [&] {
@@ -215,6 +219,7 @@ TEST_F(ZipWrapper, AbortFlagStopsALongUnzipAndWithdrawingItDoesNot)
     });
     zip.Unzip();
     QObject::disconnect(handler);
+    const int fullReports = std::exchange(reports, 0);
     EXPECT_EQ(zip.LastResult(), 0);
     ASSERT_EQ(QFileInfo(run.path("Out/big.bin")).size(), 4 << 20);
     ASSERT_TRUE(writeFile(run.path("Out/big.bin"), "the user's copy"));
@@ -222,12 +227,11 @@ TEST_F(ZipWrapper, AbortFlagStopsALongUnzipAndWithdrawingItDoesNot)
     messages.clear();
     handler =
         QObject::connect(&zip, &clsZip::Progress, &zip, [&] { run.session.AbortSession = true; });
-    QElapsedTimer clock;
-    clock.start();
     zip.Unzip();
     QObject::disconnect(handler);
 
-    EXPECT_LT(clock.elapsed(), 5000);
+    // Stopped early: it reports only a part of what the whole unzip reported.
+    EXPECT_LT(reports, fullReports);
     EXPECT_FALSE(zip.Busy());
     EXPECT_EQ(zip.LastResult(), 518);
     EXPECT_EQ(readFile(run.path("Out/big.bin")), "the user's copy");

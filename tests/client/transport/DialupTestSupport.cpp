@@ -55,7 +55,7 @@ std::unique_ptr<clsRas> makeEngine(modMain &main, const FakePpp &ppp, RasPrompts
 QString EngineSetup::log() const
 {
     return run.settings.LogFileName.isEmpty() ? QString()
-                                              : shelltest::readText(run.settings.LogFileName);
+                                              : basetest::readText(run.settings.LogFileName);
 }
 
 QStringList EngineSetup::logLines() const

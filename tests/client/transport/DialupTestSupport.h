@@ -3,7 +3,7 @@
 #include "client/transport/RasDialWindow.h"
 #include "client/transport/RasPrompts.h"
 #include "client/transport/clsRas.h"
-#include "tests/client/shell/ShellTestSupport.h"
+#include "tests/client/base/BaseTestSupport.h"
 #include "tests/platform/FakePpp.h"
 
 #include <QObject>
@@ -68,7 +68,7 @@ public:
     QString storedPassword(const QString &entry = Entry()) const;
 
     QTemporaryDir program;
-    shelltest::ClientRun run;
+    basetest::ClientRun run;
     FakePpp ppp;
     ScriptedPrompts prompts;
 };

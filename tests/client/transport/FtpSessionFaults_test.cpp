@@ -6,7 +6,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -99,10 +98,7 @@ TEST_F(FtpSessionFaults, EndsEveryWaitOnASilentServer)
 {
     start("silent");
     QTimer::singleShot(300, &ftp, [this] { ftp.Abort(false); });
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(ftp.GetCurrentDirectory());
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(rec.messages.back(), std::make_pair(QString("Actie geannuleerd door gebruiker."), 0));
     EXPECT_EQ(rec.stepTexts(), QStringList({"Start 13 ", "Complete 13  0"}));
 
@@ -112,10 +108,9 @@ TEST_F(FtpSessionFaults, EndsEveryWaitOnASilentServer)
     EXPECT_FALSE(ftp.FileDelete("gone.txt"));
     ASSERT_EQ(rec.errors.size(), 1u);
     EXPECT_EQ(rec.errors[0].second.number, 10060);
+    // Refused at once: no reply time-out (10060) comes before the refusal.
     rec.clear();
-    timer.restart();
     EXPECT_FALSE(ftp.FileRename("a.txt", "b.txt"));
-    EXPECT_LT(timer.elapsed(), 900);
     ASSERT_EQ(rec.errors.size(), 1u);
     EXPECT_EQ(rec.errors[0].second.number, 16007);
     EXPECT_EQ(rec.stepTexts().value(1), "Complete 10 a.txt 0");
@@ -123,10 +118,21 @@ TEST_F(FtpSessionFaults, EndsEveryWaitOnASilentServer)
     rec.clear();
     ftp.Abort(true);
     EXPECT_TRUE(rec.messages.empty());
+    // The quit is never answered: its bound ends the wait, which ran events until then.
+    EXPECT_EQ(ftp.QuitWait(), 10000);
+    rec.clear();
     ftp.setTimeOut(60);
-    timer.restart();
+    ftp.setQuitWait(300);
+    std::vector<QString> order;
+    QObject::connect(&ftp, &clsFTP::Start, &ftp,
+                     [&](int action) { order.push_back("start " + QString::number(action)); });
+    QTimer::singleShot(0, &ftp, [&] {
+        order.push_back(ftp.Busy() ? QStringLiteral("busy in the wait")
+                                   : QStringLiteral("idle in the wait"));
+    });
     ftp.Disconnect();
-    EXPECT_GE(timer.elapsed(), 9500);
-    EXPECT_LT(timer.elapsed(), 12000);
-    EXPECT_TRUE(server.waitForLine("CMD QUIT", 2000).has_value());
+    order.push_back(QStringLiteral("returned"));
+    EXPECT_EQ(order, std::vector<QString>({"start 19", "busy in the wait", "returned"}));
+    EXPECT_EQ(rec.stepTexts(), QStringList({"Start 19 127.0.0.1"}));
+    EXPECT_TRUE(server.waitForLine("CMD QUIT", 10000).has_value());
 }

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -282,13 +281,14 @@ TEST_P(FtpSessionLogIn, ConnectsOrSaysWhyNotAndDisconnects)
     for (const auto &[text, type] : rec.messages)
         EXPECT_FALSE(text.contains(c.password)) << text.toStdString();
 
+    // The quit's own bound stays far away: the server's answer or the refusal ends the wait.
     rec.clear();
-    QElapsedTimer timer;
-    timer.start();
+    ftp.setQuitWait(600000);
     ftp.Disconnect();
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_FALSE(ftp.Connected());
-    EXPECT_EQ(rec.stepTexts().value(0), "Start 19 127.0.0.1");
+    EXPECT_EQ(rec.stepTexts(),
+              QStringList({"Start 19 127.0.0.1",
+                           QStringLiteral("Complete 19 127.0.0.1 ") + (c.connected ? "1" : "0")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, FtpSessionLogIn,

@@ -2,7 +2,7 @@
 
 #include "client/transport/clsSMTP.h"
 
-#include "tests/client/shell/ShellTestSupport.h"
+#include "tests/client/base/BaseTestSupport.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +14,7 @@
 class SmtpHarness
 {
 public:
-    shelltest::ScriptedBoxes boxes;
+    basetest::ScriptedBoxes boxes;
     clsSMTP smtp{boxes};
     QStringList states;
     QStringList debug;

@@ -1,4 +1,4 @@
-#include "client/shell/MessageBoxes.h"
+#include "client/base/MessageBoxes.h"
 #include "client/transport/clsRas.h"
 #include "client/transport/clsRasConnection.h"
 #include "client/transport/clsRasConnections.h"

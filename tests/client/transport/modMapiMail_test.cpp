@@ -2,7 +2,7 @@
 // records its arguments and ends with the exit code the test gives it.
 #include "client/transport/modMapiMail.h"
 
-#include "tests/client/shell/ShellTestSupport.h"
+#include "tests/client/base/BaseTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -60,7 +60,7 @@ TEST_P(MapiHandOff, GivesTheMessageToTheMailProgramOrSaysWhyNot)
         return QString::fromUtf8(text).replace("$LOG", log).replace("$GONE", dir.filePath("weg"));
     };
 
-    shelltest::ScriptedBoxes boxes;
+    basetest::ScriptedBoxes boxes;
     modMapiMail mapi(boxes);
     EXPECT_EQ(mapi.MapiMailSend(fill(c.to), "KDX Client Logbestand: jan",
                                 "KDX Client Logbestand van gebruiker jan", fill(c.attachments),

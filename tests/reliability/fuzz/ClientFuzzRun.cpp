@@ -1,6 +1,6 @@
 #include "tests/reliability/fuzz/ClientFuzzRun.h"
 
-#include "client/shell/ClientEnvironment.h"
+#include "client/base/ClientEnvironment.h"
 #include "tests/reliability/fuzz/FuzzScratch.h"
 #include "tests/reliability/fuzz/FuzzTarget.h"
 #include "tests/support/ClientSessionSettings.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "client/base/ClientSettings.h"
+#include "client/base/modMain.h"
 #include "client/session/SessionState.h"
 #include "client/session/clsZip.h"
-#include "client/shell/ClientSettings.h"
-#include "client/shell/modMain.h"
 #include "tests/reliability/fuzz/SilentBoxes.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/shell/MessageBoxes.h"
+#include "client/base/MessageBoxes.h"
 
 // Answers every box with Ok, for the programs that drive the client with no one to answer.
 class SilentBoxes : public MessageBoxes

@@ -1,8 +1,8 @@
 // "kdxclient.ini": whatever the file holds, the settings written from it read back the same.
-#include "client/shell/ClientEnvironment.h"
-#include "client/shell/ClientSettings.h"
-#include "client/shell/ClientSettingsFile.h"
-#include "client/shell/modMain.h"
+#include "client/base/ClientEnvironment.h"
+#include "client/base/ClientSettings.h"
+#include "client/base/ClientSettingsFile.h"
+#include "client/base/modMain.h"
 #include "tests/reliability/fuzz/FuzzScratch.h"
 #include "tests/reliability/fuzz/FuzzTarget.h"
 #include "tests/reliability/fuzz/SilentBoxes.h"

@@ -1,6 +1,6 @@
 // The stored password's cipher: the same call enciphers and deciphers, for any alphabet the
 // installation may set and any key within it.
-#include "client/shell/clsEncrypt.h"
+#include "client/base/clsEncrypt.h"
 #include "platform/text/Cp1252.h"
 #include "tests/reliability/fuzz/FuzzScratch.h"
 #include "tests/reliability/fuzz/FuzzTarget.h"

@@ -1,0 +1,49 @@
+#include "client/base/ClientEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+ClientEnvironment ClientEnvironment::ForThisProgram()
+{
+    ClientEnvironment env;
+    env.ProgramFolder = QCoreApplication::applicationDirPath();
+    env.ProgramName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    env.CommandLine = arguments.join(QLatin1Char(' '));
+#ifdef KDXCLIENT_VERSION_MAJOR
+    env.VersionMajor = KDXCLIENT_VERSION_MAJOR;
+    env.VersionMinor = KDXCLIENT_VERSION_MINOR;
+    env.VersionRevision = KDXCLIENT_VERSION_PATCH;
+#endif
+    return env;
+}
+
+bool ClientEnvironment::CommandLineHas(const QString &word) const
+{
+    return CommandLine.toUpper().contains(word.toUpper());
+}
+
+QString ClientEnvironment::VersionText() const
+{
+    return QStringLiteral("%1.%2.%3").arg(VersionMajor).arg(VersionMinor).arg(VersionRevision);
+}
+
+QString ClientEnvironment::ReportVersion() const
+{
+    return QStringLiteral("%1.%2.%3")
+        .arg(VersionMajor)
+        .arg(VersionMinor, 2, 10, QLatin1Char('0'))
+        .arg(VersionRevision, 4, 10, QLatin1Char('0'));
+}
+
+QString ClientEnvironment::InProgramFolder(const QString &path) const
+{
+    if (QDir::isAbsolutePath(path))
+        return path;
+    if (path.isEmpty())
+        return ProgramFolder;
+    return ProgramFolder + QLatin1Char('/') + path;
+}

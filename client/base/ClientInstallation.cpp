@@ -1,0 +1,52 @@
+#include "client/base/ClientInstallation.h"
+
+#include "client/base/ClientSettingsFile.h"
+#include "client/base/modMain.h"
+#include "platform/registry/Registry.h"
+
+#include <QProcess>
+
+ClientInstallation ClientInstallation::FromRegistry(const Registry &registry)
+{
+    ClientInstallation values;
+    const QString key = QLatin1String(ClientSettingsFile::InstallationKey);
+    const auto text = [&](const char *name) {
+        return registry.readString(Registry::Root::LocalMachine, key, QLatin1String(name))
+            .value_or(QString())
+            .trimmed();
+    };
+    const auto take = [&](const char *name, QString &field) {
+        if (const QString value = text(name); !value.isEmpty())
+            field = value;
+    };
+    // Split as a command line is, without a shell: nothing in it is expanded.
+    const auto takeCommand = [&](const char *name, QStringList &field) {
+        if (const QStringList words = QProcess::splitCommand(text(name)); !words.isEmpty())
+            field = words;
+    };
+    take("ServiceDeskAddress", values.ServiceDeskAddress);
+    take("ServiceDeskName", values.ServiceDeskName);
+    take("DefaultMailServer", values.DefaultMailServer);
+    const auto port =
+        registry.readDword(Registry::Root::LocalMachine, key, QStringLiteral("MailPort"));
+    bool ok = false;
+    const quint32 number = port ? *port : text("MailPort").toUInt(&ok);
+    if ((port || ok) && number >= 1 && number <= 65535)
+        values.MailPort = static_cast<int>(number);
+    takeCommand("InternetSettingsCommand", values.InternetSettings);
+    takeCommand("TextViewerCommand", values.TextViewer);
+    return values;
+}
+
+bool ClientInstallation::Start(modMain &main, const QString &sourceText, QStringList command,
+                               const QStringList &arguments)
+{
+    const QString program = command.isEmpty() ? QString() : command.takeFirst();
+    if (!program.isEmpty() && QProcess::startDetached(program, command + arguments))
+        return true;
+    main.ReportError(sourceText, ClientError::Raised(ClientError::FileNotFound,
+                                                     QStringLiteral("Het programma '") + program +
+                                                         QStringLiteral("' kan niet worden "
+                                                                        "gestart.")));
+    return false;
+}

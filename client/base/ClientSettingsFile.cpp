@@ -1,0 +1,289 @@
+#include "client/base/ClientSettingsFile.h"
+
+#include "client/base/ClientText.h"
+#include "client/base/clsEncrypt.h"
+#include "client/base/clsHPX_RegistryINI.h"
+#include "client/base/modMain.h"
+#include "platform/files/FileHelpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+using namespace clienttext;
+
+namespace {
+
+const QString kRead = QStringLiteral("modMain!ReadIniFile");
+const QString kWrite = QStringLiteral("modMain!WriteIniFile");
+
+QString rowKey(int row)
+{
+    return QStringLiteral("DefaultPath") + QString::number(row);
+}
+
+QString oneOrZero(bool flag)
+{
+    return flag ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString trueOrFalse(bool flag)
+{
+    return flag ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+bool notZero(const QString &text)
+{
+    return LeadingNumber(text) != 0.0;
+}
+
+template <typename T> std::optional<T> rounded(const QString &text)
+{
+    const auto value = RoundToWhole(LeadingNumber(text), std::numeric_limits<T>::min(),
+                                    std::numeric_limits<T>::max());
+    return value ? std::optional<T>(static_cast<T>(*value)) : std::nullopt;
+}
+
+// Writes one key after refusing what would break the file's lines; collects the keys that
+// could not be written.
+class Writer
+{
+public:
+    Writer(modMain &main, clsHPX_RegistryINI &store) : m_main(main), m_store(store) {}
+
+    void section(const char *name) { m_store.SetSection(QLatin1String(name)); }
+    void write(const QString &key, const QString &value)
+    {
+        for (const QChar c : value) {
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0) {
+                m_main.ReportError(
+                    kWrite, ClientError::Raised(ClientError::InvalidCall,
+                                                QStringLiteral("De waarde van ") + key +
+                                                    QStringLiteral(" bevat een regelovergang of "
+                                                                   "NUL-teken en is niet "
+                                                                   "opgeslagen.")));
+                return;
+            }
+        }
+        m_store.SetValue(key, value);
+        if (m_store.LastReturnCode() == 0)
+            m_failed << key;
+    }
+    QStringList failed() const { return m_failed; }
+
+private:
+    modMain &m_main;
+    clsHPX_RegistryINI &m_store;
+    QStringList m_failed;
+};
+
+} // namespace
+
+ClientSettingsFile::ClientSettingsFile(modMain &main, QString registryPath)
+    : m_main(main), m_registry(std::move(registryPath))
+{
+}
+
+QString ClientSettingsFile::Path() const
+{
+    return m_main.Environment().InProgramFolder(QStringLiteral("kdxclient.ini"));
+}
+
+QString ClientSettingsFile::RefusedPasswordText()
+{
+    return QStringLiteral("Het wachtwoord bevat een teken dat niet kan worden opgeslagen. "
+                          "Gebruik alleen letters (a-z, A-Z), cijfers, spaties, leestekens, "
+                          "ë en ï. Het opgeslagen wachtwoord is niet gewijzigd.");
+}
+
+QString ClientSettingsFile::Installation(const char *name, const QString &fallback) const
+{
+    const auto value = m_registry.readString(Registry::Root::LocalMachine,
+                                             QLatin1String(InstallationKey), QLatin1String(name));
+    return value && !value->isEmpty() ? *value : fallback;
+}
+
+std::optional<clsEncrypt> ClientSettingsFile::Cipher(const QString &procedure)
+{
+    clsEncrypt cipher;
+    if (!cipher.SetAlphabet(Installation("CipherAlphabet", clsEncrypt::DefaultAlphabet()))) {
+        m_main.ReportError(procedure,
+                           ClientError::Raised(ClientError::InvalidCall,
+                                               QStringLiteral("Het alfabet van de "
+                                                              "wachtwoordversleuteling in de "
+                                                              "installatie is ongeldig.")));
+        return std::nullopt;
+    }
+    // A key with characters outside the alphabet would lose passwords, so it is refused.
+    const QString key = Installation("CipherKey", clsEncrypt::DefaultKeyString());
+    if (!cipher.CanEncrypt(key)) {
+        m_main.ReportError(procedure,
+                           ClientError::Raised(ClientError::InvalidCall,
+                                               QStringLiteral("De sleutel van de "
+                                                              "wachtwoordversleuteling in de "
+                                                              "installatie is ongeldig.")));
+        return std::nullopt;
+    }
+    cipher.SetKeyString(key);
+    return cipher;
+}
+
+void ClientSettingsFile::ReadIniFile()
+{
+    const auto cipher = Cipher(kRead);
+    if (!cipher)
+        return;
+    ClientSettings &s = m_main.Settings();
+    const ClientEnvironment &env = m_main.Environment();
+
+    // An unreadable file reads as defaults; it is reported, and writing will not replace it.
+    if (QFileInfo::exists(Path())) {
+        int failure = QFileInfo(Path()).isDir() ? EISDIR : 0;
+        if (failure == 0) {
+            const int fd = ::open(QFile::encodeName(Path()).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                failure = errno;
+            else
+                ::close(fd);
+        }
+        if (failure != 0) {
+            ClientError error = ClientError::FromErrno(failure, Path());
+            error.Description += QStringLiteral(": ") + Path();
+            m_main.ReportError(kRead, error);
+        }
+    }
+
+    clsHPX_RegistryINI store(env.ProgramFolder, env.ProgramName, m_registry.path());
+    store.SetINIPath(Path());
+    auto read = [&](const char *key, const QString &fallback) {
+        store.SetDefault(fallback);
+        return store.Value(QLatin1String(key));
+    };
+
+    store.SetSection(QStringLiteral("Defaults"));
+    if (const auto flag = FlagText(read("LogErrorsOnly", QStringLiteral("False"))))
+        s.LogErrorsOnly = *flag;
+
+    store.SetSection(QStringLiteral("Settings"));
+    s.CommInSystray = notZero(read("CommInSystray", QStringLiteral("0")));
+    s.SMTPServer = read("SMTPServer", QString());
+    s.Email = read("Email", QString());
+
+    store.SetSection(QStringLiteral("Server"));
+    s.Url = read("Url", Installation("DefaultUrl", DefaultUrl()));
+    s.Username = read("Username", QString());
+    if (const auto plain = cipher->Encrypt(read("Password", QString()))) {
+        s.Password = *plain;
+    } else {
+        m_main.ReportError(QStringLiteral("clEncrypt!Encrypt"),
+                           ClientError::Raised(ClientError::InvalidCall,
+                                               QStringLiteral("Het opgeslagen wachtwoord bevat "
+                                                              "een teken dat niet kan worden "
+                                                              "ontcijferd; het wordt als leeg "
+                                                              "gelezen.")));
+        s.Password.clear();
+    }
+    if (const auto port = WholeTextNumber(read("Port", QStringLiteral("21")))) {
+        if (const auto whole = RoundToWhole(*port, std::numeric_limits<qint32>::min(),
+                                            std::numeric_limits<qint32>::max()))
+            s.Port = static_cast<qint32>(*whole);
+    }
+    if (const auto timeOut = rounded<qint16>(read("TimeOut", QStringLiteral("60"))))
+        s.TimeOut = *timeOut;
+    s.Passive = notZero(read("Passive", QStringLiteral("1")));
+
+    store.SetSection(QStringLiteral("Locations"));
+    s.InDir = m_main.CheckDir(read("InDir", QStringLiteral("In")));
+    s.OutDir = m_main.CheckDir(read("OutDir", QStringLiteral("Out")));
+    s.TaskDir = m_main.CheckDir(read("TaskDir", QStringLiteral("Task")));
+    s.TempDir = m_main.CheckDir(read("TempDir", QStringLiteral("Temp")));
+    ReadRows(store);
+
+    store.SetSection(QStringLiteral("Connection"));
+    if (const auto type = rounded<qint32>(read("ConnectionType", QStringLiteral("-1"))))
+        s.ConnectionType = *type;
+    s.KDXConnection = read("KDXConnection", Installation("DefaultConnection", DefaultConnection()));
+    if (const auto flag = FlagText(read("RasAutoDisconnect", QStringLiteral("True"))))
+        s.RasAutoDisconnect = *flag;
+    if (const auto flag = FlagText(read("RasNoCheckDisconnect", QStringLiteral("False"))))
+        s.RasNoCheckDisconnect = *flag;
+}
+
+void ClientSettingsFile::ReadRows(clsHPX_RegistryINI &store)
+{
+    ClientSettings &s = m_main.Settings();
+    s.DefaultPath.fill(DefaultPathRow());
+    store.SetDefault(QString());
+    for (int row = 0; row < ClientSettings::DefaultPathRows; ++row) {
+        const QString value = store.Value(rowKey(row));
+        if (!value.contains(QLatin1Char(',')))
+            continue;
+        const QStringList parts = value.split(QLatin1Char(','));
+        DefaultPathRow &target = s.DefaultPath[static_cast<size_t>(row)];
+        target.Owner = TrimBlanks(parts[0]);
+        target.Folder = m_main.CheckDir(TrimBlanks(parts[1]));
+        target.Replace = parts.size() > 2 ? TrimBlanks(parts[2]) : QString();
+    }
+}
+
+void ClientSettingsFile::WriteIniFile()
+{
+    const auto cipher = Cipher(kWrite);
+    if (!cipher)
+        return;
+    const ClientSettings &s = m_main.Settings();
+    const ClientEnvironment &env = m_main.Environment();
+    clsHPX_RegistryINI store(env.ProgramFolder, env.ProgramName, m_registry.path());
+    store.SetINIPath(Path());
+    Writer w(m_main, store);
+
+    w.section("Settings");
+    w.write(QStringLiteral("CommInSystray"), oneOrZero(s.CommInSystray));
+    w.write(QStringLiteral("SMTPServer"), s.SMTPServer);
+    w.write(QStringLiteral("Email"), s.Email);
+
+    w.section("Server");
+    w.write(QStringLiteral("Url"), s.Url);
+    w.write(QStringLiteral("Username"), s.Username);
+    if (const auto enciphered = cipher->Encrypt(s.Password))
+        w.write(QStringLiteral("Password"), *enciphered);
+    else
+        m_main.ReportError(kWrite,
+                           ClientError::Raised(ClientError::InvalidCall, RefusedPasswordText()));
+    w.write(QStringLiteral("TimeOut"), QString::number(s.TimeOut));
+    w.write(QStringLiteral("Passive"), oneOrZero(s.Passive));
+
+    w.section("Locations");
+    w.write(QStringLiteral("InDir"), s.InDir);
+    w.write(QStringLiteral("OutDir"), s.OutDir);
+    w.write(QStringLiteral("TaskDir"), s.TaskDir);
+    w.write(QStringLiteral("TempDir"), s.TempDir);
+    for (int row = 0; row < ClientSettings::DefaultPathRows; ++row) {
+        const DefaultPathRow &r = s.DefaultPath[static_cast<size_t>(row)];
+        if (r.Owner.isEmpty())
+            continue;
+        QString value = r.Owner + QStringLiteral(", ") + r.Folder;
+        if (!r.Replace.isEmpty())
+            value += QStringLiteral(", ") + r.Replace;
+        w.write(rowKey(row), value);
+    }
+
+    w.section("Connection");
+    w.write(QStringLiteral("ConnectionType"), QString::number(s.ConnectionType));
+    w.write(QStringLiteral("KDXConnection"), s.KDXConnection);
+    w.write(QStringLiteral("RasAutoDisconnect"), trueOrFalse(s.RasAutoDisconnect));
+    w.write(QStringLiteral("RasNoCheckDisconnect"), trueOrFalse(s.RasNoCheckDisconnect));
+
+    if (!w.failed().isEmpty()) {
+        m_main.ReportError(
+            kWrite, ClientError::Raised(
+                        ClientError::PathFileAccess,
+                        ClientError::DescriptionOf(ClientError::PathFileAccess) +
+                            QStringLiteral(": ") + Path() + QStringLiteral(" (niet opgeslagen: ") +
+                            w.failed().join(QStringLiteral(", ")) + QLatin1Char(')')));
+    }
+}

@@ -1,0 +1,300 @@
+#include "client/base/clsHPX_RegistryINI.h"
+
+#include "client/base/ClientText.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/ini/IniFile.h"
+
+#include <limits>
+
+namespace {
+
+QString delimiterOf(const QString &delimiter)
+{
+    return delimiter.isEmpty() ? QString(QChar(0)) : delimiter;
+}
+
+qint32 numberOf(const QString &text)
+{
+    return static_cast<qint32>(clienttext::RoundToWhole(clienttext::LeadingNumber(text),
+                                                        std::numeric_limits<qint32>::min(),
+                                                        std::numeric_limits<qint32>::max())
+                                   .value_or(0));
+}
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+clsHPX_RegistryINI::clsHPX_RegistryINI(QString programFolder, QString programName,
+                                       QString registryPath)
+    : m_programFolder(std::move(programFolder)), m_programName(std::move(programName)),
+      m_registry(std::move(registryPath))
+{
+    SethKey(HKEY_LOCAL_MACHINE);
+    SetSubKey(QString());
+    SetINIPath(QString());
+}
+
+QString clsHPX_RegistryINI::defaultIniPath() const
+{
+    return m_programFolder + QLatin1Char('/') + m_programName + QStringLiteral(".ini");
+}
+
+QString clsHPX_RegistryINI::defaultSubKey() const
+{
+    return QStringLiteral("Software\\Hpx\\") + m_programName;
+}
+
+void clsHPX_RegistryINI::SetINIPath(const QString &path)
+{
+    m_iniPath = path.isEmpty() ? defaultIniPath() : files::toSlashes(path);
+    m_useIni = true;
+}
+
+void clsHPX_RegistryINI::SethKey(quint32 root)
+{
+    m_root = root;
+    m_useIni = false;
+}
+
+void clsHPX_RegistryINI::SetSubKey(const QString &subKey)
+{
+    QString key = clienttext::TrimBlanks(subKey);
+    if (key.isEmpty())
+        key = defaultSubKey();
+    else if (key.endsWith(QLatin1Char('/')) || key.endsWith(QLatin1Char('\\')))
+        key.chop(1);
+    m_subKey = key;
+    m_useIni = false;
+}
+
+void clsHPX_RegistryINI::SetSection(const QString &section)
+{
+    m_section = section;
+}
+
+std::optional<Registry::Root> clsHPX_RegistryINI::root() const
+{
+    using R = Registry::Root;
+    switch (m_root) {
+    case HKEY_CLASSES_ROOT:
+        return R::ClassesRoot;
+    case HKEY_CURRENT_USER:
+        return R::CurrentUser;
+    case HKEY_LOCAL_MACHINE:
+        return R::LocalMachine;
+    case HKEY_USERS:
+        return R::Users;
+    case HKEY_PERFORMANCE_DATA:
+        return R::PerformanceData;
+    case HKEY_CURRENT_CONFIG:
+        return R::CurrentConfig;
+    case HKEY_DYN_DATA:
+        return R::DynData;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString clsHPX_RegistryINI::keyPath() const
+{
+    return m_section.isEmpty() ? m_subKey : m_subKey + QLatin1Char('\\') + m_section;
+}
+
+QString clsHPX_RegistryINI::RegistryKey() const
+{
+    const auto r = root();
+    return (r ? Registry::rootName(*r) : QStringLiteral("[not specified]")) + QLatin1Char('\\') +
+           keyPath();
+}
+
+bool clsHPX_RegistryINI::saveIni(const IniFile &ini)
+{
+    m_lastReturnCode = ini.save() ? 1 : 0;
+    return m_lastReturnCode != 0;
+}
+
+QString clsHPX_RegistryINI::Value(const QString &name)
+{
+    if (m_useIni) {
+        const auto value = IniFile(m_iniPath).value(m_section, name);
+        const QString result = value.value_or(m_default);
+        m_lastReturnCode = static_cast<qint32>(result.size());
+        return result.isEmpty() ? m_default : result;
+    }
+    const auto r = root();
+    if (!r || !m_registry.keyExists(*r, keyPath())) {
+        m_lastReturnCode = r ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;
+        return QString();
+    }
+    const auto value = m_registry.readString(*r, keyPath(), name);
+    m_lastReturnCode = value ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    return value && !value->isEmpty() ? *value : m_default;
+}
+
+void clsHPX_RegistryINI::SetValue(const QString &name, const QString &value)
+{
+    QString text = value;
+    text.remove(QChar(0));
+    if (m_useIni) {
+        IniFile ini;
+        // An unreadable file is never replaced by one that holds only this key.
+        if (!ini.load(m_iniPath) || !ini.writeString(m_section, name, text)) {
+            m_lastReturnCode = 0;
+            return;
+        }
+        ini.setPermissions(kOwnerOnly);
+        saveIni(ini);
+        return;
+    }
+    const auto r = root();
+    if (!r) {
+        m_lastReturnCode = ERROR_INVALID_HANDLE;
+        return;
+    }
+    m_lastReturnCode =
+        m_registry.writeString(*r, keyPath(), name, text) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+qint32 clsHPX_RegistryINI::LongValue(const QString &name)
+{
+    if (m_useIni)
+        return IniFile(m_iniPath).readInteger(m_section, name, numberOf(m_default));
+    const auto r = root();
+    if (!r || !m_registry.keyExists(*r, keyPath())) {
+        m_lastReturnCode = r ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;
+        return 0;
+    }
+    const auto value = m_registry.readDword(*r, keyPath(), name);
+    m_lastReturnCode = value ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    return value ? static_cast<qint32>(*value) : numberOf(m_default);
+}
+
+void clsHPX_RegistryINI::SetLongValue(const QString &name, qint32 value)
+{
+    if (m_useIni) {
+        SetValue(name, QString::number(value));
+        return;
+    }
+    const auto r = root();
+    if (!r) {
+        m_lastReturnCode = ERROR_INVALID_HANDLE;
+        return;
+    }
+    m_lastReturnCode = m_registry.writeDword(*r, keyPath(), name, static_cast<quint32>(value))
+                           ? ERROR_SUCCESS
+                           : ERROR_ACCESS_DENIED;
+}
+
+QString clsHPX_RegistryINI::SectionKeyEnum(const QString &delimiter)
+{
+    const auto r = root();
+    if (m_useIni || !r)
+        return QString();
+    QString out;
+    for (const QString &name : m_registry.subKeyNames(*r, keyPath()))
+        out += name + delimiterOf(delimiter);
+    m_lastReturnCode = ERROR_SUCCESS;
+    return out;
+}
+
+QString clsHPX_RegistryINI::SectionKeyNameEnum(const QString &delimiter)
+{
+    QStringList names;
+    if (m_useIni) {
+        names = IniFile(m_iniPath).keys(m_section);
+    } else if (const auto r = root()) {
+        names = m_registry.valueNames(*r, keyPath());
+        names.removeAll(QStringLiteral("@")); // the default value has no name
+    }
+    QString out;
+    for (const QString &name : names)
+        out += name + delimiterOf(delimiter);
+    return out;
+}
+
+QString clsHPX_RegistryINI::SectionKeyValueEnum(const QString &delimiter)
+{
+    QString out;
+    if (m_useIni) {
+        const IniFile ini(m_iniPath);
+        for (const QString &name : ini.keys(m_section))
+            out +=
+                name + QLatin1Char('=') + ini.readString(m_section, name) + delimiterOf(delimiter);
+        return out;
+    }
+    const auto r = root();
+    if (!r)
+        return out;
+    for (const QString &name : m_registry.valueNames(*r, keyPath())) {
+        if (name == QLatin1String("@"))
+            continue;
+        out += name + QLatin1Char('=') +
+               m_registry.readString(*r, keyPath(), name).value_or(QString()) +
+               delimiterOf(delimiter);
+    }
+    return out;
+}
+
+QString clsHPX_RegistryINI::ValueFromKeyValueEnum(const QString &list, const QString &name,
+                                                  const QString &delimiter)
+{
+    const QString delim = delimiterOf(delimiter);
+    const QString whole = list.startsWith(delim, Qt::CaseInsensitive) ? list : delim + list;
+    const QString entry = delim + name + QLatin1Char('=');
+    const qsizetype at = whole.indexOf(entry, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return QString();
+    const qsizetype start = at + entry.size();
+    const qsizetype end = whole.indexOf(delim, start, Qt::CaseInsensitive);
+    return whole.mid(start, end < 0 ? -1 : end - start);
+}
+
+bool clsHPX_RegistryINI::DeleteKey(const QString &name)
+{
+    if (m_useIni) {
+        IniFile ini;
+        if (!ini.load(m_iniPath)) {
+            m_lastReturnCode = 0;
+            return false;
+        }
+        if (!ini.hasKey(m_section, name))
+            return (m_lastReturnCode = 1) != 0;
+        ini.deleteKey(m_section, name);
+        ini.setPermissions(kOwnerOnly);
+        return saveIni(ini);
+    }
+    const auto r = root();
+    if (!r || !m_registry.readString(*r, keyPath(), name)) {
+        m_lastReturnCode = r ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;
+        return false;
+    }
+    m_lastReturnCode =
+        m_registry.deleteValue(*r, keyPath(), name) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return m_lastReturnCode == ERROR_SUCCESS;
+}
+
+bool clsHPX_RegistryINI::DeleteSection()
+{
+    if (m_useIni) {
+        IniFile ini;
+        if (!ini.load(m_iniPath)) {
+            m_lastReturnCode = 0;
+            return false;
+        }
+        if (!ini.hasSection(m_section))
+            return (m_lastReturnCode = 1) != 0;
+        ini.eraseSection(m_section);
+        ini.setPermissions(kOwnerOnly);
+        return saveIni(ini);
+    }
+    const auto r = root();
+    if (!r || m_section.isEmpty()) {
+        m_lastReturnCode = r ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;
+        return false;
+    }
+    m_lastReturnCode = m_registry.deleteKey(*r, m_subKey + QLatin1Char('\\') + m_section)
+                           ? ERROR_SUCCESS
+                           : ERROR_FILE_NOT_FOUND;
+    return m_lastReturnCode == ERROR_SUCCESS;
+}

@@ -1,0 +1,307 @@
+#include "client/base/modMain.h"
+
+#include "client/base/ClientText.h"
+#include "client/base/LogEcho.h"
+#include "client/base/MessageBoxes.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/text/Cp1252.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using clienttext::TrimBlanks;
+
+namespace {
+
+const QLatin1String kCrLf("\r\n");
+
+// Appends bytes to the file, opened for writing only and locked against other writers while
+// open; 0 or the errno of the failure.
+int appendLocked(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    int result = 0;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        result = errno;
+    } else {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n =
+                ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                result = errno;
+                break;
+            }
+            done += n;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+bool isRetried(int number)
+{
+    return number == ClientError::FileAlreadyOpen || number == ClientError::PermissionDenied ||
+           number == ClientError::PathFileAccess;
+}
+
+QString withoutTrailingSlash(QString folder)
+{
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+// Octal escapes ("\040") of the mount table.
+QString unescapeMountField(const QByteArray &field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok && code < 256) {
+                out += static_cast<char>(code);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return QString::fromLocal8Bit(out);
+}
+
+} // namespace
+
+modMain::modMain(ClientEnvironment environment, ClientSettings &settings, MessageBoxes &boxes)
+    : m_env(std::move(environment)), m_settings(settings), m_boxes(boxes)
+{
+}
+
+QString modMain::ChooseLogFileName()
+{
+    const QString folder = LocalPath(CheckDir(m_env.InProgramFolder(QStringLiteral("log"))));
+    const QString stem =
+        QStringLiteral("tr") + m_env.Now().date().toString(QStringLiteral("yyMMdd")) + '.';
+    // Names are compared without regard to case, as the folder may come from elsewhere.
+    QSet<QString> taken;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries)
+        taken.insert(entry.toLower());
+    int number = 0;
+    while (taken.contains(
+        (stem + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'))).toLower()))
+        ++number;
+    return folder + stem + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+void modMain::LogMsg(const QString &text, int kind)
+{
+    QString body = TrimBlanks(text);
+    if (body.endsWith(kCrLf))
+        body.chop(2);
+    if (m_settings.LogFileName.isEmpty())
+        m_settings.LogFileName = ChooseLogFileName();
+    const QString line = kind == Error ? QStringLiteral("[ERROR] ") + body : body;
+    if (line.isEmpty())
+        return;
+
+    if (!(kind == Information && m_settings.LogErrorsOnly)) {
+        const QByteArray bytes = cp1252::encode(line + kCrLf);
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const int failure = appendLocked(m_settings.LogFileName, bytes);
+            if (failure == 0)
+                break;
+            const ClientError error = ClientError::FromErrno(failure, m_settings.LogFileName);
+            if (!isRetried(error.Number)) {
+                ReportError(QStringLiteral("modMain!LogMsg"), error);
+                return;
+            }
+            QCoreApplication::processEvents();
+        }
+    }
+
+    if (kind != FileOnly && m_echo) {
+        m_echo->InsertFirst(TrimBlanks(QString(line).replace(kCrLf, QStringLiteral(" "))));
+        if (m_echo->Count() >= 100)
+            m_echo->RemoveLast();
+    }
+}
+
+void modMain::WriteErrorFile(int number, const QString &description, const QString &errorSource,
+                             const QString &sourceText, const QString &fileName)
+{
+    const QDateTime now = m_env.Now();
+    const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
+    QString report = kCrLf;
+    if (number != 0)
+        report += QStringLiteral("Fout     : ") + QString::number(number) + kCrLf;
+    report += QStringLiteral("FoutOms  : ") + description + kCrLf;
+    report += QStringLiteral("Tijd     : ") +
+              dutch.toString(now.date(), QStringLiteral("dddd d MMM yyyy")) + ';' +
+              now.time().toString(QStringLiteral("HH:mm:ss")) + kCrLf;
+    report += QStringLiteral("Bron     : ") + sourceText + ';' + errorSource + ';' +
+              m_env.ReportVersion() + kCrLf;
+    appendLocked(fileName.isEmpty() ? m_env.ErrFile() : fileName, cp1252::encode(report));
+}
+
+void modMain::ReportError(const QString &sourceText, const ClientError &error, bool quiet)
+{
+    WriteErrorFile(error.Number, error.Description, error.Source, sourceText,
+                   m_settings.LogFileName);
+    if (quiet)
+        return;
+    const QString number = error.Number >= 0 ? QLatin1Char(' ') + QString::number(error.Number)
+                                             : QString::number(error.Number);
+    m_boxes.Show(QStringLiteral("Fout # ") + number + QStringLiteral(" werd gegenereerd door ") +
+                     error.Source + QStringLiteral(":\n\n") + error.Description,
+                 MessageBoxes::Critical | MessageBoxes::SystemModal, sourceText);
+}
+
+int modMain::ShowMsg(const QString &prompt, int style, const QString &title)
+{
+    if (m_env.CommandLineHas(QStringLiteral("WATCH"))) {
+        LogMsg(QStringLiteral("FTP: ") + prompt, Error);
+        QFile watch(m_env.InProgramFolder(QStringLiteral("Log.txt")));
+        if (watch.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            watch.write("KDXServer down\r\n");
+        return MessageBoxes::NoButton;
+    }
+    return m_boxes.Show(prompt, style, title);
+}
+
+QString modMain::CheckDir(const QString &folder)
+{
+    QString path = files::toSlashes(TrimBlanks(folder));
+    if (path.isEmpty())
+        path = m_env.ProgramFolder;
+    path = withoutTrailingSlash(path);
+    if (!QFileInfo::exists(LocalPath(path))) {
+        // An existing folder spelt in another case is used, not made a second time.
+        const QString resolved = files::resolveCase(LocalPath(path));
+        if (QDir::isAbsolutePath(path)) {
+            path = resolved;
+        } else {
+            const QString base = QDir::cleanPath(m_env.ProgramFolder) + QLatin1Char('/');
+            if (resolved.startsWith(base))
+                path = resolved.mid(base.size());
+        }
+        if (!QFileInfo::exists(LocalPath(path)))
+            MakeDir(path);
+    }
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+void modMain::MakeDir(const QString &path)
+{
+    const QString clean = files::toSlashes(TrimBlanks(path));
+    auto make = [&](const QString &part) {
+        const QString local = LocalPath(part);
+        if (QFileInfo(local).isDir())
+            return true;
+        if (::mkdir(QFile::encodeName(local).constData(), 0777) == 0)
+            return true;
+        ReportError(QStringLiteral("modMain!MakeDir(") + path + QLatin1Char(')'),
+                    ClientError::FromErrno(errno, local));
+        return false;
+    };
+    for (qsizetype i = clean.indexOf(QLatin1Char('/'), 1); i > 0;
+         i = clean.indexOf(QLatin1Char('/'), i + 1)) {
+        if (!make(clean.left(i)))
+            return;
+    }
+    if (!clean.isEmpty())
+        make(clean);
+}
+
+QString modMain::KeepHeader(const QString &fileName, const QString &baseFolder, qint16 &counter,
+                            const char *procedure)
+{
+    const QString folder = CheckDir(baseFolder + QStringLiteral("log"));
+    const QString stem =
+        folder + QStringLiteral("hd") + m_env.Now().date().toString(QStringLiteral("yyMMdd")) + '.';
+    QString name;
+    do {
+        name = stem + QString::number(counter);
+        ++counter;
+    } while (files::findEntry(LocalPath(folder), QFileInfo(name).fileName()));
+
+    QString failure;
+    if (!files::copyFileKeepTime(LocalPath(fileName), LocalPath(name), &failure)) {
+        ReportError(QStringLiteral("modMain!") + QLatin1String(procedure) + QLatin1Char('(') +
+                        fileName + QLatin1Char(')'),
+                    ClientError::Raised(ClientError::PathFileAccess,
+                                        ClientError::DescriptionOf(ClientError::PathFileAccess) +
+                                            QStringLiteral(" (") + failure + QLatin1Char(')')));
+        return QString();
+    }
+    QFile::remove(LocalPath(fileName));
+    return name;
+}
+
+QString modMain::LogIncomingHeader(const QString &fileName)
+{
+    return KeepHeader(fileName, m_settings.InDir, m_settings.HeaderCount.Incoming,
+                      "LogIncomingHeader");
+}
+
+QString modMain::LogOutgoingHeader(const QString &fileName)
+{
+    return KeepHeader(fileName, m_settings.OutDir, m_settings.HeaderCount.Outgoing,
+                      "LogOutgoingHeader");
+}
+
+void modMain::DeleteOldFiles(const QString &folder, qint16 days)
+{
+    const QDateTime limit(m_env.Now().date().addDays(-days), QTime(0, 0));
+    const QDir dir(LocalPath(files::toSlashes(folder)));
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.lastModified() < limit && !QFile::remove(entry.absoluteFilePath()))
+            return;
+    }
+}
+
+QString modMain::GetDriveFromUNC(const QString &path) const
+{
+    QFile table(m_env.MountTable);
+    if (!table.open(QIODevice::ReadOnly))
+        return QString();
+    const QString wanted = files::toSlashes(path);
+    for (const QByteArray &row : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = row.simplified().split(' ');
+        if (fields.size() < 2 || !fields[0].startsWith("//"))
+            continue;
+        const QString share = files::toSlashes(unescapeMountField(fields[0]));
+        QString root = unescapeMountField(fields[1]);
+        if (!wanted.startsWith(share + QLatin1Char('/'), Qt::CaseInsensitive))
+            continue;
+        if (!root.endsWith(QLatin1Char('/')))
+            root += QLatin1Char('/');
+        return root + wanted.mid(share.size() + 1);
+    }
+    return QString();
+}
+
+QString modMain::TrimNull(const QString &text, bool keepBlanks)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    const QString head = nul < 0 ? text : text.left(nul);
+    return keepBlanks ? head : TrimBlanks(head);
+}

@@ -1,0 +1,148 @@
+// The client program run as TRV runs it, with " COMM", against pyftpdlib on 127.0.0.1.
+#include "platform/registry/Registry.h"
+
+#include "tests/client/session/FeedbackHarness.h"
+#include "tests/fixtures/SampleFiles.h"
+#include "tests/fixtures/TaskFileWriter.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace feedbacktest;
+using sessiontest::folderContents;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const QDateTime kServerTime(QDate(2023, 6, 1), QTime(12, 0), Qt::UTC);
+
+// The program copied into the session's program folder with the settings TRV and the settings
+// dialog leave there, started from elsewhere.
+class ClientProgram : public testing::Test, public SessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::copy(KDXCLIENT_PROGRAM, path("kdxclient")));
+        QDir().mkpath(runtime.path());
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+        // TRV writes its inbox as a full path.
+        run.settings.DefaultPath[25].Folder = path("TrvInBox/");
+    }
+
+    // Runs the program to its end; its exit code, or nothing when it did not end in time.
+    std::optional<int> runClient(const QStringList &arguments)
+    {
+        writeSettingsFile();
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("TARVOLA_REGISTRY", Registry::defaultPath());
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(elsewhere.path());
+        process.start(path("kdxclient"), arguments);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished(5000);
+            return std::nullopt;
+        }
+        return process.exitCode();
+    }
+
+    QStringList programLog() const
+    {
+        const QStringList logs = QDir(path("log")).entryList(QDir::Files);
+        if (logs.size() != 1)
+            return {QString::number(logs.size()) + " logs"};
+        // A box's text in the log keeps its own line breaks.
+        QStringList lines = basetest::readText(path("log/" + logs[0])).split('\n');
+        for (QString &line : lines) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+        }
+        lines.removeAll(QString());
+        return lines;
+    }
+
+    void prepareFetch()
+    {
+        ASSERT_TRUE(SampleFiles::make(remote("CVRADARNL/nl1.zip"), SampleFiles::noise(4000, 1),
+                                      kServerTime));
+        ASSERT_TRUE(
+            SampleFiles::make(remote("CVSAT/sat.jpg"), SampleFiles::noise(3000, 2), kServerTime));
+        TaskFileWriter tasks(path("Task"));
+        const QDateTime now = QDateTime::currentDateTime();
+        ASSERT_FALSE(tasks.AddFile(2, "nl*.zip", now).isEmpty());
+        ASSERT_FALSE(tasks.AddFile(5, "sat.jpg", now).isEmpty());
+        ASSERT_TRUE(writeFile(path("Out/data/vraag.txt"), "Hoe laat komt de regen?"));
+        ASSERT_TRUE(writeFile(path("Task/vraag.put"), "TO = kdx@example.nl\r\nSubject = Vraag\r\n"
+                                                      "[Files]\r\nOut\\data\\vraag.txt\r\n"));
+    }
+
+    QTemporaryDir runtime;
+    QTemporaryDir elsewhere;
+};
+
+} // namespace
+
+TEST_F(ClientProgram, CommFetchesIntoTheInBoxUploadsTheRequestLogsAndEndsByItself)
+{
+    prepareFetch();
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+
+    EXPECT_EQ(runClient({"COMM"}), 0);
+
+    EXPECT_EQ(folderContents(path("TrvInBox")), QStringList({"nl1.zip", "sat.jpg"}));
+    EXPECT_EQ(readFile(path("TrvInBox/nl1.zip")), SampleFiles::noise(4000, 1));
+    EXPECT_EQ(readFile(path("TrvInBox/sat.jpg")), SampleFiles::noise(3000, 2));
+    const QStringList uploaded = folderContents(remote("upload"));
+    ASSERT_EQ(uploaded.size(), 1);
+    EXPECT_TRUE(uploaded[0].startsWith("bob@example.nl")) << uploaded[0].toStdString();
+    EXPECT_TRUE(uploaded[0].endsWith(".zip"));
+    EXPECT_TRUE(folderContents(path("Out")).filter(".zip").isEmpty());
+    EXPECT_EQ(folderContents(path("Task")), QStringList{});
+    EXPECT_TRUE(
+        inOrder(programLog(),
+                {"KDXClient " + QString(KDXCLIENT_VERSION),
+                 "Samenstellen op te halen berichten: " + path("Task/*.get"),
+                 "Samenstellen uitgaande berichten: " + path("Task/*.put"),
+                 "FTP: 230 Login successful.", "FTP: CWD /CVRADARNL", "FTP: RETR nl1.zip",
+                 "FTP: CWD /CVSAT", "FTP: RETR sat.jpg", "Verzenden berichten: Out/",
+                 "1 files in outbox", "FTP: CWD /upload", "FTP: STOR " + uploaded[0],
+                 "Verbinding verbreken:", "FTP: QUIT", "Verwerken binnengekomen berichten:"}));
+    EXPECT_TRUE(programLog().filter("[ERROR]").isEmpty()) << programLog().join("\n").toStdString();
+}
+
+TEST_F(ClientProgram, CommWithTheServerDownEndsWithTheLogInErrorAndKeepsEverything)
+{
+    prepareFetch();
+    pointAtNoServer();
+
+    // WATCH turns the box into a log line, so that the run does not wait for a user.
+    EXPECT_EQ(runClient({"COMM", "WATCH"}), 0);
+
+    EXPECT_TRUE(
+        inOrder(programLog(),
+                {"[ERROR] FTP: Connection refused", "[ERROR] FTP: Geen verbinding met de server",
+                 "[ERROR] FTP: 10061: Connection refused",
+                 "Er is een fout opgetreden bij het "
+                 "Verbinding maken...",
+                 "Er kan niet ingelogd worden op de opgegeven server, controleer de "
+                 "instellingen.",
+                 "Verwerken binnengekomen berichten:"}))
+        << programLog().join("\n").toStdString();
+    EXPECT_EQ(readFile(path("Log.txt")), "KDXServer down\r\n");
+    // The task files wait for the next session, the packed request in the out box.
+    EXPECT_EQ(folderContents(path("Task")).filter(QRegularExpression("\\.Get$")).size(), 2);
+    EXPECT_EQ(folderContents(path("Out")).filter(".zip").size(), 1)
+        << folderContents(path("Out")).join(" ").toStdString();
+    EXPECT_TRUE(folderContents(path("TrvInBox")).isEmpty());
+}

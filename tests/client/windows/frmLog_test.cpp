@@ -1,0 +1,260 @@
+#include "client/windows/ControlFamilies.h"
+#include "client/windows/FormControl.h"
+#include "client/windows/QtMessageBoxes.h"
+#include "client/windows/clsHPX_ScrollFrame.h"
+#include "client/windows/frmLog.h"
+#include "client/windows/frmSMTP.h"
+#include "tests/client/base/BaseTestSupport.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/PeerProcess.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace basetest;
+using testsupport::ScopedEnv;
+
+namespace {
+
+void writeAt(const QString &path, const QDateTime &modified)
+{
+    ASSERT_TRUE(writeFileAt(path, "Sessie gestart\r\n", modified));
+}
+
+void click(QWidget *control, QEvent::Type type = QEvent::MouseButtonPress)
+{
+    const QPointF at(2, 2);
+    QMouseEvent event(type, at, control->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(control, &event);
+}
+
+// The log viewer of a client run whose log folder the test fills. No xdg-mime on the PATH:
+// the desktop names no mail program, so the built-in client mails.
+class LogViewer : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(bin()));
+        installation.ServiceDeskAddress = "servicedesk@kdx.nl";
+        run.settings.Username = "jan";
+    }
+
+    QString bin() const { return dir.filePath("bin"); }
+    QString log(const QString &name) const { return dir.filePath("log/" + name); }
+    void addLogs()
+    {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("log")));
+        writeAt(log("tr240503.000"), QDateTime(QDate(2024, 5, 3), QTime(16, 12, 3)));
+        writeAt(log("tr240501.000"), QDateTime(QDate(2024, 5, 1), QTime(8, 0, 0)));
+        writeAt(log("tr240502.000"), QDateTime(QDate(2024, 5, 2), QTime(23, 59, 59)));
+    }
+    frmLog &open(modMain &main)
+    {
+        m_viewer = std::make_unique<frmLog>(main, installation);
+        m_viewer->Form_Load();
+        m_viewer->show();
+        EXPECT_TRUE(testsupport::waitFor([&] { return !m_viewer->Timer1->isActive(); }, 5000));
+        QApplication::processEvents();
+        return *m_viewer;
+    }
+    frmLog &open() { return open(run.main); }
+    QWidget *element(const char *family, int row)
+    {
+        return ControlFamilies::Of(m_viewer.get()).Element(family, row);
+    }
+    QString text(const char *family, int row)
+    {
+        return FormControl::Text(element(family, row)).value_or(QString());
+    }
+
+    QTemporaryDir dir;
+    ScopedEnv path{"PATH", dir.filePath("bin")};
+    ClientRun run{dir.path()};
+    ClientInstallation installation;
+    std::unique_ptr<frmLog> m_viewer;
+};
+
+} // namespace
+
+TEST_F(LogViewer, ListsTheLogsNewestFirstWithTheNewestChosen)
+{
+    addLogs();
+    frmLog &viewer = open();
+    EXPECT_EQ(viewer.windowTitle(), "Logbestanden");
+    EXPECT_EQ(viewer.lblTxt->text(),
+              "De volgende logbestanden zijn gemaakt tijdens het communiceren:");
+    ASSERT_EQ(viewer.Rows().Count("Err"), 3);
+    EXPECT_EQ(text("lblFile", 1), "tr240503.000");
+    EXPECT_EQ(text("lblFile", 2), "tr240502.000");
+    EXPECT_EQ(text("lblFile", 3), "tr240501.000");
+    EXPECT_EQ(text("lblDT", 1), "3 mei 2024 16:12:03");
+    EXPECT_EQ(text("lblDT", 2), "2 mei 2024 23:59:59");
+    EXPECT_EQ(FormControl::Tag(element("lblFile", 2)), log("tr240502.000"));
+    EXPECT_EQ(FormControl::Height(element("frameErr", 1)), 280);
+    EXPECT_EQ(viewer.Rows().Active("Err"), 1);
+    EXPECT_EQ(viewer.ActivePath(), log("tr240503.000"));
+    EXPECT_TRUE(viewer.cmdText->isVisible());
+    EXPECT_TRUE(viewer.cmdEmail->isVisible());
+    EXPECT_EQ(viewer.cmdText->toolTip(), "tr240503.000 openen...");
+    EXPECT_EQ(viewer.cmdEmail->toolTip(), "tr240503.000 versturen naar servicedesk Corvell");
+    EXPECT_FALSE(viewer.lblSMTPStatus->isVisible());
+    EXPECT_EQ(viewer.MailCommand(), "");
+    testsupport::keepScreenshot(&viewer, "frmLog");
+
+    // A click on either label of a row, or on the row itself, chooses it.
+    click(element("lblDT", 3));
+    EXPECT_EQ(viewer.Rows().Active("Err"), 3);
+    EXPECT_EQ(viewer.cmdEmail->toolTip(), "tr240501.000 versturen naar servicedesk Corvell");
+    click(element("frameErr", 2));
+    EXPECT_EQ(viewer.ActivePath(), log("tr240502.000"));
+    click(element("lblFile", 1));
+    EXPECT_EQ(viewer.cmdText->toolTip(), "tr240503.000 openen...");
+    EXPECT_TRUE(run.boxes.shown.empty());
+}
+
+TEST_F(LogViewer, WithoutLogsTheListStaysEmptyAndTheActionsHidden)
+{
+    frmLog &viewer = open();
+    EXPECT_EQ(viewer.Rows().Count("Err"), 0);
+    EXPECT_FALSE(viewer.cmdText->isVisible());
+    EXPECT_FALSE(viewer.cmdEmail->isVisible());
+    EXPECT_EQ(viewer.ActivePath(), "");
+    EXPECT_TRUE(run.boxes.shown.empty());
+    EXPECT_TRUE(QFileInfo(dir.filePath("log")).isDir());
+}
+
+TEST_F(LogViewer, ManyLogsScrollWithTheChosenRowInView)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("log")));
+    for (int i = 1; i <= 20; ++i)
+        writeAt(log(QString("tr2405%1.000").arg(i, 2, 10, QChar('0'))),
+                QDateTime(QDate(2024, 5, i), QTime(12, 0)));
+    frmLog &viewer = open();
+    EXPECT_TRUE(viewer.vscErr->isVisible());
+    viewer.vscErr->setValue(5);
+    EXPECT_EQ(viewer.Rows().Active("Err"), 6);
+    EXPECT_EQ(FormControl::Top(element("frameErr", 6)), 0);
+}
+
+TEST_F(LogViewer, TextOpensTheChosenLogInTheViewerAndNamesAMissingOne)
+{
+    addLogs();
+    const QString record = dir.filePath("viewer.args");
+    const QString tool = bin() + "/toon";
+    ASSERT_TRUE(
+        testsupport::writeFile(tool, "#!/bin/sh\necho \"$@\" > \"" + record.toUtf8() + "\"\n"));
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    installation.TextViewer = {tool, "--alleen-lezen"};
+    frmLog &viewer = open();
+
+    click(element("lblFile", 2));
+    // A double click opens it as the button does.
+    click(element("lblFile", 2), QEvent::MouseButtonDblClick);
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo(record).size() > 0; }, 5000));
+    EXPECT_EQ(readText(record), "--alleen-lezen " + log("tr240502.000") + "\n");
+
+    ASSERT_TRUE(QFile::remove(log("tr240503.000")));
+    click(element("lblFile", 1));
+    for (QPushButton *button : {viewer.cmdText, viewer.cmdEmail})
+        button->click();
+    ASSERT_EQ(run.boxes.shown.size(), 2u);
+    for (const auto &box : run.boxes.shown) {
+        EXPECT_EQ(box.prompt, "Het bestand '" + log("tr240503.000") + "' bestaat niet.");
+        EXPECT_EQ(box.style, MessageBoxes::Exclamation);
+    }
+}
+
+// From the button to the service desk's mailbox: the SMTP settings dialog and the boxes are
+// the real ones, answered as a user would.
+TEST_F(LogViewer, EmailMailsTheChosenLogByTheBuiltInClient)
+{
+    addLogs();
+    const QString received = dir.filePath("received");
+    ASSERT_TRUE(QDir().mkpath(received));
+    testsupport::PeerProcess server;
+    ASSERT_TRUE(
+        server.start(testsupport::PeerProcess::script("smtp_server.py"), {"--folder", received}))
+        << server.error().toStdString();
+    installation.MailPort = server.port();
+    QtMessageBoxes boxes("KDXClient");
+    modMain main(run.main.Environment(), run.settings, boxes);
+    frmLog &viewer = open(main);
+    click(element("lblFile", 2));
+
+    QString proposedServer, proposedSender, confirmation;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    testsupport::whenModal<frmSMTP>([&](frmSMTP *dialog) {
+        // The lists fill once the dialog runs.
+        testsupport::waitFor([&] { return dialog->Tag() == "0"; }, 2000);
+        auto *server = dialog->findChild<QComboBox *>("lstServer");
+        auto *sender = dialog->findChild<QComboBox *>("lstEmail");
+        proposedServer = server->currentText();
+        proposedSender = sender->currentText();
+        server->setEditText("127.0.0.1");
+        sender->setEditText("jan@boer.nl");
+        testsupport::keepScreenshot(dialog, "frmSMTP-from-log-viewer");
+        testsupport::whenModal<QMessageBox>(
+            [&](QMessageBox *box) {
+                confirmation = box->text();
+                icon = box->icon();
+                testsupport::keepScreenshot(box, "log-mailed");
+                box->accept();
+            },
+            30000);
+        dialog->findChild<QPushButton *>("cmdOK")->click();
+    });
+    viewer.cmdEmail->click();
+
+    EXPECT_EQ(proposedServer, "mail.kdxserver.example");
+    EXPECT_EQ(proposedSender, "jan");
+    EXPECT_EQ(confirmation, "De e-mail is verzonden.");
+    EXPECT_EQ(icon, QMessageBox::Information);
+    EXPECT_EQ(run.settings.SMTPServer, "127.0.0.1");
+    EXPECT_EQ(run.settings.Email, "jan@boer.nl");
+    EXPECT_TRUE(viewer.cmdEmail->isEnabled());
+    EXPECT_FALSE(viewer.lblSMTPStatus->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    ASSERT_TRUE(server.waitForLine("MESSAGE 1")) << server.log().toStdString();
+    const QJsonObject message =
+        QJsonDocument::fromJson(testsupport::readFile(received + "/1.json")).object();
+    EXPECT_EQ(message["rcpt_tos"].toArray().toVariantList(), QVariantList{"servicedesk@kdx.nl"});
+    const QJsonArray attachments = message["attachments"].toArray();
+    ASSERT_EQ(attachments.size(), 1);
+    EXPECT_EQ(attachments[0].toObject()["filename"].toString(), "tr240502.000");
+    EXPECT_EQ(testsupport::readFile(attachments[0].toObject()["file"].toString()),
+              testsupport::readFile(log("tr240502.000")));
+}
+
+TEST_F(LogViewer, ClosingWhileAMailGoesOutWaitsForIt)
+{
+    addLogs();
+    frmLog &viewer = open();
+    // The settings dialog is cancelled; the window is asked to close while it is open.
+    testsupport::whenModal<frmSMTP>([&](frmSMTP *dialog) {
+        viewer.cmdClose->click();
+        EXPECT_TRUE(viewer.isVisible());
+        dialog->reject();
+    });
+    viewer.cmdEmail->click();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !viewer.isVisible(); }, 2000));
+    EXPECT_TRUE(run.boxes.shown.empty());
+}

@@ -1,0 +1,493 @@
+#include "client/base/ClientExit.h"
+#include "client/base/ClientSettingsFile.h"
+#include "client/windows/ControlFamilies.h"
+#include "client/windows/FormControl.h"
+#include "client/windows/SetupRoute.h"
+#include "client/windows/frmFileLocations.h"
+#include "client/windows/frmLog.h"
+#include "client/windows/frmManual.h"
+#include "client/windows/frmRas.h"
+#include "client/windows/frmSetup.h"
+#include "tests/client/transport/DialupTestSupport.h"
+#include "tests/client/windows/TimeOutCases.h"
+#include "tests/support/Canary.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace dialuptest;
+using basetest::NetFixture;
+using basetest::readText;
+
+namespace {
+
+QStringList items(QComboBox *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->itemText(i);
+    return texts;
+}
+
+// The settings dialog of a client run in a temporary program folder, over a fake ppp world and
+// a network state the test sets.
+class SetupDialog : public testing::Test, public EngineSetup
+{
+protected:
+    explicit SetupDialog(const QString &commandLine = QString()) : EngineSetup(commandLine) {}
+
+    void SetUp() override { ppp.addPeer(Entry(), "user kdx\n"); }
+    // The start window makes the program folder current.
+    void TearDown() override { QDir::setCurrent(m_startFolder); }
+
+    // The settings file as an earlier run left it.
+    void writeFile(const std::function<void(ClientSettings &)> &change)
+    {
+        basetest::ClientRun writer(program.path());
+        ClientSettingsFile(writer.main).ReadIniFile();
+        change(writer.settings);
+        ClientSettingsFile(writer.main).WriteIniFile();
+    }
+    ClientSettings fileSettings()
+    {
+        basetest::ClientRun reader(program.path());
+        ClientSettingsFile(reader.main).ReadIniFile();
+        return reader.settings;
+    }
+    QString iniPath() const { return program.filePath("kdxclient.ini"); }
+
+    frmSetup &open(bool installed = true)
+    {
+        m_engine = engine(FakePpp::Dial::Up, 5000, installed);
+        m_dialog = std::make_unique<frmSetup>(
+            run.main, *m_engine, installation, [this] { ++returned; },
+            modIsNetConnect(net.sources));
+        m_dialog->Form_Load();
+        m_dialog->show();
+        QApplication::processEvents();
+        return *m_dialog;
+    }
+    void activate()
+    {
+        m_dialog->activateWindow();
+        ASSERT_TRUE(testsupport::waitFor([&] { return m_dialog->isActiveWindow(); }, 2000));
+    }
+
+    NetFixture net = NetFixture::Lan();
+    ClientInstallation installation;
+    int returned = 0;
+    std::optional<int> ended;
+    ClientExit::ScopedHandler handler{[this](int code) { ended = code; }};
+    std::unique_ptr<clsRas> m_engine;
+    std::unique_ptr<frmSetup> m_dialog;
+
+private:
+    QString m_startFolder = QDir::currentPath();
+};
+
+} // namespace
+
+struct LoadRow
+{
+    const char *name;
+    qint32 connectionType;
+    bool modem;     // the connection runs over ppp0; otherwise over the local network
+    bool installed; // dial-up networking
+    int chosen;
+    const char *modemText;
+    const char *detectText;
+    bool hangUpShown;
+};
+
+const LoadRow loadRows[] = {
+    {"detect_over_a_modem", -1, true, true, 2, "Via Modem", "Automatisch detecteren (Modem)", true},
+    {"detect_over_the_network", -1, false, true, 2, "Via Modem", "Automatisch detecteren (LAN)",
+     false},
+    {"modem_without_dial_up", 1, false, false, 1, "Via Modem (zonder Ras)",
+     "Automatisch detecteren (LAN)", true},
+    {"network", 0, true, true, 0, "Via Modem", "Automatisch detecteren (Modem)", false},
+    {"unknown_value", 7, false, true, -1, "Via Modem", "Automatisch detecteren (LAN)", false},
+};
+
+class SetupLoad : public SetupDialog, public testing::WithParamInterface<LoadRow>
+{
+};
+
+TEST_P(SetupLoad, ShowsWhatTheSettingsFileHolds)
+{
+    const LoadRow &row = GetParam();
+    writeFile([&](ClientSettings &s) {
+        s.Username = "boer";
+        s.Password = QLatin1String(canary::kClientPassword);
+        s.ConnectionType = row.connectionType;
+        s.TimeOut = 45;
+        s.RasAutoDisconnect = true;
+        s.Passive = false;
+        s.CommInSystray = true;
+    });
+    if (row.modem)
+        net.Write(NetFixture::ModemInterfaces(), true);
+    run.settings.Username = "niet uit het bestand";
+
+    frmSetup &dialog = open(row.installed);
+    EXPECT_EQ(dialog.windowTitle(), "Instellingen communicatie via internet");
+    EXPECT_EQ(items(dialog.lstConnectionType),
+              QStringList({"Via LAN (Local Area Network)", row.modemText, row.detectText}));
+    EXPECT_EQ(dialog.lstConnectionType->currentIndex(), row.chosen);
+    EXPECT_EQ(dialog.chkRasAutoDisconnect->isVisible(), row.hangUpShown);
+    EXPECT_EQ(dialog.TxtSrvrUr->text(), "boer");
+    EXPECT_EQ(dialog.TxtSrvrPwd->text(), QLatin1String(canary::kClientPassword));
+    EXPECT_EQ(dialog.TxtSrvrPwd->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.TxtTimeOut->text(), "45");
+    EXPECT_TRUE(dialog.chkRasAutoDisconnect->isChecked());
+    EXPECT_FALSE(dialog.chkPassive->isChecked());
+    EXPECT_TRUE(dialog.chkCommInSystray->isChecked());
+    testsupport::keepScreenshot(&dialog, QStringLiteral("frmSetup-") + row.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupLoad, testing::ValuesIn(loadRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SetupDialog, TheHangUpChoiceFollowsTheEntryAndDetectionFollowsTheConnection)
+{
+    writeFile([](ClientSettings &s) { s.ConnectionType = -1; });
+    frmSetup &dialog = open();
+    EXPECT_FALSE(dialog.chkRasAutoDisconnect->isVisible());
+    dialog.lstConnectionType->setCurrentIndex(SetupChoices::ViaModem);
+    EXPECT_TRUE(dialog.chkRasAutoDisconnect->isVisible());
+    dialog.lstConnectionType->setCurrentIndex(SetupChoices::ViaLan);
+    EXPECT_FALSE(dialog.chkRasAutoDisconnect->isVisible());
+
+    // While the dialog shows, its poll names the connection there is now; hidden, it stops.
+    dialog.lstConnectionType->setCurrentIndex(SetupChoices::Detect);
+    EXPECT_TRUE(dialog.tmrConnection->isActive());
+    net.Write(NetFixture::ModemInterfaces(), true);
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        return dialog.lstConnectionType->itemText(2) == "Automatisch detecteren (Modem)";
+    })) << dialog.lstConnectionType->itemText(2).toStdString();
+    net.Write({}, true);
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        return dialog.lstConnectionType->itemText(2) == "Automatisch detecteren";
+    })) << dialog.lstConnectionType->itemText(2).toStdString();
+    dialog.hide();
+    EXPECT_FALSE(dialog.tmrConnection->isActive());
+}
+
+class SetupTimeOut : public SetupDialog, public testing::WithParamInterface<TimeOutRow>
+{
+};
+
+TEST_P(SetupTimeOut, LeavingTheBoxCorrectsItAndWarnsOutsideTenToTwoHundred)
+{
+    const TimeOutRow &row = GetParam();
+    frmSetup &dialog = open();
+    activate();
+    dialog.TxtTimeOut->setFocus(Qt::TabFocusReason);
+    dialog.TxtTimeOut->setText(row.typed);
+    dialog.TxtSrvrUr->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(dialog.TxtTimeOut->text(), row.shown);
+    if (row.warned) {
+        ASSERT_EQ(run.boxes.shown.size(), 1u);
+        EXPECT_EQ(run.boxes.shown[0].prompt,
+                  "De ingevoerde waarde is onjuist.\n\nWaarde moet tussen 10 en 200 liggen.");
+        EXPECT_EQ(run.boxes.shown[0].style, MessageBoxes::Exclamation);
+        EXPECT_EQ(run.boxes.shown[0].title, ""); // the program's title
+    } else {
+        EXPECT_TRUE(run.boxes.shown.empty());
+    }
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupTimeOut, testing::ValuesIn(timeOutRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SetupDialog, TextBoxesSelectTheirWholeTextOnGettingTheFocus)
+{
+    frmSetup &dialog = open();
+    activate();
+    for (QLineEdit *box : {dialog.TxtSrvrUr, dialog.TxtSrvrPwd, dialog.TxtTimeOut}) {
+        dialog.cmdOK->setFocus(Qt::TabFocusReason);
+        box->setText("twaalf");
+        box->deselect();
+        box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(testsupport::waitFor([&] { return box->selectedText() == "twaalf"; }, 2000))
+            << box->objectName().toStdString();
+    }
+}
+
+struct CloseRow
+{
+    const char *name;
+    bool startedByCommand;
+    const char *how; // the button pressed, or "close" for the window's close box
+    bool writes;
+    bool ends;
+};
+
+const CloseRow closeRows[] = {
+    {"ok", false, "cmdOK", true, false},
+    {"ok_under_setup", true, "cmdOK", true, true},
+    {"cancel", false, "cmdCancel", false, false},
+    {"cancel_under_setup", true, "cmdCancel", false, true},
+    {"close_box", false, "close", false, false},
+};
+
+class SetupClose : public SetupDialog, public testing::WithParamInterface<CloseRow>
+{
+};
+
+TEST_P(SetupClose, OkWritesTheFileCancelWritesNothingAndASetupRunEnds)
+{
+    const CloseRow &row = GetParam();
+    writeFile([](ClientSettings &s) {
+        s.Username = "boer";
+        s.Password = QLatin1String(canary::kPlaceholderPassword);
+        s.ConnectionType = 0;
+        s.TimeOut = 60;
+        s.RasAutoDisconnect = false;
+        s.RasNoCheckDisconnect = false;
+    });
+    const QByteArray before = testsupport::readFile(iniPath());
+    frmSetup &dialog = open();
+    run.settings.StartedByCommand = row.startedByCommand;
+    run.settings.SetupWait = true;
+    // As the log viewer keeps the mail settings: in memory until the file is written.
+    run.settings.SMTPServer = "smtp.boer.nl";
+
+    dialog.TxtSrvrUr->setText("akker");
+    dialog.TxtSrvrPwd->setText(QLatin1String(canary::kClientTypedPassword));
+    dialog.lstConnectionType->setCurrentIndex(SetupChoices::ViaModem);
+    dialog.chkRasAutoDisconnect->setChecked(true);
+    dialog.TxtTimeOut->setText("120");
+    dialog.chkPassive->setChecked(true);
+    if (QString(row.how) == "close")
+        dialog.close();
+    else
+        dialog.findChild<QPushButton *>(row.how)->click();
+
+    if (row.writes) {
+        const ClientSettings stored = fileSettings();
+        EXPECT_EQ(stored.Username, "akker");
+        EXPECT_EQ(stored.Password, QLatin1String(canary::kClientTypedPassword));
+        EXPECT_EQ(stored.ConnectionType, 1);
+        EXPECT_EQ(stored.TimeOut, 120);
+        EXPECT_TRUE(stored.RasAutoDisconnect);
+        EXPECT_TRUE(stored.RasNoCheckDisconnect);
+        EXPECT_TRUE(stored.Passive);
+        EXPECT_EQ(stored.SMTPServer, "smtp.boer.nl");
+        // The password is stored enciphered only.
+        EXPECT_FALSE(readText(iniPath()).contains(QLatin1String(canary::kClientTypedPassword)));
+    } else {
+        EXPECT_EQ(testsupport::readFile(iniPath()), before);
+    }
+    if (row.ends) {
+        EXPECT_EQ(ended, 0);
+        // A cancelled run ends before it takes anything over.
+        if (!row.writes) {
+            EXPECT_EQ(run.settings.Username, "boer");
+        }
+    } else {
+        EXPECT_FALSE(ended);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(returned, 1);
+        EXPECT_FALSE(run.settings.SetupWait);
+        // After OK the settings are read back from the file.
+        EXPECT_EQ(run.settings.Username, row.writes ? "akker" : "boer");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupClose, testing::ValuesIn(closeRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SetupDialog, OkWithATimeOutOutOfRangeWarnsAndTakesNothingOver)
+{
+    writeFile([](ClientSettings &s) { s.Username = "boer"; });
+    const QByteArray before = testsupport::readFile(iniPath());
+    frmSetup &dialog = open();
+    dialog.TxtSrvrUr->setText("akker");
+    dialog.TxtTimeOut->setText("abc"); // OK from the keyboard: the box was never left
+    dialog.cmdOK->click();
+    ASSERT_EQ(run.boxes.shown.size(), 1u);
+    EXPECT_TRUE(run.boxes.shown[0].prompt.startsWith("De ingevoerde waarde is onjuist."));
+    EXPECT_EQ(dialog.TxtTimeOut->text(), "10");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(run.settings.Username, "boer");
+    EXPECT_EQ(testsupport::readFile(iniPath()), before);
+    EXPECT_EQ(returned, 0);
+
+    // The corrected value goes through.
+    dialog.cmdOK->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(fileSettings().TimeOut, 10);
+    EXPECT_EQ(fileSettings().Username, "akker");
+}
+
+TEST_F(SetupDialog, ConfigureOpensTheDialUpDialogForAModemAndTheNetworkSettingsOtherwise)
+{
+    const QString record = program.filePath("netsettings.args");
+    const QString tool = program.filePath("netsettings");
+    ASSERT_TRUE(
+        testsupport::writeFile(tool, "#!/bin/sh\necho \"$@\" > \"" + record.toUtf8() + "\"\n"));
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    installation.InternetSettings = {tool, "--netwerk"};
+    frmSetup &dialog = open();
+
+    dialog.lstConnectionType->setCurrentIndex(SetupChoices::ViaModem);
+    dialog.CmdProperties->click();
+    ASSERT_NE(dialog.DialUpDialog(), nullptr);
+    EXPECT_TRUE(dialog.DialUpDialog()->isVisible());
+    EXPECT_FALSE(dialog.isVisible());
+    testsupport::keepScreenshot(dialog.DialUpDialog(), "frmRas-from-settings");
+    dialog.DialUpDialog()->close();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(returned, 0); // hidden for a while, not closed
+    EXPECT_FALSE(QFileInfo::exists(record));
+
+    dialog.lstConnectionType->setCurrentIndex(SetupChoices::ViaLan);
+    dialog.CmdProperties->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(record); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return readText(record) == "--netwerk\n"; }, 2000));
+    EXPECT_TRUE(dialog.isVisible());
+
+    installation.InternetSettings = {program.filePath("bestaat-niet")};
+    frmSetup &other = open();
+    other.lstConnectionType->setCurrentIndex(SetupChoices::Detect);
+    other.CmdProperties->click();
+    ASSERT_EQ(run.boxes.shown.size(), 1u);
+    EXPECT_EQ(run.boxes.shown[0].title, "frmSetup!cmdProperties");
+}
+
+TEST_F(SetupDialog, WithoutDialUpNetworkingConfigureOpensTheNetworkSettings)
+{
+    const QString record = program.filePath("netsettings.args");
+    const QString tool = program.filePath("netsettings");
+    ASSERT_TRUE(testsupport::writeFile(tool, "#!/bin/sh\ntouch \"" + record.toUtf8() + "\"\n"));
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    installation.InternetSettings = {tool};
+    frmSetup &dialog = open(false);
+    dialog.lstConnectionType->setCurrentIndex(SetupChoices::ViaModem);
+    dialog.CmdProperties->click();
+    EXPECT_EQ(dialog.DialUpDialog(), nullptr);
+    EXPECT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(record); }, 5000));
+}
+
+TEST_F(SetupDialog, FileLocationsListTheOwnersOneBelowTheOther)
+{
+    writeFile([&](ClientSettings &s) {
+        s.DefaultPath[0] = {"Weer", program.filePath("weer") + "/", ""};
+        s.DefaultPath[5] = {"Radar", program.filePath("radar") + "/", ""};
+        s.DefaultPath[25] = {"TRV", program.filePath("inbox") + "/", "replace"};
+    });
+    frmSetup &dialog = open();
+    struct Seen
+    {
+        QStringList names, locations;
+        std::vector<int> tops;
+        QString title;
+    } seen;
+    testsupport::whenModal<frmFileLocations>([&](frmFileLocations *locations) {
+        ControlFamilies &families = ControlFamilies::Of(locations);
+        seen.title = locations->windowTitle();
+        for (int n = 0; n < 4; ++n) {
+            QWidget *name = families.Element("LblName", n);
+            QWidget *location = families.Element("LblLocation", n);
+            if (!name || !location || !FormControl::Visible(name))
+                break;
+            seen.names << *FormControl::Text(name);
+            seen.locations << *FormControl::Text(location);
+            seen.tops.push_back(FormControl::Top(name));
+        }
+        EXPECT_EQ(FormControl::Left(locations->cmdClose) + FormControl::Width(locations->cmdClose),
+                  FormControl::Width(locations->picBottom) - 120);
+        EXPECT_EQ(FormControl::Top(locations->picBottom), seen.tops.back() + 360);
+        testsupport::keepScreenshot(locations, "frmFileLocations");
+        locations->cmdClose->click();
+    });
+    dialog.CmdShowLocations->click();
+    EXPECT_EQ(seen.title, "Bestandslocaties");
+    EXPECT_EQ(seen.names, QStringList({"Weer", "Radar", "TRV"}));
+    EXPECT_EQ(seen.locations,
+              QStringList({program.filePath("weer") + "/", program.filePath("radar") + "/",
+                           program.filePath("inbox") + "/"}));
+    ASSERT_EQ(seen.tops.size(), 3u);
+    EXPECT_EQ(seen.tops[1] - seen.tops[0], 240);
+    EXPECT_EQ(seen.tops[2] - seen.tops[1], 240);
+    EXPECT_TRUE(run.boxes.shown.empty());
+}
+
+TEST_F(SetupDialog, AnEmptyOwnerTableGivesAMessageAndNoDialog)
+{
+    frmSetup &dialog = open();
+    dialog.CmdShowLocations->click(); // returns at once: nothing modal to close
+    ASSERT_EQ(run.boxes.shown.size(), 1u);
+    EXPECT_EQ(run.boxes.shown[0].prompt, "Er zijn geen directories aanwezig.");
+    EXPECT_EQ(run.boxes.shown[0].style, MessageBoxes::Exclamation);
+}
+
+TEST_F(SetupDialog, LogsOpensTheLogViewerOverTheDialog)
+{
+    frmSetup &dialog = open();
+    QWidget *owner = nullptr;
+    QString title;
+    testsupport::whenModal<frmLog>([&](frmLog *log) {
+        owner = log->parentWidget();
+        title = log->windowTitle();
+        log->cmdClose->click();
+    });
+    dialog.CmdShowLogs->click();
+    EXPECT_EQ(owner, &dialog);
+    EXPECT_EQ(title, "Logbestanden");
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(SetupDialog, TheStartWindowOpensItAndShowsItselfAgainWhenItCloses)
+{
+    writeFile([](ClientSettings &s) {
+        s.Username = "boer";
+        s.Password = QLatin1String(canary::kClientPassword);
+    });
+    m_engine = engine(FakePpp::Dial::Up);
+    frmManual start(run.main);
+    SetupRoute route(run.main, start, *m_engine, installation, modIsNetConnect(net.sources));
+    route.Install();
+    start.Form_Load();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !start.Timer1->isActive(); }));
+
+    start.CmdSetup->click();
+    ASSERT_NE(route.Dialog(), nullptr);
+    EXPECT_TRUE(route.Dialog()->isVisible());
+    EXPECT_FALSE(start.isVisible());
+    EXPECT_TRUE(run.settings.SetupWait);
+    EXPECT_EQ(route.Dialog()->TxtSrvrUr->text(), "boer");
+    testsupport::keepScreenshot(route.Dialog(), "frmSetup");
+
+    route.Dialog()->cmdCancel->click();
+    EXPECT_EQ(route.Dialog(), nullptr);
+    EXPECT_TRUE(start.isVisible());
+    EXPECT_FALSE(run.settings.SetupWait);
+    EXPECT_FALSE(ended);
+
+    // Opened again, it shows the file anew.
+    writeFile([](ClientSettings &s) { s.Username = "akker"; });
+    start.CmdSetup->click();
+    ASSERT_NE(route.Dialog(), nullptr);
+    EXPECT_EQ(route.Dialog()->TxtSrvrUr->text(), "akker");
+    route.Dialog()->cmdOK->click();
+    EXPECT_TRUE(start.isVisible());
+    start.hide();
+}
