@@ -60,8 +60,10 @@ TDDBGrid::TDDBGrid(QWidget *owner, const QFont *font)
     setCornerButtonEnabled(false);
     m_fixedColumn->hide();
     // The corner above the frozen column is that column's title cell.
-    if (auto *corner = findChild<QAbstractButton *>())
-        corner->installEventFilter(this);
+    for (auto *button : findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly)) {
+        if (qstrcmp(button->metaObject()->className(), "QTableCornerButton") == 0)
+            button->installEventFilter(this);
+    }
     connect(m_titles, &QHeaderView::sectionMoved, this, &TDDBGrid::sectionMoved);
     connect(m_titles, &QHeaderView::sectionResized, this, &TDDBGrid::sectionResized);
     SetHeight();
