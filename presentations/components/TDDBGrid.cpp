@@ -61,8 +61,10 @@ TDDBGrid::TDDBGrid(QWidget *owner, const QFont *font)
     m_fixedColumn->hide();
     // The corner above the frozen column is that column's title cell.
     for (auto *button : findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly)) {
-        if (qstrcmp(button->metaObject()->className(), "QTableCornerButton") == 0)
+        if (qstrcmp(button->metaObject()->className(), "QTableCornerButton") == 0) {
+            m_corner = button;
             button->installEventFilter(this);
+        }
     }
     connect(m_titles, &QHeaderView::sectionMoved, this, &TDDBGrid::sectionMoved);
     connect(m_titles, &QHeaderView::sectionResized, this, &TDDBGrid::sectionResized);
@@ -547,7 +549,8 @@ void TDDBGrid::DrawCustomTitles(QPainter &painter, int column, const QRect &rect
 
 bool TDDBGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && m_frozen > 0) {
+    // The scroll area watches its scroll bars' frames here too.
+    if (watched == m_corner && event->type() == QEvent::Paint && m_frozen > 0) {
         auto *corner = qobject_cast<QWidget *>(watched);
         QPainter painter(corner);
         DrawCustomTitles(painter, 0, corner->rect());

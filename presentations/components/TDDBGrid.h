@@ -142,6 +142,7 @@ private:
     DataSetModel *m_model;
     GridTitleHeader *m_titles;
     GridFixedColumn *m_fixedColumn;
+    QWidget *m_corner = nullptr;
     int m_fixedCols = 1;
     int m_frozen = 0;
     int m_titleHeight = 0;
