@@ -72,30 +72,6 @@ qsizetype slot(qsizetype first, size_t index)
 
 } // namespace
 
-std::uint32_t NlRadarDefaultColor12(std::uint8_t value)
-{
-    struct Step
-    {
-        int from;
-        std::uint32_t colour;
-    };
-    static constexpr Step steps[] = {
-        {164, colorref::make(255, 255, 255)}, {155, colorref::make(0, 0, 0)},
-        {148, colorref::make(0, 255, 255)},   {142, colorref::make(255, 0, 0)},
-        {132, colorref::make(244, 122, 0)},   {125, colorref::make(255, 158, 70)},
-        {119, colorref::make(254, 222, 1)},   {110, colorref::make(255, 255, 0)},
-        {100, colorref::make(154, 154, 154)}, {87, colorref::make(191, 191, 191)},
-        {78, colorref::make(211, 211, 211)},  {72, colorref::make(232, 232, 232)},
-    };
-    if (value == 255)
-        return MapSettings::NlNoColor;
-    for (const Step &step : steps) {
-        if (value >= step.from)
-            return step.colour;
-    }
-    return MapSettings::NlNoColor;
-}
-
 MapSettings::MapSettings() : m_bytes(kSize, '\0') {}
 
 MapSettings MapSettings::Standard(const TSysInfo &sysInfo)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/NlRadarColor.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -9,10 +11,6 @@
 
 class TSysInfo;
 
-// The colour of the twelve-step NL radar scale for a radar byte value; NlNoColor below 72 and
-// for 255.
-std::uint32_t NlRadarDefaultColor12(std::uint8_t value);
-
 // How the three maps are drawn and played, and the observation and picture films: "mappres.ini"
 // (3262 bytes), three map blocks of 1082 bytes and a trailer. Every byte belongs to a field; a
 // flag byte other than 0 or 1 is kept as it stands unless its field is changed.
@@ -21,7 +19,7 @@ class MapSettings
 public:
     static constexpr qsizetype kSize = 3262;
     static constexpr qsizetype kBlockSize = 1082;
-    static constexpr std::uint32_t NlNoColor = 0x7FFFFFFF;
+    static constexpr std::uint32_t NlNoColor = ::NlNoColor;
     static const QString kFileName;
 
     enum Map { Nl = 0, Dl = 1, Gb = 2 };

@@ -20,6 +20,7 @@
 #include "tests/fixtures/EnsembleWriter.h"
 #include "tests/fixtures/IndexRecordWriter.h"
 #include "tests/fixtures/NormalenWriter.h"
+#include "tests/fixtures/RadarFileWriter.h"
 #include "tests/fixtures/StationDataWriter.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/fixtures/TaskFileWriter.h"
@@ -250,6 +251,26 @@ void providerFiles(Seeds &seeds)
                                             {6, 1, QString::fromUtf8("Z\u00fcrich")}}));
 }
 
+// [view: bit 0 forecast, bits 1 to 3 zoom, bits 4 to 7 scroll][the file]
+void radarFiles(Seeds &seeds)
+{
+    const auto view = [](int bits, const QByteArray &file) {
+        return QByteArray(1, static_cast<char>(bits)) + file;
+    };
+    const int seed = 13061234;
+    seeds[{"nl_radar_image", "measured_raster"}] = view(0x00, RadarFileWriter::nlMeasured(seed));
+    const QByteArray rows = RadarFileWriter::nlForecast(seed);
+    seeds[{"nl_radar_image", "forecast_rows"}] = view(0x01, rows);
+    seeds[{"nl_radar_image", "rows_cut_short_zoomed"}] = view(0x39, rows.left(rows.size() / 2));
+    seeds[{"dl_radar_image", "forecast_patch"}] = view(
+        0x01, RadarFileWriter::halfByte(RadarFileWriter::classField(60, 40, seed, true), 20, 30));
+    seeds[{"dl_radar_image", "measured_map"}] = view(0x22, RadarFileWriter::dl(seed, false));
+    seeds[{"gb_radar_image", "measured_patch_zoomed"}] =
+        view(0x08, RadarFileWriter::halfByte(RadarFileWriter::classField(50, 50, seed, false), 10,
+                                             10, 17));
+    seeds[{"gb_radar_image", "no_header"}] = view(0x01, QByteArray::fromHex("05000000001555"));
+}
+
 QByteArray zipped(const QList<ZipWriter::Entry> &entries)
 {
     QTemporaryDir dir;
@@ -346,6 +367,7 @@ int main(int argc, char **argv)
     clientFiles(seeds);
     serverReplies(seeds);
     providerFiles(seeds);
+    radarFiles(seeds);
     archives(seeds);
     sessionFiles(seeds);
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/MapCanvas.h"
+#include "tests/reliability/fuzz/FuzzScratch.h"
+#include "tests/reliability/fuzz/FuzzTarget.h"
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+
+// The radar targets' input: [view][the file]. The view byte's bit 0 makes the frame a forecast,
+// bits 1 to 3 pick the zoom, bits 4 to 7 the scroll. Whatever the file holds it loads, and
+// painting it twice gives the same picture.
+template <typename Image, typename Palette>
+int fuzzRadarImage(const std::uint8_t *data, std::size_t size, const char *name,
+                   Image (*make)(bool forecast), const Palette &palette)
+{
+    if (size == 0)
+        return 0;
+    static constexpr float zooms[] = {1.0f, 0.5f, 1.2f, 1.44f, 2.0f, 3.3f, 8.0f, 21.0f};
+    const std::uint8_t view = data[0];
+    const FuzzScratch &scratch = FuzzScratch::instance();
+    const QByteArray file = FuzzScratch::bytes(data + 1, size - 1);
+    FUZZ_CHECK(scratch.write(QLatin1String(name), file));
+    Image image = make((view & 1) != 0);
+    FUZZ_CHECK(image.LoadFromFile(scratch.folder() + QLatin1Char('/') + QLatin1String(name)));
+    FUZZ_CHECK(image.DataLength() == file.size());
+    const float zoom = zooms[(view >> 1) & 7];
+    const int scroll = (view >> 4) * 40 - 100;
+    QImage first(160, 160, QImage::Format_RGB32);
+    first.fill(Qt::white);
+    QImage second = first.copy();
+    for (QImage *target : {&first, &second}) {
+        MapCanvas canvas(*target);
+        image.Draw(canvas, palette, scroll, scroll, 1.0f, 1.0f, zoom);
+    }
+    FUZZ_CHECK(first == second);
+    return 0;
+}
