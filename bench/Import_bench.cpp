@@ -1,6 +1,7 @@
 // A generated day of provider data of every kind imported through the importers, in rows per
-// second, against a bare prepared sqlite3 insert of the same rows (read back from the imported
-// database) on a database of the same schema and settings, one statement per row.
+// second, against bare prepared sqlite3 inserts of the same rows (read back from the imported
+// database) on a database of the same schema and settings: one commit per row, and all rows in
+// one transaction.
 #include "core/DateTimeHelpers.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
@@ -122,6 +123,7 @@ const TSysInfo &endOfDay()
 void BM_ImportDayThroughImporters(benchmark::State &state)
 {
     qint64 rows = 0;
+    dayFiles(); // made once, outside the time measured
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = freshFolder();
@@ -139,7 +141,41 @@ void BM_ImportDayThroughImporters(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
-void BM_InsertSameRowsBareSqlite(benchmark::State &state)
+// Inserts every row through one prepared statement per table; false after a failure.
+bool insertRows(sqlite3 *handle, const std::vector<TableRows> &tables, benchmark::State &state)
+{
+    for (const TableRows &table : tables) {
+        QString sql = "insert into " + table.table + " values(?";
+        for (int c = 1; c < table.columns; ++c)
+            sql += ", ?";
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(handle, (sql + ")").toUtf8().constData(), -1, &stmt, nullptr);
+        for (const QVariantList &row : table.rows) {
+            for (int c = 0; c < table.columns; ++c) {
+                const QVariant &v = row[c];
+                if (v.isNull())
+                    sqlite3_bind_null(stmt, c + 1);
+                else if (v.typeId() == QMetaType::Double)
+                    sqlite3_bind_double(stmt, c + 1, v.toDouble());
+                else if (v.typeId() == QMetaType::QString)
+                    sqlite3_bind_text(stmt, c + 1, v.toString().toUtf8().constData(), -1,
+                                      SQLITE_TRANSIENT);
+                else
+                    sqlite3_bind_int64(stmt, c + 1, v.toLongLong());
+            }
+            if (sqlite3_step(stmt) != SQLITE_DONE) {
+                state.SkipWithError(sqlite3_errmsg(handle));
+                sqlite3_finalize(stmt);
+                return false;
+            }
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+    }
+    return true;
+}
+
+void insertSameRows(benchmark::State &state, bool oneTransaction)
 {
     std::vector<TableRows> tables;
     {
@@ -156,43 +192,34 @@ void BM_InsertSameRowsBareSqlite(benchmark::State &state)
         sqlite3_exec(handle, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr,
                      nullptr, nullptr);
         state.ResumeTiming();
-        for (const TableRows &table : tables) {
-            QString sql = "insert into " + table.table + " values(?";
-            for (int c = 1; c < table.columns; ++c)
-                sql += ", ?";
-            sqlite3_stmt *stmt = nullptr;
-            sqlite3_prepare_v2(handle, (sql + ")").toUtf8().constData(), -1, &stmt, nullptr);
-            for (const QVariantList &row : table.rows) {
-                for (int c = 0; c < table.columns; ++c) {
-                    const QVariant &v = row[c];
-                    if (v.isNull())
-                        sqlite3_bind_null(stmt, c + 1);
-                    else if (v.typeId() == QMetaType::Double)
-                        sqlite3_bind_double(stmt, c + 1, v.toDouble());
-                    else if (v.typeId() == QMetaType::QString)
-                        sqlite3_bind_text(stmt, c + 1, v.toString().toUtf8().constData(), -1,
-                                          SQLITE_TRANSIENT);
-                    else
-                        sqlite3_bind_int64(stmt, c + 1, v.toLongLong());
-                }
-                if (sqlite3_step(stmt) != SQLITE_DONE) {
-                    state.SkipWithError(sqlite3_errmsg(handle));
-                    break;
-                }
-                sqlite3_reset(stmt);
-            }
-            sqlite3_finalize(stmt);
-        }
+        if (oneTransaction)
+            sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const bool inserted = insertRows(handle, tables, state);
+        if (oneTransaction)
+            sqlite3_exec(handle, inserted ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
         state.PauseTiming();
         sqlite3_close(handle);
         dir.reset();
         state.ResumeTiming();
+        if (!inserted)
+            return;
     }
     state.SetItemsProcessed(state.iterations() * rowCount(tables));
     state.counters["rows"] = double(rowCount(tables));
+}
+
+void BM_InsertSameRowsBareSqlite(benchmark::State &state)
+{
+    insertSameRows(state, false);
+}
+
+void BM_InsertSameRowsBareSqliteOneTransaction(benchmark::State &state)
+{
+    insertSameRows(state, true);
 }
 
 } // namespace
 
 BENCHMARK(BM_ImportDayThroughImporters)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InsertSameRowsBareSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InsertSameRowsBareSqliteOneTransaction)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -77,14 +77,14 @@ db::Result EpsImporter::ImportEps(const QString &indexPath, const QString &folde
         !removed.ok())
         return removed;
 
-    ImportSession::StoreIndexed(
+    const db::Result stored = session.StoreIndexed(
         indexPath, folder, m_sysInfo,
         [&](const ImportInfoRecord &record, const ImportInfoRecord::Located &data) {
             return storeFile(*insert, *remove, data.dataPath, data.fileTime, record.Separator);
         });
     m_module.FreeQuery(std::move(remove));
     m_module.FreeQuery(std::move(insert));
-    return {};
+    return stored;
 }
 
 db::Result EpsImporter::storeFile(db::Query &insert, db::Query &remove, const QString &dataPath,
@@ -111,7 +111,8 @@ db::Result EpsImporter::storeFile(db::Query &insert, db::Query &remove, const QS
 }
 
 // Every parameter is set anew for each line, so that a short line never keeps the values of
-// the line before it.
+// the line before it. A write that ends the transaction fails every later statement and the
+// commit, so the file is still stored whole or not at all.
 bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, double fileTime,
                             QByteArrayView line, char separator)
 {

@@ -19,9 +19,10 @@ class EpsImporter
 public:
     EpsImporter(TNimbarDbModule &module, const TSysInfo &sysInfo);
 
-    // Returns the errors of opening Eps and of the age-based removal; an index or data file that
-    // cannot be used is shown as "Algemene leesfout  " with the index path. A line that cannot
-    // be stored is passed over without a message.
+    // Imports the index file in one transaction and returns the errors of opening Eps, of the
+    // age-based removal and of the commit; an index or data file that cannot be used is shown
+    // as "Algemene leesfout  " with the index path and changes nothing. A line that cannot be
+    // stored is passed over without a message.
     db::Result ImportEps(const QString &indexPath, const QString &folder);
 
     // "yyyy-mm-dd hh:nn", or ten digits yyyymmddhh (minute 0); nothing for an impossible date

@@ -4,10 +4,10 @@
 #include "core/StagedFile.h"
 #include "platform/files/FileHelpers.h"
 
-#include <QFile>
+#include <QFileInfo>
 
-FileRowTable::FileRowTable(db::Table &table, const QString &folder, std::optional<int> type)
-    : m_table(table), m_folder(folder), m_type(type)
+FileRowTable::FileRowTable(ImportSession &session, const QString &folder, std::optional<int> type)
+    : m_session(session), m_table(session.table()), m_folder(folder), m_type(type)
 {
 }
 
@@ -17,10 +17,10 @@ QString FileRowTable::typeCondition() const
 }
 
 // Names stored by an older program are not trusted either: only a plain name is removed.
-void FileRowTable::removeFile(const QString &fileName) const
+void FileRowTable::supersede(const QString &fileName) const
 {
     if (const auto path = files::safeJoin(m_folder, fileName))
-        QFile::remove(files::findEntry(m_folder, fileName).value_or(*path));
+        m_session.Supersede(files::findEntry(m_folder, fileName).value_or(*path));
 }
 
 db::Result FileRowTable::DeleteWhere(db::Query &query, const QString &condition,
@@ -47,11 +47,10 @@ db::Result FileRowTable::DeleteWhere(db::Query &query, const QString &condition,
     query.addSql(where);
     if (db::Result bound = bind(); !bound.ok())
         return bound;
-    // The rows go first: a run that dies in between leaves a spare file, never a row without one.
     if (db::Result deleted = ImportSession::Write(query, m_table); !deleted.ok())
         return deleted;
     for (const QString &name : names)
-        removeFile(name);
+        supersede(name);
     return {};
 }
 
@@ -80,7 +79,7 @@ db::Result FileRowTable::DeleteOlderThan(db::Query &query, double limit)
     for (const QString &name : names) {
         if (db::Result deleted = deleteNamed(query, name); !deleted.ok())
             return deleted;
-        removeFile(name);
+        supersede(name);
     }
     return {};
 }
@@ -104,15 +103,20 @@ db::Result FileRowTable::Store(db::Query &query, const QString &source, const QS
     const auto target = files::safeJoin(m_folder, fileName);
     if (!target)
         return db::Result::failure(QStringLiteral("not a plain file name: %1").arg(fileName));
-    StagedFile copy(source, files::findEntry(m_folder, fileName).value_or(*target));
+    const QString path = files::findEntry(m_folder, fileName).value_or(*target);
+    StagedFile copy(source, path);
     if (!copy.copied())
         return {};
     if (beforeReplace) {
         if (db::Result done = beforeReplace(); !done.ok())
             return done;
     }
+    const bool replaces = QFileInfo::exists(path);
     if (!copy.Commit())
         return {};
+    m_session.Keep(path);
+    if (!replaces)
+        m_session.Placed(path);
     if (db::Result deleted = deleteNamed(query, fileName); !deleted.ok())
         return deleted;
 

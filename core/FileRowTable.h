@@ -10,14 +10,18 @@
 #include <functional>
 #include <optional>
 
+class ImportSession;
+
 // The rows of a table that each name a file in one folder: a radar table, one Type of Sat or
-// Charts, a text table. Rows leave together with their files; a file comes in under a
-// temporary name and replaces the old one only once it is complete.
+// Charts, a text table, written in the session's transaction. Rows leave together with their
+// files, the files once the session has committed; a file comes in under a temporary name and
+// replaces the old one only once it is complete, before the session commits its row.
 class FileRowTable
 {
 public:
-    // folder ends in "/"; with a type, only the rows of that Type are touched.
-    FileRowTable(db::Table &table, const QString &folder, std::optional<int> type = {});
+    // The session's table; folder ends in "/"; with a type, only the rows of that Type are
+    // touched.
+    FileRowTable(ImportSession &session, const QString &folder, std::optional<int> type = {});
 
     db::Table &table() const { return m_table; }
     const QString &folder() const { return m_folder; }
@@ -42,8 +46,9 @@ public:
 private:
     QString typeCondition() const;
     db::Result deleteNamed(db::Query &query, const QString &fileName);
-    void removeFile(const QString &fileName) const;
+    void supersede(const QString &fileName) const;
 
+    ImportSession &m_session;
     db::Table &m_table;
     QString m_folder;
     std::optional<int> m_type;

@@ -3,6 +3,7 @@
 #include "core/Errorhandling.h"
 #include "core/TNimbarDbModule.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcImport, "tarvola.import")
@@ -11,6 +12,14 @@ const QString ImportSession::kReadError = QStringLiteral("Algemene leesfout  ");
 
 ImportSession::ImportSession(db::Table &table) : m_table(table)
 {
+    if (db::Database *database = table.activeDatabase()) {
+        m_transaction.emplace(*database);
+        if (!m_transaction->begun().ok()) {
+            m_opened = db::Result::failure(
+                QStringLiteral("%1: %2").arg(table.displayPath(), m_transaction->begun().error));
+            return;
+        }
+    }
     TNimbarDbModule::OpenOrCreateTable(table, false);
     if (!table.isOpen()) {
         m_opened = db::Result::failure(
@@ -21,6 +30,55 @@ ImportSession::ImportSession(db::Table &table) : m_table(table)
 ImportSession::~ImportSession()
 {
     m_table.close();
+    Rollback();
+}
+
+db::Result ImportSession::Commit()
+{
+    if (!m_opened.ok())
+        return m_opened;
+    if (!m_transaction)
+        return db::Result::failure(QStringLiteral("%1: no database").arg(m_table.displayPath()));
+    if (db::Result committed = m_transaction->commit(); !committed.ok()) {
+        for (const QString &path : std::as_const(m_placed))
+            QFile::remove(path);
+        m_superseded.clear();
+        m_placed.clear();
+        return db::Result::failure(
+            QStringLiteral("%1: %2").arg(m_table.displayPath(), committed.error));
+    }
+    for (const QString &path : std::as_const(m_superseded))
+        QFile::remove(path);
+    m_superseded.clear();
+    m_placed.clear();
+    return {};
+}
+
+void ImportSession::Rollback()
+{
+    if (m_transaction && m_transaction->isOpen()) {
+        m_transaction->rollback();
+        for (const QString &path : std::as_const(m_placed))
+            QFile::remove(path);
+    }
+    m_superseded.clear();
+    m_placed.clear();
+}
+
+void ImportSession::Placed(const QString &path)
+{
+    m_placed << path;
+}
+
+void ImportSession::Supersede(const QString &path)
+{
+    if (!m_superseded.contains(path))
+        m_superseded << path;
+}
+
+void ImportSession::Keep(const QString &path)
+{
+    m_superseded.removeAll(path);
 }
 
 void ImportSession::ReadError(const QString &path, const QString &reason)
@@ -44,15 +102,23 @@ void ImportSession::UseSql(db::Query &query, const QString &sql)
         query.setSql(sql);
 }
 
-void ImportSession::StoreIndexed(const QString &indexPath, const QString &folder,
-                                 const TSysInfo &sysInfo, const Store &store)
+db::Result ImportSession::StoreIndexed(const QString &indexPath, const QString &folder,
+                                       const TSysInfo &sysInfo, const Store &store)
 {
     const auto record = ImportInfoRecord::Read(indexPath);
     if (!record)
-        return;
+        return Commit();
     QString error;
     const auto located = record->Locate(sysInfo, folder, &error);
-    const db::Result stored = located ? store(*record, *located) : db::Result::failure(error);
-    if (!stored.ok())
-        ReadError(indexPath, stored.error);
+    return Finish(indexPath, located ? store(*record, *located) : db::Result::failure(error));
+}
+
+db::Result ImportSession::Finish(const QString &path, const db::Result &stored)
+{
+    if (stored.ok())
+        return Commit();
+    // The box comes after the rollback, so that no one waits for the file while it shows.
+    Rollback();
+    ReadError(path, stored.error);
+    return {};
 }

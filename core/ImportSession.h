@@ -4,15 +4,22 @@
 #include "platform/db/Query.h"
 #include "platform/db/Result.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TSysInfo;
 
-// The table one import writes: opened (or created after its "Tabel niet aanwezig " box) when
-// the import begins and closed when it ends, also when the import ends early.
+// The import of one index file into one table: a write transaction of the table's database is
+// begun and the table opened (or created after its "Tabel niet aanwezig " box) when the import
+// begins; the transaction commits once at its end, so that other connections see the table as
+// it was before the file or after it, never in between; an import that ends early rolls back
+// and closes the table. Files the import supersedes are removed only after its commit, so
+// that every committed row keeps its file.
 class ImportSession
 {
 public:
@@ -21,8 +28,22 @@ public:
     ImportSession(const ImportSession &) = delete;
     ImportSession &operator=(const ImportSession &) = delete;
 
-    // Why the table cannot be written, for the caller; ok when it is open.
+    // Why the table cannot be written (it cannot be opened, or the database stays locked for
+    // longer than its busy time-out), for the caller; ok when it is open.
     const db::Result &opened() const { return m_opened; }
+    db::Table &table() const { return m_table; }
+
+    // Commits, then removes the superseded files.
+    db::Result Commit();
+    // Undoes every write; the superseded files stay with their rows, the files placed go.
+    void Rollback();
+
+    // path goes once the commit has removed its rows; Keep takes it back when a new file has
+    // been put in its place before the commit.
+    void Supersede(const QString &path);
+    void Keep(const QString &path);
+    // A file put under a name that had none: a rollback removes it again.
+    void Placed(const QString &path);
 
     // Runs a statement that writes to table, then flushes the table and lets the calling
     // thread's pending events run once, as every write of the importers does.
@@ -31,13 +52,16 @@ public:
     // prepared.
     static void UseSql(db::Query &query, const QString &sql);
 
-    // Reads the index record and hands it with its time and data file to store. An index
-    // file shorter than its record ends the import quietly; a record that cannot be used, or a
-    // store that fails, shows the read error with the index path.
+    // Reads the index record and hands it with its time and data file to store, then commits.
+    // An index file shorter than its record ends the import quietly, committing what came
+    // before; a record that cannot be used, or a store that fails, rolls the whole file back
+    // and shows the read error with the index path. Returns the error of the commit.
     using Store =
         std::function<db::Result(const ImportInfoRecord &, const ImportInfoRecord::Located &)>;
-    static void StoreIndexed(const QString &indexPath, const QString &folder,
-                             const TSysInfo &sysInfo, const Store &store);
+    db::Result StoreIndexed(const QString &indexPath, const QString &folder,
+                            const TSysInfo &sysInfo, const Store &store);
+    // Rolls back and shows the read error for a file that failed, else commits.
+    db::Result Finish(const QString &path, const db::Result &stored);
 
     // The box "Algemene leesfout  " with the path of the file; the reason goes to the log.
     static void ReadError(const QString &path, const QString &reason);
@@ -46,5 +70,8 @@ public:
 
 private:
     db::Table &m_table;
+    std::optional<db::Transaction> m_transaction;
     db::Result m_opened;
+    QStringList m_superseded;
+    QStringList m_placed;
 };

@@ -62,7 +62,7 @@ db::Result PictureImporter::import(Kind kind, const QString &indexPath, const QS
         return session.opened();
     std::unique_ptr<db::Query> query = m_module.CreateQuery();
     StagedFile::RemoveLeftOvers(def->Folder);
-    FileRowTable rows(*table, def->Folder,
+    FileRowTable rows(session, def->Folder,
                       kind == Kind::Radar ? std::nullopt : std::optional<int>(dataKind));
     if (kind != Kind::Chart) {
         const double limit = AddDays(m_sysInfo.Now(), -kKeepDays);
@@ -70,7 +70,7 @@ db::Result PictureImporter::import(Kind kind, const QString &indexPath, const QS
             return removed;
     }
 
-    ImportSession::StoreIndexed(
+    const db::Result stored = session.StoreIndexed(
         indexPath, folder, m_sysInfo,
         [&](const ImportInfoRecord &record, const ImportInfoRecord::Located &picture) {
             switch (kind) {
@@ -84,7 +84,7 @@ db::Result PictureImporter::import(Kind kind, const QString &indexPath, const QS
             return storeChart(*query, rows, record, picture);
         });
     m_module.FreeQuery(std::move(query));
-    return {};
+    return stored;
 }
 
 db::Result PictureImporter::storeRadar(db::Query &query, FileRowTable &rows,

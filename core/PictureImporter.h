@@ -20,8 +20,9 @@ class PictureImporter
 public:
     PictureImporter(TNimbarDbModule &module, const TSysInfo &sysInfo);
 
-    // Each returns the errors of opening its table and of the age-based removal; a record that
-    // cannot be stored is shown as "Algemene leesfout  " with the index path.
+    // Each imports the index file in one transaction and returns the errors of opening its
+    // table, of the age-based removal and of the commit; a record that cannot be stored rolls
+    // the file back and is shown as "Algemene leesfout  " with the index path.
     db::Result ImportRadar(const QString &indexPath, const QString &folder, int radarKind);
     db::Result ImportSatellite(const QString &indexPath, const QString &folder, int type);
     db::Result ImportChart(const QString &indexPath, const QString &folder, int type);

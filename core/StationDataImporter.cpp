@@ -69,14 +69,14 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
     if (db::Result removed = DeleteOldStationData(*lookup, limit); !removed.ok())
         return removed;
 
-    ImportSession::StoreIndexed(
+    const db::Result stored = session.StoreIndexed(
         indexPath, folder, m_sysInfo,
         [&](const ImportInfoRecord &, const ImportInfoRecord::Located &data) {
             return storeFile(*insert, *lookup, data.dataPath, data.fileTime, supplement);
         });
     m_module.FreeQuery(std::move(lookup));
     m_module.FreeQuery(std::move(insert));
-    return {};
+    return stored;
 }
 
 db::Result StationDataImporter::storeFile(db::Query &insert, db::Query &lookup,

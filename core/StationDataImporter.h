@@ -19,9 +19,10 @@ class StationDataImporter
 public:
     StationDataImporter(TNimbarDbModule &module, const TSysInfo &sysInfo);
 
-    // dataKind 2, 3, 4, 17, 20 or 21. Returns the errors of opening the table and of the
-    // age-based removal; a file that cannot be read or stored is shown as "Algemene leesfout  "
-    // with the index path, and the rows written before stay.
+    // dataKind 2, 3, 4, 17, 20 or 21. Imports the index file in one transaction and returns the
+    // errors of opening the table, of the age-based removal and of the commit; a file that
+    // cannot be read or stored is shown as "Algemene leesfout  " with the index path and
+    // changes nothing.
     db::Result ImportStationData(const QString &indexPath, const QString &folder, int dataKind);
 
     // How many days a kind keeps its rows.

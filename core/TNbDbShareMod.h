@@ -31,8 +31,10 @@ public:
     db::Result FlushTable(db::Table *table);
     void SetTableDatabaseName(const QString &name);
 
-    // Stores "wepsinfo.dat" (fields ended by separator; the fetch code passes '|'). Returns the
-    // errors of opening EpsInfo; a file that cannot be read is shown as "Algemene leesfout  ".
+    // Stores "wepsinfo.dat" (fields ended by separator; the fetch code passes '|') in one
+    // transaction. Returns the errors of opening EpsInfo (also a lock another connection holds
+    // past the busy time-out) and of the commit; a file that cannot be read is shown as
+    // "Algemene leesfout  " and changes nothing.
     db::Result ImportEpsInfo(const QString &path, char separator);
 
 private:

@@ -154,9 +154,12 @@ public:
     db::Result FlushTableOfKind(int dataKind) { return FlushTable(TableOfKind(dataKind)); }
 
     // The importers of fetched files, given the index file, the folder of the unpacked files and
-    // the kind. Each returns the errors of opening its table and of the age-based removal; what
-    // is wrong with the fetched files is shown as "Algemene leesfout  " with the index path.
-    // They open no window and may run on the fetch thread.
+    // the kind. Each stores the index file in one write transaction, which other threads and
+    // connections see whole or not at all. Each returns the errors of opening its table (also a
+    // lock another connection holds past the database's busy time-out), of the age-based
+    // removal and of the commit; what is wrong with the fetched files is shown as
+    // "Algemene leesfout  " with the index path and changes nothing. They open no window and
+    // may run on the fetch thread.
     db::Result ImportRadar(const QString &indexPath, const QString &folder, int radarKind);
     db::Result ImportSatellite(const QString &indexPath, const QString &folder, int type);
     db::Result ImportChart(const QString &indexPath, const QString &folder, int type);

@@ -30,12 +30,12 @@ db::Result TextImporter::ImportText(const QString &indexPath, const QString &fol
     std::unique_ptr<db::Query> query = m_module.CreateQuery();
     const QString &textFolder = m_module.FetchFileDefOf(kind)->Folder;
     StagedFile::RemoveLeftOvers(textFolder);
-    FileRowTable rows(table, textFolder);
+    FileRowTable rows(session, textFolder);
     if (db::Result removed = rows.DeleteOlderThan(*query, AddDays(m_sysInfo.Now(), -kKeepDays));
         !removed.ok())
         return removed;
 
-    ImportSession::StoreIndexed(
+    const db::Result stored = session.StoreIndexed(
         indexPath, folder, m_sysInfo,
         [&](const ImportInfoRecord &record, const ImportInfoRecord::Located &text) {
             return rows.Store(*query, text.dataPath, record.FileName,
@@ -44,5 +44,5 @@ db::Result TextImporter::ImportText(const QString &indexPath, const QString &fol
                               {});
         });
     m_module.FreeQuery(std::move(query));
-    return {};
+    return stored;
 }

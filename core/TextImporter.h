@@ -14,8 +14,9 @@ class TextImporter
 public:
     TextImporter(TNimbarDbModule &module, const TSysInfo &sysInfo);
 
-    // dataKind 0 short-range, any other value long-range. Returns the errors of opening the
-    // table and of the age-based removal; a record that cannot be stored is shown as
+    // dataKind 0 short-range, any other value long-range. Imports the index file in one
+    // transaction and returns the errors of opening the table, of the age-based removal and of
+    // the commit; a record that cannot be stored rolls the file back and is shown as
     // "Algemene leesfout  " with the index path.
     db::Result ImportText(const QString &indexPath, const QString &folder, int dataKind);
 

@@ -22,27 +22,22 @@ db::Result WepsInfoReader::ImportEpsInfo(const QString &path, char separator)
         return session.opened();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return session.Commit();
     db::Query insert(m_module.DbShare);
     db::Query remove(m_module.DbShare);
     insert.setSql(QStringLiteral("insert into EpsInfo values(:id,:type,:name);"));
     remove.setSql(QStringLiteral("delete from EpsInfo where id = :id and type = :type;"));
-    db::Result prepared = insert.prepare();
-    if (prepared.ok())
-        prepared = remove.prepare();
-    if (!prepared.ok()) {
-        ImportSession::ReadError(path, prepared.error);
-        return {};
-    }
-    while (!file.atEnd()) {
+    db::Result read = insert.prepare();
+    if (read.ok())
+        read = remove.prepare();
+    while (read.ok() && !file.atEnd()) {
         const QByteArray line = file.readLine();
-        if (line.isEmpty() && file.error() != QFileDevice::NoError) {
-            ImportSession::ReadError(path, file.errorString());
-            break;
-        }
-        storeLine(insert, remove, line, separator);
+        if (line.isEmpty() && file.error() != QFileDevice::NoError)
+            read = db::Result::failure(file.errorString());
+        else
+            storeLine(insert, remove, line, separator);
     }
-    return {};
+    return session.Finish(path, read);
 }
 
 bool WepsInfoReader::storeLine(db::Query &insert, db::Query &remove, QByteArrayView line,

@@ -16,8 +16,9 @@ class WepsInfoReader
 public:
     explicit WepsInfoReader(TNbDbShareMod &module);
 
-    // Returns the errors of opening EpsInfo; a file that cannot be used is shown as
-    // "Algemene leesfout  " with its path. A line that cannot be stored is passed over.
+    // Stores the file in one transaction and returns the errors of opening EpsInfo and of the
+    // commit; a file that cannot be used is shown as "Algemene leesfout  " with its path and
+    // changes nothing. A line that cannot be stored is passed over.
     db::Result ImportEpsInfo(const QString &path, char separator);
 
 private:

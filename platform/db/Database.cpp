@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 Q_LOGGING_CATEGORY(lcDatabase, "tarvola.db")
 
 namespace db {
@@ -48,6 +50,43 @@ sqlite3 *openExisting(const QString &path, QString *error)
     return handle;
 }
 
+// A connection of the database's own kind on path (creating the file when asked); null with
+// the reason after a failure.
+sqlite3 *openConnection(const QString &path, int flags, const char *settings, int busyTimeout,
+                        QString *error)
+{
+    sqlite3 *handle = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
+                             flags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(handle, 1);
+        sqlite3_busy_timeout(handle, busyTimeout);
+        rc = sqlite3_exec(handle, settings, nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        *error = errorOf(handle);
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+Result run(sqlite3 *handle, const QString &sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString error = message ? QString::fromUtf8(message) : errorOf(handle);
+        sqlite3_free(message);
+        return Result::failure(error);
+    }
+    return {};
+}
+
+QString savepoint(int depth)
+{
+    return QStringLiteral("nested%1").arg(depth);
+}
+
 std::optional<QStringList> tableNames(sqlite3 *handle, QString *error)
 {
     sqlite3_stmt *stmt = nullptr;
@@ -72,10 +111,12 @@ std::optional<QStringList> tableNames(sqlite3 *handle, QString *error)
 
 } // namespace
 
-Database::Database(const QString &name) : m_name(name) {}
+Database::Database(const QString &name) : m_busyTimeoutMs(kBusyTimeoutMs), m_name(name) {}
 
 Database::~Database()
 {
+    if (inWriteTransaction())
+        endWrite();
     auto guard = lock();
     closeHandle();
     for (Query *query : m_queries)
@@ -105,6 +146,22 @@ void Database::setFolder(const QString &folder)
 {
     auto guard = lock();
     m_folder = normalFolder(folder);
+}
+
+int Database::busyTimeout() const
+{
+    return m_busyTimeoutMs;
+}
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    auto guard = lock();
+    auto writing = writeLock();
+    m_busyTimeoutMs = milliseconds;
+    for (sqlite3 *handle : {m_handle, m_writeHandle}) {
+        if (handle)
+            sqlite3_busy_timeout(handle, milliseconds);
+    }
 }
 
 QString Database::filePath(const QString &folder)
@@ -143,26 +200,18 @@ Result Database::connect()
         return Result::failure(m_lastError);
     }
     const QString path = filePath(m_folder);
-    sqlite3 *handle = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(handle, 1);
-        sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-        rc = sqlite3_exec(handle, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;",
-                          nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        m_lastError =
-            QStringLiteral("database %1: cannot open %2: %3").arg(m_name, path, errorOf(handle));
-        sqlite3_close(handle);
+    QString error;
+    sqlite3 *handle = openConnection(path, SQLITE_OPEN_CREATE,
+                                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;",
+                                     m_busyTimeoutMs, &error);
+    if (!handle) {
+        m_lastError = QStringLiteral("database %1: cannot open %2: %3").arg(m_name, path, error);
         qCWarning(lcDatabase).noquote() << m_lastError;
         return Result::failure(m_lastError);
     }
     m_handle = handle;
+    m_handleId = ++m_lastId;
     m_lastError.clear();
-    ++m_generation;
     return {};
 }
 
@@ -193,49 +242,171 @@ Result Database::ensureConnected()
     return connect();
 }
 
-Result Database::execute(const QString &sql)
+Result Database::link(Link &link)
 {
-    auto guard = lock();
+    if (inWriteTransaction()) {
+        link.guard = writeLock();
+        if (!m_writeHandle)
+            return Result::failure(QStringLiteral("the write transaction lost its connection"));
+        link.handle = m_writeHandle;
+        link.id = m_writeId;
+        link.writing = true;
+        return {};
+    }
+    link.guard = lock();
     if (Result connected = ensureConnected(); !connected.ok())
         return connected;
-    char *message = nullptr;
-    if (sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString error = message ? QString::fromUtf8(message) : errorOf(m_handle);
-        sqlite3_free(message);
-        return Result::failure(error);
-    }
+    link.handle = m_handle;
+    link.id = m_handleId;
+    link.writing = false;
     return {};
+}
+
+Result Database::execute(const QString &sql)
+{
+    Link current;
+    if (Result linked = link(current); !linked.ok())
+        return linked;
+    if (current.writing && sqlite3_get_autocommit(current.handle))
+        return Result::failure(QStringLiteral("the write transaction has been rolled back"));
+    return run(current.handle, sql);
 }
 
 Result Database::executeTogether(const QStringList &statements)
 {
-    auto guard = lock();
-    if (Result begun = execute(QStringLiteral("BEGIN IMMEDIATE")); !begun.ok())
+    if (Result begun = beginWrite(); !begun.ok())
         return begun;
     for (const QString &statement : statements) {
         if (Result done = execute(statement); !done.ok()) {
-            execute(QStringLiteral("ROLLBACK"));
+            rollbackWrite();
             return done;
         }
     }
-    faults::faultPoint(faults::FaultKind::Commit);
-    if (Result committed = execute(QStringLiteral("COMMIT")); !committed.ok()) {
-        execute(QStringLiteral("ROLLBACK"));
-        return committed;
+    return commitWrite();
+}
+
+Result Database::openWriter()
+{
+    auto guard = lock();
+    if (Result connected = ensureConnected(); !connected.ok())
+        return connected;
+    auto writing = writeLock();
+    if (m_writeHandle)
+        return {};
+    QString error;
+    m_writeHandle = openConnection(filePath(m_folder), 0, "PRAGMA synchronous = NORMAL;",
+                                   m_busyTimeoutMs, &error);
+    if (!m_writeHandle)
+        return Result::failure(error);
+    m_writeId = ++m_lastId;
+    return {};
+}
+
+Result Database::beginWrite()
+{
+    if (inWriteTransaction()) {
+        auto writing = writeLock();
+        if (!m_writeHandle)
+            return Result::failure(QStringLiteral("the write transaction lost its connection"));
+        const Result begun = run(m_writeHandle, QStringLiteral("SAVEPOINT ") + savepoint(m_depth));
+        if (begun.ok())
+            ++m_depth;
+        return begun;
+    }
+    // Another thread's transaction is waited for as long as another connection's lock.
+    if (!m_writeOwner.try_lock_for(std::chrono::milliseconds(m_busyTimeoutMs.load())))
+        return Result::failure(
+            QStringLiteral("database %1 is locked: another thread is writing").arg(name()));
+    Result begun = openWriter();
+    if (begun.ok()) {
+        auto writing = writeLock();
+        begun = m_writeHandle ? run(m_writeHandle, QStringLiteral("BEGIN IMMEDIATE"))
+                              : Result::failure(QStringLiteral("the connection was closed"));
+    }
+    if (!begun.ok()) {
+        m_writeOwner.unlock();
+        const QString error =
+            QStringLiteral("database %1: cannot begin a write: %2").arg(name(), begun.error);
+        qCWarning(lcDatabase).noquote() << error;
+        return Result::failure(error);
+    }
+    m_depth = 1;
+    m_writer = std::this_thread::get_id();
+    return {};
+}
+
+Result Database::commitWrite()
+{
+    if (!inWriteTransaction())
+        return Result::failure(QStringLiteral("no write transaction is open on this thread"));
+    auto writing = writeLock();
+    if (m_depth > 1) {
+        --m_depth;
+        if (!m_writeHandle)
+            return Result::failure(QStringLiteral("the write transaction lost its connection"));
+        return run(m_writeHandle, QStringLiteral("RELEASE ") + savepoint(m_depth));
+    }
+    Result done;
+    if (!m_writeHandle) {
+        done = Result::failure(QStringLiteral("the write transaction lost its connection"));
+    } else if (sqlite3_get_autocommit(m_writeHandle)) {
+        done = Result::failure(QStringLiteral("the write transaction has been rolled back"));
+    } else {
+        faults::faultPoint(faults::FaultKind::Commit);
+        done = run(m_writeHandle, QStringLiteral("COMMIT"));
+        if (!done.ok() && !sqlite3_get_autocommit(m_writeHandle))
+            run(m_writeHandle, QStringLiteral("ROLLBACK"));
+    }
+    writing.unlock();
+    endWrite();
+    if (!done.ok()) {
+        qCWarning(lcDatabase).noquote()
+            << QStringLiteral("database %1: commit failed: %2").arg(name(), done.error);
+        return done;
     }
     faults::faultPoint(faults::FaultKind::Committed);
     return {};
 }
 
+Result Database::rollbackWrite()
+{
+    if (!inWriteTransaction())
+        return Result::failure(QStringLiteral("no write transaction is open on this thread"));
+    auto writing = writeLock();
+    Result done;
+    if (!m_writeHandle) {
+        done = Result::failure(QStringLiteral("the write transaction lost its connection"));
+    } else if (m_depth > 1) {
+        --m_depth;
+        const QString name = savepoint(m_depth);
+        done = run(m_writeHandle, QStringLiteral("ROLLBACK TO ") + name);
+        if (done.ok())
+            done = run(m_writeHandle, QStringLiteral("RELEASE ") + name);
+        return done;
+    } else if (!sqlite3_get_autocommit(m_writeHandle)) {
+        done = run(m_writeHandle, QStringLiteral("ROLLBACK"));
+    }
+    writing.unlock();
+    endWrite();
+    return done;
+}
+
+void Database::endWrite()
+{
+    m_depth = 0;
+    m_writer = std::thread::id();
+    m_writeOwner.unlock();
+}
+
 std::optional<bool> Database::hasTable(const QString &table, QString *error)
 {
-    auto guard = lock();
-    if (Result connected = ensureConnected(); !connected.ok()) {
+    Link current;
+    if (Result linked = link(current); !linked.ok()) {
         if (error)
-            *error = connected.error;
+            *error = linked.error;
         return std::nullopt;
     }
-    const auto names = tableNames(m_handle, error);
+    const auto names = tableNames(current.handle, error);
     if (!names)
         return std::nullopt;
     return names->contains(table, Qt::CaseInsensitive);
@@ -253,15 +424,21 @@ void Database::detach(Query *query)
     m_queries.erase(query);
 }
 
+// An open write transaction ends with its connection, rolled back; its thread learns it at
+// its next statement or at its commit.
 void Database::closeHandle()
 {
-    if (!m_handle)
+    auto writing = writeLock();
+    if (!m_handle && !m_writeHandle)
         return;
     for (Query *query : m_queries)
         query->releaseStatement();
     sqlite3_close(m_handle);
+    sqlite3_close(m_writeHandle);
     m_handle = nullptr;
-    ++m_generation;
+    m_writeHandle = nullptr;
+    m_handleId = 0;
+    m_writeId = 0;
 }
 
 } // namespace db

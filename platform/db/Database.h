@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 struct sqlite3;
 
@@ -19,9 +21,12 @@ namespace db {
 class Query;
 
 // A named database on a folder: the one SQLite file in that folder that holds its tables.
-// Safe to share between threads: every operation of a query or table on it holds the
-// database's lock for its own duration, and every write commits on its own (WAL journal,
-// synchronous NORMAL). Queries and tables made on it must go before it does.
+// Safe to share between threads: every operation of a query or table on it holds the lock of
+// its connection for its own duration (WAL journal, synchronous NORMAL). A write outside a
+// write transaction commits on its own. A write transaction (Transaction.h) runs on a second
+// connection that only its thread uses: the queries and tables of that thread read and write
+// in it, while the other threads keep reading the last committed state and never wait for
+// it. Queries, tables and transactions made on it must go before it does.
 class Database
 {
 public:
@@ -46,10 +51,23 @@ public:
     bool isConnected() const;
     QString lastError() const;
 
+    // The longest a connection waits for a lock that another connection or thread holds before
+    // the statement fails as "database is locked"; 10 seconds unless set.
+    int busyTimeout() const;
+    void setBusyTimeout(int milliseconds);
+
     // Statements without parameters, such as the definitions of a table.
     Result execute(const QString &sql);
-    // All of them or none.
+    // All of them or none, in one write transaction (a nested one inside an open one).
     Result executeTogether(const QStringList &statements);
+
+    // The write transaction of the calling thread; Transaction is the way to use them. Begun
+    // inside an open one of the same thread, they nest: only the outermost commit writes.
+    Result beginWrite();
+    Result commitWrite();
+    Result rollbackWrite();
+    // True on the thread whose write transaction is open.
+    bool inWriteTransaction() const { return m_writer.load() == std::this_thread::get_id(); }
     // Connects when needed.
     std::optional<bool> hasTable(const QString &table, QString *error = nullptr);
 
@@ -64,24 +82,56 @@ public:
 private:
     friend class Query;
 
+    // The connection the calling thread runs its statements on, held for its use; id tells one
+    // opening of a connection from any other.
+    struct Link
+    {
+        std::unique_lock<std::recursive_mutex> guard;
+        sqlite3 *handle = nullptr;
+        quint64 id = 0;
+        bool writing = false;
+    };
+
     std::unique_lock<std::recursive_mutex> lock() const
     {
         return std::unique_lock<std::recursive_mutex>(m_mutex);
     }
+    std::unique_lock<std::recursive_mutex> writeLock() const
+    {
+        return std::unique_lock<std::recursive_mutex>(m_writeMutex);
+    }
+    // The lock of the calling thread's connection.
+    std::unique_lock<std::recursive_mutex> statementLock() const
+    {
+        return inWriteTransaction() ? writeLock() : lock();
+    }
+    // Connects the shared connection when needed.
+    Result link(Link &link);
     // With the lock held: connects when there is a folder but no connection yet.
     Result ensureConnected();
-    sqlite3 *handle() const { return m_handle; }
-    quint64 generation() const { return m_generation; }
+    Result openWriter();
+    void endWrite();
     void attach(Query *query);
     void detach(Query *query);
     void closeHandle();
 
+    // m_mutex guards the shared connection and the settings; m_writeMutex the writing
+    // connection; both are held, in that order, to close them. m_writeOwner is held by the
+    // thread whose write transaction is open, from its begin to its end.
     mutable std::recursive_mutex m_mutex;
+    mutable std::recursive_mutex m_writeMutex;
+    std::timed_mutex m_writeOwner;
+    std::atomic<std::thread::id> m_writer;
+    int m_depth = 0; // of the open write transaction, touched only by its thread
+    std::atomic<int> m_busyTimeoutMs;
     QString m_name;
     QString m_folder;
     QString m_lastError;
     sqlite3 *m_handle = nullptr;
-    quint64 m_generation = 0;
+    quint64 m_handleId = 0;
+    sqlite3 *m_writeHandle = nullptr;
+    quint64 m_writeId = 0;
+    quint64 m_lastId = 0;
     std::set<Query *> m_queries;
 };
 

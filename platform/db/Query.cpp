@@ -128,7 +128,7 @@ void Query::setSql(const QString &sql)
 {
     close();
     if (m_database) {
-        auto guard = m_database->lock();
+        auto guard = m_database->statementLock();
         releaseStatement();
     }
     m_sql = sql;
@@ -143,18 +143,13 @@ void Query::addSql(const QString &line)
     setSql(m_sql.isEmpty() ? line : m_sql + QLatin1Char('\n') + line);
 }
 
-Result Query::ensureStatement()
+Result Query::ensureStatement(sqlite3 *handle, quint64 connection)
 {
-    if (!m_database)
-        return failed(QStringLiteral("the query's database has gone"));
-    if (m_stmt && m_generation == m_database->generation())
+    if (m_stmt && m_connection == connection)
         return {};
     releaseStatement();
-    if (Result connected = m_database->ensureConnected(); !connected.ok())
-        return failed(connected.error);
     const QByteArray text = m_sql.toUtf8();
     const char *tail = nullptr;
-    sqlite3 *handle = m_database->handle();
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_stmt, &tail) !=
         SQLITE_OK) {
         const QString error = errorOf(handle);
@@ -167,7 +162,7 @@ Result Query::ensureStatement()
         releaseStatement();
         return failed(QStringLiteral("the query holds more than one statement"));
     }
-    m_generation = m_database->generation();
+    m_connection = connection;
     if (!m_prepared) {
         const int count = sqlite3_bind_parameter_count(m_stmt);
         for (int i = 1; i <= count; ++i) {
@@ -190,8 +185,10 @@ Result Query::prepare()
 {
     if (!m_database)
         return failed(QStringLiteral("the query's database has gone"));
-    auto guard = m_database->lock();
-    return ensureStatement();
+    Database::Link link;
+    if (Result linked = m_database->link(link); !linked.ok())
+        return failed(linked.error);
+    return ensureStatement(link.handle, link.id);
 }
 
 int Query::paramCount()
@@ -259,8 +256,14 @@ Result Query::run(bool keepRows)
     close();
     if (!m_database)
         return failed(QStringLiteral("the query's database has gone"));
-    auto guard = m_database->lock();
-    if (Result ready = ensureStatement(); !ready.ok())
+    Database::Link link;
+    if (Result linked = m_database->link(link); !linked.ok())
+        return failed(linked.error);
+    sqlite3 *handle = link.handle;
+    // After an error that ended it, a statement in the transaction would commit on its own.
+    if (link.writing && sqlite3_get_autocommit(handle))
+        return failed(QStringLiteral("the write transaction has been rolled back"));
+    if (Result ready = ensureStatement(handle, link.id); !ready.ok())
         return ready;
     for (int i = 0; i < m_params.size(); ++i) {
         const QString error = bindValue(m_stmt, i + 1, m_params[i]);
@@ -270,7 +273,6 @@ Result Query::run(bool keepRows)
             return failed(QStringLiteral("parameter %1: %2").arg(name, error));
         }
     }
-    sqlite3 *handle = m_database->handle();
     const int columns = sqlite3_column_count(m_stmt);
     if (keepRows) {
         for (int c = 0; c < columns; ++c) {

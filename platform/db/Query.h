@@ -9,6 +9,7 @@
 
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
@@ -85,15 +86,15 @@ private:
 
     void releaseStatement();
     Result failed(const QString &error);
-    // With the database's lock held.
-    Result ensureStatement();
+    // With the link's lock held.
+    Result ensureStatement(sqlite3 *handle, quint64 connection);
     Result run(bool keepRows);
     int indexOf(const QString &name) const;
 
     Database *m_database;
     QString m_sql;
     sqlite3_stmt *m_stmt = nullptr;
-    quint64 m_generation = 0;
+    quint64 m_connection = 0; // the connection the statement was prepared on
     bool m_prepared = false;
     QStringList m_paramNames;
     QHash<QString, int> m_paramIndex;

@@ -37,6 +37,8 @@ public:
     void setDatabase(Database *database);
     void setTableName(const QString &name);
     Database *database() const { return m_database; }
+    // The database its rows are in: its own one for a table named by a full path.
+    Database *activeDatabase() const;
     const QString &tableName() const { return m_tableName; }
     // The table inside the database ("Elements" for "Elements.DB").
     QString sqlName() const;
@@ -81,13 +83,13 @@ public:
     QVariant value(const QString &field) const;
     bool isNull(const QString &field) const { return value(field).isNull(); }
 
-    // Every write has been committed when it returned; kept for the callers that flush.
+    // Every write outside a write transaction has been committed when it returned; kept for
+    // the callers that flush.
     Result flush();
 
     const QString &lastError() const { return m_lastError; }
 
 private:
-    Database *activeDatabase() const;
     Result failed(const QString &error);
     Result requireOpen();
     Result fetch(const QString &condition, const QVariantList &values);

@@ -1,5 +1,6 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
+#include "platform/db/Transaction.h"
 #include "tests/core/ImportTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -65,6 +66,10 @@ class LeftOverCopies : public ImportTest, public testing::WithParamInterface<Imp
 {
 };
 
+class LockedDatabase : public ImportTest, public testing::WithParamInterface<Importer>
+{
+};
+
 } // namespace
 
 TEST_P(TableProblems, AMissingTableIsMadeAfterItsBox)
@@ -104,6 +109,30 @@ TEST_P(LeftOverCopies, GoAtTheNextImportIntoTheirFolder)
     EXPECT_TRUE(GetParam().import(*m_module, put(item), inbox()).ok());
     EXPECT_EQ(filesIn(folder), (QStringList{".keep", item.record.fileName}));
 }
+
+// Another connection (another program on the folder) holding the write lock is waited for as
+// long as the busy time-out allows; then the import fails to its caller and changes nothing.
+TEST_P(LockedDatabase, IsWaitedForThenReportedAsAFailure)
+{
+    const QString index = put(GetParam().item(kNow));
+    m_module->NimbarDatabase.setBusyTimeout(50);
+    {
+        db::Transaction other(m_db->m_database);
+        ASSERT_TRUE(other.begun().ok()) << other.begun().error.toStdString();
+        const db::Result result = GetParam().import(*m_module, index, inbox());
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error.contains("locked")) << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(QString(GetParam().table) + ".DB"))
+            << result.error.toStdString();
+    }
+    EXPECT_EQ(m_db->count(GetParam().table), 0);
+    EXPECT_EQ(m_recorder.boxes(), QStringList());
+    EXPECT_TRUE(GetParam().import(*m_module, index, inbox()).ok());
+    EXPECT_EQ(m_db->count(GetParam().table), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Importers, LockedDatabase, testing::ValuesIn(importers),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The importers that store files: radar, satellite, chart and text.
 INSTANTIATE_TEST_SUITE_P(FileImporters, LeftOverCopies,

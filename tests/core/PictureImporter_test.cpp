@@ -245,3 +245,31 @@ TEST_F(ImportTest, PictureRowsCarryTheIndexRecordAndThePictureKeepsItsTime)
     EXPECT_TRUE(QFileInfo::exists(satIndex));
     EXPECT_EQ(m_recorder.boxes(), QStringList());
 }
+
+// A measured picture whose row is refused rolls back the removal of the forecasts it would
+// replace: their rows stay and so do their files, and the new picture does not stay behind.
+TEST_F(ImportTest, ARefusedPictureKeepsTheForecastsItWouldHaveReplaced)
+{
+    QStringList forecasts;
+    for (int minutes : {5, 10}) {
+        const Item forecast =
+            ProviderDataSet::radar(DataKind::RadarNl, AddMinutes(m_now, minutes), 101);
+        ASSERT_TRUE(m_module->ImportRadar(put(forecast), inbox(), DataKind::RadarNl).ok());
+        forecasts << forecast.record.fileName;
+    }
+    ASSERT_TRUE(m_db->m_database
+                    .execute("create trigger refuse before insert on NlRadar when "
+                             "new.VersionNo = 100 begin select raise(abort, 'refused'); end")
+                    .ok());
+    const Item measured = ProviderDataSet::radar(DataKind::RadarNl, m_now, 100);
+    EXPECT_TRUE(m_module->ImportRadar(put(measured), inbox(), DataKind::RadarNl).ok());
+    const QString folder = folderOf(DataKind::RadarNl);
+    EXPECT_EQ(m_db->column("select FileName from NlRadar order by 1"), forecasts);
+    EXPECT_EQ(filesIn(folder), forecasts);
+    EXPECT_EQ(m_recorder.boxes().size(), 1);
+
+    ASSERT_TRUE(m_db->m_database.execute("drop trigger refuse").ok());
+    EXPECT_TRUE(m_module->ImportRadar(put(measured), inbox(), DataKind::RadarNl).ok());
+    EXPECT_EQ(m_db->column("select FileName from NlRadar"), QStringList{measured.record.fileName});
+    EXPECT_EQ(filesIn(folder), QStringList{measured.record.fileName});
+}

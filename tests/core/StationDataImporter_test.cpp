@@ -94,17 +94,17 @@ const StationCase stationCases[] = {
     {"supplement_twice_adds_nothing_more",
      {{17, 0, {{A, -1}, {A, 0}}, true}, {17, 0, {{A, -1, 60}, {A, 0, 60}}, true}},
      {"6260 -1 0 50", "6260 0 0 50"}},
-    {"smallint_out_of_range_ends_the_file_rows_already_written_stay",
+    {"smallint_out_of_range_rolls_the_file_back",
      {{2, 0, {{A, 1}, {A, 2, 50, 40000}, {A, 3}}}},
-     {"6260 1 0 50"},
+     {},
      1},
-    {"month_13_in_a_valid_date_ends_the_file",
+    {"month_13_in_a_valid_date_rolls_the_file_back",
      {{17, 0, {{A, -1}, {A, 0, 50, 3, true}, {B, 0}}}},
-     {"6260 -1 0 50"},
+     {},
      1},
-    {"valid_year_past_what_yyyymmddhh_holds_ends_the_file",
+    {"valid_year_past_what_yyyymmddhh_holds_rolls_the_file_back",
      {{17, 0, {{A, -1}, {A, 0, 50, 3, false, 2936}, {B, 0}}}},
-     {"6260 -1 0 50"},
+     {},
      1},
     {"cut_short_record_at_the_end_is_ignored",
      {{17, 0, {{A, -1}, {A, 0}}, false, 164}},
@@ -264,3 +264,37 @@ TEST_P(El152, IsUtcMinusLocalTimeAtTheValidTime)
 
 INSTANTIATE_TEST_SUITE_P(Amsterdam, El152, testing::ValuesIn(zoneCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A file that turns bad midway, after its retention removal, its replacing deletes and some
+// inserts, leaves the table exactly as it was; the next index file goes in as usual.
+TEST_F(ImportTest, AFileThatTurnsBadMidwayLeavesItsTableAsItWas)
+{
+    const auto all = [&] { return m_db->rows("select * from ObsRo order by Station, Dtg"); };
+    // The first file is gone by the retention of an import at kNow, not of one two hours before.
+    m_now = AddHours(kNow, -2);
+    ASSERT_TRUE(m_module
+                    ->ImportStationData(
+                        put(itemOf({17, 0, {{A, -1}, {B, -1}}}, 1, AddHours(kNow, -7 * 24 - 1))),
+                        inbox(), DataKind::ObsRo)
+                    .ok());
+    ASSERT_TRUE(m_module
+                    ->ImportStationData(put(itemOf({17, 0, {{A, -2}, {B, -2}}}, 2, kNow)), inbox(),
+                                        DataKind::ObsRo)
+                    .ok());
+    const QList<QVariantList> before = all();
+    ASSERT_EQ(before.size(), 4);
+
+    m_now = kNow;
+    const Item bad =
+        itemOf({17, 0, {{A, -2, 60}, {B, -1, 60}, {A, 0, 50, 3, true}, {B, 0}}}, 3, kNow);
+    EXPECT_TRUE(m_module->ImportStationData(put(bad), inbox(), DataKind::ObsRo).ok());
+    EXPECT_EQ(all(), before);
+    EXPECT_EQ(m_recorder.boxes(),
+              QStringList{"Fout| Algemene leesfout  : (" + inbox() + bad.indexName + ") "});
+
+    const StationFile next{17, 0, {{A, -2, 70}}};
+    EXPECT_TRUE(
+        m_module->ImportStationData(put(itemOf(next, 4, kNow)), inbox(), DataKind::ObsRo).ok());
+    EXPECT_EQ(m_db->column("select El9 from ObsRo order by Station, Dtg"),
+              (QStringList{"70", "50"}));
+}

@@ -2,6 +2,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -400,4 +401,104 @@ TEST_P(DbThreads, ImportAndQueriesRunTogether)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DbThreads, testing::ValuesIn(threadRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+int countOf(Database &database)
+{
+    Query count(database);
+    count.setSql("select count(*) from Samples");
+    return count.open().ok() ? count.value(0).toInt() : -1;
+}
+
+} // namespace
+
+// While one thread's write transaction is open, another thread on the same database reads the
+// state before it without waiting, and cannot begin a second one beyond the busy time-out.
+TEST_F(Db, AnOpenWriteTransactionIsInvisibleToOtherThreadsUntilItCommits)
+{
+    database.setBusyTimeout(50);
+    std::atomic<int> step{0};
+    int seenInside = -1;
+    QString writerError;
+    std::thread writer([&] {
+        Transaction transaction(database);
+        writerError = transaction.begun().error;
+        for (int i = 0; i < 3 && writerError.isEmpty(); ++i)
+            writerError = insert({i, 45000.0, 1, 0.5, true, "w"});
+        seenInside = countOf(database);
+        step = 1;
+        while (step != 2)
+            std::this_thread::yield();
+        if (writerError.isEmpty())
+            writerError = transaction.commit().error;
+        step = 3;
+    });
+    while (step != 1)
+        std::this_thread::yield();
+    const int seenOutside = countOf(database);
+    Transaction second(database);
+    const Result refused = second.begun();
+    step = 2;
+    writer.join();
+    EXPECT_EQ(writerError, "");
+    EXPECT_EQ(seenInside, 3);
+    EXPECT_EQ(seenOutside, 0);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error.contains("locked")) << refused.error.toStdString();
+    EXPECT_EQ(countOf(database), 3);
+}
+
+namespace {
+
+struct NestCase
+{
+    const char *name;
+    bool commitInner;
+    bool commitOuter;
+    QStringList names; // stored afterwards
+};
+
+const NestCase nestCases[] = {
+    {"both_commit", true, true, {"inner", "outer"}},
+    {"inner_rolled_back", false, true, {"outer"}},
+    {"outer_rolled_back", true, false, {}},
+};
+
+class DbNesting : public Db, public testing::WithParamInterface<NestCase>
+{
+};
+
+} // namespace
+
+TEST_P(DbNesting, OnlyTheOutermostCommitWrites)
+{
+    {
+        Transaction outer(database);
+        ASSERT_TRUE(outer.begun().ok());
+        ASSERT_EQ(insert({1, 45000.0, 1, 0.5, true, "outer"}), "");
+        {
+            Transaction inner(database);
+            ASSERT_TRUE(inner.begun().ok());
+            ASSERT_EQ(insert({2, 45000.0, 1, 0.5, true, "inner"}), "");
+            if (GetParam().commitInner) {
+                ASSERT_TRUE(inner.commit().ok());
+            }
+        }
+        if (GetParam().commitOuter) {
+            ASSERT_TRUE(outer.commit().ok());
+        }
+    }
+    EXPECT_FALSE(database.inWriteTransaction());
+    Query names(database);
+    names.setSql("select Name from Samples order by Name");
+    ASSERT_TRUE(names.open().ok());
+    QStringList stored;
+    for (names.first(); !names.eof(); names.next())
+        stored << names.value(0).toString();
+    EXPECT_EQ(stored, GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DbNesting, testing::ValuesIn(nestCases),
                          [](const auto &info) { return std::string(info.param.name); });

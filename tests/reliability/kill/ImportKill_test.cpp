@@ -1,6 +1,7 @@
 // The import killed (SIGKILL) at fault points and at random times, each time in a fresh copy of
-// an empty store: the database stays sound and holds what had been committed, no stored file is
-// short, and the import run again ends exactly as an uninterrupted one.
+// an empty store: the database stays sound and holds, for each index file, none or all of its
+// rows, every picture and text row has its whole file, no stored file is short, and the import
+// run again ends exactly as an uninterrupted one.
 #include "core/TNimbarDbModule.h"
 #include "tests/reliability/kill/KillImport.h"
 #include "tests/reliability/kill/StoreDump.h"
@@ -46,7 +47,7 @@ struct Reference
     QString error;
     QString inboxes;
     QString emptyStore;
-    QStringList states; // the rows' hash after each commit; [0] before the first
+    QStringList states; // the rows' hash after each index file; [0] before the first
     QString rows;
     std::map<QString, StoreDump::StoredFile> files;
     std::map<QString, long> counts;               // fault points of each kind
@@ -197,8 +198,9 @@ const Reference &reference()
     return *made;
 }
 
-// What is wrong in root after a kill that came after `committed` commits had returned.
-QStringList checkKilled(const Reference &ref, const QString &root, int committed)
+// What is wrong in root after a kill that came after the import of `imported` index files had
+// returned.
+QStringList checkKilled(const Reference &ref, const QString &root, int imported)
 {
     QStringList problems;
     for (const QString &folder : {dataOf(root), commonOf(root)}) {
@@ -207,13 +209,13 @@ QStringList checkKilled(const Reference &ref, const QString &root, int committed
     }
     QString error;
     const QString hash = rowsHash(root, &error);
-    // The commit under way when the kill came is either wholly there or not at all.
+    // The index file under way when the kill came is either wholly there or not at all.
     if (!error.isEmpty())
         problems << QStringLiteral("rows unreadable: ") + error;
-    else if (hash != ref.states.value(committed) && hash != ref.states.value(committed + 1))
-        problems << QStringLiteral("the rows are not those after commit %1 or %2")
-                        .arg(committed)
-                        .arg(committed + 1);
+    else if (hash != ref.states.value(imported) && hash != ref.states.value(imported + 1))
+        problems << QStringLiteral("the rows are not those after index file %1 or %2")
+                        .arg(imported)
+                        .arg(imported + 1);
 
     const QString data = dataOf(root);
     for (const StoredKind &kind : ref.stored) {

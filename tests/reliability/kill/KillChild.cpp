@@ -2,9 +2,10 @@
 //   reliability_kill_child <data> <common> <inboxes> <journal> run
 //   reliability_kill_child <data> <common> <inboxes> <journal> trace
 //   reliability_kill_child <data> <common> <inboxes> <journal> kill <kind> <n>
-// run journals one line per commit that returned; trace writes the hash of every table's rows
-// after each commit instead; kill raises SIGKILL on itself at the n-th point of kind (write,
-// commit, committed, rename). At the end the counts of each kind go to standard output.
+// run journals one line per index file whose import returned; trace writes the hash of every
+// table's rows after each index file instead; kill raises SIGKILL on itself at the n-th point of
+// kind (write, commit, committed, rename). At the end the counts of each kind go to standard
+// output.
 #include "platform/faults/FaultPoint.h"
 #include "tests/reliability/kill/KillImport.h"
 #include "tests/reliability/kill/StoreDump.h"
@@ -52,8 +53,10 @@ void onFaultPoint(FaultKind kind)
     const long count = ++g_child.counts[size_t(index)];
     if (index == g_child.killKind && count == g_child.killAt)
         std::raise(SIGKILL);
-    if (kind != FaultKind::Committed)
-        return;
+}
+
+void onIndexFileImported()
+{
     if (!g_child.trace) {
         journal("c");
         return;
@@ -106,7 +109,8 @@ int main(int argc, char **argv)
         return usage();
 
     faults::installFaultHook(&onFaultPoint);
-    const QString error = KillImport::importAll(g_child.data, g_child.common, args[3]);
+    const QString error =
+        KillImport::importAll(g_child.data, g_child.common, args[3], &onIndexFileImported);
     faults::installFaultHook(nullptr);
     ::close(g_child.journal);
     for (size_t k = 0; k < kKindNames.size(); ++k)

@@ -73,8 +73,13 @@ QString KillImport::makeStore(const QString &dataFolder, const QString &commonFo
 }
 
 QString KillImport::importAll(const QString &dataFolder, const QString &commonFolder,
-                              const QString &inboxRoot)
+                              const QString &inboxRoot, const std::function<void()> &afterEach)
 {
+    const auto imported = [&](const db::Result &done) {
+        if (done.ok() && afterEach)
+            afterEach();
+        return done.ok();
+    };
     TNimbarDbModule module(dataFolder, commonFolder, QStringLiteral("NimbdAkt"));
     module.SetSysInfo(&importClock());
     TNbDbShareMod share(commonFolder, commonFolder, QStringLiteral("NimbdShare"));
@@ -82,7 +87,7 @@ QString KillImport::importAll(const QString &dataFolder, const QString &commonFo
         const QString inbox = inboxOf(inboxRoot, f);
         if (QFileInfo::exists(inbox + QStringLiteral("wepsinfo.dat"))) {
             if (db::Result done = share.ImportEpsInfo(inbox + QStringLiteral("wepsinfo.dat"), '|');
-                !done.ok())
+                !imported(done))
                 return done.error;
         }
         QList<ProviderDataSet::Item> ensembles;
@@ -92,12 +97,13 @@ QString KillImport::importAll(const QString &dataFolder, const QString &commonFo
                     ensembles << item;
                     continue;
                 }
-                if (db::Result done = FetchedImport::importItem(module, item, inbox); !done.ok())
+                if (db::Result done = FetchedImport::importItem(module, item, inbox);
+                    !imported(done))
                     return done.error;
             }
         }
         for (const ProviderDataSet::Item &item : ensembles) {
-            if (db::Result done = FetchedImport::importItem(module, item, inbox); !done.ok())
+            if (db::Result done = FetchedImport::importItem(module, item, inbox); !imported(done))
                 return done.error;
         }
     }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TSysInfo;
 
 // The import a kill interrupts: two fetches six hours apart of one small region with every kind
@@ -18,8 +20,9 @@ public:
     static bool writeInboxes(const QString &inboxRoot);
     // The empty weather database in dataFolder and the shared one in commonFolder.
     static QString makeStore(const QString &dataFolder, const QString &commonFolder);
-    // The first error an importer returned; empty when all went through.
+    // The first error an importer returned; empty when all went through. afterEach runs each
+    // time the import of one index file (or wepsinfo.dat) has returned.
     static QString importAll(const QString &dataFolder, const QString &commonFolder,
-                             const QString &inboxRoot);
+                             const QString &inboxRoot, const std::function<void()> &afterEach = {});
     static QString inboxOf(const QString &inboxRoot, int fetch);
 };
