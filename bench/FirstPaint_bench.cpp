@@ -27,20 +27,22 @@ QApplication &application()
     return app;
 }
 
-// Quits the loop at the window's first paint.
+// Quits the loop at the first paint of the window or of anything inside it.
 class FirstPaint : public QObject
 {
 public:
-    explicit FirstPaint(QEventLoop &loop) : m_loop(loop) {}
-    bool eventFilter(QObject *, QEvent *event) override
+    FirstPaint(QEventLoop &loop, QWidget *window) : m_loop(loop), m_window(window) {}
+    bool eventFilter(QObject *receiver, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && receiver->isWidgetType() &&
+            static_cast<QWidget *>(receiver)->window() == m_window)
             m_loop.quit();
         return false;
     }
 
 private:
     QEventLoop &m_loop;
+    QWidget *m_window;
 };
 
 void untilFirstPaint(benchmark::State &state, const std::function<std::unique_ptr<QWidget>()> &make)
@@ -48,14 +50,15 @@ void untilFirstPaint(benchmark::State &state, const std::function<std::unique_pt
     application();
     for (auto _ : state) {
         QEventLoop loop;
-        FirstPaint watch(loop);
         std::unique_ptr<QWidget> window = make();
-        window->installEventFilter(&watch);
+        FirstPaint watch(loop, window.get());
+        qApp->installEventFilter(&watch);
         window->resize(1200, 800);
         window->show();
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         loop.exec();
         state.PauseTiming();
+        qApp->removeEventFilter(&watch);
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
