@@ -146,10 +146,13 @@ TfrmMain::~TfrmMain()
         frmMain = nullptr;
 }
 
-void TfrmMain::FormCreate(const TNbFolders &folders)
+void TfrmMain::FormCreate(const TNbFolders &folders, const QString &programFolder)
 {
     Closing = false;
-    ProgramFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    ProgramFolder =
+        programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    if (!ProgramFolder.endsWith(QLatin1Char('/')))
+        ProgramFolder += QLatin1Char('/');
     TickCount = 0;
     FetchCountdown = 0;
 

@@ -42,8 +42,9 @@ public:
     // FormDestroy.
     ~TfrmMain() override;
 
-    // The start-up of the run's global objects and the frame's first state.
-    void FormCreate(const TNbFolders &folders);
+    // The start-up of the run's global objects and the frame's first state. The program folder
+    // (with its installation files) is the folder of the program file unless one is given.
+    void FormCreate(const TNbFolders &folders, const QString &programFolder = QString());
 
     // TMainFrame
     void DisableViewCommands() override;

@@ -1,0 +1,144 @@
+#include "setup/TrvSetup.h"
+
+#include "core/TNbDbShareMod.h"
+#include "core/TNbFolders.h"
+#include "core/TNimbarDbModule.h"
+#include "dbtool/MakeEmptyDatabase.h"
+#include "platform/db/Database.h"
+#include "platform/registry/Registry.h"
+#include "tests/fixtures/NormalenWriter.h"
+#include "tests/fixtures/StationFileWriter.h"
+#include "tests/fixtures/SymbolBitmapWriter.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+const QStringList TrvSetup::kSampleFiles = {
+    QStringLiteral("NlStat.dat"), QStringLiteral("WWsymbols"), QStringLiteral("Normalen.dat")};
+
+namespace {
+
+constexpr int kWeatherSymbols = 100;
+constexpr int kWindArrows = 18;
+
+// A few stations spread over the NL map, as the sample station table and normals hold them.
+const QList<StationFileWriter::Record> &sampleStations()
+{
+    static const QList<StationFileWriter::Record> stations = {
+        {6235, "De Kooy", 0, 0, 235, 120},    {6240, "Schiphol", 0, 0, 225, 205},
+        {6260, "De Bilt", 0, 0, 265, 235},    {6270, "Leeuwarden", 0, 0, 330, 70},
+        {6280, "Eelde", 0, 0, 395, 95},       {6290, "Twenthe", 0, 0, 420, 225},
+        {6310, "Vlissingen", 0, 0, 110, 325}, {6380, "Maastricht", 0, 0, 320, 420},
+    };
+    return stations;
+}
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// A symbol's colour: the weather codes run through the hues, the arrows are one blue.
+QColor symbolColour(int code)
+{
+    return QColor::fromHsv((code * 37) % 360, 160, 200);
+}
+
+} // namespace
+
+TrvSetup::TrvSetup(Registry &registry, const QString &programFolder, const QString &userDataFolder)
+    : m_registry(registry), m_programFolder(withSlash(programFolder)),
+      m_userDataFolder(userDataFolder)
+{
+}
+
+TrvSetup::Report TrvSetup::Run()
+{
+    Report report;
+    const bool hadRoot = m_registry
+                             .readString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
+                                         QStringLiteral("ReadWrite"))
+                             .has_value();
+    report.dataRoot = TNbFolders::InstallDefaults(m_registry, m_userDataFolder);
+    if (!hadRoot)
+        report.laidIn << QStringLiteral("registry: ReadWrite = ") + report.dataRoot;
+    layInSamples(report);
+    makeDatabases(report);
+    return report;
+}
+
+void TrvSetup::layInSamples(Report &report)
+{
+    const QString stations = m_programFolder + QStringLiteral("NlStat.dat");
+    if (!QFileInfo::exists(stations)) {
+        if (StationFileWriter::write(stations, sampleStations()))
+            report.laidIn << stations;
+        else
+            report.failures << QStringLiteral("Kan niet schrijven: ") + stations;
+    }
+
+    const QString symbols = m_programFolder + QStringLiteral("WWsymbols/");
+    int made = 0;
+    bool failed = false;
+    for (int code = 0; code < kWeatherSymbols + kWindArrows; ++code) {
+        const bool arrow = code >= kWeatherSymbols;
+        const QString name = arrow ? SymbolBitmapWriter::arrowName(code - kWeatherSymbols)
+                                   : SymbolBitmapWriter::weatherName(code);
+        if (QFileInfo::exists(symbols + name))
+            continue;
+        if (SymbolBitmapWriter::write(symbols, name,
+                                      arrow ? QColor(0x20, 0x40, 0xC0) : symbolColour(code)))
+            ++made;
+        else
+            failed = true;
+    }
+    if (made > 0)
+        report.laidIn << symbols + QStringLiteral(" (%1 symbols)").arg(made);
+    if (failed)
+        report.failures << QStringLiteral("Kan niet schrijven: ") + symbols;
+
+    const QString normals = m_programFolder + QStringLiteral("Normalen.dat");
+    if (!QFileInfo::exists(normals)) {
+        const double firstDay = QDate(1899, 12, 30).daysTo(QDate(2000, 1, 1));
+        QList<NormalenWriter::Record> records;
+        for (const StationFileWriter::Record &station : sampleStations())
+            records << NormalenWriter::season(station.number, firstDay, 366);
+        if (NormalenWriter::write(normals, records))
+            report.laidIn << normals;
+        else
+            report.failures << QStringLiteral("Kan niet schrijven: ") + normals;
+    }
+}
+
+void TrvSetup::makeDatabases(Report &report)
+{
+    const TNbFolders folders(m_registry, m_userDataFolder);
+    if (!folders.FailedFolder().isEmpty() || folders.DataFolder().isEmpty()) {
+        report.failures << QStringLiteral("Map niet bruikbaar: ") +
+                               (folders.FailedFolder().isEmpty() ? report.dataRoot
+                                                                 : folders.FailedFolder());
+        return;
+    }
+    const QString current = withSlash(folders.DataFolder()) + QStringLiteral("Current");
+    if (!db::Database::fileExistsIn(current)) {
+        QDir().mkpath(current);
+        TNimbarDbModule module(current, folders.NetFileDir(), QStringLiteral("NimbdAkt"));
+        const db::Result made = MakeEmptyDatabase(module, current, m_programFolder);
+        if (made.ok())
+            report.laidIn << current + QStringLiteral(" (weather database)");
+        else
+            report.failures << current + QStringLiteral(": ") + made.error;
+    }
+    if (!db::Database::fileExistsIn(folders.CommonFolder())) {
+        TNbDbShareMod share(folders.CommonFolder(), folders.NetFileDir(),
+                            QStringLiteral("NimbdShare"));
+        share.OpenOrCreateTable(share.TableEpsInfo, true);
+        share.CloseTable(share.TableEpsInfo);
+        if (db::Database::fileExistsIn(folders.CommonFolder()))
+            report.laidIn << folders.CommonFolder() + QStringLiteral(" (EpsInfo)");
+        else
+            report.failures << QStringLiteral("EpsInfo niet gemaakt in ") + folders.CommonFolder();
+    }
+}

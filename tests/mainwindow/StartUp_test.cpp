@@ -1,0 +1,144 @@
+#include "core/Errorhandling.h"
+#include "core/TInit.h"
+#include "core/TNbFolders.h"
+#include "core/TSysInfo.h"
+#include "mainwindow/TStatusPanels.h"
+#include "mainwindow/TfrmMain.h"
+#include "platform/registry/Registry.h"
+#include "setup/TrvSetup.h"
+#include "tests/support/Screenshots.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QMdiArea>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+// Collects the error boxes for the life of the object.
+class Boxes
+{
+public:
+    Boxes()
+    {
+        m_previous = SetErrorSink([this](const QString &, const QString &message) {
+            const std::lock_guard lock(m_mutex);
+            m_messages << message;
+        });
+    }
+    ~Boxes() { SetErrorSink(m_previous); }
+    QStringList messages()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_messages;
+    ErrorSink m_previous;
+};
+
+class StartUp : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(program());
+        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
+        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+        folders = std::make_unique<TNbFolders>(registry, userData());
+    }
+
+    // FormCreate with the installation's program folder in place of the test's own.
+    std::unique_ptr<TfrmMain> start()
+    {
+        auto main = std::make_unique<TfrmMain>();
+        main->FormCreate(*folders, program());
+        return main;
+    }
+
+    QString program() const { return dir.filePath("program/"); }
+    QString userData() const { return dir.filePath("xdg-data"); }
+
+    QTemporaryDir dir;
+    Registry registry{dir.filePath("registry.ini")};
+    std::unique_ptr<TNbFolders> folders;
+};
+
+bool runFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(5);
+    loop.exec();
+    return done();
+}
+
+TEST_F(StartUp, InstalledMachineStartsWithTheFrameAndItsGlobals)
+{
+    Boxes boxes;
+    auto main = start();
+    ASSERT_NE(SysInfo, nullptr);
+    ASSERT_NE(IniT, nullptr);
+    EXPECT_EQ(main->AktDataFolder, folders->DataFolder() + "/Current/");
+    EXPECT_EQ(main->CurDataFolder, main->AktDataFolder);
+    EXPECT_NE(main->NimbdAktModule, nullptr);
+    EXPECT_NE(main->NimbdCurModule, nullptr);
+
+    main->show();
+    EXPECT_TRUE(main->isMaximized());
+    const int width = static_cast<int>(SysInfo->ScreenWidth() * 0.85f);
+    const int height = static_cast<int>(SysInfo->ScreenHeight() * 0.85f);
+    EXPECT_EQ(main->normalGeometry().size(), QSize(width, height));
+    EXPECT_FALSE(main->StatusBar1()->Text(3).isEmpty());
+    ASSERT_NE(main->FetchProgressBar, nullptr);
+    EXPECT_GT(main->FetchProgressBar->geometry().left(), main->StatusBar1()->PanelWidth(0));
+    EXPECT_EQ(main->ChildAreaWidth(), main->width() - 4);
+
+    // Nothing asks for a close: the frame stays.
+    runFor([] { return false; }, 200);
+    EXPECT_TRUE(main->isVisible());
+    testsupport::keepScreenshot(main.get(), "trv-frame-started");
+
+    EXPECT_TRUE(boxes.messages().isEmpty()) << boxes.messages().join("\n").toStdString();
+
+    main.reset();
+    EXPECT_EQ(IniT, nullptr);
+    EXPECT_EQ(SysInfo, nullptr);
+}
+
+TEST_F(StartUp, EmptyDataFolderShowsEveryMissingTableTwiceAndEnds)
+{
+    const QString current = folders->DataFolder() + "/Current";
+    ASSERT_TRUE(QDir(current).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(current));
+
+    Boxes boxes;
+    auto main = start();
+    main->show();
+    EXPECT_TRUE(runFor([&] { return !main->isVisible(); }, 5000));
+
+    const QStringList shown = boxes.messages();
+    EXPECT_EQ(shown.size(), 32) << shown.join("\n").toStdString();
+    for (const QString &message : shown) {
+        EXPECT_TRUE(message.startsWith(" Tabel niet aanwezig : (" + current))
+            << message.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "core/TNbFolders.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TStations.h"
+#include "core/TwwSymbol.h"
+#include "platform/db/Database.h"
+#include "platform/registry/Registry.h"
+#include "setup/SplashPicture.h"
+#include "setup/TrvSetup.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every file below the folder with its bytes' hash and modification time.
+QMap<QString, QString> snapshot(const QString &folder)
+{
+    QMap<QString, QString> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        files[path] =
+            QString::fromLatin1(
+                QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex()) +
+            QLatin1Char(' ') + QFileInfo(path).lastModified().toString(Qt::ISODateWithMs);
+    }
+    return files;
+}
+
+class Setup : public testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    Registry registry{dir.filePath("registry.ini")};
+    QString program() const { return dir.filePath("program/"); }
+    QString userData() const { return dir.filePath("xdg-data"); }
+
+    TrvSetup::Report run()
+    {
+        QDir().mkpath(program());
+        return TrvSetup(registry, program(), userData()).Run();
+    }
+};
+
+TEST_F(Setup, FreshMachineGetsDataRootDatabaseAndSampleFiles)
+{
+    const TrvSetup::Report report = run();
+    ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+    EXPECT_EQ(report.dataRoot, userData() + "/Corvell/Tarvola");
+
+    const TNbFolders folders(registry, userData());
+    EXPECT_EQ(folders.DataRoot(), report.dataRoot);
+    const QString current = folders.DataFolder() + "/Current";
+    TNimbarDbModule module(current, folders.NetFileDir(), "NimbdAkt");
+    EXPECT_TRUE(module.CheckTables(current, true));
+    EXPECT_TRUE(db::Database::fileExistsIn(folders.CommonFolder()));
+
+    // The installation files are what TRV's start-up reads.
+    TStations stations(program());
+    EXPECT_EQ(stations.Count(), 8);
+    EXPECT_TRUE(QFileInfo::exists(program() + "Normalen.dat"));
+    EXPECT_EQ(QDir(program() + "WWsymbols").entryList(QDir::Files).size(), 118);
+}
+
+TEST_F(Setup, SecondRunChangesNothingItLaidIn)
+{
+    ASSERT_TRUE(run().ok());
+    const QMap<QString, QString> before = snapshot(dir.path());
+    const TrvSetup::Report again = run();
+    EXPECT_TRUE(again.ok());
+    EXPECT_TRUE(again.laidIn.isEmpty()) << again.laidIn.join("; ").toStdString();
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+TEST_F(Setup, RealInstallationFilesAndAnExistingRootStay)
+{
+    const QString ownRoot = dir.filePath("own-root");
+    ASSERT_TRUE(registry.writeString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
+                                     "ReadWrite", ownRoot));
+    QDir().mkpath(program());
+    QFile real(program() + "NlStat.dat");
+    ASSERT_TRUE(real.open(QIODevice::WriteOnly));
+    real.write(QByteArray(76, 'x'));
+    real.close();
+
+    const TrvSetup::Report report = run();
+    EXPECT_EQ(report.dataRoot, ownRoot);
+    EXPECT_EQ(QFileInfo(program() + "NlStat.dat").size(), 76);
+    EXPECT_FALSE(report.laidIn.contains(program() + "NlStat.dat"));
+    EXPECT_TRUE(db::Database::fileExistsIn(ownRoot + "/data/Current"));
+}
+
+TEST(SplashPicture, IsFourHundredSquare)
+{
+    const QImage picture = DrawSplashPicture();
+    EXPECT_EQ(picture.size(), QSize(400, 400));
+    QTemporaryDir dir;
+    ASSERT_TRUE(picture.save(dir.filePath("TARVOLA.bmp"), "BMP"));
+    EXPECT_EQ(QImage(dir.filePath("TARVOLA.bmp")).size(), QSize(400, 400));
+}
+
+} // namespace
