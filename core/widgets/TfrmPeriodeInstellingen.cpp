@@ -49,24 +49,21 @@ TfrmPeriodeInstellingen::TfrmPeriodeInstellingen(QWidget *parent) : QDialog(pare
 
     frmPeriodeInstellingenL1 = new QLabel(QStringLiteral("Aantal"), groupBox);
     frmPeriodeInstellingenL1->setObjectName(QStringLiteral("frmPeriodeInstellingenL1"));
-    frmPeriodeInstellingenL1->setGeometry(110, 70, 60, 16);
+    frmPeriodeInstellingenL1->setGeometry(110, 62, 60, 16);
     frmPeriodeInstellingenAantal = new QLineEdit(groupBox);
     frmPeriodeInstellingenAantal->setObjectName(QStringLiteral("frmPeriodeInstellingenAantal"));
     frmPeriodeInstellingenAantal->setInputMask(QStringLiteral("0000; "));
-    frmPeriodeInstellingenAantal->setGeometry(194, 67, 50, 22);
+    frmPeriodeInstellingenAantal->setGeometry(194, 59, 50, 22);
     frmPeriodeInstellingenAantal->installEventFilter(this);
     frmPeriodeInstellingenAantalSpin = new TUpDown(groupBox);
     frmPeriodeInstellingenAantalSpin->setObjectName(
         QStringLiteral("frmPeriodeInstellingenAantalSpin"));
-    frmPeriodeInstellingenAantalSpin->setGeometry(245, 67, 16, 22);
+    frmPeriodeInstellingenAantalSpin->setGeometry(245, 59, 16, 22);
     frmPeriodeInstellingenVerwachtebeelden =
         new QCheckBox(QStringLiteral("Verwachte beelden"), groupBox);
     frmPeriodeInstellingenVerwachtebeelden->setObjectName(
         QStringLiteral("frmPeriodeInstellingenVerwachtebeelden"));
-    frmPeriodeInstellingenVerwachtebeelden->setGeometry(12, 70, 92, 20);
-    frmPeriodeInstellingenVerwachtebeelden->setText(QStringLiteral("Verwachte beelden"));
-    frmPeriodeInstellingenVerwachtebeelden->adjustSize();
-    frmPeriodeInstellingenVerwachtebeelden->move(12, 92 - 20);
+    frmPeriodeInstellingenVerwachtebeelden->setGeometry(12, 80, 170, 20);
 
     frmPeriodeInstellingenBbtnOk = button(this, "frmPeriodeInstellingenBbtnOk", "Ok", 8, 116);
     frmPeriodeInstellingenBbtnOk->setDefault(true);

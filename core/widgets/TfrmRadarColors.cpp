@@ -20,7 +20,7 @@ TfrmRadarColors::TfrmRadarColors(TMainFrame &frame, QWidget *parent)
     for (int i = 0; i < 7; ++i) {
         auto *label = new QLabel(this);
         label->setObjectName(QStringLiteral("frmRadarColorsL%1").arg(i + 1));
-        label->setGeometry(16, 16 + 20 * i, 160, 16);
+        label->setGeometry(16, 16 + 20 * i, i == 0 ? 200 : 160, 16);
         *labels[i] = label;
     }
     TShape **shapes[] = {&frmRadarColorsLevel1, &frmRadarColorsLevel2, &frmRadarColorsLevel3,
