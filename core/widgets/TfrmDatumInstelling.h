@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TUpDown;
+
+// "Datum": one date, for the sunrise and sunset map.
+class TfrmDatumInstelling : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmDatumInstelling(QWidget *parent = nullptr);
+
+    void SetDate(double date);
+
+    bool okFlag = false;
+    double date = 0.0;
+
+    void FormActivate();
+    void Spin(int direction, int caret);
+
+    QGroupBox *groupBox;
+    QLabel *frmDatumL1;
+    QLineEdit *frmDatumEdit;
+    TUpDown *frmDatumSpinDay;
+    TUpDown *frmDatumSpinMonth;
+    QPushButton *frmDatumBbtnOk;
+    QPushButton *frmDatumBbtnAnnuleren;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};

@@ -1,0 +1,118 @@
+#include "core/DateTimeHelpers.h"
+#include "core/FormatDateTime.h"
+#include "core/TSysInfo.h"
+#include "core/widgets/TUpDown.h"
+#include "core/widgets/TfrmPeriodeObs.h"
+#include "tests/core/ScopedZone.h"
+#include "tests/core/WidgetClicks.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/Screenshots.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+double at(int y, int mo, int d, int h = 0, int mi = 0)
+{
+    return EncodeDateTime(y, mo, d, h, mi, 0, 0).value();
+}
+
+QString hm(double t)
+{
+    return FormatDateTime(QStringLiteral("yyyymmddhhnn"), t);
+}
+
+void clickUp(TUpDown *u)
+{
+    click(u, QPoint(u->width() / 2, 2));
+}
+
+class PeriodeObs : public testing::Test
+{
+protected:
+    ScopedZone zone{"Europe/Amsterdam"};
+    TSysInfo sysInfo;
+    TfrmPeriodeObs dialog{sysInfo};
+};
+
+} // namespace
+
+TEST_F(PeriodeObs, TruncatesToTheIntervalAndShowsLocalTime)
+{
+    dialog.ExchangePeriod(at(2023, 7, 10, 10, 40), at(2023, 7, 10, 22, 10), 3, 0);
+    EXPECT_EQ(hm(dialog.beginTime), "202307100900");
+    EXPECT_EQ(hm(dialog.endTime), "202307102100");
+    EXPECT_EQ(dialog.frmPeriodeObsBegintijd->displayText(), "10/07/2023 11:00");
+    EXPECT_EQ(dialog.frmPeriodeObsEindtijd->displayText(), "10/07/2023 23:00");
+    EXPECT_TRUE(dialog.frmPeriodeObsPres3->isChecked());
+    EXPECT_EQ(dialog.intervalMinutes, 180);
+
+    // While the period is as given, a finer interval goes back to the given times.
+    dialog.frmPeriodeObsPres1->click();
+    EXPECT_EQ(hm(dialog.beginTime), "202307101000");
+    EXPECT_EQ(hm(dialog.endTime), "202307102200");
+    EXPECT_EQ(dialog.frmPeriodeObsEindtijd->displayText(), "11/07/2023 00:00");
+    EXPECT_EQ(dialog.editState, 1);
+}
+
+TEST_F(PeriodeObs, AfterASpinTheShownTimesAreTruncated)
+{
+    dialog.ExchangePeriod(at(2023, 7, 10, 10, 40), at(2023, 7, 10, 22, 10), 3, 0);
+    dialog.frmPeriodeObsEindtijd->setCursorPosition(12);
+    clickUp(dialog.frmPeriodeObsEindtijdSpin);
+    EXPECT_EQ(dialog.editState, 2);
+    EXPECT_EQ(hm(dialog.endTime), "202307110000");
+    EXPECT_EQ(dialog.frmPeriodeObsEindtijd->cursorPosition(), 12);
+    clickUp(dialog.frmPeriodeObsBegintijdSpinYear);
+    EXPECT_EQ(hm(dialog.beginTime), "202307110900");
+
+    dialog.frmPeriodeObsPres1->click();
+    EXPECT_EQ(hm(dialog.beginTime), "202307110900");
+    EXPECT_EQ(hm(dialog.endTime), "202307110000");
+    dialog.frmPeriodeObsPres6->click();
+    EXPECT_EQ(hm(dialog.beginTime), "202307110600");
+    EXPECT_EQ(dialog.intervalMinutes, 360);
+}
+
+TEST_F(PeriodeObs, HoursOutsideOneThreeSixKeepTheInterval)
+{
+    dialog.ExchangePeriod(at(2023, 1, 5, 10, 40), at(2023, 1, 5, 22, 10), 3, 0);
+    dialog.ExchangePeriod(at(2023, 1, 5, 10, 40), at(2023, 1, 5, 22, 10), 2, 0);
+    EXPECT_EQ(dialog.intervalMinutes, 180);
+    EXPECT_TRUE(dialog.frmPeriodeObsPres3->isChecked());
+    EXPECT_EQ(hm(dialog.beginTime), "202301050900");
+    EXPECT_EQ(dialog.frmPeriodeObsBegintijd->displayText(), "05/01/2023 10:00");
+}
+
+TEST_F(PeriodeObs, BeginAfterEndIsRefusedAndEqualTimesAccepted)
+{
+    dialog.ExchangePeriod(at(2023, 7, 10, 12), at(2023, 7, 10, 9), 1, 0);
+    QString text;
+    QString caption;
+    bool openAfterBox = false;
+    testsupport::whenModal<TfrmPeriodeObs>([&](TfrmPeriodeObs *d) {
+        QApplication::processEvents(); // the activation's own work
+        EXPECT_EQ(d->frmPeriodeObsEindtijd->cursorPosition(), 16);
+        EXPECT_EQ(d->frmPeriodeObsBegintijd->cursorPosition(), 16);
+        testsupport::keepScreenshot(d, QStringLiteral("TfrmPeriodeObs"));
+        testsupport::whenModal<QMessageBox>([&](QMessageBox *box) {
+            text = box->text();
+            caption = box->windowTitle();
+            box->accept();
+        });
+        d->frmPeriodeObsBbtnOk->click();
+        openAfterBox = d->isVisible();
+        d->ExchangePeriod(at(2023, 7, 10, 9), at(2023, 7, 10, 9), 1, 0);
+        d->frmPeriodeObsBbtnOk->click();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(text, "De begintijd moet kleiner zijn dan de eindtijd.");
+    EXPECT_EQ(caption, "Fout");
+    EXPECT_TRUE(openAfterBox);
+    EXPECT_TRUE(dialog.okFlag);
+}
