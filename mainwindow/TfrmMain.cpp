@@ -11,6 +11,8 @@
 #include "core/TwwSymbol.h"
 #include "core/widgets/StandardWidgets.h"
 #include "mainwindow/FrameArithmetic.h"
+#include "mainwindow/OpenerGuard.h"
+#include "mainwindow/TPresentationOpeners.h"
 #include "mainwindow/TStatusPanels.h"
 #include "mainwindow/TfrmAbout.h"
 #include "mainwindow/TfrmNieuwePresentatie.h"
@@ -78,7 +80,8 @@ QIcon buttonIcon(const QString &glyph, QStyle *style)
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(QWidget *parent)
+    : QMainWindow(parent), m_openers(std::make_unique<TPresentationOpeners>(*this))
 {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
@@ -851,9 +854,9 @@ void TfrmMain::mnuMainToolbarClick()
 
 void TfrmMain::mnuMainNieuwClick()
 {
-    if (OpenerBusy)
+    const OpenerGuard guard(OpenerBusy);
+    if (!guard)
         return;
-    OpenerBusy = true;
     int open = 0;
     for (TChildWindow *child : Children()) {
         if (child->WindowClass() == ChildWindowClass::Empty)
@@ -862,7 +865,11 @@ void TfrmMain::mnuMainNieuwClick()
     auto *window = new TfrmNieuwePresentatie(*this);
     AddChild(window);
     window->SetCaption(frame::EmptyWindowCaption(open));
-    OpenerBusy = false;
+}
+
+bool TfrmMain::NewWindowEach() const
+{
+    return action("mnuMainVensterPresentatie")->isChecked();
 }
 
 void TfrmMain::mnuMainVensterPresentatieClick()

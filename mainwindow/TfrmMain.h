@@ -23,6 +23,7 @@ class SecretStore;
 class TNbDbShareMod;
 class TNbFolders;
 class TNimbarDbModule;
+class TPresentationOpeners;
 class TStatusPanels;
 class UserSettings;
 
@@ -64,6 +65,10 @@ public:
     TChildWindow *ActiveChild() const;
     QMdiArea *MdiArea() const { return m_mdiArea; }
     TStatusPanels *StatusBar1() const { return m_statusBar; }
+    // The presentation commands and the window factories behind them.
+    TPresentationOpeners &Openers() const { return *m_openers; }
+    // "Nieuw venster voor elke presentatie": a presentation never replaces the active child.
+    bool NewWindowEach() const;
     QToolBar *ToolBar1() const { return m_toolBar; }
 
     // Posts a close to every child that is not drawing.
@@ -153,6 +158,7 @@ private:
     QHash<QString, QAction *> m_actions;
     std::function<void(const QString &)> m_commLog;
     std::unique_ptr<SecretStore> m_passwords;
+    std::unique_ptr<TPresentationOpeners> m_openers;
     int m_childAreaWidth = 0;
     int m_childAreaHeight = 0;
     bool m_destroying = false;
