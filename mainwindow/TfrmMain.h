@@ -97,6 +97,21 @@ public:
     void mnuMainInstWeersverwachtingClick(bool textWindows);
     void mnuMainHelpHelpClick();
     void mnuMainHelpInfoClick();
+    // The presentation openers; the sender is the menu item or button of the command.
+    void mnuWeersverwTekstClick(QObject *sender);
+    void mnuTabelVerwachtingClick(QObject *sender);
+    void mnuWeerGraphClick(QObject *sender);
+    void mnuMainPresentatieSatClick(QObject *sender);
+    void mnuMainPresentatieChartClick(QObject *sender);
+    void mnuWeersvwGrafiekEpsClick(QObject *sender);
+    void mnuWrwrKaartClick(QObject *sender);
+    void mnuMainVentilerenClick(QObject *sender);
+    void mnuMainBespuitenClick(QObject *sender);
+    void mnuMainLuchtvochtigheidClick(QObject *sender);
+    void mnuBodemtempClick(QObject *sender);
+    void mnuMainOpkomstgewassenClick(QObject *sender);
+    void mnuMainGrasdrogenClick(QObject *sender);
+    void mnuZonoponderGrafiekClick(QObject *sender);
     // A command whose window or dialog is not part of this build yet.
     void NotYetAvailable();
 

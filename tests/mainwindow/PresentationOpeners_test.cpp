@@ -286,4 +286,97 @@ TEST_F(Openers, NewWindowsGetTheirMinuteTickAndRadarLayer)
     }
 }
 
+TEST_F(Openers, EveryCommandOpensItsKind)
+{
+    using C = ChildWindowClass;
+    struct Row
+    {
+        const char *command;
+        ChildWindowClass windowClass;
+        int code;
+    };
+    const Row rows[] = {
+        {"mnuWeersverwKtTekst", C::Text, 0},
+        {"spdBtnTekstKtVerwachting", C::Text, 0},
+        {"mnuWeersverwLtTekst", C::Text, 1},
+        {"spdBtnTekstLtVerwachting", C::Text, 1},
+        {"mnuWeersvwTabelUur", C::Table, 2},
+        {"spdBtnTabelKtVerwachting", C::Table, 2},
+        {"mnuWeersvwTabel3Uur", C::Table, 3},
+        {"spdBtnTabelMtVerwachting", C::Table, 3},
+        {"mnuWeersvwTabelDag", C::Table, 4},
+        {"spdBtnTabelLtVerwachting", C::Table, 4},
+        {"mnuWrwrUurTabel", C::Table, 17},
+        {"mnuWrwrLandTabel", C::Table, 20},
+        {"mnuWrwrRegioTabel", C::Table, 21},
+        {"mnuWeersvwGrafiekUur", C::Graph, 5},
+        {"spdBtnGrafiekKtPresentatie", C::Graph, 5},
+        {"mnuWeersvwGrafiek3Uur", C::Graph, 6},
+        {"spdBtnGrafiekMtPresentatie", C::Graph, 6},
+        {"mnuWeersvwGrafiekDag", C::Graph, 7},
+        {"spdBtnGrafiekLtPresentatie", C::Graph, 7},
+        {"mnuWrwrUurGrafiek", C::Graph, 18},
+        {"mnuMainSatInfrarood", C::PictureFilm, 10},
+        {"mnuMainSatZichtbaarlicht", C::PictureFilm, 11},
+        {"mnuMainWrkrtLuchtdruk", C::PictureFilm, 12},
+        {"mnuMainWrkrtRR06", C::PictureFilm, 13},
+        {"mnuMainWrkrtRR24", C::PictureFilm, 14},
+        {"mnuMainWrkrtTn", C::PictureFilm, 15},
+        {"mnuMainWrkrtTx", C::PictureFilm, 16},
+        {"mnuWeersvwGrafiekEps", C::Eps, 29},
+        {"spdBtnGrafiekEpsPresentatie", C::Eps, 29},
+        {"mnuWrwrKaart", C::MapNl, 19},
+        {"mnuMainNeerslagNl", C::MapNl, 21},
+        {"spdBtnRadarPresentatie", C::MapNl, 21},
+        {"mnuZonoponderKaart", C::MapNl, 33},
+        {"mnuMainNeerslagDl", C::MapDl, 21},
+        {"mnuMainNeerslagGb", C::MapGb, 21},
+        {"mnuBodemtempVerloop", C::ToepBodem, 31},
+        {"mnuBodemtempSom", C::ToepBodem, 32},
+        {"mnuZonoponderGrafiek", C::ToepZon, 34},
+        {"mnuMainVentileren", C::ToepVentileren, 35},
+        {"mnuMainBespuiten", C::ToepBespuiten, 36},
+        {"mnuMainOpkomstgewassen", C::ToepOpkomst, 37},
+        {"mnuMainGrasdrogen", C::ToepGras, 38},
+        {"mnuMainLuchtvochtigheid", C::ToepLuchtvochtig, 39},
+    };
+    setNewWindowEach(true);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.command);
+        const qsizetype before = children().size();
+        main->findChild<QAction *>(QLatin1String(row.command))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(children().size(), before + 1);
+        EXPECT_EQ(active()->WindowClass(), row.windowClass);
+        EXPECT_EQ(active()->PresentationType(), row.code);
+    }
+}
+
+TEST_F(Openers, CommandsThatOpenNothingLeaveTheActiveChildAndTheGuard)
+{
+    open(Opener::WeerGraph, "mnuWeersvwGrafiekUur");
+    FakeChildWindow *graph = active();
+    ASSERT_NE(graph, nullptr);
+
+    // A sender the opener does not know.
+    open(Opener::Tabel, "mnuWeersvwGrafiekUur");
+    EXPECT_EQ(children(), QList<FakeChildWindow *>{graph});
+    EXPECT_FALSE(main->OpenerBusy);
+
+    // A window that has not landed yet.
+    main->Openers().SetFactory(ChildWindowClass::Table, nullptr);
+    QString text, caption;
+    testsupport::whenModal<QMessageBox>([&](QMessageBox *box) {
+        text = box->text();
+        caption = box->windowTitle();
+        box->accept();
+    });
+    main->findChild<QAction *>(QStringLiteral("spdBtnTabelKtVerwachting"))->trigger();
+    EXPECT_EQ(text, QStringLiteral("Deze functie is nog niet beschikbaar."));
+    EXPECT_EQ(caption, QStringLiteral("Info"));
+    EXPECT_EQ(children(), QList<FakeChildWindow *>{graph});
+    EXPECT_EQ(active(), graph);
+    EXPECT_FALSE(main->OpenerBusy);
+}
+
 } // namespace
