@@ -379,4 +379,54 @@ TEST_F(Openers, CommandsThatOpenNothingLeaveTheActiveChildAndTheGuard)
     EXPECT_FALSE(main->OpenerBusy);
 }
 
+TEST_F(Openers, SecondOpenerDuringTheCloseOfTheActiveChildDoesNothing)
+{
+    open(Opener::Tabel, "mnuWeersvwTabelUur");
+    FakeChildWindow *table = active();
+    ASSERT_NE(table, nullptr);
+    bool secondRan = false;
+    table->onClose = [&] {
+        QMetaObject::invokeMethod(
+            main.get(),
+            [&] {
+                main->findChild<QAction *>(QStringLiteral("mnuWeersvwGrafiekDag"))->trigger();
+                secondRan = true;
+            },
+            Qt::QueuedConnection);
+    };
+    made.clear();
+    open(Opener::Tekst, "mnuWeersverwLtTekst");
+    EXPECT_TRUE(secondRan);
+    EXPECT_EQ(made, QList<int>{1});
+    ASSERT_EQ(children().size(), 1);
+    EXPECT_EQ(active()->WindowClass(), ChildWindowClass::Text);
+    EXPECT_FALSE(main->OpenerBusy);
+
+    open(Opener::WeerGraph, "mnuWeersvwGrafiekDag");
+    ASSERT_EQ(children().size(), 1);
+    EXPECT_EQ(active()->WindowClass(), ChildWindowClass::Graph);
+}
+
+TEST_F(Openers, FailingConstructorLeavesTheGuardFree)
+{
+    main->Openers().SetFactory(
+        ChildWindowClass::Graph,
+        [](TMainFrame &, const PresentationKind &, TNimbarDbModule *) -> TChildWindow * {
+            throw std::runtime_error("Database niet geopend");
+        });
+    QString text;
+    testsupport::whenModal<QMessageBox>([&](QMessageBox *box) {
+        text = box->text();
+        box->accept();
+    });
+    main->findChild<QAction *>(QStringLiteral("mnuWrwrUurGrafiek"))->trigger();
+    EXPECT_EQ(text, QStringLiteral("Database niet geopend"));
+    EXPECT_TRUE(children().isEmpty());
+    EXPECT_FALSE(main->OpenerBusy);
+
+    main->findChild<QAction *>(QStringLiteral("mnuMainGrasdrogen"))->trigger();
+    ASSERT_EQ(children().size(), 1);
+    EXPECT_EQ(active()->WindowClass(), ChildWindowClass::ToepGras);
+}
+
 } // namespace
