@@ -2,6 +2,7 @@
 #include "mainwindow/TfrmMain.h"
 #include "tests/support/FakeChildWindow.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/Screenshots.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -110,6 +111,8 @@ struct SequenceRow
     std::vector<Step> steps;
     // Caption and print title of every open window, in the order they were made.
     QStringList windows;
+    // Kept as a picture of the cascaded frame when set.
+    const char *screenshot = nullptr;
 };
 
 std::ostream &operator<<(std::ostream &os, const SequenceRow &row)
@@ -146,6 +149,10 @@ TEST_P(OpenSequences, NumberCaptionsAndReplaceAsTheCommandsAsk)
     }
     EXPECT_EQ(windows, row.windows);
     EXPECT_FALSE(main->OpenerBusy);
+    if (row.screenshot) {
+        main->mnuMainTrapsgewijsClick();
+        testsupport::keepScreenshot(main.get(), QLatin1String(row.screenshot));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {Opener::Tabel, "mnuWeersvwTabelUur"}},
                     {"Uurlijkse verwachting -tabel- (2) |Uurlijkse verwachting",
                      "Uurlijkse verwachting -tabel- (3) |Uurlijkse verwachting",
-                     "Uurlijkse verwachting -tabel- (1) |Uurlijkse verwachting"}},
+                     "Uurlijkse verwachting -tabel- (1) |Uurlijkse verwachting"},
+                    "trv-openers-hourly-tables"},
         SequenceRow{"PrintTitlesByCode",
                     true,
                     {{Opener::Tekst, "spdBtnTekstKtVerwachting"},
@@ -226,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "3-Uurlijkse verwachting -tabel- (1) |3-Uurlijkse verwachting",
                      "Dagelijkse verwachting -tabel- (1) |Dagelijkse verwachting",
                      "Uurlijkse waarnemingen -tabel- (1) |Uurlijkse waarnemingen",
-                     "Landelijke waarnemingen -tabel- (1) |Landelijke waarnemingen"}}),
+                     "Landelijke waarnemingen -tabel- (1) |Landelijke waarnemingen"},
+                    "trv-openers-print-titles"}),
     [](const testing::TestParamInfo<SequenceRow> &info) { return std::string(info.param.name); });
 
 TEST_F(Openers, NewWindowTakesThePlaceOfTheReplacedOne)
