@@ -5,7 +5,9 @@
 #include "tests/support/Screenshots.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -436,6 +438,43 @@ TEST_F(Openers, FailingConstructorLeavesTheGuardFree)
     main->findChild<QAction *>(QStringLiteral("mnuMainGrasdrogen"))->trigger();
     ASSERT_EQ(children().size(), 1);
     EXPECT_EQ(active()->WindowClass(), ChildWindowClass::ToepGras);
+}
+
+TEST_F(Openers, GraphAndApplicationOpenersShowTheHourGlassWhileTheyWork)
+{
+    bool busy = false;
+    for (ChildWindowClass c : kAllClasses) {
+        main->Openers().SetFactory(c, [&busy, factory = fakeFactory()](TMainFrame &frame,
+                                                                       const PresentationKind &kind,
+                                                                       TNimbarDbModule *module) {
+            const QCursor *cursor = QApplication::overrideCursor();
+            busy = cursor && cursor->shape() == Qt::WaitCursor;
+            return factory(frame, kind, module);
+        });
+    }
+    struct Row
+    {
+        Opener opener;
+        const char *sender;
+        bool busy;
+    };
+    const Row rows[] = {
+        {Opener::WeerGraph, "spdBtnGrafiekLtPresentatie", true},
+        {Opener::Bodem, "mnuBodemtempSom", true},
+        {Opener::ZonGrafiek, "mnuZonoponderGrafiek", true},
+        {Opener::Tabel, "mnuWeersvwTabelUur", false},
+        {Opener::Tekst, "mnuWeersverwKtTekst", false},
+        {Opener::Sat, "mnuMainSatInfrarood", false},
+        {Opener::WrwrKaart, "mnuMainNeerslagNl", false},
+        {Opener::Eps, "mnuWeersvwGrafiekEps", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.sender);
+        busy = !row.busy;
+        open(row.opener, row.sender);
+        EXPECT_EQ(busy, row.busy);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 } // namespace
