@@ -11,6 +11,8 @@
 #include "core/TwwSymbol.h"
 #include "core/widgets/StandardWidgets.h"
 #include "mainwindow/FrameArithmetic.h"
+#include "mainwindow/OpenerGuard.h"
+#include "mainwindow/TPresentationOpeners.h"
 #include "mainwindow/TStatusPanels.h"
 #include "mainwindow/TfrmAbout.h"
 #include "mainwindow/TfrmNieuwePresentatie.h"
@@ -78,7 +80,8 @@ QIcon buttonIcon(const QString &glyph, QStyle *style)
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(QWidget *parent)
+    : QMainWindow(parent), m_openers(std::make_unique<TPresentationOpeners>(*this))
 {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
@@ -303,6 +306,9 @@ void TfrmMain::setEnabled(std::initializer_list<const char *> names, bool enable
 void TfrmMain::buildMenus()
 {
     const auto nya = [this] { NotYetAvailable(); };
+    const auto open = [this](void (TfrmMain::*handler)(QObject *), const char *name) {
+        return [this, handler, name] { (this->*handler)(action(name)); };
+    };
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
@@ -338,48 +344,81 @@ void TfrmMain::buildMenus()
     m = bar->addMenu(QStringLiteral("&Presentatie"));
     m->setObjectName(QStringLiteral("mnuMainPresentatie"));
     QMenu *sub = m->addMenu(QStringLiteral("&Weersverwachting"));
-    item(sub, "mnuWeersverwKtTekst", QStringLiteral("&Tekst (korte termijn)"), nya);
-    item(sub, "mnuWeersverwLtTekst", QStringLiteral("T&ekst (lange termijn)"), nya);
-    item(sub, "mnuWeersvwTabelUur", QStringLiteral("Tabel (&uurlijks)"), nya);
-    item(sub, "mnuWeersvwTabel3Uur", QStringLiteral("Tabel (&3-uurlijks)"), nya);
-    item(sub, "mnuWeersvwTabelDag", QStringLiteral("Tabel (&dagelijks)"), nya);
-    item(sub, "mnuWeersvwGrafiekUur", QStringLiteral("&Grafiek (uurlijks)"), nya);
-    item(sub, "mnuWeersvwGrafiek3Uur", QStringLiteral("G&rafiek (3-uurlijks)"), nya);
-    item(sub, "mnuWeersvwGrafiekDag", QStringLiteral("Gr&afiek (dagelijks)"), nya);
-    item(sub, "mnuWeersvwGrafiekEps", QStringLiteral("Gra&fiek Eps"), nya);
+    item(sub, "mnuWeersverwKtTekst", QStringLiteral("&Tekst (korte termijn)"),
+         open(&TfrmMain::mnuWeersverwTekstClick, "mnuWeersverwKtTekst"));
+    item(sub, "mnuWeersverwLtTekst", QStringLiteral("T&ekst (lange termijn)"),
+         open(&TfrmMain::mnuWeersverwTekstClick, "mnuWeersverwLtTekst"));
+    item(sub, "mnuWeersvwTabelUur", QStringLiteral("Tabel (&uurlijks)"),
+         open(&TfrmMain::mnuTabelVerwachtingClick, "mnuWeersvwTabelUur"));
+    item(sub, "mnuWeersvwTabel3Uur", QStringLiteral("Tabel (&3-uurlijks)"),
+         open(&TfrmMain::mnuTabelVerwachtingClick, "mnuWeersvwTabel3Uur"));
+    item(sub, "mnuWeersvwTabelDag", QStringLiteral("Tabel (&dagelijks)"),
+         open(&TfrmMain::mnuTabelVerwachtingClick, "mnuWeersvwTabelDag"));
+    item(sub, "mnuWeersvwGrafiekUur", QStringLiteral("&Grafiek (uurlijks)"),
+         open(&TfrmMain::mnuWeerGraphClick, "mnuWeersvwGrafiekUur"));
+    item(sub, "mnuWeersvwGrafiek3Uur", QStringLiteral("G&rafiek (3-uurlijks)"),
+         open(&TfrmMain::mnuWeerGraphClick, "mnuWeersvwGrafiek3Uur"));
+    item(sub, "mnuWeersvwGrafiekDag", QStringLiteral("Gr&afiek (dagelijks)"),
+         open(&TfrmMain::mnuWeerGraphClick, "mnuWeersvwGrafiekDag"));
+    item(sub, "mnuWeersvwGrafiekEps", QStringLiteral("Gra&fiek Eps"),
+         open(&TfrmMain::mnuWeersvwGrafiekEpsClick, "mnuWeersvwGrafiekEps"));
     sub = m->addMenu(QStringLiteral("Waa&rnemingen"));
-    item(sub, "mnuWrwrUurTabel", QStringLiteral("Tabel (&uurwaarden)"), nya);
-    item(sub, "mnuWrwrLandTabel", QStringLiteral("Tabel (dagwaarden &landelijk)"), nya);
-    item(sub, "mnuWrwrRegioTabel", QStringLiteral("Tabel (dagwaarden &regionaal)"), nya);
-    item(sub, "mnuWrwrUurGrafiek", QStringLiteral("&Grafiek (uurwaarden)"), nya);
-    item(sub, "mnuWrwrKaart", QStringLiteral("&Kaart (dagwaarden landelijk)"), nya);
+    item(sub, "mnuWrwrUurTabel", QStringLiteral("Tabel (&uurwaarden)"),
+         open(&TfrmMain::mnuTabelVerwachtingClick, "mnuWrwrUurTabel"));
+    item(sub, "mnuWrwrLandTabel", QStringLiteral("Tabel (dagwaarden &landelijk)"),
+         open(&TfrmMain::mnuTabelVerwachtingClick, "mnuWrwrLandTabel"));
+    item(sub, "mnuWrwrRegioTabel", QStringLiteral("Tabel (dagwaarden &regionaal)"),
+         open(&TfrmMain::mnuTabelVerwachtingClick, "mnuWrwrRegioTabel"));
+    item(sub, "mnuWrwrUurGrafiek", QStringLiteral("&Grafiek (uurwaarden)"),
+         open(&TfrmMain::mnuWeerGraphClick, "mnuWrwrUurGrafiek"));
+    item(sub, "mnuWrwrKaart", QStringLiteral("&Kaart (dagwaarden landelijk)"),
+         open(&TfrmMain::mnuWrwrKaartClick, "mnuWrwrKaart"));
     sub = m->addMenu(QStringLiteral("&Neerslagbeelden"));
-    item(sub, "mnuMainNeerslagNl", QStringLiteral("&Nederland"), nya);
-    item(sub, "mnuMainNeerslagDl", QStringLiteral("&Duitsland"), nya);
-    item(sub, "mnuMainNeerslagGb", QStringLiteral("&Engeland"), nya);
+    item(sub, "mnuMainNeerslagNl", QStringLiteral("&Nederland"),
+         open(&TfrmMain::mnuWrwrKaartClick, "mnuMainNeerslagNl"));
+    item(sub, "mnuMainNeerslagDl", QStringLiteral("&Duitsland"),
+         open(&TfrmMain::mnuWrwrKaartClick, "mnuMainNeerslagDl"));
+    item(sub, "mnuMainNeerslagGb", QStringLiteral("&Engeland"),
+         open(&TfrmMain::mnuWrwrKaartClick, "mnuMainNeerslagGb"));
     sub = m->addMenu(QStringLiteral("Weer&kaarten"));
-    item(sub, "mnuMainWrkrtLuchtdruk", QStringLiteral("&Luchtdruk"), nya);
-    item(sub, "mnuMainWrkrtRR06", QStringLiteral("&Neerslag 6-uurlijks"), nya);
-    item(sub, "mnuMainWrkrtRR24", QStringLiteral("Neerslag &dagelijks"), nya);
-    item(sub, "mnuMainWrkrtTn", QStringLiteral("M&inimum temperatuur"), nya);
-    item(sub, "mnuMainWrkrtTx", QStringLiteral("M&aximum temperatuur"), nya);
+    item(sub, "mnuMainWrkrtLuchtdruk", QStringLiteral("&Luchtdruk"),
+         open(&TfrmMain::mnuMainPresentatieChartClick, "mnuMainWrkrtLuchtdruk"));
+    item(sub, "mnuMainWrkrtRR06", QStringLiteral("&Neerslag 6-uurlijks"),
+         open(&TfrmMain::mnuMainPresentatieChartClick, "mnuMainWrkrtRR06"));
+    item(sub, "mnuMainWrkrtRR24", QStringLiteral("Neerslag &dagelijks"),
+         open(&TfrmMain::mnuMainPresentatieChartClick, "mnuMainWrkrtRR24"));
+    item(sub, "mnuMainWrkrtTn", QStringLiteral("M&inimum temperatuur"),
+         open(&TfrmMain::mnuMainPresentatieChartClick, "mnuMainWrkrtTn"));
+    item(sub, "mnuMainWrkrtTx", QStringLiteral("M&aximum temperatuur"),
+         open(&TfrmMain::mnuMainPresentatieChartClick, "mnuMainWrkrtTx"));
     sub = m->addMenu(QStringLiteral("&Satellietbeelden"));
-    item(sub, "mnuMainSatZichtbaarlicht", QStringLiteral("&Zichtbaar licht"), nya);
-    item(sub, "mnuMainSatInfrarood", QStringLiteral("&Infrarood"), nya);
+    item(sub, "mnuMainSatZichtbaarlicht", QStringLiteral("&Zichtbaar licht"),
+         open(&TfrmMain::mnuMainPresentatieSatClick, "mnuMainSatZichtbaarlicht"));
+    item(sub, "mnuMainSatInfrarood", QStringLiteral("&Infrarood"),
+         open(&TfrmMain::mnuMainPresentatieSatClick, "mnuMainSatInfrarood"));
 
     m = bar->addMenu(QStringLiteral("&Toepassingen"));
     m->setObjectName(QStringLiteral("mnuMainToepassingen"));
-    item(m, "mnuMainVentileren", QStringLiteral("&Ventileren"), nya);
-    item(m, "mnuMainBespuiten", QStringLiteral("&Bespuiten"), nya);
-    item(m, "mnuMainLuchtvochtigheid", QStringLiteral("&Luchtvochtigheid"), nya);
+    item(m, "mnuMainVentileren", QStringLiteral("&Ventileren"),
+         open(&TfrmMain::mnuMainVentilerenClick, "mnuMainVentileren"));
+    item(m, "mnuMainBespuiten", QStringLiteral("&Bespuiten"),
+         open(&TfrmMain::mnuMainBespuitenClick, "mnuMainBespuiten"));
+    item(m, "mnuMainLuchtvochtigheid", QStringLiteral("&Luchtvochtigheid"),
+         open(&TfrmMain::mnuMainLuchtvochtigheidClick, "mnuMainLuchtvochtigheid"));
     sub = m->addMenu(QStringLiteral("B&odemtemperatuur"));
-    item(sub, "mnuBodemtempVerloop", QStringLiteral("&Verloop"), nya);
-    item(sub, "mnuBodemtempSom", QStringLiteral("&Temperatuursom"), nya);
-    item(m, "mnuMainOpkomstgewassen", QStringLiteral("O&pkomst gewassen"), nya);
-    item(m, "mnuMainGrasdrogen", QStringLiteral("&Grasdrogen"), nya);
+    item(sub, "mnuBodemtempVerloop", QStringLiteral("&Verloop"),
+         open(&TfrmMain::mnuBodemtempClick, "mnuBodemtempVerloop"));
+    item(sub, "mnuBodemtempSom", QStringLiteral("&Temperatuursom"),
+         open(&TfrmMain::mnuBodemtempClick, "mnuBodemtempSom"));
+    item(m, "mnuMainOpkomstgewassen", QStringLiteral("O&pkomst gewassen"),
+         open(&TfrmMain::mnuMainOpkomstgewassenClick, "mnuMainOpkomstgewassen"));
+    item(m, "mnuMainGrasdrogen", QStringLiteral("&Grasdrogen"),
+         open(&TfrmMain::mnuMainGrasdrogenClick, "mnuMainGrasdrogen"));
     sub = m->addMenu(QStringLiteral("&Zon op/onder"));
-    item(sub, "mnuZonoponderKaart", QStringLiteral("&Kaart"), nya);
-    item(sub, "mnuZonoponderGrafiek", QStringLiteral("&Grafiek"), nya);
+    item(sub, "mnuZonoponderKaart", QStringLiteral("&Kaart"),
+         open(&TfrmMain::mnuWrwrKaartClick, "mnuZonoponderKaart"));
+    item(sub, "mnuZonoponderGrafiek", QStringLiteral("&Grafiek"),
+         open(&TfrmMain::mnuZonoponderGrafiekClick, "mnuZonoponderGrafiek"));
 
     m = bar->addMenu(QStringLiteral("&Beeld"));
     m->setObjectName(QStringLiteral("mnuMainBeeld"));
@@ -485,6 +524,9 @@ void TfrmMain::buildToolBar()
     setContextMenuPolicy(Qt::NoContextMenu);
 
     const auto nya = [this] { NotYetAvailable(); };
+    const auto open = [this](void (TfrmMain::*handler)(QObject *), const char *name) {
+        return [this, handler, name] { (this->*handler)(action(name)); };
+    };
     const auto hintOf = [this](const char *name) {
         QAction *a = action(name);
         return a->statusTip() + QStringLiteral(" | ") + a->toolTip();
@@ -524,44 +566,50 @@ void TfrmMain::buildToolBar()
     button("spdBtnTekstKtVerwachting",
            QStringLiteral("Tekst (korte termijn) | Presenteren tekst korte termijn "
                           "weersverwachting"),
-           QStringLiteral("Tk"), nya);
+           QStringLiteral("Tk"),
+           open(&TfrmMain::mnuWeersverwTekstClick, "spdBtnTekstKtVerwachting"));
     button("spdBtnTekstLtVerwachting",
            QStringLiteral("Tekst (lange termijn) | Presenteren tekst lange termijn "
                           "weersverwachting"),
-           QStringLiteral("Tl"), nya);
+           QStringLiteral("Tl"),
+           open(&TfrmMain::mnuWeersverwTekstClick, "spdBtnTekstLtVerwachting"));
     m_toolBar->addSeparator();
     button("spdBtnTabelKtVerwachting",
            QStringLiteral("Tabel (uurlijks) | Presenteren tabel uurlijkse termijn "
                           "weersverwachting"),
-           QStringLiteral("T1"), nya);
+           QStringLiteral("T1"),
+           open(&TfrmMain::mnuTabelVerwachtingClick, "spdBtnTabelKtVerwachting"));
     button("spdBtnTabelMtVerwachting",
            QStringLiteral("Tabel (3-uurlijks) | Presenteren tabel 3-uurlijkse termijn "
                           "weersverwachting"),
-           QStringLiteral("T3"), nya);
+           QStringLiteral("T3"),
+           open(&TfrmMain::mnuTabelVerwachtingClick, "spdBtnTabelMtVerwachting"));
     button("spdBtnTabelLtVerwachting",
            QStringLiteral("Tabel (dagelijks) | Presenteren tabel dagelijkse termijn "
                           "weersverwachting"),
-           QStringLiteral("Td"), nya);
+           QStringLiteral("Td"),
+           open(&TfrmMain::mnuTabelVerwachtingClick, "spdBtnTabelLtVerwachting"));
     m_toolBar->addSeparator();
     button("spdBtnGrafiekKtPresentatie",
            QStringLiteral("Grafiek (uurlijks) | Presenteren grafiek uurlijkse termijn "
                           "weersverwachting"),
-           QStringLiteral("G1"), nya);
+           QStringLiteral("G1"), open(&TfrmMain::mnuWeerGraphClick, "spdBtnGrafiekKtPresentatie"));
     button("spdBtnGrafiekMtPresentatie",
            QStringLiteral("Grafiek (3-uurlijks) | Presenteren grafiek 3-uurlijkse termijn "
                           "weersverwachting"),
-           QStringLiteral("G3"), nya);
+           QStringLiteral("G3"), open(&TfrmMain::mnuWeerGraphClick, "spdBtnGrafiekMtPresentatie"));
     button("spdBtnGrafiekLtPresentatie",
            QStringLiteral("Grafiek (dagelijks) | Presenteren grafiek dagelijkse termijn "
                           "weersverwachting"),
-           QStringLiteral("Gd"), nya);
+           QStringLiteral("Gd"), open(&TfrmMain::mnuWeerGraphClick, "spdBtnGrafiekLtPresentatie"));
     button("spdBtnGrafiekEpsPresentatie",
            QStringLiteral("Grafiek Eps | Presenteren pluimgrafiek weersverwachting"),
-           QStringLiteral("Eps"), nya);
+           QStringLiteral("Eps"),
+           open(&TfrmMain::mnuWeersvwGrafiekEpsClick, "spdBtnGrafiekEpsPresentatie"));
     m_toolBar->addSeparator();
     button("spdBtnRadarPresentatie",
            QStringLiteral("Neerslagbeelden | Presenteren neerslagbeelden"), QStringLiteral("R"),
-           nya);
+           open(&TfrmMain::mnuWrwrKaartClick, "spdBtnRadarPresentatie"));
     m_toolBar->addSeparator();
     button("spdBtnHelp", QStringLiteral("Help | Help Tarvola"), QStringLiteral("help"),
            [this] { mnuMainHelpHelpClick(); });
@@ -851,9 +899,9 @@ void TfrmMain::mnuMainToolbarClick()
 
 void TfrmMain::mnuMainNieuwClick()
 {
-    if (OpenerBusy)
+    const OpenerGuard guard(OpenerBusy);
+    if (!guard)
         return;
-    OpenerBusy = true;
     int open = 0;
     for (TChildWindow *child : Children()) {
         if (child->WindowClass() == ChildWindowClass::Empty)
@@ -862,7 +910,11 @@ void TfrmMain::mnuMainNieuwClick()
     auto *window = new TfrmNieuwePresentatie(*this);
     AddChild(window);
     window->SetCaption(frame::EmptyWindowCaption(open));
-    OpenerBusy = false;
+}
+
+bool TfrmMain::NewWindowEach() const
+{
+    return action("mnuMainVensterPresentatie")->isChecked();
 }
 
 void TfrmMain::mnuMainVensterPresentatieClick()
@@ -911,6 +963,78 @@ void TfrmMain::mnuMainHelpInfoClick()
     }
     TfrmAbout about(this);
     about.exec();
+}
+
+// ---- presentation openers
+
+void TfrmMain::mnuWeersverwTekstClick(QObject *sender)
+{
+    m_openers->Open(Opener::Tekst, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuTabelVerwachtingClick(QObject *sender)
+{
+    m_openers->Open(Opener::Tabel, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuWeerGraphClick(QObject *sender)
+{
+    m_openers->Open(Opener::WeerGraph, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuMainPresentatieSatClick(QObject *sender)
+{
+    m_openers->Open(Opener::Sat, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuMainPresentatieChartClick(QObject *sender)
+{
+    m_openers->Open(Opener::Chart, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuWeersvwGrafiekEpsClick(QObject *sender)
+{
+    m_openers->Open(Opener::Eps, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuWrwrKaartClick(QObject *sender)
+{
+    m_openers->Open(Opener::WrwrKaart, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuMainVentilerenClick(QObject *sender)
+{
+    m_openers->Open(Opener::Ventileren, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuMainBespuitenClick(QObject *sender)
+{
+    m_openers->Open(Opener::Bespuiten, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuMainLuchtvochtigheidClick(QObject *sender)
+{
+    m_openers->Open(Opener::Luchtvochtigheid, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuBodemtempClick(QObject *sender)
+{
+    m_openers->Open(Opener::Bodem, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuMainOpkomstgewassenClick(QObject *sender)
+{
+    m_openers->Open(Opener::Opkomst, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuMainGrasdrogenClick(QObject *sender)
+{
+    m_openers->Open(Opener::Gras, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuZonoponderGrafiekClick(QObject *sender)
+{
+    m_openers->Open(Opener::ZonGrafiek, sender ? sender->objectName() : QString());
 }
 
 void TfrmMain::NotYetAvailable()

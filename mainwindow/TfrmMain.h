@@ -23,6 +23,7 @@ class SecretStore;
 class TNbDbShareMod;
 class TNbFolders;
 class TNimbarDbModule;
+class TPresentationOpeners;
 class TStatusPanels;
 class UserSettings;
 
@@ -64,6 +65,10 @@ public:
     TChildWindow *ActiveChild() const;
     QMdiArea *MdiArea() const { return m_mdiArea; }
     TStatusPanels *StatusBar1() const { return m_statusBar; }
+    // The presentation commands and the window factories behind them.
+    TPresentationOpeners &Openers() const { return *m_openers; }
+    // "Nieuw venster voor elke presentatie": a presentation never replaces the active child.
+    bool NewWindowEach() const;
     QToolBar *ToolBar1() const { return m_toolBar; }
 
     // Posts a close to every child that is not drawing.
@@ -92,6 +97,21 @@ public:
     void mnuMainInstWeersverwachtingClick(bool textWindows);
     void mnuMainHelpHelpClick();
     void mnuMainHelpInfoClick();
+    // The presentation openers; the sender is the menu item or button of the command.
+    void mnuWeersverwTekstClick(QObject *sender);
+    void mnuTabelVerwachtingClick(QObject *sender);
+    void mnuWeerGraphClick(QObject *sender);
+    void mnuMainPresentatieSatClick(QObject *sender);
+    void mnuMainPresentatieChartClick(QObject *sender);
+    void mnuWeersvwGrafiekEpsClick(QObject *sender);
+    void mnuWrwrKaartClick(QObject *sender);
+    void mnuMainVentilerenClick(QObject *sender);
+    void mnuMainBespuitenClick(QObject *sender);
+    void mnuMainLuchtvochtigheidClick(QObject *sender);
+    void mnuBodemtempClick(QObject *sender);
+    void mnuMainOpkomstgewassenClick(QObject *sender);
+    void mnuMainGrasdrogenClick(QObject *sender);
+    void mnuZonoponderGrafiekClick(QObject *sender);
     // A command whose window or dialog is not part of this build yet.
     void NotYetAvailable();
 
@@ -153,6 +173,7 @@ private:
     QHash<QString, QAction *> m_actions;
     std::function<void(const QString &)> m_commLog;
     std::unique_ptr<SecretStore> m_passwords;
+    std::unique_ptr<TPresentationOpeners> m_openers;
     int m_childAreaWidth = 0;
     int m_childAreaHeight = 0;
     bool m_destroying = false;

@@ -80,6 +80,12 @@ public:
     virtual void SetCaption(const QString &caption) { setWindowTitle(caption); }
     const QString &PrintTitle() const { return m_printTitle; }
     virtual void SetPrintTitle(const QString &title) { m_printTitle = title; }
+    // Map windows build their caption themselves from their window number (mode 2 numbered).
+    virtual void UpdateCaption(int) {}
+    // Picture-film windows look for new pictures in their minute tick only once switched on.
+    virtual void SetMinuteTickOn(bool) {}
+    // Map windows: whether the radar pictures are drawn over the map.
+    virtual void SetRadarLayer(bool) {}
 
     // The settings-changed message: table, ensemble and map windows rebuild themselves.
     virtual void SettingsChanged() {}

@@ -1,5 +1,7 @@
 #include "tests/support/FakeChildWindow.h"
 
+#include <QCloseEvent>
+
 namespace testsupport {
 
 FakeChildWindow::FakeChildWindow(TMainFrame &frame, ChildWindowClass windowClass, int code,
@@ -80,6 +82,30 @@ void FakeChildWindow::ApplyTableSettings(const PresentationSets::ElementList &el
                                          bool hasEntries)
 {
     calls << QStringLiteral("ApplyTableSettings(%1,%2)").arg(elements[0]).arg(hasEntries ? 1 : 0);
+}
+
+void FakeChildWindow::UpdateCaption(int mode)
+{
+    calls << QStringLiteral("UpdateCaption(%1)").arg(mode);
+    // A map window's own caption carries its number.
+    setWindowTitle(QStringLiteral("Kaart (%1)").arg(WindowNumber()));
+}
+
+void FakeChildWindow::SetMinuteTickOn(bool on)
+{
+    calls << QStringLiteral("MinuteTickOn(%1)").arg(on ? 1 : 0);
+}
+
+void FakeChildWindow::SetRadarLayer(bool on)
+{
+    calls << QStringLiteral("RadarLayer(%1)").arg(on ? 1 : 0);
+}
+
+void FakeChildWindow::closeEvent(QCloseEvent *event)
+{
+    if (onClose && !drawing)
+        onClose();
+    TChildWindow::closeEvent(event);
 }
 
 } // namespace testsupport

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace testsupport {
 
 // A child window of any class and code that records what the main window asked of it in order
@@ -31,12 +33,20 @@ public:
     void ApplyFont(const FontRecord &font) override;
     void ApplyTableSettings(const PresentationSets::ElementList &elements,
                             bool hasEntries) override;
+    void UpdateCaption(int mode) override;
+    void SetMinuteTickOn(bool on) override;
+    void SetRadarLayer(bool on) override;
 
     // The word of a film command, as the handlers are named.
     static QString CommandWord(FilmCommand command);
 
     bool drawing = false;
     QStringList calls;
+    // Called from the close event, before the window goes.
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     ChildWindowClass m_class;
