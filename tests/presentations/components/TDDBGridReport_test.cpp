@@ -221,9 +221,9 @@ TEST_F(TDDBGridReportTest, RowsRunOnToFurtherSheetsWithTheHeaderRepeated)
         EXPECT_TRUE(last.contains(shown)) << shown;
     EXPECT_TRUE(pdf.pageText(1).contains("r0k2"));
     EXPECT_FALSE(pdf.pageText(1).contains("r89k2"));
+    const QString all = pdf.text();
     for (int r = 0; r < 90; ++r)
-        EXPECT_EQ(pdf.text().count(QRegularExpression(QStringLiteral("\\br%1k2\\b").arg(r))), 1)
-            << r;
+        EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("\\br%1k2\\b").arg(r))), 1) << r;
     expectCursor(60, 1);
 }
 
