@@ -1,15 +1,14 @@
-#include "platform/report/TQuickRepPageGen.h"
+#include "presentations/components/TQuickRepPageGen.h"
 
 #include "platform/report/CentredRun.h"
-#include "platform/report/GridReportSource.h"
+#include "presentations/components/GridReportSource.h"
 
 #include <QFontMetrics>
 
 using report::BandType;
 using report::ReportItem;
 
-TQuickRepPageGen::TQuickRepPageGen(int pageNumber, const QPageLayout &paper,
-                                   report::GridReportSource *grid)
+TQuickRepPageGen::TQuickRepPageGen(int pageNumber, const QPageLayout &paper, GridReportSource *grid)
     : m_grid(grid), m_report(paper), m_pageNumber(pageNumber)
 {
     if (grid) {
@@ -92,7 +91,7 @@ bool TQuickRepPageGen::ColumnFits(int x, int width) const
 
 int TQuickRepPageGen::AddColumns(int c, int x, int width)
 {
-    const report::GridReportSource::Column column = m_grid->column(c);
+    const GridReportSource::Column column = m_grid->column(c);
     const QString suffix = QString::number(c) + QString::number(m_pageNumber);
 
     ReportItem title;

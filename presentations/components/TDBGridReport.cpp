@@ -1,8 +1,9 @@
-#include "platform/report/TDBGridReport.h"
+#include "presentations/components/TDBGridReport.h"
 
-#include "platform/report/GridReportSource.h"
 #include "platform/report/PrintTarget.h"
-#include "platform/report/TQuickRepPageGen.h"
+#include "presentations/components/GridReportSource.h"
+#include "presentations/components/TDDBGridReportSource.h"
+#include "presentations/components/TQuickRepPageGen.h"
 
 TDBGridReport::TDBGridReport(PrintTarget &target, QWidget *parent)
     : m_target(target), m_parent(parent)
@@ -13,7 +14,13 @@ TDBGridReport::TDBGridReport(PrintTarget &target, QWidget *parent)
 
 TDBGridReport::~TDBGridReport() = default;
 
-void TDBGridReport::PrintGrid(report::GridReportSource &grid, const QString &title)
+void TDBGridReport::PrintGrid(TDDBGrid &grid, const QString &title)
+{
+    TDDBGridReportSource source(grid);
+    PrintGrid(source, title);
+}
+
+void TDBGridReport::PrintGrid(GridReportSource &grid, const QString &title)
 {
     QPageLayout printer = m_target.pageLayout();
     printer.setOrientation(QPageLayout::Landscape);
@@ -22,7 +29,7 @@ void TDBGridReport::PrintGrid(report::GridReportSource &grid, const QString &tit
 }
 
 void TDBGridReport::BuildPages(const QString &title, const QPageLayout &printer,
-                               report::GridReportSource &grid)
+                               GridReportSource &grid)
 {
     grid.saveCursorPosition(true);
     m_firstPage = std::make_unique<TQuickRepPageGen>(1, printer, &grid);

@@ -1,10 +1,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/report/GridReportSource.h"
 #include "platform/report/PrintTarget.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/RowSource.h"
-#include "platform/report/TDBGridReport.h"
+#include "presentations/components/GridReportSource.h"
+#include "presentations/components/TDBGridReport.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
@@ -18,7 +18,6 @@
 
 #include <map>
 
-using report::GridReportSource;
 using report::LaidOutSheet;
 using report::PlacedItem;
 

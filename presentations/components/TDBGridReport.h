@@ -9,11 +9,9 @@
 
 class PrintTarget;
 class QWidget;
-class TQuickRepPageGen;
-
-namespace report {
 class GridReportSource;
-}
+class TDDBGrid;
+class TQuickRepPageGen;
 
 // Prints a data grid as one report page per slice of columns that fits the paper's width,
 // joined in a composite and shown in the preview, from which the user prints.
@@ -26,10 +24,10 @@ public:
     TDBGridReport &operator=(const TDBGridReport &) = delete;
 
     // On the target's printer in landscape, with the title as the document's title.
-    void PrintGrid(report::GridReportSource &grid, const QString &title);
+    void PrintGrid(TDDBGrid &grid, const QString &title);
+    void PrintGrid(GridReportSource &grid, const QString &title);
     // Builds, counts, shows and frees the pages.
-    void BuildPages(const QString &title, const QPageLayout &printer,
-                    report::GridReportSource &grid);
+    void BuildPages(const QString &title, const QPageLayout &printer, GridReportSource &grid);
 
     // The composite, whose layout stays recorded after a print.
     const report::CompositeReport &QRCompositeReport() const { return m_composite; }

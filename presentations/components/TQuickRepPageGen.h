@@ -8,10 +8,10 @@
 #include <array>
 #include <memory>
 
-namespace report {
 class GridReportSource;
+namespace report {
 class RowSource;
-} // namespace report
+}
 
 // Builds the report page of one slice of a grid's columns: the page title and the column
 // titles in the page header, one data field per column in the detail band, and the footer
@@ -19,7 +19,7 @@ class RowSource;
 class TQuickRepPageGen
 {
 public:
-    TQuickRepPageGen(int pageNumber, const QPageLayout &paper, report::GridReportSource *grid);
+    TQuickRepPageGen(int pageNumber, const QPageLayout &paper, GridReportSource *grid);
     TQuickRepPageGen(const TQuickRepPageGen &) = delete;
     TQuickRepPageGen &operator=(const TQuickRepPageGen &) = delete;
 
@@ -52,7 +52,7 @@ private:
     report::ReportBand *m_pageHeaderBand = nullptr;
     report::ReportBand *m_detailBand = nullptr;
     report::ReportBand *m_pageFooterBand = nullptr;
-    report::GridReportSource *m_grid;
+    GridReportSource *m_grid;
     report::RowSource *m_dataSet = nullptr;
     int m_columnGap = 50;
     std::array<report::ReportItem *, 4> m_footer{};

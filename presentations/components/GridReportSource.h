@@ -4,8 +4,8 @@
 #include <QString>
 
 namespace report {
-
 class RowSource;
+}
 
 // What a grid report reads of a data grid: its columns, its row heights, the font it draws
 // with, its fixed columns and the rows of its data set, and its cursor, which printing moves.
@@ -26,9 +26,7 @@ public:
     virtual int rowHeight(int row) const = 0;
     virtual QFont canvasFont() const = 0;
     virtual int fixedCols() const = 0;
-    virtual RowSource *rows() = 0;
+    virtual report::RowSource *rows() = 0;
     virtual void saveCursorPosition(bool redraw) = 0;
     virtual void restoreCursorPosition(bool redraw) = 0;
 };
-
-} // namespace report
