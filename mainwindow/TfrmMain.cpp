@@ -3,6 +3,7 @@
 #include "core/FormatDateTime.h"
 #include "core/TElementsInfo.h"
 #include "core/TInit.h"
+#include "core/TMemBitMap.h"
 #include "core/TNbDbShareMod.h"
 #include "core/TNbFolders.h"
 #include "core/TNimbarDbModule.h"
@@ -141,8 +142,9 @@ TfrmMain::~TfrmMain()
     wwSymbol = nullptr;
     delete Stations;
     Stations = nullptr;
-    // Map overlays and place tables (NlCity, DlCity, GbCity, MapMaster) and the radar
-    // off-screen bitmap (MemBitMap) are freed here once they are part of the build.
+    MemBitMap.reset();
+    // Map overlays and place tables (NlCity, DlCity, GbCity, MapMaster) are freed here once
+    // they are part of the build.
     ProgramSettingsRec = nullptr;
     UserSettingsRec = nullptr;
     if (frmMain == this)
@@ -175,8 +177,8 @@ void TfrmMain::FormCreate(const TNbFolders &folders, const QString &programFolde
     Stations = new TStations(ProgramFolder);
     // Map overlays and place tables: NlCity ("NlCity.dat", 1.0, 4/3), DlCity and GbCity
     // ("DlCity.dat", "GbCity.dat", 1.0, 1.0) are made here once they are part of the build.
-    // Radar image files, colour scales, frame list and off-screen bitmap: MemBitMap (screen
-    // width + 10, screen height + 10) is made here once it is part of the build.
+    const QSize bitmapSize = TMemBitMap::SizeForScreen(*SysInfo);
+    MemBitMap = std::make_unique<TMemBitMap>(bitmapSize.width(), bitmapSize.height());
     wwSymbol = new TwwSymbol(ProgramFolder + QStringLiteral("WWsymbols/"));
 
     ProgramSettingsRec = IniT->GetProgramSettings(TInit::Current);

@@ -20,6 +20,7 @@ class QProgressBar;
 class QToolBar;
 class QToolButton;
 class SecretStore;
+class TMemBitMap;
 class TNbDbShareMod;
 class TNbFolders;
 class TNimbarDbModule;
@@ -125,6 +126,8 @@ public:
     std::unique_ptr<TNimbarDbModule> NimbdCurModule;
     std::unique_ptr<TNimbarDbModule> NimbdAktModule;
     std::unique_ptr<TNbDbShareMod> NbDbModShare;
+    // The off-screen bitmap every map window composes its frames on.
+    std::unique_ptr<TMemBitMap> MemBitMap;
     QProgressBar *FetchProgressBar = nullptr;
     int TickCount = 0;
     int FetchCountdown = 0;

@@ -1,5 +1,12 @@
 #include "core/TNbFolders.h"
+#include "core/TSysInfo.h"
 #include "core/widgets/StandardWidgets.h"
+#include "core/widgets/TfrmChooseCity.h"
+#include "core/widgets/TfrmDatumInstelling.h"
+#include "core/widgets/TfrmDragDropForm.h"
+#include "core/widgets/TfrmPeriodeInstellingen.h"
+#include "core/widgets/TfrmPeriodeObs.h"
+#include "core/widgets/TfrmPeriodeObsDag.h"
 #include "mainwindow/TfrmAbout.h"
 #include "mainwindow/TfrmMain.h"
 #include "mainwindow/TfrmSplashScreen.h"
@@ -19,11 +26,23 @@ int runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &spl
     auto main = std::make_unique<TfrmMain>();
     main->FormCreate(folders);
     frmAbout = new TfrmAbout(main.get());
-    // The other start-up forms join here, in their order, as they become part of the build.
+    frmPeriodeInstellingen = new TfrmPeriodeInstellingen(main.get());
+    frmChooseCity = new TfrmChooseCity(main.get());
+    frmDragDropForm = new TfrmDragDropForm(main.get());
+    // The colour legends and the settings dialogs join here as they become part of the build.
+    frmDatumInstelling = new TfrmDatumInstelling(main.get());
+    frmPeriodeObs = new TfrmPeriodeObs(*SysInfo, main.get());
+    frmPeriodeObsDag = new TfrmPeriodeObsDag(main.get());
 
     splash.hide();
     main->show();
     app.exec();
+    frmPeriodeObsDag = nullptr;
+    frmPeriodeObs = nullptr;
+    frmDatumInstelling = nullptr;
+    frmDragDropForm = nullptr;
+    frmChooseCity = nullptr;
+    frmPeriodeInstellingen = nullptr;
     frmAbout = nullptr;
     return 0;
 }

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+TfrmChooseCity *frmChooseCity = nullptr;
+
 PlaceMatch MatchTypedPlace(const QStringList &names, const QString &typed)
 {
     PlaceMatch match;

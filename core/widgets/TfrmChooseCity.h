@@ -56,3 +56,6 @@ private:
     std::int32_t m_chosen = 0;
     bool m_firstActivation = true;
 };
+
+// Made once by the main window at start-up and reused by every window that asks.
+extern TfrmChooseCity *frmChooseCity;

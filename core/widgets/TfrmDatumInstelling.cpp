@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+TfrmDatumInstelling *frmDatumInstelling = nullptr;
+
 using namespace perioddialog;
 
 TfrmDatumInstelling::TfrmDatumInstelling(QWidget *parent) : QDialog(parent)

@@ -35,3 +35,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 };
+
+// Made once by the main window at start-up and reused by every window that asks.
+extern TfrmDatumInstelling *frmDatumInstelling;

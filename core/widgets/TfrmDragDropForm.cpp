@@ -16,6 +16,8 @@
 
 #include <functional>
 
+TfrmDragDropForm *frmDragDropForm = nullptr;
+
 namespace {
 
 // A list box whose drags and drops go to the form: Qt's own item moves are left out, so the

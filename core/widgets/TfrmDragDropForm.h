@@ -84,3 +84,6 @@ private:
     TwoListItems m_selectedBackup;
     bool m_backedUp = false;
 };
+
+// Made once by the main window at start-up and reused by every window that asks.
+extern TfrmDragDropForm *frmDragDropForm;

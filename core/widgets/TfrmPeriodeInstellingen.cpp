@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+TfrmPeriodeInstellingen *frmPeriodeInstellingen = nullptr;
+
 using namespace perioddialog;
 
 TfrmPeriodeInstellingen::TfrmPeriodeInstellingen(QWidget *parent) : QDialog(parent)

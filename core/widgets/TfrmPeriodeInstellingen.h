@@ -58,3 +58,6 @@ protected:
 private:
     bool *m_okFlag = nullptr;
 };
+
+// Made once by the main window at start-up and reused by every window that asks.
+extern TfrmPeriodeInstellingen *frmPeriodeInstellingen;

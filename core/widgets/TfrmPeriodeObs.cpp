@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+TfrmPeriodeObs *frmPeriodeObs = nullptr;
+
 using namespace perioddialog;
 
 namespace {

@@ -63,3 +63,6 @@ protected:
 private:
     const TSysInfo &m_sysInfo;
 };
+
+// Made once by the main window at start-up and reused by every window that asks.
+extern TfrmPeriodeObs *frmPeriodeObs;

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+TfrmPeriodeObsDag *frmPeriodeObsDag = nullptr;
+
 using namespace perioddialog;
 
 namespace {

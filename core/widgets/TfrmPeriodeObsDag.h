@@ -47,3 +47,6 @@ public:
 protected:
     bool event(QEvent *event) override;
 };
+
+// Made once by the main window at start-up and reused by every window that asks.
+extern TfrmPeriodeObsDag *frmPeriodeObsDag;

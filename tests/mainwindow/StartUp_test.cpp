@@ -1,5 +1,6 @@
 #include "core/Errorhandling.h"
 #include "core/TInit.h"
+#include "core/TMemBitMap.h"
 #include "core/TNbFolders.h"
 #include "core/TSysInfo.h"
 #include "mainwindow/TStatusPanels.h"
@@ -99,6 +100,9 @@ TEST_F(StartUp, InstalledMachineStartsWithTheFrameAndItsGlobals)
     EXPECT_EQ(main->CurDataFolder, main->AktDataFolder);
     EXPECT_NE(main->NimbdAktModule, nullptr);
     EXPECT_NE(main->NimbdCurModule, nullptr);
+    ASSERT_NE(main->MemBitMap, nullptr);
+    EXPECT_EQ(main->MemBitMap->Bitmap().size(),
+              QSize(SysInfo->ScreenWidth() + 10, SysInfo->ScreenHeight() + 10));
 
     main->show();
     EXPECT_TRUE(main->isMaximized());
