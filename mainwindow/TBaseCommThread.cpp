@@ -114,13 +114,15 @@ void TBaseCommThread::Abort(bool flag)
 
 void TBaseCommThread::Stop()
 {
-    Resume();
+    // The stop is set before a suspended thread starts, so its first wait already sees it and a
+    // pending wake runs no cycle.
     m_terminated = true;
     {
         std::lock_guard lock(m_eventLock);
         m_stopSet = true;
     }
     m_eventChanged.notify_all();
+    Resume();
     Join();
 }
 
