@@ -2,15 +2,11 @@
 // the same server in the same run.
 #include "client/transport/clsFTPClient.h"
 
-#include "tests/support/PeerProcess.h"
-#include "tests/support/TestSupport.h"
+#include "bench/LoopbackFtpServer.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -18,39 +14,9 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace benchsupport;
+
 namespace {
-
-constexpr int kFileSize = 50 * 1024 * 1024;
-
-struct LoopbackServer
-{
-    std::unique_ptr<QCoreApplication> app;
-    QTemporaryDir root;
-    QTemporaryDir local;
-    testsupport::PeerProcess server;
-    bool ok = false;
-
-    LoopbackServer()
-    {
-        static int argc = 1;
-        static char name[] = "bench_ftp_download";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
-        if (!std::getenv("TARVOLA_SOURCE_DIR"))
-            ::setenv("TARVOLA_SOURCE_DIR", TARVOLA_SOURCE_DIR, 1);
-        QByteArray bytes(kFileSize, Qt::Uninitialized);
-        QRandomGenerator(1).fillRange(reinterpret_cast<quint32 *>(bytes.data()), kFileSize / 4);
-        ok = testsupport::writeFile(root.filePath("big.bin"), bytes) &&
-             server.start(testsupport::PeerProcess::script("ftp_server.py"),
-                          {"--root", root.path(), "--anonymous", "--quiet", "--lifetime", "900"});
-    }
-};
-
-LoopbackServer &loopback()
-{
-    static LoopbackServer instance;
-    return instance;
-}
 
 // Runs the event loop until the client reports the end of its operation.
 int runUntil(clsFTPClient &client, void (clsFTPClient::*done)(int))

@@ -4,14 +4,10 @@
 // poll costs in proportion to the transfer's length.
 #include "client/transport/clsFTP.h"
 
-#include "tests/support/PeerProcess.h"
-#include "tests/support/TestSupport.h"
+#include "bench/LoopbackFtpServer.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -20,39 +16,9 @@
 
 #include <sys/resource.h>
 
+using namespace benchsupport;
+
 namespace {
-
-constexpr int kFileSize = 50 * 1024 * 1024;
-
-struct LoopbackServer
-{
-    std::unique_ptr<QCoreApplication> app;
-    QTemporaryDir root;
-    QTemporaryDir local;
-    testsupport::PeerProcess server;
-    bool ok = false;
-
-    LoopbackServer()
-    {
-        static int argc = 1;
-        static char name[] = "bench_session_download_cpu";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
-        if (!std::getenv("TARVOLA_SOURCE_DIR"))
-            ::setenv("TARVOLA_SOURCE_DIR", TARVOLA_SOURCE_DIR, 1);
-        QByteArray bytes(kFileSize, Qt::Uninitialized);
-        QRandomGenerator(1).fillRange(reinterpret_cast<quint32 *>(bytes.data()), kFileSize / 4);
-        ok = testsupport::writeFile(root.filePath("big.bin"), bytes) &&
-             server.start(testsupport::PeerProcess::script("ftp_server.py"),
-                          {"--root", root.path(), "--anonymous", "--quiet", "--lifetime", "900"});
-    }
-};
-
-LoopbackServer &loopback()
-{
-    static LoopbackServer instance;
-    return instance;
-}
 
 double seconds(const timeval &t)
 {

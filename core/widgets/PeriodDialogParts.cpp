@@ -1,7 +1,10 @@
 #include "core/widgets/PeriodDialogParts.h"
 
+#include "core/widgets/TUpDown.h"
+
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -39,6 +42,22 @@ void centre(QWidget *dialog)
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+}
+
+QLabel *label(QWidget *parent, const char *name, const char *text, int x, int y, int width)
+{
+    auto *l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(x, y, width, 16);
+    return l;
+}
+
+TUpDown *upDown(QWidget *parent, const char *name, int x, int y)
+{
+    auto *u = new TUpDown(parent);
+    u->setObjectName(QLatin1String(name));
+    u->setGeometry(x, y, 16, 22);
+    return u;
 }
 
 } // namespace perioddialog

@@ -20,22 +20,6 @@ using namespace perioddialog;
 
 namespace {
 
-TUpDown *upDown(QWidget *parent, const char *name, int x, int y)
-{
-    auto *u = new TUpDown(parent);
-    u->setObjectName(QLatin1String(name));
-    u->setGeometry(x, y, 16, 22);
-    return u;
-}
-
-QLabel *label(QWidget *parent, const char *name, const char *text, int x, int y)
-{
-    auto *l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(x, y, 90, 16);
-    return l;
-}
-
 QRadioButton *radio(QWidget *parent, const char *name, const char *text, int x, int y)
 {
     auto *r = new QRadioButton(QString::fromUtf8(text), parent);
@@ -52,8 +36,8 @@ TfrmPeriodeObs::TfrmPeriodeObs(const TSysInfo &sysInfo, QWidget *parent)
     setUpDialog(this, "frmPeriodeObs", "Periode", 355, 150);
     groupBox = new QGroupBox(this);
     groupBox->setGeometry(8, 4, 339, 104);
-    frmPeriodeObsL1 = label(groupBox, "frmPeriodeObsL1", "Begintijd", 12, 18);
-    frmPeriodeObsL2 = label(groupBox, "frmPeriodeObsL2", "Eindtijd", 12, 46);
+    frmPeriodeObsL1 = label(groupBox, "frmPeriodeObsL1", "Begintijd", 12, 18, 90);
+    frmPeriodeObsL2 = label(groupBox, "frmPeriodeObsL2", "Eindtijd", 12, 46, 90);
     frmPeriodeObsBegintijdSpinYear = upDown(groupBox, "frmPeriodeObsBegintijdSpinYear", 104, 15);
     frmPeriodeObsBegintijd =
         timeEdit(groupBox, "frmPeriodeObsBegintijd", "99/99/9999 99:99; ", 122, 15, 118);
@@ -62,7 +46,7 @@ TfrmPeriodeObs::TfrmPeriodeObs(const TSysInfo &sysInfo, QWidget *parent)
     frmPeriodeObsEindtijd =
         timeEdit(groupBox, "frmPeriodeObsEindtijd", "99/99/9999 99:99; ", 122, 43, 118);
     frmPeriodeObsEindtijdSpin = upDown(groupBox, "frmPeriodeObsEindtijdSpin", 241, 43);
-    frmPeriodeObsL3 = label(groupBox, "frmPeriodeObsL3", "Weergeven per", 12, 76);
+    frmPeriodeObsL3 = label(groupBox, "frmPeriodeObsL3", "Weergeven per", 12, 76, 90);
     frmPeriodeObsPres1 = radio(groupBox, "frmPeriodeObsPres1", "uur", 122, 74);
     frmPeriodeObsPres3 = radio(groupBox, "frmPeriodeObsPres3", "3 uur", 184, 74);
     frmPeriodeObsPres6 = radio(groupBox, "frmPeriodeObsPres6", "6 uur", 246, 74);

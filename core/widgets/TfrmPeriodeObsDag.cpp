@@ -17,33 +17,13 @@ TfrmPeriodeObsDag *frmPeriodeObsDag = nullptr;
 
 using namespace perioddialog;
 
-namespace {
-
-TUpDown *upDown(QWidget *parent, const char *name, int x, int y)
-{
-    auto *u = new TUpDown(parent);
-    u->setObjectName(QLatin1String(name));
-    u->setGeometry(x, y, 16, 22);
-    return u;
-}
-
-QLabel *label(QWidget *parent, const char *name, const char *text, int x, int y)
-{
-    auto *l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(x, y, 80, 16);
-    return l;
-}
-
-} // namespace
-
 TfrmPeriodeObsDag::TfrmPeriodeObsDag(QWidget *parent) : QDialog(parent)
 {
     setUpDialog(this, "frmPeriodeObsDag", "Periode", 227, 150);
     groupBox = new QGroupBox(this);
     groupBox->setGeometry(8, 4, 211, 104);
-    frmPeriodeObsL1 = label(groupBox, "frmPeriodeObsL1", "Begindatum", 12, 26);
-    frmPeriodeObsL2 = label(groupBox, "frmPeriodeObsL2", "Einddatum", 12, 62);
+    frmPeriodeObsL1 = label(groupBox, "frmPeriodeObsL1", "Begindatum", 12, 26, 80);
+    frmPeriodeObsL2 = label(groupBox, "frmPeriodeObsL2", "Einddatum", 12, 62, 80);
     frmPeriodeObsBegintijdSpinDate = upDown(groupBox, "frmPeriodeObsBegintijdSpinDate", 94, 23);
     frmPeriodeObsBegintijd =
         timeEdit(groupBox, "frmPeriodeObsBegintijd", "99/99/9999; ", 112, 23, 76);
