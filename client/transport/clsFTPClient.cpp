@@ -723,6 +723,12 @@ void clsFTPClient::dispatchCommand(const Reply &reply)
 
 void clsFTPClient::controlClosed()
 {
+    // What the data connection received before the server went away belongs in the part file, so
+    // the next session resumes after it.
+    if (m_operation == OpDownloadFile && m_file) {
+        m_objDataSocket->readWaiting();
+        dataArrival();
+    }
     const int operation = m_operation;
     if (operation != NoOperation)
         EndOperation(false);

@@ -91,6 +91,15 @@ QByteArray Socket::getData(qint64 maxBytes)
     return part;
 }
 
+void Socket::readWaiting()
+{
+    if (!m_socket)
+        return;
+    for (int round = 0; round < 1024 && m_socket->waitForReadyRead(0); ++round) {
+    }
+    onReadyRead();
+}
+
 QString Socket::getText()
 {
     return cp1252::decode(getData());

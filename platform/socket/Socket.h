@@ -49,6 +49,9 @@ public:
 
     qint64 bytesAvailable() const;
     QByteArray getData(qint64 maxBytes = -1);
+    // Takes in, without waiting, what the system already holds for the connection, so that a
+    // caller about to close it because another connection went away loses none of it.
+    void readWaiting();
     QString getText();
 
     // Closes the connection or stops listening; data already handed over is still delivered.
