@@ -3,10 +3,14 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -203,6 +207,55 @@ TEST(TfrmDragDropForm, DropInsertsInOrderAtTheRowOrAppendsBelowTheLast)
     select(form.frmDragDropDstList, {4});
     form.ListDragDrop(form.frmDragDropDstList, form.frmDragDropDstList, 0);
     EXPECT_EQ(texts(form.frmDragDropDstList), (QStringList{"1", "x", "2", "4", "y"}));
+}
+
+// Qt's drag loop only starts from the window system's own input, so this one runs on a real X
+// server (its own ctest entry runs it under xvfb-run) and moves the pointer with xdotool.
+TEST(TfrmDragDropForm, RealDragPlacesTheItemAtTheRowDroppedOn)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the xcb platform on a real X server";
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "needs xdotool";
+
+    TfrmDragDropForm form;
+    bool ok = false;
+    form.Fill(items(five), items({"x", "y"}), nullptr, nullptr, &ok);
+    form.move(40, 40);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+
+    const auto centre = [](QListWidget *list, int row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        return list->viewport()->mapToGlobal(rect.center());
+    };
+    const QPoint from = centre(form.frmDragDropSrcList, 2);
+    const QPoint to = centre(form.frmDragDropDstList, 1);
+    const auto at = [](QPoint p) {
+        return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())};
+    };
+    const auto pause = [](const char *seconds) { return QStringList{"sleep", seconds}; };
+    // Small steps past the drag distance first, then a few over the target so that it
+    // hears the drag before the release.
+    QStringList script = at(from) + pause("0.3") + QStringList{"mousedown", "1"};
+    for (int step = 1; step <= 4; ++step)
+        script += pause("0.1") + at(from + QPoint(0, 5 * step));
+    for (int step = 0; step <= 4; ++step)
+        script += pause("0.2") + at(to + QPoint(0, 2 * (step - 4)));
+    script += pause("0.3") + QStringList{"mouseup", "1"};
+
+    QProcess pointer;
+    pointer.start(xdotool, script);
+    ASSERT_TRUE(pointer.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pointer.state() == QProcess::NotRunning; }, 30000));
+    (void)QTest::qWaitFor([&] { return form.frmDragDropDstList->count() == 3; });
+    EXPECT_EQ(pointer.exitCode(), 0) << pointer.readAllStandardError().toStdString();
+
+    EXPECT_EQ(texts(form.frmDragDropDstList), (QStringList{"x", "3", "y"}));
+    EXPECT_EQ(texts(form.frmDragDropSrcList), (QStringList{"1", "2", "4", "5"}));
+    EXPECT_TRUE(form.frmDragDropExcludeBtn->isEnabled());
 }
 
 TEST(TfrmDragDropForm, EndOfADragUndoesADropThatBrokeARule)

@@ -1,5 +1,7 @@
 #include "presentations/components/TDDBGrid.h"
 
+#include "presentations/components/RedrawLock.h"
+
 #include "core/DateTimeHelpers.h"
 #include "core/Errorhandling.h"
 #include "platform/colour/ColorRef.h"
@@ -12,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLocale>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -35,6 +38,39 @@ QString golden(const QString &name)
 {
     return qEnvironmentVariable("TARVOLA_SOURCE_DIR") +
            QStringLiteral("/tests/presentations/components/golden/") + name;
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+// Lets every posted update be painted.
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 class Grid : public testing::Test
@@ -374,6 +410,55 @@ TEST_F(Grid, TheCallBackColoursAnElementCellThroughItsSource)
     const QImage thrown = grid.grab().toImage();
     EXPECT_EQ(thrown.pixelColor(at * thrown.devicePixelRatio()), QColor(0, 0, 255));
     testsupport::keepScreenshot(&grid, "tddbgrid-element-cells");
+}
+
+TEST_F(Grid, NestedDisableControlsRepaintsOnceAtTheLastEnable)
+{
+    open(3);
+    settle();
+    PaintCounter counter(grid.viewport());
+    // Proves that this platform paints at all, so the counts below mean something.
+    dataSet.Next();
+    settle();
+    ASSERT_EQ(counter.paints, 1);
+    counter.paints = 0;
+
+    dataSet.DisableControls();
+    dataSet.DisableControls();
+    fill(2);
+    ASSERT_TRUE(dataSet.Open().ok());
+    dataSet.Last();
+    dataSet.Prior();
+    settle();
+    EXPECT_EQ(counter.paints, 0);
+    dataSet.EnableControls();
+    settle();
+    EXPECT_EQ(counter.paints, 0);
+    dataSet.EnableControls();
+    settle();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(grid.model()->rowCount(), 5);
+}
+
+TEST_F(Grid, NestedRedrawLockOverTheGridRepaintsOnceAtTheLastUnlock)
+{
+    open(3);
+    settle();
+    PaintCounter counter(grid.viewport());
+    RedrawLock lock(&grid);
+    lock.Lock();
+    lock.Lock();
+    dataSet.Last();
+    fill(2);
+    ASSERT_TRUE(dataSet.Open().ok());
+    settle();
+    EXPECT_EQ(counter.paints, 0);
+    lock.Unlock();
+    settle();
+    EXPECT_EQ(counter.paints, 0);
+    lock.Unlock();
+    settle();
+    EXPECT_EQ(counter.paints, 1);
 }
 
 TEST_F(Grid, SaveAndRestoreKeepRowAndColumnWithUpdatesOffBetween)
