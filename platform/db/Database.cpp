@@ -302,6 +302,25 @@ Result Database::openWriter()
     return {};
 }
 
+bool Database::takeWriteOwner()
+{
+    std::unique_lock lock(m_writeOwnerLock);
+    if (!m_writeOwnerFree.wait_for(lock, std::chrono::milliseconds(m_busyTimeoutMs.load()),
+                                   [this] { return !m_writeOwned; }))
+        return false;
+    m_writeOwned = true;
+    return true;
+}
+
+void Database::releaseWriteOwner()
+{
+    {
+        std::lock_guard lock(m_writeOwnerLock);
+        m_writeOwned = false;
+    }
+    m_writeOwnerFree.notify_one();
+}
+
 Result Database::beginWrite()
 {
     if (inWriteTransaction()) {
@@ -314,7 +333,7 @@ Result Database::beginWrite()
         return begun;
     }
     // Another thread's transaction is waited for as long as another connection's lock.
-    if (!m_writeOwner.try_lock_for(std::chrono::milliseconds(m_busyTimeoutMs.load())))
+    if (!takeWriteOwner())
         return Result::failure(
             QStringLiteral("database %1 is locked: another thread is writing").arg(name()));
     Result begun = openWriter();
@@ -324,7 +343,7 @@ Result Database::beginWrite()
                               : Result::failure(QStringLiteral("the connection was closed"));
     }
     if (!begun.ok()) {
-        m_writeOwner.unlock();
+        releaseWriteOwner();
         const QString error =
             QStringLiteral("database %1: cannot begin a write: %2").arg(name(), begun.error);
         qCWarning(lcDatabase).noquote() << error;
@@ -395,7 +414,7 @@ void Database::endWrite()
 {
     m_depth = 0;
     m_writer = std::thread::id();
-    m_writeOwner.unlock();
+    releaseWriteOwner();
 }
 
 std::optional<bool> Database::hasTable(const QString &table, QString *error)

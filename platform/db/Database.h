@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -114,13 +115,18 @@ private:
     void attach(Query *query);
     void detach(Query *query);
     void closeHandle();
+    bool takeWriteOwner();
+    void releaseWriteOwner();
 
     // m_mutex guards the shared connection and the settings; m_writeMutex the writing
-    // connection; both are held, in that order, to close them. m_writeOwner is held by the
-    // thread whose write transaction is open, from its begin to its end.
+    // connection; both are held, in that order, to close them. m_writeOwned is set by the
+    // thread whose write transaction is open, from its begin to its end (a flag under a mutex
+    // and a condition, not a timed mutex: the thread sanitizer cannot follow a timed lock).
     mutable std::recursive_mutex m_mutex;
     mutable std::recursive_mutex m_writeMutex;
-    std::timed_mutex m_writeOwner;
+    std::mutex m_writeOwnerLock;
+    std::condition_variable m_writeOwnerFree;
+    bool m_writeOwned = false;
     std::atomic<std::thread::id> m_writer;
     int m_depth = 0; // of the open write transaction, touched only by its thread
     std::atomic<int> m_busyTimeoutMs;
