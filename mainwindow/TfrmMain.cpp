@@ -19,6 +19,8 @@
 #include "mainwindow/TfrmNieuwePresentatie.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/secret/SecretStore.h"
+#include "presentations/TfrmDirtyPrint.h"
+#include "presentations/TfrmTekstPresentatie.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -104,6 +106,13 @@ TfrmMain::TfrmMain(QWidget *parent)
 
     buildMenus();
     buildToolBar();
+    m_openers->SetFactory(
+        ChildWindowClass::Text,
+        [](TMainFrame &frame, const PresentationKind &kind, TNimbarDbModule *module) {
+            return new TfrmTekstPresentatie(frame, kind.code, module, Stations,
+                                            IniT ? IniT->GetPresentationSets().ForecastTextFont
+                                                 : FontRecord::Default());
+        });
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub) {
             if (auto *child = qobject_cast<TChildWindow *>(sub->widget()))
@@ -325,7 +334,8 @@ void TfrmMain::buildMenus()
                  [this] { mnuMainAfdrukkenClick(); }),
             QStringLiteral("Afdrukken | Afdrukken van een presentatie"));
     setHint(
-        item(m, "mnuMainSnelAfdrukken", QStringLiteral("&Snel afdrukken..."), nya),
+        item(m, "mnuMainSnelAfdrukken", QStringLiteral("&Snel afdrukken..."),
+             [this] { mnuMainSnelAfdrukkenClick(); }),
         QStringLiteral("Snel afdrukken | Afdrukken van 3-uurlijkse en dagelijkse verwachtingen"));
     m->addSeparator();
     setHint(item(m, "mnuMainAfsluiten", QStringLiteral("&Afsluiten"), [this] { close(); }),
@@ -540,7 +550,8 @@ void TfrmMain::buildToolBar()
     button("spdBtnOplaanAls", hintOf("mnuMainOpslaanals"), QStringLiteral("save"), nya);
     button("spdBtnAfdrukken", hintOf("mnuMainAfdrukken"), QStringLiteral("Dr"),
            [this] { mnuMainAfdrukkenClick(); });
-    button("spdBtnSnelAfdrukken", hintOf("mnuMainSnelAfdrukken"), QStringLiteral("SD"), nya);
+    button("spdBtnSnelAfdrukken", hintOf("mnuMainSnelAfdrukken"), QStringLiteral("SD"),
+           [this] { mnuMainSnelAfdrukkenClick(); });
     m_toolBar->addSeparator();
     button("spdBtnVerbindingmaken", hintOf("mnuMainEenmaligophalen"), QStringLiteral("On"), nya);
     button("spdBtnVerbindingVerbreken",
@@ -877,6 +888,13 @@ void TfrmMain::mnuMainOnderOfNaastClick(bool horizontal)
 }
 
 // ---- commands
+
+void TfrmMain::mnuMainSnelAfdrukkenClick()
+{
+    TfrmDirtyPrint dialog(this,
+                          {NimbdCurModule.get(), IniT, ElementsInfo, ProgramSettingsRec, Stations});
+    dialog.exec();
+}
 
 void TfrmMain::mnuMainAfdrukkenClick()
 {

@@ -89,6 +89,7 @@ public:
 
     // The frame's commands, also bound to its menu items and buttons.
     void mnuMainAfdrukkenClick();
+    void mnuMainSnelAfdrukkenClick();
     void frmMainControlFilm(FilmCommand command);
     void mnuMainToolbarClick();
     void mnuMainNieuwClick();

@@ -1,0 +1,171 @@
+#include "core/DataKind.h"
+#include "core/DateTimeHelpers.h"
+#include "core/Errorhandling.h"
+#include "core/TInit.h"
+#include "core/TNbFolders.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "mainwindow/TfrmMain.h"
+#include "platform/registry/Registry.h"
+#include "platform/report/PrintTarget.h"
+#include "presentations/TfrmDirtyPrint.h"
+#include "presentations/TfrmTekstPresentatie.h"
+#include "presentations/components/DropDownCombo.h"
+#include "setup/TrvSetup.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/fixtures/StationDataWriter.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/PdfFile.h"
+#include "tests/support/Screenshots.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFontDialog>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// An installed TRV whose current data hold forecast texts of three regions and the 3-hourly and
+// daily forecasts of one station, imported from generated provider files.
+class PresentationsFromTheMenu : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(program());
+        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
+        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+        folders = std::make_unique<TNbFolders>(registry, userData());
+        m_previousSink =
+            SetErrorSink([this](const QString &, const QString &message) { m_boxes << message; });
+        main = std::make_unique<TfrmMain>();
+        main->FormCreate(*folders, program());
+        ASSERT_NE(main->NimbdCurModule, nullptr);
+        main->show();
+
+        const double issue = std::floor(SysInfo->Now() * 24) / 24;
+        QDir().mkpath(inbox());
+        TNimbarDbModule &module = *main->NimbdCurModule;
+        for (int region : {4, 2, 9}) {
+            const auto item = ProviderDataSet::text(DataKind::ShortTexts, region, issue);
+            ASSERT_TRUE(ProviderDataSet::write(item, inbox()));
+            ASSERT_TRUE(
+                module.ImportText(inbox() + item.indexName, inbox(), DataKind::ShortTexts).ok());
+        }
+        for (const auto &[kind, count, hours] : {std::tuple{DataKind::MidForecasts, 5, 3},
+                                                 std::tuple{DataKind::LongForecasts, 4, 24}}) {
+            const auto item = ProviderDataSet::stationData(
+                kind, QStringLiteral("0112aa"), issue,
+                StationDataWriter::series({260}, AddHours(issue, 3), count, hours));
+            ASSERT_TRUE(ProviderDataSet::write(item, inbox()));
+            ASSERT_TRUE(module.ImportStationData(inbox() + item.indexName, inbox(), kind).ok());
+        }
+        ASSERT_TRUE(m_pdf.isValid());
+        PrintTarget::application().printToPdf(m_pdf.path());
+        PrintTarget::application().presetOptions(PrintOptions{});
+    }
+    void TearDown() override
+    {
+        main.reset();
+        SetErrorSink(m_previousSink);
+    }
+
+    QString program() const { return dir.filePath("program/"); }
+    QString userData() const { return dir.filePath("xdg-data"); }
+    QString inbox() const { return dir.filePath("inbox/"); }
+    QAction *action(const char *name) { return main->findChild<QAction *>(name); }
+
+    QList<TfrmTekstPresentatie *> textWindows() const
+    {
+        QList<TfrmTekstPresentatie *> windows;
+        for (TChildWindow *child : main->Children()) {
+            if (auto *text = qobject_cast<TfrmTekstPresentatie *>(child))
+                windows << text;
+        }
+        return windows;
+    }
+
+    QTemporaryDir dir;
+    QTemporaryDir m_pdf;
+    Registry registry{dir.filePath("registry.ini")};
+    std::unique_ptr<TNbFolders> folders;
+    std::unique_ptr<TfrmMain> main;
+    QStringList m_boxes;
+    ErrorSink m_previousSink;
+};
+
+TEST_F(PresentationsFromTheMenu, TextWindowOpensFromTheMenuAndPrintsThroughTheFrame)
+{
+    action("mnuWeersverwKtTekst")->trigger();
+    const auto windows = textWindows();
+    ASSERT_EQ(windows.size(), 1);
+    TfrmTekstPresentatie *text = windows.first();
+    EXPECT_EQ(main->ActiveChild(), text);
+    EXPECT_EQ(text->windowTitle(), QStringLiteral("Korte termijn verwachting -tekst- (1) "));
+    EXPECT_EQ(text->PrintTitle(), QStringLiteral("3-Uurlijkse verwachting"));
+    EXPECT_EQ(text->size(), QSize(main->ChildAreaWidth(), main->ChildAreaHeight()));
+    EXPECT_EQ(text->frmTekstPresentatiePageControl->count(), 3);
+    EXPECT_TRUE(text->frmTekstPresentatiePageControl->isVisible());
+    EXPECT_TRUE(action("mnuMainAfdrukken")->isEnabled());
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("; ").toStdString();
+    testsupport::keepScreenshot(main.get(), "trv-text-window-in-frame");
+
+    action("mnuMainAfdrukken")->trigger();
+    const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    ASSERT_TRUE(pdf.exists());
+    EXPECT_TRUE(pdf.title().startsWith("3-Uurlijkse verwachting: (")) << pdf.title().toStdString();
+    EXPECT_TRUE(pdf.pageText(1).contains("Weersverwachting korte termijn, regio 2"));
+}
+
+TEST_F(PresentationsFromTheMenu, TheFramesTextFontCommandSetsEveryTextWindowAndTheStore)
+{
+    action("mnuMainVensterPresentatie")->setChecked(true);
+    action("mnuWeersverwKtTekst")->trigger();
+    action("mnuWeersverwLtTekst")->trigger();
+    ASSERT_EQ(textWindows().size(), 2);
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPointSize(15);
+    testsupport::whenModal<QFontDialog>([&](QFontDialog *dialog) {
+        dialog->setCurrentFont(chosen);
+        dialog->accept();
+    });
+    action("mnuMainInstWeersverwachting")->trigger();
+    EXPECT_EQ(IniT->GetPresentationSets().ForecastTextFont.Size, 15);
+    for (TfrmTekstPresentatie *w : textWindows()) {
+        EXPECT_EQ(w->TextFont().pointSize(), 15);
+        for (QListWidget *list : w->findChildren<QListWidget *>())
+            EXPECT_EQ(list->font().pointSize(), 15);
+    }
+}
+
+TEST_F(PresentationsFromTheMenu, QuickPrintOpensModallyOnTheCurrentData)
+{
+    QStringList runs;
+    QString memo;
+    testsupport::whenModal<TfrmDirtyPrint>([&](TfrmDirtyPrint *w) {
+        for (int i = 0; i < w->frmDirtyPrintFiletimeList->count(); ++i)
+            runs << w->frmDirtyPrintFiletimeList->itemText(i);
+        memo = w->mmDirtyPrint->toPlainText();
+        testsupport::keepScreenshot(w, "trv-quick-print-from-menu");
+        w->btnPrintDirtyPrint->click();
+        w->btnCancelDirtyPrint->click();
+    });
+    action("mnuMainSnelAfdrukken")->trigger();
+    EXPECT_EQ(runs.size(), 1);
+    EXPECT_TRUE(memo.contains("Bron: Corvell"));
+    EXPECT_TRUE(main->findChildren<TfrmDirtyPrint *>().isEmpty());
+    const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    EXPECT_EQ(pdf.pageCount(), 1);
+    EXPECT_TRUE(pdf.pageText(1).contains("Bron: Corvell"));
+}
+
+} // namespace
