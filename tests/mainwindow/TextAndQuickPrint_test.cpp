@@ -151,7 +151,9 @@ TEST_F(PresentationsFromTheMenu, QuickPrintOpensModallyOnTheCurrentData)
 {
     QStringList runs;
     QString memo;
+    QPoint offCentre;
     testsupport::whenModal<TfrmDirtyPrint>([&](TfrmDirtyPrint *w) {
+        offCentre = w->frameGeometry().center() - main->frameGeometry().center();
         for (int i = 0; i < w->frmDirtyPrintFiletimeList->count(); ++i)
             runs << w->frmDirtyPrintFiletimeList->itemText(i);
         memo = w->mmDirtyPrint->toPlainText();
@@ -161,6 +163,7 @@ TEST_F(PresentationsFromTheMenu, QuickPrintOpensModallyOnTheCurrentData)
     });
     action("mnuMainSnelAfdrukken")->trigger();
     EXPECT_EQ(runs.size(), 1);
+    EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
     EXPECT_TRUE(memo.contains("Bron: Corvell"));
     EXPECT_TRUE(main->findChildren<TfrmDirtyPrint *>().isEmpty());
     const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
