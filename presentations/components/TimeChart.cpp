@@ -75,6 +75,12 @@ TimeChart::TimeChart(QWidget *parent)
     m_bottom->setTitleBrush(Qt::blue);
     m_top->setGridLineVisible(false);
     m_valueAxis->setGridLinePen(QPen(Qt::gray, 1, Qt::SolidLine));
+    m_valueAxis->setLabelFormat(QStringLiteral("%.4g"));
+    // The time labels are thinned to fit; the axis must not cut them short as well.
+    for (QAbstractAxis *axis :
+         {static_cast<QAbstractAxis *>(m_bottom), static_cast<QAbstractAxis *>(m_top),
+          static_cast<QAbstractAxis *>(m_valueAxis)})
+        axis->setTruncateLabels(false);
     c->addAxis(m_bottom, Qt::AlignBottom);
     c->addAxis(m_top, Qt::AlignTop);
     c->addAxis(m_valueAxis, Qt::AlignLeft);
