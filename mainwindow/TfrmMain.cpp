@@ -19,6 +19,7 @@
 #include "mainwindow/TfrmNieuwePresentatie.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/secret/SecretStore.h"
+#include "presentations/TfrmGrafiekPresentatie.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -104,6 +105,11 @@ TfrmMain::TfrmMain(QWidget *parent)
 
     buildMenus();
     buildToolBar();
+    m_openers->SetFactory(ChildWindowClass::Graph,
+                          [](TMainFrame &frame, const PresentationKind &kind,
+                             TNimbarDbModule *module) -> TChildWindow * {
+                              return new TfrmGrafiekPresentatie(frame, kind.code, module);
+                          });
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub) {
             if (auto *child = qobject_cast<TChildWindow *>(sub->widget()))
