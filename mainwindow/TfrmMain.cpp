@@ -21,6 +21,7 @@
 #include "platform/secret/SecretStore.h"
 #include "presentations/TfrmDirtyPrint.h"
 #include "presentations/TfrmTekstPresentatie.h"
+#include "presentations/TfrmGrafiekPresentatie.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -113,6 +114,11 @@ TfrmMain::TfrmMain(QWidget *parent)
                                             IniT ? IniT->GetPresentationSets().ForecastTextFont
                                                  : FontRecord::Default());
         });
+    m_openers->SetFactory(ChildWindowClass::Graph,
+                          [](TMainFrame &frame, const PresentationKind &kind,
+                             TNimbarDbModule *module) -> TChildWindow * {
+                              return new TfrmGrafiekPresentatie(frame, kind.code, module);
+                          });
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub) {
             if (auto *child = qobject_cast<TChildWindow *>(sub->widget()))

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcDatabase, "tarvola.db")
 
@@ -20,6 +21,29 @@ const QString Database::kFileName = QStringLiteral("Tarvola.sqlite");
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+
+// HOUR_OF(t): the hour 0 to 23 of a date-time in days since 1899-12-30, taken to the
+// millisecond so that a time stored as 13:00 minus a rounding error still counts as 13.
+void hourOf(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const double t = sqlite3_value_double(argv[0]);
+    constexpr qint64 msPerDay = 24LL * 3600 * 1000;
+    const auto ms = static_cast<qint64>(std::llround(t * msPerDay));
+    // Before 1899-12-30 the time of day is the fraction's absolute value.
+    const qint64 ofDay = (ms < 0 ? -ms : ms) % msPerDay;
+    sqlite3_result_int(context, int(ofDay / (3600 * 1000)));
+}
+
+int addFunctions(sqlite3 *handle)
+{
+    return sqlite3_create_function(handle, "HOUR_OF", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   hourOf, nullptr, nullptr);
+}
 
 QString normalFolder(const QString &folder)
 {
@@ -47,6 +71,7 @@ sqlite3 *openExisting(const QString &path, QString *error)
         return nullptr;
     }
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    addFunctions(handle);
     return handle;
 }
 
@@ -63,6 +88,8 @@ sqlite3 *openConnection(const QString &path, int flags, const char *settings, in
         sqlite3_busy_timeout(handle, busyTimeout);
         rc = sqlite3_exec(handle, settings, nullptr, nullptr, nullptr);
     }
+    if (rc == SQLITE_OK)
+        rc = addFunctions(handle);
     if (rc != SQLITE_OK) {
         *error = errorOf(handle);
         sqlite3_close(handle);

@@ -27,7 +27,8 @@ class Query;
 // write transaction commits on its own. A write transaction (Transaction.h) runs on a second
 // connection that only its thread uses: the queries and tables of that thread read and write
 // in it, while the other threads keep reading the last committed state and never wait for
-// it. Queries, tables and transactions made on it must go before it does.
+// it. Queries, tables and transactions made on it must go before it does. Every connection
+// knows HOUR_OF(t), the hour 0 to 23 of a date-time (days since 1899-12-30) to the millisecond.
 class Database
 {
 public:

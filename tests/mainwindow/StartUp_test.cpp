@@ -1,3 +1,4 @@
+#include "core/DataKind.h"
 #include "core/Errorhandling.h"
 #include "core/TInit.h"
 #include "core/TMemBitMap.h"
@@ -7,20 +8,27 @@
 #include "mainwindow/TfrmMain.h"
 #include "platform/registry/Registry.h"
 #include "setup/TrvSetup.h"
+#include "tests/fixtures/FetchedImport.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/fixtures/StationDataWriter.h"
 #include "tests/support/Screenshots.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QMdiArea>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -143,6 +151,51 @@ TEST_F(StartUp, EmptyDataFolderShowsEveryMissingTableTwiceAndEnds)
         EXPECT_TRUE(message.startsWith(" Tabel niet aanwezig : (" + current))
             << message.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The graph commands of the menu open the graph window on the shown situation's data.
+TEST_F(StartUp, TheGraphCommandsOpenTheGraphWindowOnTheCurrentData)
+{
+    Boxes boxes;
+    auto main = start();
+    const double issue = std::floor(TSysInfo::SystemNow()) - 1;
+    const QString inbox = dir.filePath("inbox/");
+    QDir().mkpath(inbox);
+    const QList<std::pair<int, int>> kinds = {{DataKind::ShortForecasts, 1},
+                                              {DataKind::LongForecasts, 24}};
+    for (const auto &[kind, step] : kinds) {
+        const auto item = ProviderDataSet::stationData(
+            kind, QStringLiteral("000%1aa").arg(kind), issue,
+            StationDataWriter::series({6260, 6280}, issue + (step == 24 ? 0.5 : 0),
+                                      step == 24 ? 6 : 36, step));
+        ASSERT_TRUE(ProviderDataSet::write(item, inbox));
+        ASSERT_TRUE(FetchedImport::importItem(*main->NimbdCurModule, item, inbox).ok());
+    }
+    main->resize(1280, 860);
+    main->show();
+    const QList<std::pair<const char *, int>> commands = {{"mnuWeersvwGrafiekUur", 5},
+                                                          {"mnuWeersvwGrafiekDag", 7}};
+    for (const auto &[command, type] : commands) {
+        SCOPED_TRACE(command);
+        QAction *action = main->findChild<QAction *>(QLatin1String(command));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(main->Children().isEmpty());
+        TChildWindow *child = main->Children().last();
+        EXPECT_EQ(child->WindowClass(), ChildWindowClass::Graph);
+        EXPECT_EQ(child->PresentationType(), type);
+        const auto *tabs = child->findChild<QTabWidget *>("frmGrafiekPresentatiePageControl");
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->count(), 2);
+        runFor([] { return false; }, 100);
+        testsupport::keepScreenshot(main.get(), QStringLiteral("trv-graph-type-%1").arg(type));
+    }
+    EXPECT_TRUE(boxes.messages().isEmpty()) << boxes.messages().join("\n").toStdString();
 }
 
 } // namespace

@@ -502,3 +502,48 @@ TEST_P(DbNesting, OnlyTheOutermostCommitWrites)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DbNesting, testing::ValuesIn(nestCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct HourRow
+{
+    const char *name;
+    double t;
+    QVariant hour;
+};
+
+const HourRow hourRows[] = {
+    {"midnight", 45000.0, 0},
+    {"thirteen_hundred_just_below_by_rounding", 45000.0 + 13.0 / 24 - 1e-12, 13},
+    {"one_millisecond_before_fourteen", 45000.0 + (14 * 3600.0 - 0.001) / 86400, 13},
+    {"half_a_millisecond_before_midnight_is_midnight", 45001.0 - 0.0004 / 86400, 0},
+    {"late_evening", 45000.0 + 23.5 / 24, 23},
+    {"before_the_epoch_counts_the_fraction_from_its_midnight", -1.25, 6},
+    {"empty_column", 0, QVariant()},
+};
+
+void expectHour(const QVariant &found, const QVariant &hour)
+{
+    if (!hour.isValid())
+        EXPECT_TRUE(found.isNull());
+    else
+        EXPECT_EQ(found.toInt(), hour.toInt());
+}
+
+// Both connections (the shared one and a write transaction's) know the function.
+TEST_F(Db, HourOfGivesTheHourOfADateTimeToTheMillisecond)
+{
+    for (const HourRow &row : hourRows) {
+        SCOPED_TRACE(row.name);
+        const QVariant t = row.hour.isValid() ? QVariant(row.t) : QVariant();
+        Query query(database);
+        query.setSql("select HOUR_OF(?) as H");
+        ASSERT_TRUE(query.setParam(0, t).ok());
+        ASSERT_TRUE(query.open().ok()) << query.lastError().toStdString();
+        expectHour(query.value("H"), row.hour);
+        Transaction transaction(database);
+        Query inWrite(database);
+        inWrite.setSql("select HOUR_OF(?) as H");
+        ASSERT_TRUE(inWrite.setParam(0, t).ok());
+        ASSERT_TRUE(inWrite.open().ok()) << inWrite.lastError().toStdString();
+        expectHour(inWrite.value("H"), row.hour);
+    }
+}

@@ -1,0 +1,297 @@
+#include "presentations/TfrmGrafiekPresentatie.h"
+
+#include "core/DateTimeHelpers.h"
+#include "core/Errorhandling.h"
+#include "core/FormatDateTime.h"
+#include "core/TInit.h"
+#include "core/TStations.h"
+#include "core/TSysInfo.h"
+#include "core/widgets/TfrmPeriodeObs.h"
+#include "core/widgets/TfrmPeriodeObsDag.h"
+#include "platform/report/PrintTarget.h"
+#include "presentations/components/DropDownCombo.h"
+#include "presentations/components/TimeChart.h"
+#include "tests/fixtures/StationFileWriter.h"
+#include "tests/presentations/GraphDbFixture.h"
+#include "tests/support/FakeMainFrame.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/PdfFile.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace {
+
+using testsupport::FakeMainFrame;
+
+class GraphWindow : public GraphDb
+{
+protected:
+    void SetUp() override
+    {
+        GraphDb::SetUp();
+        QDir().mkpath(initFolder());
+        ASSERT_TRUE(
+            StationFileWriter::write(dir.path() + "/NlStat.dat", {{A, "De Bilt", 1, 2, 100, 200}}));
+        m_previousSink =
+            SetErrorSink([this](const QString &, const QString &message) { boxes << message; });
+        SysInfo = new TSysInfo;
+        IniT = new TInit(initFolder(), dir.path() + "/data", *SysInfo, nullptr);
+        Stations = new TStations(dir.path());
+        ElementsInfo = catalogue.get();
+        frmPeriodeObs = new TfrmPeriodeObs(*SysInfo);
+        frmPeriodeObsDag = new TfrmPeriodeObsDag;
+        ASSERT_TRUE(pdf.isValid());
+        PrintTarget::application().printToPdf(pdf.path());
+    }
+    void TearDown() override
+    {
+        delete frmPeriodeObsDag;
+        frmPeriodeObsDag = nullptr;
+        delete frmPeriodeObs;
+        frmPeriodeObs = nullptr;
+        ElementsInfo = nullptr;
+        delete Stations;
+        Stations = nullptr;
+        delete IniT;
+        IniT = nullptr;
+        delete SysInfo;
+        SysInfo = nullptr;
+        SetErrorSink(std::move(m_previousSink));
+        PrintTarget::application().useEnvironment();
+    }
+
+    QString initFolder() const { return dir.path() + "/init/"; }
+
+    std::unique_ptr<TfrmGrafiekPresentatie> open(int type)
+    {
+        auto window = std::make_unique<TfrmGrafiekPresentatie>(frame, type, &module);
+        QApplication::processEvents();
+        return window;
+    }
+
+    // A click on the middle of a node's text.
+    void clickNode(TfrmGrafiekPresentatie &window, int element)
+    {
+        QTreeWidgetItem *item = nullptr;
+        for (int i = 0; i < GraphElementTree::kSlots && !item; ++i) {
+            if (window.Tree().ElementAt(i) == element)
+                item = window.ItemAt(i);
+        }
+        ASSERT_NE(item, nullptr) << element;
+        const QRect row = window.frmGrafiekPresentatieList->visualItemRect(item);
+        QTest::mouseClick(window.frmGrafiekPresentatieList->viewport(), Qt::LeftButton, {},
+                          QPoint(row.left() + 30, row.center().y()));
+        QApplication::processEvents();
+    }
+
+    QStringList tabs(const TfrmGrafiekPresentatie &window) const
+    {
+        QStringList captions;
+        for (int i = 0; i < window.frmGrafiekPresentatiePageControl->count(); ++i)
+            captions << window.frmGrafiekPresentatiePageControl->tabText(i);
+        return captions;
+    }
+
+    const double day = std::floor(TSysInfo::SystemNow()) - 2;
+    FakeMainFrame frame;
+    QStringList boxes;
+    QTemporaryDir pdf;
+
+private:
+    ErrorSink m_previousSink;
+};
+
+TEST_F(GraphWindow, ObservationsOpenOnTheLastDayUpToTheNewestWholeUtcHour)
+{
+    // The newest observation at 14:20 local time.
+    import(DataKind::ObsRo, day, {A, B}, day + 1.0 / 24, 13, 1);
+    import(DataKind::ObsRo, day, {A}, day + (14 * 60 + 20) / 1440.0, 1, 1);
+    frame.areaWidth = 900;
+    frame.areaHeight = 600;
+    const auto window = open(18);
+
+    EXPECT_EQ(window->size(), QSize(900, 600));
+    EXPECT_EQ(window->pos(), QPoint(0, 0));
+    EXPECT_TRUE(window->frmGrafiekPresentatieFiletimeList->isHidden());
+    EXPECT_TRUE(window->frmGrafiekPresentatieL1->isHidden());
+    EXPECT_TRUE(window->frmGrafiekPresentatieTijdinstellingen->isVisible());
+    EXPECT_EQ(window->frmGrafiekPresentatieTijdinstellingen->text(), "&Periode");
+    EXPECT_EQ(window->frmGrafiekPresentatieAfdrukken->text(), "Af&drukken");
+    EXPECT_EQ(tabs(*window), QStringList({"De Bilt", QString::number(B)}));
+    EXPECT_NEAR((window->MaxDtg() - day) * 24, 14, 1e-6);
+    EXPECT_NEAR(window->MaxDtg() - window->MinDtg(), 1, 1e-9);
+    EXPECT_EQ(window->HoursStep(), 1);
+    ASSERT_TRUE(window->Chart()->isVisible());
+    EXPECT_EQ(
+        window->Chart()->SeriesNames(),
+        QStringList({"frmGraphSeries_p0_El7", "frmGraphSeries_p0_El8", "frmGraphSeries_p0_El48"}));
+
+    // 180 minutes: the step follows, the stations stay.
+    QWidget *firstPage = window->Pages().front().Page;
+    testsupport::whenModal<TfrmPeriodeObs>([](TfrmPeriodeObs *dialog) {
+        dialog->intervalMinutes = 180;
+        dialog->frmPeriodeObsBbtnOkClick();
+    });
+    window->frmGrafiekPresentatieTijdinstellingenClick();
+    EXPECT_EQ(window->HoursStep(), 3);
+    EXPECT_TRUE(window->PeriodSet());
+    EXPECT_EQ(window->Pages().front().Page, firstPage);
+    EXPECT_EQ(tabs(*window).size(), 2);
+
+    window->frmGrafiekPresentatiePageControl->setCurrentIndex(1);
+    window->frmGrafiekPresentatiePageControlChange();
+    EXPECT_EQ(window->CurrentPage(), 1);
+    EXPECT_EQ(window->Chart()->SeriesNames().value(0), "frmGraphSeries_p1_El7");
+}
+
+TEST_F(GraphWindow, ForecastTimesAreReadAgainOnEveryDropDown)
+{
+    import(DataKind::ShortForecasts, day, {A}, day, 24, 1);
+    const auto window = open(5);
+    EXPECT_FALSE(window->frmGrafiekPresentatieTijdinstellingen->isVisible());
+    EXPECT_FALSE(window->frmGrafiekPresentatieFiletimeList->isHidden());
+    EXPECT_EQ(window->frmGrafiekPresentatieL1->text(), "Verwachting gemaakt op:");
+    EXPECT_EQ(window->frmGrafiekPresentatieFiletimeList->count(), 1);
+    EXPECT_EQ(tabs(*window), QStringList({"De Bilt"}));
+
+    // Fetched while the window is open: seen only after the next drop-down.
+    import(DataKind::ShortForecasts, day + 0.25, {A, B}, day + 0.25, 24, 1);
+    EXPECT_EQ(window->frmGrafiekPresentatieFiletimeList->count(), 1);
+    window->frmGrafiekPresentatieFiletimeListDropDown();
+    EXPECT_EQ(window->frmGrafiekPresentatieFiletimeList->count(), 2);
+    EXPECT_EQ(window->frmGrafiekPresentatieFiletimeList->itemText(0),
+              FormatDateTime("dddd d mmm yyyy hh:nn", day + 0.25));
+    // Closed without a choice: no pages.
+    EXPECT_TRUE(window->Pages().empty());
+    EXPECT_EQ(window->frmGrafiekPresentatiePageControl->count(), 0);
+    window->frmGrafiekPresentatieFiletimeListChange();
+    EXPECT_EQ(tabs(*window), QStringList({"De Bilt", QString::number(B)}));
+}
+
+TEST_F(GraphWindow, WithoutForecastsTheWindowSaysThereIsNoData)
+{
+    const auto window = open(6);
+    EXPECT_TRUE(window->Pages().empty());
+    EXPECT_TRUE(window->frmGrafiekPresentatieL2->isVisible());
+    EXPECT_EQ(window->frmGrafiekPresentatieL2->text(), "Geen data aanwezig");
+    EXPECT_FALSE(window->Chart()->isVisible());
+}
+
+TEST_F(GraphWindow, ClicksOnTheTreeChooseWhatIsDrawn)
+{
+    import(DataKind::ShortForecasts, day, {A}, day, 24, 1);
+    const auto window = open(5);
+    clickNode(*window, 69);
+    EXPECT_EQ(window->Chart()->SeriesNames(), QStringList({"frmGraphSeries_p0_El69"}));
+    EXPECT_EQ(window->Chart()->TopTexts().size() > 0, true);
+    EXPECT_EQ(window->Chart()->SeriesTitle("frmGraphSeries_p0_El69"), "snelheid (m/s) ");
+
+    clickNode(*window, 8);
+    EXPECT_EQ(window->Chart()->SeriesNames().size(), 3);
+    EXPECT_FALSE(window->Chart()->SeriesActive("frmGraphSeries_p0_El7"));
+    EXPECT_TRUE(window->Chart()->SeriesActive("frmGraphSeries_p0_El8"));
+    clickNode(*window, 7);
+    EXPECT_TRUE(window->Chart()->SeriesActive("frmGraphSeries_p0_El7"));
+
+    // Beside the nodes nothing happens.
+    QTest::mouseClick(window->frmGrafiekPresentatieList->viewport(), Qt::LeftButton, {},
+                      QPoint(185, 5));
+    EXPECT_TRUE(window->Tree().Chosen(0));
+    EXPECT_TRUE(window->Chart()->SeriesActive("frmGraphSeries_p0_El7"));
+}
+
+TEST_F(GraphWindow, ALayoutFileOfTheWrongLengthIsReportedAndDeleted)
+{
+    import(DataKind::ShortForecasts, day, {A}, day, 24, 1);
+    const QString path = initFolder() + "Graph0.ini";
+    ASSERT_TRUE(testsupport::writeFile(path, QByteArray(272, '\x01')));
+    const auto window = open(5);
+    EXPECT_EQ(boxes, QStringList({LastErrorMessage("Filelengte niet OK  ", path)}));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(window->Layout().EntryCount(), 3);
+
+    window->frmGrafiekPresentatieSaveGraphicPositionsClick();
+    EXPECT_EQ(testsupport::readFile(path), window->Layout().Record().ToBytes());
+}
+
+TEST_F(GraphWindow, ASaveIntoAReadOnlyInitFolderShowsTheBox)
+{
+    const auto window = open(5);
+    QFile::setPermissions(initFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const std::optional<int> code = testsupport::runUnprivileged([&] {
+        window->frmGrafiekPresentatieSaveGraphicPositionsClick();
+        return boxes == QStringList({LastErrorMessage("Kan het bestand niet opslaan",
+                                                      initFolder() + "Graph0.ini")})
+                   ? 0
+                   : 1;
+    });
+    QFile::setPermissions(initFolder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!code)
+        GTEST_SKIP() << "no unprivileged user to run as";
+    EXPECT_EQ(*code, 0);
+}
+
+TEST_F(GraphWindow, ActivationAndClosingSwitchTheFramesCommands)
+{
+    const auto window = open(7);
+    frame.calls.clear();
+    window->Activated();
+    EXPECT_EQ(frame.calls,
+              QStringList({"EnableZoomCommands(0)", "EnableNotStretched(0)", "CheckNotStretched(0)",
+                           "EnableFilmCommands(0)", "EnablePrintCommands(1)"}));
+    frame.calls.clear();
+    window->close();
+    EXPECT_EQ(frame.calls, QStringList({"DisableViewCommands()"}));
+}
+
+struct PrintCase
+{
+    const char *name;
+    int type;
+    int kind;
+    int step;
+    QStringList legend;
+};
+
+const PrintCase printCases[] = {
+    {"hourly", 5, DataKind::ShortForecasts, 1, {"lucht (°C)", "dauwpunt (°C)", "10cm (°C)"}},
+    {"daily", 7, DataKind::LongForecasts, 24, {"maximum", "minimum"}},
+};
+
+class GraphPrint : public GraphWindow, public testing::WithParamInterface<PrintCase>
+{
+};
+
+TEST_P(GraphPrint, PrintsOnePageWithTheLegend)
+{
+    const PrintCase &c = GetParam();
+    import(c.kind, day, {A}, day + (c.type == 7 ? 0.5 : 0), c.type == 7 ? 6 : 36, c.step);
+    const auto window = open(c.type);
+    window->setWindowTitle("Grafiek");
+    window->resize(1000, 650);
+    window->show();
+    QApplication::processEvents();
+    testsupport::keepScreenshot(window.get(), QStringLiteral("graph-type-%1").arg(c.type));
+    window->Print();
+    const testsupport::PdfFile file(PrintTarget::application().lastPdf());
+    EXPECT_EQ(file.pageCount(), 1);
+    const QString text = file.text();
+    for (const QString &title : c.legend)
+        EXPECT_TRUE(text.contains(title)) << title.toStdString() << "\n" << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, GraphPrint, testing::ValuesIn(printCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
