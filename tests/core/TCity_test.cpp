@@ -4,6 +4,7 @@
 #include "tests/core/MapTestSupport.h"
 #include "tests/core/RadarTestSupport.h"
 #include "tests/fixtures/CityFileWriter.h"
+#include "tests/fixtures/SampleMaps.h"
 
 #include <QTemporaryDir>
 
@@ -224,3 +225,35 @@ const LoadFault placeFaults[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, PlaceLoadFaults, testing::ValuesIn(placeFaults),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SamplePlaces, HoldTheStandardPlacesOfEachMapWithTheirRegions)
+{
+    QTemporaryDir dir;
+    QStringList failures;
+    SampleMaps::layIn(dir.path(), &failures);
+    ASSERT_TRUE(failures.isEmpty());
+    const Boxes boxes;
+    const TCity nl(dir.path(), QStringLiteral("NlCity.dat"), 1.0f, 1.3333334f);
+    const TCity dl(dir.path(), QStringLiteral("DlCity.dat"), 1.0f, 1.0f);
+    const TCity gb(dir.path(), QStringLiteral("GbCity.dat"), 1.0f, 1.0f);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    const std::tuple<const TCity *, int, const char *, int, int> maps[] = {
+        {&nl, 853, "NL0853", 21, -88},
+        {&dl, 129, "DL0129", -40, -40},
+        {&gb, 1342, "GB1342", -5, -5}};
+    for (const auto &[table, index, wanted, dx, dy] : maps) {
+        QString name;
+        ASSERT_TRUE(table->GetName(index, name)) << wanted;
+        EXPECT_EQ(name, wanted);
+        const std::optional<TCity::RegionCodes> region = table->GetRegion(index);
+        ASSERT_TRUE(region);
+        EXPECT_GE(region->Region, 1);
+        EXPECT_LE(region->Region, 45);
+        // Every place lies on its map's image area once its offset is taken off.
+        for (int i = 0; i < table->Count(); ++i) {
+            const std::optional<TCity::Place> p = table->GetPlace(i);
+            EXPECT_TRUE(p->X - dx >= 5 && p->X - dx <= 545 && p->Y - dy >= 5 && p->Y - dy <= 605)
+                << wanted << " " << i;
+        }
+    }
+}
