@@ -7,9 +7,9 @@
 
 class QIODevice;
 
-// A radar image file read whole into one buffer of its length + 2 bytes (the two spare bytes
-// zero), with the error boxes of the radar readers. A file that cannot be opened fails without
-// a word.
+// A map file (radar image, overlay, place table) read whole into one buffer of its length + 2
+// bytes (the two spare bytes zero), with the error boxes of the map readers. A file that cannot
+// be opened fails without a word.
 class RadarFileBuffer
 {
 public:

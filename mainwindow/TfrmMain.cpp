@@ -1,8 +1,10 @@
 #include "mainwindow/TfrmMain.h"
 
 #include "core/FormatDateTime.h"
+#include "core/TCity.h"
 #include "core/TElementsInfo.h"
 #include "core/TInit.h"
+#include "core/TMapMaster.h"
 #include "core/TMemBitMap.h"
 #include "core/TNbDbShareMod.h"
 #include "core/TNbFolders.h"
@@ -157,9 +159,11 @@ TfrmMain::~TfrmMain()
     wwSymbol = nullptr;
     delete Stations;
     Stations = nullptr;
+    NlCity.reset();
+    DlCity.reset();
+    GbCity.reset();
     MemBitMap.reset();
-    // Map overlays and place tables (NlCity, DlCity, GbCity, MapMaster) are freed here once
-    // they are part of the build.
+    MapMaster.reset();
     ProgramSettingsRec = nullptr;
     UserSettingsRec = nullptr;
     if (frmMain == this)
@@ -190,8 +194,9 @@ void TfrmMain::FormCreate(const TNbFolders &folders, const QString &programFolde
     m_passwords = TInit::OpenPasswordStore(InitFolder);
     IniT = new TInit(InitFolder, AktDataFolder, *SysInfo, m_passwords.get());
     Stations = new TStations(ProgramFolder);
-    // Map overlays and place tables: NlCity ("NlCity.dat", 1.0, 4/3), DlCity and GbCity
-    // ("DlCity.dat", "GbCity.dat", 1.0, 1.0) are made here once they are part of the build.
+    NlCity = std::make_unique<TCity>(ProgramFolder, QStringLiteral("NlCity.dat"), 1.0f, 1.3333334f);
+    DlCity = std::make_unique<TCity>(ProgramFolder, QStringLiteral("DlCity.dat"), 1.0f, 1.0f);
+    GbCity = std::make_unique<TCity>(ProgramFolder, QStringLiteral("GbCity.dat"), 1.0f, 1.0f);
     const QSize bitmapSize = TMemBitMap::SizeForScreen(*SysInfo);
     MemBitMap = std::make_unique<TMemBitMap>(bitmapSize.width(), bitmapSize.height());
     wwSymbol = new TwwSymbol(ProgramFolder + QStringLiteral("WWsymbols/"));
@@ -210,8 +215,7 @@ void TfrmMain::FormCreate(const TNbFolders &folders, const QString &programFolde
     resize(width, height);
     move((screenWidth - width + 1) / 2, (screenHeight - height + 1) / 2);
 
-    // Map overlays and place tables: MapMaster (this window, ProgramFolder) is made here once
-    // it is part of the build.
+    MapMaster = std::make_unique<TMapMaster>(ProgramFolder, IniT);
 
     NimbdAktModule = openModule(AktDataFolder, folders.NetFileDir(), QStringLiteral("NimbdAkt"));
     NimbdCurModule = openModule(CurDataFolder, folders.NetFileDir(), QStringLiteral("NimbdCur"));
@@ -757,7 +761,9 @@ void TfrmMain::PostToChildren(int msg)
 
 void TfrmMain::ApplyMapSettings()
 {
-    // Overlay colours and the three legends reload here once they are part of the build.
+    if (MapMaster)
+        MapMaster->LoadColors();
+    // The three legends reload here once they are part of the build.
     for (TChildWindow *child : Children()) {
         switch (child->WindowClass()) {
         case ChildWindowClass::MapNl:

@@ -20,6 +20,8 @@ class QProgressBar;
 class QToolBar;
 class QToolButton;
 class SecretStore;
+class TCity;
+class TMapMaster;
 class TMemBitMap;
 class TNbDbShareMod;
 class TNbFolders;
@@ -127,8 +129,14 @@ public:
     std::unique_ptr<TNimbarDbModule> NimbdCurModule;
     std::unique_ptr<TNimbarDbModule> NimbdAktModule;
     std::unique_ptr<TNbDbShareMod> NbDbModShare;
+    // The place tables of the three maps.
+    std::unique_ptr<TCity> NlCity;
+    std::unique_ptr<TCity> DlCity;
+    std::unique_ptr<TCity> GbCity;
     // The off-screen bitmap every map window composes its frames on.
     std::unique_ptr<TMemBitMap> MemBitMap;
+    // The overlays of the three maps.
+    std::unique_ptr<TMapMaster> MapMaster;
     QProgressBar *FetchProgressBar = nullptr;
     int TickCount = 0;
     int FetchCountdown = 0;

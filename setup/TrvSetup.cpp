@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/registry/Registry.h"
 #include "tests/fixtures/NormalenWriter.h"
+#include "tests/fixtures/SampleMaps.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/fixtures/SymbolBitmapWriter.h"
 
@@ -16,7 +17,9 @@
 #include <QFileInfo>
 
 const QStringList TrvSetup::kSampleFiles = {
-    QStringLiteral("NlStat.dat"), QStringLiteral("WWsymbols"), QStringLiteral("Normalen.dat")};
+    QStringLiteral("NlStat.dat"), QStringLiteral("WWsymbols"),  QStringLiteral("Normalen.dat"),
+    QStringLiteral("NlCity.dat"), QStringLiteral("DlCity.dat"), QStringLiteral("GbCity.dat"),
+    QStringLiteral("Overlays")};
 
 namespace {
 
@@ -110,6 +113,8 @@ void TrvSetup::layInSamples(Report &report)
         else
             report.failures << QStringLiteral("Kan niet schrijven: ") + normals;
     }
+
+    report.laidIn << SampleMaps::layIn(m_programFolder, &report.failures);
 }
 
 void TrvSetup::makeDatabases(Report &report)

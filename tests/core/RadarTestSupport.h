@@ -8,9 +8,11 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 
 // What the radar tests share: palettes in which every value or class has a colour of its own,
@@ -102,5 +104,33 @@ inline std::uint32_t pixel(const QImage &image, int x, int y)
 {
     return colorref::fromQColor(image.pixelColor(x, y));
 }
+
+// A device that claims more than it gives, fails to read, or is too large for a buffer.
+class FaultyDevice : public QIODevice
+{
+public:
+    FaultyDevice(qint64 claimed, qint64 available, bool fails)
+        : m_claimed(claimed), m_available(available), m_fails(fails)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return m_claimed; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_fails)
+            return -1;
+        const qint64 n = std::min(maxSize, m_available - m_given);
+        std::fill(data, data + n, '\x21');
+        m_given += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 m_claimed, m_available, m_given = 0;
+    bool m_fails;
+};
 
 } // namespace radartest

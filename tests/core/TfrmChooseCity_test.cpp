@@ -1,6 +1,8 @@
 #include "core/PlaceNameTable.h"
+#include "core/TCity.h"
 #include "core/widgets/TfrmChooseCity.h"
 #include "tests/core/WidgetClicks.h"
+#include "tests/fixtures/CityFileWriter.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,23 @@ const FillCase fillCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Indexes, FillCases, testing::ValuesIn(fillCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TfrmChooseCity, ListsTheNamesOfARealPlaceTable)
+{
+    QTemporaryDir dir;
+    QList<CityFileWriter::Record> records;
+    for (const char *name : {"Aalten   ", "Amersfoort", " Amsterdam"})
+        records.append({"C", name, "", 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(CityFileWriter::write(dir.filePath("NlCity.dat"), records));
+    const TCity table(dir.path(), QStringLiteral("NlCity.dat"), 1.0f, 1.3333334f);
+    TfrmChooseCity dialog;
+    bool ok = false;
+    ASSERT_TRUE(dialog.FillList(&table, 1, &ok));
+    ASSERT_EQ(dialog.frmChooseCityListBox->count(), 3);
+    EXPECT_EQ(dialog.frmChooseCityListBox->item(0)->text(), "Aalten");
+    EXPECT_EQ(dialog.frmChooseCityListBox->item(2)->text(), " Amsterdam");
+    EXPECT_EQ(dialog.frmChooseCityEdit->text(), "Amersfoort");
+}
 
 TEST(TfrmChooseCity, FillReportsAMissingTableOrOkFlag)
 {

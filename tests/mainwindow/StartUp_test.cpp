@@ -1,6 +1,8 @@
 #include "core/DataKind.h"
 #include "core/Errorhandling.h"
+#include "core/TCity.h"
 #include "core/TInit.h"
+#include "core/TMapMaster.h"
 #include "core/TMemBitMap.h"
 #include "core/TNbFolders.h"
 #include "core/TSysInfo.h"
@@ -111,6 +113,26 @@ TEST_F(StartUp, InstalledMachineStartsWithTheFrameAndItsGlobals)
     ASSERT_NE(main->MemBitMap, nullptr);
     EXPECT_EQ(main->MemBitMap->Bitmap().size(),
               QSize(SysInfo->ScreenWidth() + 10, SysInfo->ScreenHeight() + 10));
+    // The place tables with their scales, and the overlays coloured from the map settings.
+    ASSERT_NE(main->NlCity, nullptr);
+    ASSERT_NE(main->DlCity, nullptr);
+    ASSERT_NE(main->GbCity, nullptr);
+    EXPECT_EQ(main->NlCity->YScale(), 1.3333334f);
+    EXPECT_EQ(main->DlCity->YScale(), 1.0f);
+    QString name;
+    EXPECT_TRUE(main->NlCity->GetName(853, name));
+    EXPECT_TRUE(main->DlCity->GetName(129, name));
+    EXPECT_TRUE(main->GbCity->GetName(1342, name));
+    ASSERT_NE(main->MapMaster, nullptr);
+    EXPECT_GT(main->MapMaster->Block(TMapMaster::Nl).Water->Count(), 0);
+    EXPECT_EQ(main->MapMaster->Block(TMapMaster::Nl).WaterColor,
+              IniT->GetMapSettings(TInit::Current)->Blocks[0].Colours[MapSettings::Water]);
+    // New map settings reach the overlays.
+    const std::uint32_t generation = main->MapMaster->ColorGeneration();
+    IniT->GetMapSettings(TInit::Current)->Blocks[2].Colours[MapSettings::Railways] = 0x123456;
+    main->ApplyMapSettings();
+    EXPECT_EQ(main->MapMaster->Block(TMapMaster::Gb).RailColor, 0x123456u);
+    EXPECT_GT(main->MapMaster->ColorGeneration(), generation);
 
     main->show();
     EXPECT_TRUE(main->isMaximized());

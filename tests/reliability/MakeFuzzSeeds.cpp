@@ -17,10 +17,13 @@
 #include "platform/ini/IniFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/zip/ZipArchive.h"
+#include "tests/fixtures/CityFileWriter.h"
 #include "tests/fixtures/EnsembleWriter.h"
 #include "tests/fixtures/IndexRecordWriter.h"
 #include "tests/fixtures/NormalenWriter.h"
+#include "tests/fixtures/OverlayWriter.h"
 #include "tests/fixtures/RadarFileWriter.h"
+#include "tests/fixtures/SampleMaps.h"
 #include "tests/fixtures/StationDataWriter.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/fixtures/TaskFileWriter.h"
@@ -34,6 +37,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
+#include <QPolygon>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -271,6 +276,39 @@ void radarFiles(Seeds &seeds)
     seeds[{"gb_radar_image", "no_header"}] = view(0x01, QByteArray::fromHex("05000000001555"));
 }
 
+void mapFiles(Seeds &seeds)
+{
+    const auto view = [](int bits, const QByteArray &file) {
+        return QByteArray(1, static_cast<char>(bits)) + file;
+    };
+    QMap<QString, QByteArray> sample;
+    for (const auto &[name, bytes] : SampleMaps::files())
+        sample[name] = bytes;
+    seeds[{"overlay_lines", "nl_rails"}] = view(0x01, sample["Overlays/NlRails.dat"]);
+    seeds[{"overlay_lines", "dl_borders_zoomed"}] = view(0x12, sample["Overlays/DlBorders.dat"]);
+    seeds[{"overlay_lines", "gb_roads_tail"}] =
+        view(0xE3, sample["Overlays/GbRoads1.dat"] + QByteArray(5, char(0x40)));
+    seeds[{"overlay_polygons", "nl_water"}] = view(0x00, sample["Overlays/NlWater.dat"]);
+    seeds[{"overlay_polygons", "gb_land_zoomed"}] = view(0x0F, sample["Overlays/GbLand.dat"]);
+    const QPolygon square({QPoint(20, 20), QPoint(400, 20), QPoint(400, 400), QPoint(20, 400)});
+    seeds[{"overlay_polygons", "head_promises_too_much"}] =
+        view(0x02, OverlayWriter::header(2, 4) + OverlayWriter::polygon(4, square) +
+                       OverlayWriter::polygon(900, square));
+    seeds[{"overlay_polygons", "negative_head"}] =
+        view(0x03, OverlayWriter::header(3, 1) + OverlayWriter::polygon(4, square) +
+                       OverlayWriter::polygon(-2, square));
+    seeds[{"city_dat", "sample_places"}] =
+        CityFileWriter::encode(SampleMaps::places(SampleMaps::Dl).mid(0, 20));
+    CityFileWriter::Record full;
+    full.code = "ABCDEFGH";
+    full.name = QByteArray(60, char(0xE9));
+    full.further = "0123456789AB";
+    full.mapX = -32768;
+    full.mapY = 32767;
+    full.region = 65535;
+    seeds[{"city_dat", "full_fields_and_tail"}] = CityFileWriter::encode({full, full}, 40);
+}
+
 QByteArray zipped(const QList<ZipWriter::Entry> &entries)
 {
     QTemporaryDir dir;
@@ -368,6 +406,7 @@ int main(int argc, char **argv)
     serverReplies(seeds);
     providerFiles(seeds);
     radarFiles(seeds);
+    mapFiles(seeds);
     archives(seeds);
     sessionFiles(seeds);
 

@@ -1,3 +1,6 @@
+#include "core/Errorhandling.h"
+#include "core/TCity.h"
+#include "core/TMapMaster.h"
 #include "core/TNbFolders.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TStations.h"
@@ -67,6 +70,15 @@ TEST_F(Setup, FreshMachineGetsDataRootDatabaseAndSampleFiles)
     EXPECT_EQ(stations.Count(), 8);
     EXPECT_TRUE(QFileInfo::exists(program() + "Normalen.dat"));
     EXPECT_EQ(QDir(program() + "WWsymbols").entryList(QDir::Files).size(), 118);
+    QStringList boxes;
+    const ErrorSink previous =
+        SetErrorSink([&](const QString &, const QString &message) { boxes << message; });
+    const TCity nl(program(), "NlCity.dat", 1.0f, 1.3333334f);
+    const TMapMaster maps(program(), nullptr);
+    SetErrorSink(previous);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_GT(nl.Count(), 853);
+    EXPECT_GT(maps.Block(TMapMaster::Gb).Land->Count(), 0);
 }
 
 TEST_F(Setup, SecondRunChangesNothingItLaidIn)

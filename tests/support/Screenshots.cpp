@@ -10,7 +10,11 @@ namespace testsupport {
 
 void keepScreenshot(QWidget *widget, const QString &name)
 {
-    const QImage image = widget->grab().toImage();
+    keepScreenshot(widget->grab().toImage(), name);
+}
+
+void keepScreenshot(const QImage &image, const QString &name)
+{
     EXPECT_FALSE(image.isNull()) << name.toStdString();
     const QString folder = qEnvironmentVariable("TARVOLA_SCREENSHOT_DIR");
     if (folder.isEmpty())
