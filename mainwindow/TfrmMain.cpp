@@ -18,6 +18,8 @@
 #include "mainwindow/TPresentationOpeners.h"
 #include "mainwindow/TStatusPanels.h"
 #include "mainwindow/TfrmAbout.h"
+#include "mainwindow/TfrmInstellingenCommBronnen.h"
+#include "mainwindow/TfrmInstellingenCommOphalen.h"
 #include "mainwindow/TfrmNieuwePresentatie.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/secret/SecretStore.h"
@@ -507,8 +509,10 @@ void TfrmMain::buildMenus()
 
     m = bar->addMenu(QStringLiteral("&Instellingen"));
     m->setObjectName(QStringLiteral("mnuMainInstellingen"));
-    item(m, "mnuMainInstOphalen", QStringLiteral("&Ophalen..."), nya);
-    item(m, "mnuMainInstBronnen", QStringLiteral("&Gebruiker..."), nya);
+    item(m, "mnuMainInstOphalen", QStringLiteral("&Ophalen..."),
+         [this] { mnuMainInstOphalenClick(); });
+    item(m, "mnuMainInstBronnen", QStringLiteral("&Gebruiker..."),
+         [this] { mnuMainInstBronnenClick(); });
     item(m, "mnuMainInstCommunicatie", QStringLiteral("&Communicatie..."), nya);
     m->addSeparator();
     item(m, "mnuMainInstTabelAfdrukken", QStringLiteral("Tabel &afdrukken ..."),
@@ -974,6 +978,37 @@ void TfrmMain::mnuMainInstWeersverwachtingClick(bool textWindows)
         if (child->WindowClass() == ChildWindowClass::Text)
             child->ApplyFont(record);
     }
+}
+
+void TfrmMain::mnuMainInstOphalenClick()
+{
+    if (!IniT || !SysInfo)
+        return;
+    std::unique_ptr<TfrmInstellingenCommOphalen> local;
+    TfrmInstellingenCommOphalen *dialog = frmInstellingenCommOphalen;
+    if (!dialog) {
+        local = std::make_unique<TfrmInstellingenCommOphalen>(*IniT, *SysInfo, this);
+        dialog = local.get();
+    }
+    dialog->InitForm();
+    dialog->exec();
+}
+
+void TfrmMain::mnuMainInstBronnenClick()
+{
+    if (!IniT)
+        return;
+    std::unique_ptr<TfrmInstellingenCommBronnen> local;
+    TfrmInstellingenCommBronnen *dialog = frmInstellingenCommBronnen;
+    if (!dialog) {
+        local = std::make_unique<TfrmInstellingenCommBronnen>(*IniT, this);
+        dialog = local.get();
+    }
+    dialog->InitForm();
+    dialog->exec();
+    // After a Cancel too: the flag tells that a unit was clicked.
+    if (dialog->UnitsChanged)
+        PostToChildren(TChildWindow::WM_SETTINGS_CHANGED);
 }
 
 void TfrmMain::mnuMainHelpHelpClick()

@@ -99,6 +99,8 @@ public:
     void mnuMainTrapsgewijsClick();
     void mnuMainOnderOfNaastClick(bool horizontal);
     void mnuMainInstWeersverwachtingClick(bool textWindows);
+    void mnuMainInstOphalenClick();
+    void mnuMainInstBronnenClick();
     void mnuMainHelpHelpClick();
     void mnuMainHelpInfoClick();
     // The presentation openers; the sender is the menu item or button of the command.

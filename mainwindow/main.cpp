@@ -1,3 +1,4 @@
+#include "core/TInit.h"
 #include "core/TNbFolders.h"
 #include "core/TSysInfo.h"
 #include "core/widgets/StandardWidgets.h"
@@ -8,7 +9,10 @@
 #include "core/widgets/TfrmPeriodeObs.h"
 #include "core/widgets/TfrmPeriodeObsDag.h"
 #include "mainwindow/TfrmAbout.h"
+#include "mainwindow/TfrmInstellingenCommBronnen.h"
+#include "mainwindow/TfrmInstellingenCommOphalen.h"
 #include "mainwindow/TfrmMain.h"
+#include "mainwindow/TfrmProxyServerSettings.h"
 #include "mainwindow/TfrmSplashScreen.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/registry/Registry.h"
@@ -29,17 +33,23 @@ int runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &spl
     frmPeriodeInstellingen = new TfrmPeriodeInstellingen(main.get());
     frmChooseCity = new TfrmChooseCity(main.get());
     frmDragDropForm = new TfrmDragDropForm(main.get());
-    // The colour legends and the settings dialogs join here as they become part of the build.
+    frmInstellingenCommOphalen = new TfrmInstellingenCommOphalen(*IniT, *SysInfo, main.get());
+    frmInstellingenCommBronnen = new TfrmInstellingenCommBronnen(*IniT, main.get());
     frmDatumInstelling = new TfrmDatumInstelling(main.get());
     frmPeriodeObs = new TfrmPeriodeObs(*SysInfo, main.get());
     frmPeriodeObsDag = new TfrmPeriodeObsDag(main.get());
+    // The colour legends join here as they become part of the build.
+    frmProxyServerSettings = new TfrmProxyServerSettings(main.get());
 
     splash.hide();
     main->show();
     app.exec();
+    frmProxyServerSettings = nullptr;
     frmPeriodeObsDag = nullptr;
     frmPeriodeObs = nullptr;
     frmDatumInstelling = nullptr;
+    frmInstellingenCommBronnen = nullptr;
+    frmInstellingenCommOphalen = nullptr;
     frmDragDropForm = nullptr;
     frmChooseCity = nullptr;
     frmPeriodeInstellingen = nullptr;
