@@ -1,3 +1,5 @@
+#include "core/TElementsInfo.h"
+#include "core/TInit.h"
 #include "core/TNbFolders.h"
 #include "core/TSysInfo.h"
 #include "core/widgets/StandardWidgets.h"
@@ -12,6 +14,7 @@
 #include "mainwindow/TfrmSplashScreen.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/registry/Registry.h"
+#include "presentations/TfrmTableSettings.h"
 
 #include <QApplication>
 
@@ -29,6 +32,8 @@ int runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &spl
     frmPeriodeInstellingen = new TfrmPeriodeInstellingen(main.get());
     frmChooseCity = new TfrmChooseCity(main.get());
     frmDragDropForm = new TfrmDragDropForm(main.get());
+    frmTableSettings = new TfrmTableSettings(IniT ? &IniT->GetPresentationSets() : nullptr,
+                                             ElementsInfo, folders.DesktopFolder(), main.get());
     // The colour legends and the settings dialogs join here as they become part of the build.
     frmDatumInstelling = new TfrmDatumInstelling(main.get());
     frmPeriodeObs = new TfrmPeriodeObs(*SysInfo, main.get());
@@ -40,6 +45,7 @@ int runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &spl
     frmPeriodeObsDag = nullptr;
     frmPeriodeObs = nullptr;
     frmDatumInstelling = nullptr;
+    frmTableSettings = nullptr;
     frmDragDropForm = nullptr;
     frmChooseCity = nullptr;
     frmPeriodeInstellingen = nullptr;
