@@ -188,10 +188,12 @@ bool TfrmDragDrop::Setup(const QString &sourceCaption, const QString &destCaptio
         resize(l.frameWidth, l.frameHeight);
         grpbx->setGeometry(grpbx->x(), grpbx->y(), l.frameWidth, l.frameHeight);
         tlstSource->setGeometry(l.source);
-        lblSource->move(l.source.left(), lblSource->y());
+        // The captions were measured into the list width, so they fit above their lists.
+        lblSource->setGeometry(l.source.left(), lblSource->y(), l.source.width(),
+                               lblSource->height());
         PanelBut->setGeometry(l.panel);
         tlstDest->setGeometry(l.dest);
-        lblDest->move(l.dest.left(), lblDest->y());
+        lblDest->setGeometry(l.dest.left(), lblDest->y(), l.dest.width(), lblDest->height());
     }
     return true;
 }
