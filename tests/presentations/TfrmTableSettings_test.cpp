@@ -361,8 +361,11 @@ TEST_F(TableSettings, CancelLeavesTheCallersRulesAndOkWritesRulesListsAndFont)
     EXPECT_EQ(selected.size(), 3);
     EXPECT_TRUE(selected[0].object.isValid());
 
+    // Opened again on the rules page: the caller's rules, the first one selected and loaded.
     open(17);
     EXPECT_EQ(bytesOf(dialog->WorkRules()), stored);
+    EXPECT_EQ(dialog->SelectedRule(), 0);
+    EXPECT_EQ(dialog->cveRule1ValueDest->text(), "12,0");
     enterRule(kTemperature, 1, QStringLiteral("3"));
     QTest::mouseClick(dialog->btnRuleAdd, Qt::LeftButton);
     QFont chosen(QStringLiteral("Monospace"), 14);
