@@ -26,12 +26,15 @@
 #include "presentations/TfrmDirtyPrint.h"
 #include "presentations/TfrmTekstPresentatie.h"
 #include "presentations/TfrmGrafiekPresentatie.h"
+#include "presentations/EditTableSettings.h"
+#include "presentations/TfrmTableSettings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -520,13 +523,19 @@ void TfrmMain::buildMenus()
     item(m, "mnuMainInstWeersverwachting", QStringLiteral("T&ekst presentaties..."),
          [this] { mnuMainInstWeersverwachtingClick(true); });
     sub = m->addMenu(QStringLiteral("&Tabel presentaties..."));
-    item(sub, "mnuMainInstTabelUur", QStringLiteral("Tabel (&uurlijks)"), nya);
-    item(sub, "mnuMainInstTabel3Uur", QStringLiteral("Tabel (&3-uurlijks)"), nya);
-    item(sub, "mnuMainInstTabelDag", QStringLiteral("Tabel (&dagelijks)"), nya);
+    item(sub, "mnuMainInstTabelUur", QStringLiteral("Tabel (&uurlijks)"),
+         [this] { mnuMainInstTabelPresentatieClick(2); });
+    item(sub, "mnuMainInstTabel3Uur", QStringLiteral("Tabel (&3-uurlijks)"),
+         [this] { mnuMainInstTabelPresentatieClick(3); });
+    item(sub, "mnuMainInstTabelDag", QStringLiteral("Tabel (&dagelijks)"),
+         [this] { mnuMainInstTabelPresentatieClick(4); });
     sub->addSeparator();
-    item(sub, "mnuMainInstTabelUurwaarden", QStringLiteral("Tabel (&uurwaarden)"), nya);
-    item(sub, "mnuMainInstTabelLandelijk", QStringLiteral("Tabel (dagwaarden &landelijk)"), nya);
-    item(sub, "mnuMainInstTabelRegionaal", QStringLiteral("Tabel (dagwaarden &regionaal)"), nya);
+    item(sub, "mnuMainInstTabelUurwaarden", QStringLiteral("Tabel (&uurwaarden)"),
+         [this] { mnuMainInstTabelPresentatieClick(17); });
+    item(sub, "mnuMainInstTabelLandelijk", QStringLiteral("Tabel (dagwaarden &landelijk)"),
+         [this] { mnuMainInstTabelPresentatieClick(20); });
+    item(sub, "mnuMainInstTabelRegionaal", QStringLiteral("Tabel (dagwaarden &regionaal)"),
+         [this] { mnuMainInstTabelPresentatieClick(21); });
     item(m, "mnuMainInstKaartPresentaties", QStringLiteral("&Kaart presentaties..."), nya);
     m->addSeparator();
     item(m, "mnuMainInstAktueelDatabasePath", QStringLiteral("&Map aktuele bestanden..."), nya);
@@ -1009,6 +1018,41 @@ void TfrmMain::mnuMainInstBronnenClick()
     // After a Cancel too: the flag tells that a unit was clicked.
     if (dialog->UnitsChanged)
         PostToChildren(TChildWindow::WM_SETTINGS_CHANGED);
+void TfrmMain::mnuMainInstTabelPresentatieClick(int tableType)
+{
+    if (!IniT || !ElementsInfo || !frmTableSettings)
+        return;
+    static const QHash<int, QString> typeNames = {
+        {2, QStringLiteral("Tabel (uurlijks)")},
+        {3, QStringLiteral("Tabel (3-uurlijks)")},
+        {4, QStringLiteral("Tabel (dagelijks)")},
+        {17, QStringLiteral("Waarnemingen uurlijks")},
+        {20, QStringLiteral("Waarnemingen landelijke dagwaarden")},
+        {21, QStringLiteral("Waarnemingen regionale dagwaarden")},
+    };
+    PresentationSets &sets = IniT->GetPresentationSets();
+    PresentationSets::TableSet *set = sets.GetTableSet(tableType);
+    FontRecord *record = sets.TableFont(tableType);
+    if (!set || !record)
+        return;
+    PresentationSets::ElementList elements = set->Elements;
+    int count = set->ElementCount;
+    QFont font = FontFromRecord(*record);
+    const QString caption = QStringLiteral("Instellingen tabelpresentaties") +
+                            QStringLiteral(" (") + typeNames.value(tableType) +
+                            QStringLiteral(") ");
+    if (!EditTableSettings(*frmTableSettings, *ElementsInfo, caption,
+                           PresentationSets::BuiltInElements(tableType), elements, count, tableType,
+                           sets.GetRuleList(tableType), &font))
+        return;
+    set->Elements = elements;
+    set->ElementCount = count;
+    FontToRecord(font, record);
+    for (TChildWindow *child : Children()) {
+        if (child->WindowClass() == ChildWindowClass::Table &&
+            child->PresentationType() == tableType)
+            child->ApplyTableSettings(set->Elements, count > 0);
+    }
 }
 
 void TfrmMain::mnuMainHelpHelpClick()

@@ -101,6 +101,8 @@ public:
     void mnuMainInstWeersverwachtingClick(bool textWindows);
     void mnuMainInstOphalenClick();
     void mnuMainInstBronnenClick();
+    // The table settings of one table type (2, 3, 4, 17, 20, 21) in the settings store.
+    void mnuMainInstTabelPresentatieClick(int tableType);
     void mnuMainHelpHelpClick();
     void mnuMainHelpInfoClick();
     // The presentation openers; the sender is the menu item or button of the command.

@@ -1,3 +1,4 @@
+#include "core/TElementsInfo.h"
 #include "core/TInit.h"
 #include "core/TNbFolders.h"
 #include "core/TSysInfo.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/TfrmSplashScreen.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/registry/Registry.h"
+#include "presentations/TfrmTableSettings.h"
 
 #include <QApplication>
 
@@ -40,10 +42,14 @@ int runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &spl
     frmPeriodeObsDag = new TfrmPeriodeObsDag(main.get());
     // The colour legends join here as they become part of the build.
     frmProxyServerSettings = new TfrmProxyServerSettings(main.get());
+    // The communication log joins here as it becomes part of the build.
+    frmTableSettings = new TfrmTableSettings(IniT ? &IniT->GetPresentationSets() : nullptr,
+                                             ElementsInfo, folders.DesktopFolder(), main.get());
 
     splash.hide();
     main->show();
     app.exec();
+    frmTableSettings = nullptr;
     frmProxyServerSettings = nullptr;
     frmPeriodeObsDag = nullptr;
     frmPeriodeObs = nullptr;

@@ -1,6 +1,7 @@
 #include "core/DataKind.h"
 #include "core/Errorhandling.h"
 #include "core/TCity.h"
+#include "core/TElementsInfo.h"
 #include "core/TInit.h"
 #include "core/TMapMaster.h"
 #include "core/TMemBitMap.h"
@@ -9,10 +10,13 @@
 #include "mainwindow/TStatusPanels.h"
 #include "mainwindow/TfrmMain.h"
 #include "platform/registry/Registry.h"
+#include "presentations/TfrmTableSettings.h"
+#include "presentations/components/TfrmDragDrop.h"
 #include "setup/TrvSetup.h"
 #include "tests/fixtures/FetchedImport.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/StationDataWriter.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 
 #include <QAction>
@@ -20,13 +24,17 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -221,3 +229,35 @@ TEST_F(StartUp, TheGraphCommandsOpenTheGraphWindowOnTheCurrentData)
 }
 
 } // namespace
+TEST_F(StartUp, TheTableSettingsCommandEditsTheStoredSetsOfItsType)
+{
+    auto main = start();
+    ASSERT_NE(IniT, nullptr);
+    ASSERT_NE(ElementsInfo, nullptr);
+    // As the program makes it at start-up.
+    frmTableSettings = new TfrmTableSettings(&IniT->GetPresentationSets(), ElementsInfo,
+                                             folders->DesktopFolder(), main.get());
+    PresentationSets::TableSet *set = IniT->GetPresentationSets().GetTableSet(17);
+    ASSERT_NE(set, nullptr);
+    const QByteArray fontBefore = IniT->GetPresentationSets().ObsTableFont.ToBytes();
+
+    QString caption;
+    int shown = 0;
+    testsupport::whenModal<TfrmTableSettings>([&](TfrmTableSettings *dialog) {
+        caption = dialog->windowTitle();
+        shown = dialog->frmDragDrop->tlstDest->count();
+        QTest::mouseClick(dialog->frmDragDrop->spbtnExcludeAll, Qt::LeftButton);
+        dialog->frmDragDrop->tlstSource->item(0)->setSelected(true);
+        QTest::mouseClick(dialog->frmDragDrop->spbtnInclude, Qt::LeftButton);
+        QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+    });
+    main->findChild<QAction *>("mnuMainInstTabelUurwaarden")->trigger();
+    EXPECT_EQ(caption, "Instellingen tabelpresentaties (Waarnemingen uurlijks) ");
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(set->ElementCount, 1);
+    EXPECT_GT(set->Elements[0], 0);
+    EXPECT_EQ(set->Elements[1], 0);
+    // The font went out and came back unchanged: its stored bytes stay.
+    EXPECT_EQ(IniT->GetPresentationSets().ObsTableFont.ToBytes(), fontBefore);
+    frmTableSettings = nullptr;
+}

@@ -1,0 +1,40 @@
+#include "presentations/TableSettingsLists.h"
+
+#include "core/TElementsInfo.h"
+
+#include <algorithm>
+
+void TableSettingsLists::Build(const PresentationSets::ElementList &candidates,
+                               const PresentationSets::ElementList &elements, int count,
+                               const TElementsInfo &catalogue, TwoListItems &available,
+                               TwoListItems &selected)
+{
+    available.clear();
+    selected.clear();
+    ElementInfo info;
+    const auto shown = elements.begin() + std::clamp(count, 0, int(elements.size()));
+    for (std::int32_t e : candidates) {
+        if (e > 0 && catalogue.GetElement(e, info) &&
+            std::find(elements.begin(), shown, e) == shown)
+            available.append({catalogue.GetCaption(e, true), e});
+    }
+    for (std::int32_t e : elements) {
+        if (e > 0 && catalogue.GetElement(e, info))
+            selected.append({catalogue.GetCaption(e, true), e});
+    }
+}
+
+int TableSettingsLists::Apply(const TwoListItems &chosen, const TwoListItems &offered,
+                              PresentationSets::ElementList &elements)
+{
+    elements.fill(0);
+    int n = 0;
+    for (const TwoListItem &item : chosen) {
+        const auto match = std::find_if(offered.begin(), offered.end(),
+                                        [&item](const auto &o) { return o.text == item.text; });
+        if (match == offered.end() || n >= int(elements.size()))
+            continue;
+        elements[std::size_t(n++)] = match->object.toInt();
+    }
+    return n;
+}

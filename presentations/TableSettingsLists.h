@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/PresentationSets.h"
+#include "core/widgets/TwoListMove.h"
+
+class TElementsInfo;
+
+// The chooser's two lists for a table type and the element list its result makes: texts are
+// the elements' captions with units, each carrying its element number.
+class TableSettingsLists
+{
+public:
+    // selected: the entries above 0 of all slots that the catalogue knows, in slot order;
+    // available: the candidates the catalogue knows that are not among the first count slots.
+    static void Build(const PresentationSets::ElementList &candidates,
+                      const PresentationSets::ElementList &elements, int count,
+                      const TElementsInfo &catalogue, TwoListItems &available,
+                      TwoListItems &selected);
+    // The element of the first offered text equal to each chosen text, in order, from slot 0;
+    // the number of elements written.
+    static int Apply(const TwoListItems &chosen, const TwoListItems &offered,
+                     PresentationSets::ElementList &elements);
+};
