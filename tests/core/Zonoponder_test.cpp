@@ -30,15 +30,25 @@ struct SunCase
     int day;
     double rise;
     double set;
+    // The NOAA solar-position algorithm's times in UTC minutes (zenith 90.833 degrees),
+    // -1 where the sun does not rise or set; the compact model stays within kTolerance.
+    int referenceRise;
+    int referenceSet;
 };
+
+constexpr int kTolerance = 3; // minutes
+
+int minutesOf(double time)
+{
+    const double hours = std::trunc(time);
+    return int(hours) * 60 + int(std::lround((time - hours) * 100));
+}
 
 class SunTimes : public testing::TestWithParam<SunCase>
 {
 };
 
-// The times the model gives at De Bilt agree within two minutes with the almanac's (21 June
-// 2001: 03:18 and 20:02 UTC; 21 December: 07:46 and 15:29 UTC).
-TEST_P(SunTimes, MatchTheModelsMinutes)
+TEST_P(SunTimes, MatchTheModelAndAStandardAlgorithm)
 {
     const SunCase &c = GetParam();
     double rise = -1.0;
@@ -46,30 +56,24 @@ TEST_P(SunTimes, MatchTheModelsMinutes)
     SunriseSunset(c.latitude, kBiltLongitude, c.day, rise, set);
     EXPECT_NEAR(rise, c.rise, 1e-9);
     EXPECT_NEAR(set, c.set, 1e-9);
+    // Midsummer's 3.19 and 20.03 are the 199th and 1203rd minute of the day.
+    if (c.referenceRise >= 0) {
+        EXPECT_NEAR(minutesOf(rise), c.referenceRise, kTolerance);
+        EXPECT_NEAR(minutesOf(set), c.referenceSet, kTolerance);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Zonoponder, SunTimes,
-    testing::Values(SunCase{"Midsummer", kBiltLatitude, 2001062112, 3.19, 20.03},
-                    SunCase{"Midwinter", kBiltLatitude, 2001122112, 7.46, 15.29},
-                    SunCase{"DayCountZero", kBiltLatitude, 1980010112, 7.48, 15.37},
-                    SunCase{"Equinox", kBiltLatitude, 2001032012, 5.42, 17.52},
-                    SunCase{"DayBeforeMidsummer", kBiltLatitude, 2001062012, 3.18, 20.03},
-                    SunCase{"MidnightSun", 8000, 2001062112, 0.0, 0.0},
-                    SunCase{"PolarNight", 8000, 2001122112, 0.0, 0.0}),
+    testing::Values(SunCase{"Midsummer", kBiltLatitude, 2001062112, 3.19, 20.03, 198, 1203},
+                    SunCase{"Midwinter", kBiltLatitude, 2001122112, 7.46, 15.29, 465, 929},
+                    SunCase{"DayCountZero", kBiltLatitude, 1980010112, 7.48, 15.37, 468, 937},
+                    SunCase{"Equinox", kBiltLatitude, 2001032012, 5.42, 17.52, 344, 1070},
+                    SunCase{"DayBeforeMidsummer", kBiltLatitude, 2001062012, 3.18, 20.03, 198,
+                            1203},
+                    SunCase{"MidnightSun", 8000, 2001062112, 0.0, 0.0, -1, -1},
+                    SunCase{"PolarNight", 8000, 2001122112, 0.0, 0.0, -1, -1}),
     [](const testing::TestParamInfo<SunCase> &info) { return std::string(info.param.name); });
-
-TEST(Zonoponder, MinutesOfTheResultAreTheMinutesOfTheDay)
-{
-    double rise = 0.0;
-    double set = 0.0;
-    SunriseSunset(kBiltLatitude, kBiltLongitude, 2001062112, rise, set);
-    auto minutes = [](double t) {
-        return int(std::lround(std::trunc(t) * 60 + (t - std::trunc(t)) * 100));
-    };
-    EXPECT_EQ(minutes(rise), 199);
-    EXPECT_EQ(minutes(set), 1203);
-}
 
 TEST(Zonoponder, PositionsAndAnglesConvertAsWritten)
 {
