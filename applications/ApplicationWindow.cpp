@@ -7,6 +7,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QPainter>
+#include <QPicture>
+
+#include <algorithm>
 
 ApplicationWindow::ApplicationWindow(TMainFrame &frame, QWidget *parent)
     : TChildWindow(frame, parent), m_popupPrint(new QAction(QStringLiteral("Afdrukken"), this))
@@ -38,10 +42,29 @@ void ApplicationWindow::closeEvent(QCloseEvent *event)
 
 void ApplicationWindow::PrintFormImage(const QString &title)
 {
+    // Rendered straight onto a printer a widget becomes a bitmap; through a picture its
+    // texts stay texts.
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        render(&painter);
+    }
     PrintJob job(PrintTarget::application(), title);
     if (!job.begin())
         return;
-    printpreview::paintWidget(job, this);
+    const QSize shown = size();
+    if (!shown.isEmpty()) {
+        const double scale = std::min(double(job.pageWidth()) / shown.width(),
+                                      double(job.pageHeight()) / shown.height());
+        QPainter &painter = job.painter();
+        painter.save();
+        painter.translate((job.pageWidth() - shown.width() * scale) / 2, 0);
+        // A picture plays back scaled from its own resolution to the printer's.
+        const double playback = double(picture.logicalDpiX()) / job.resolution();
+        painter.scale(scale * playback, scale * playback);
+        painter.drawPicture(0, 0, picture);
+        painter.restore();
+    }
     job.end();
 }
 

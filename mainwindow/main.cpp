@@ -7,6 +7,7 @@
 #include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "core/widgets/TfrmPeriodeObs.h"
 #include "core/widgets/TfrmPeriodeObsDag.h"
+#include "mainwindow/ApplicationFactories.h"
 #include "mainwindow/TfrmAbout.h"
 #include "mainwindow/TfrmMain.h"
 #include "mainwindow/TfrmSplashScreen.h"
@@ -25,6 +26,7 @@ int runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &spl
 {
     auto main = std::make_unique<TfrmMain>();
     main->FormCreate(folders);
+    RegisterApplicationFactories(main->Openers());
     frmAbout = new TfrmAbout(main.get());
     frmPeriodeInstellingen = new TfrmPeriodeInstellingen(main.get());
     frmChooseCity = new TfrmChooseCity(main.get());
