@@ -158,6 +158,14 @@ TEST_F(Ventileren, BerekenReadsTheEditsSteppedByTheirButtons)
         emit window->findChild<TUpDown *>("ToepVentilerenGewenstTempUD")->clicked(-1);
     emit window->findChild<TUpDown *>("ToepVentilerenGewenstTempUDTienden")->clicked(+1);
     EXPECT_EQ(desired->text(), "10.1");
+    // A step that reaches what the edit holds starts again at 0.0.
+    product->setText("998.5");
+    emit window->findChild<TUpDown *>("ToepVentilerenHuidigeTempUD")->clicked(+1);
+    EXPECT_EQ(product->text(), "0.0");
+    product->setText("-98.5");
+    emit window->findChild<TUpDown *>("ToepVentilerenHuidigeTempUD")->clicked(-1);
+    EXPECT_EQ(product->text(), "0.0");
+    product->setText("15.0");
     // Stepping alone does not recompute.
     EXPECT_EQ(window->Grid()->Cells(10, 1), "K");
     window->findChild<QPushButton *>("ToepVentilerenBerekenBtBn")->click();
