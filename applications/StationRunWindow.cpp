@@ -77,12 +77,12 @@ void StationRunWindow::ShowDatabaseError(const QString &message)
     ShowMessageBox(message, QStringLiteral("Fout"), false, 2);
 }
 
-void StationRunWindow::FillRunList()
+bool StationRunWindow::FillRunList()
 {
     std::vector<StationRuns::Run> runs;
     if (const db::Result result = m_runs.ListRuns(&runs); !result.ok()) {
         ShowDatabaseError(result.error);
-        return;
+        return false;
     }
     m_filetimeList->clear();
     m_dtTime.clear();
@@ -91,6 +91,7 @@ void StationRunWindow::FillRunList()
         m_dtTime.push_back(run.fileTime);
     }
     m_filetimeList->setCurrentIndex(m_dtTime.empty() ? -1 : 0);
+    return true;
 }
 
 double StationRunWindow::SelectedRun() const
@@ -201,9 +202,10 @@ void StationRunWindow::FormClose()
 
 void StationRunWindow::FiletimeListDropDown()
 {
-    // Runs imported meanwhile appear; the tabs stay hidden until a run is chosen.
-    m_pageControl->hide();
-    FillRunList();
+    // Runs imported meanwhile appear; the tabs stay hidden until a run is chosen. A list that
+    // cannot be read leaves the window as it was.
+    if (FillRunList())
+        m_pageControl->hide();
 }
 
 void StationRunWindow::FiletimeListChange()

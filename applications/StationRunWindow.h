@@ -64,7 +64,8 @@ protected:
     QBoxLayout *TopRow() const { return m_topRow; }
     QBoxLayout *BottomRow() const { return m_bottomRow; }
 
-    void FillRunList();
+    // False, and everything as it was, when the runs cannot be read.
+    bool FillRunList();
     void BuildStationTabs();
     void ClearStationPages();
     // Common start of a load: false when there is no station to load; otherwise the result

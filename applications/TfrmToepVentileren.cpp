@@ -170,17 +170,18 @@ void TfrmToepVentileren::LoadStation()
         return;
     const double product = m_huidigeTempEdit->text().trimmed().toDouble();
     const double desired = m_gewenstTempEdit->text().trimmed().toDouble();
-    m_grid->ClearCells();
-
     std::vector<StationRuns::Row> rows;
     const int station = StationPages()[std::size_t(StationIndex())].Station;
     if (const db::Result result =
             Runs().ReadRows(TheQuery(), station, SelectedRun(),
                             {QStringLiteral("El7"), QStringLiteral("El8")}, &rows);
         !result.ok()) {
+        // The advice shown before stays.
+        m_grid->show();
         ShowDatabaseError(result.error);
         return;
     }
+    m_grid->ClearCells();
     std::vector<VentilationAdvice::Row> hours;
     hours.reserve(rows.size());
     for (const StationRuns::Row &row : rows)

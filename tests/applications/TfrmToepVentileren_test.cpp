@@ -221,6 +221,17 @@ TEST_F(Ventileren, ADatabaseErrorIsShownAndTheWindowKeepsItsState)
     EXPECT_TRUE(shown.contains("FcstMid")) << shown.toStdString();
     EXPECT_EQ(window->FiletimeList()->count(), 2);
     EXPECT_EQ(window->dtTime().size(), 2u);
+
+    shown.clear();
+    testsupport::whenModal<QMessageBox>([&shown](QMessageBox *box) {
+        shown = box->windowTitle();
+        box->accept();
+    });
+    window->findChild<QPushButton *>("ToepVentilerenBerekenBtBn")->click();
+    EXPECT_EQ(shown, "Fout");
+    EXPECT_TRUE(window->Grid()->isVisible());
+    EXPECT_EQ(window->Grid()->Cells(7, 1), "K");
+    EXPECT_EQ(window->PageControl()->count(), 2);
 }
 
 TEST_F(Ventileren, ActivationAndCloseSwitchTheMainWindowsCommandsInOrder)
