@@ -40,7 +40,6 @@ StationRunWindow::StationRunWindow(TMainFrame &frame, TNimbarDbModule *module, c
     layout->addLayout(area, 1);
     layout->addLayout(m_bottomRow);
 
-    m_filetimeList->setObjectName(m_tabPrefix.chopped(2) + QStringLiteral("FiletimeList"));
     m_filetimeList->setMinimumWidth(220);
     QFont font = m_noDataLabel->font();
     font.setPixelSize(16);

@@ -6,6 +6,7 @@
 #include "core/widgets/TShape.h"
 #include "core/widgets/TUpDown.h"
 #include "platform/colour/ColorRef.h"
+#include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TDerivedStringGrid.h"
 
 #include <QColorDialog>
@@ -62,6 +63,7 @@ TfrmToepVentileren::TfrmToepVentileren(TMainFrame &frame, TNimbarDbModule *modul
     m_l3->setObjectName(QStringLiteral("ToepVentilerenL3"));
     m_l4->setObjectName(QStringLiteral("ToepVentilerenL4"));
     m_berekenButton->setObjectName(QStringLiteral("ToepVentilerenBerekenBtBn"));
+    FiletimeList()->setObjectName(QStringLiteral("ToepVentilerenFiletimeList"));
     PageControl()->setObjectName(QStringLiteral("ToepVentilerenPageControl"));
     NoDataLabel()->setObjectName(QStringLiteral("ToepVentilerenL2"));
     ColorDialog()->setObjectName(QStringLiteral("ColorDialog"));

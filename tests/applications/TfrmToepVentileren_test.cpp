@@ -100,7 +100,8 @@ TEST_F(Ventileren, ShowsTheNewestRunsStationsWithTheAdviceOnTheFirstTab)
     fillTwoRuns();
     auto window = make();
     EXPECT_EQ(window->windowTitle(), "Toepassing ventileren");
-    DropDownCombo *runs = window->FiletimeList();
+    auto *runs = window->findChild<DropDownCombo *>("ToepVentilerenFiletimeList");
+    ASSERT_TRUE(runs);
     ASSERT_EQ(runs->count(), 2);
     EXPECT_EQ(runs->itemText(0), "donderdag 21 jun 2001 06:00");
     EXPECT_EQ(runs->itemText(1), "woensdag 20 jun 2001 18:00");
