@@ -9,6 +9,7 @@
 #include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "core/widgets/TfrmPeriodeObs.h"
 #include "core/widgets/TfrmPeriodeObsDag.h"
+#include "mainwindow/ApplicationFactories.h"
 #include "mainwindow/TfrmAbout.h"
 #include "mainwindow/TfrmInstellingenCommBronnen.h"
 #include "mainwindow/TfrmInstellingenCommOphalen.h"
@@ -31,6 +32,7 @@ int runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &spl
 {
     auto main = std::make_unique<TfrmMain>();
     main->FormCreate(folders);
+    RegisterApplicationFactories(main->Openers());
     frmAbout = new TfrmAbout(main.get());
     frmPeriodeInstellingen = new TfrmPeriodeInstellingen(main.get());
     frmChooseCity = new TfrmChooseCity(main.get());
