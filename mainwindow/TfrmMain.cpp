@@ -1018,6 +1018,8 @@ void TfrmMain::mnuMainInstBronnenClick()
     // After a Cancel too: the flag tells that a unit was clicked.
     if (dialog->UnitsChanged)
         PostToChildren(TChildWindow::WM_SETTINGS_CHANGED);
+}
+
 void TfrmMain::mnuMainInstTabelPresentatieClick(int tableType)
 {
     if (!IniT || !ElementsInfo || !frmTableSettings)
