@@ -4,11 +4,56 @@
 #include "core/StagedFile.h"
 #include "platform/files/FileHelpers.h"
 
+#include <QFile>
 #include <QFileInfo>
 
-FileRowTable::FileRowTable(ImportSession &session, const QString &folder, std::optional<int> type)
+FileRowTable::FileRowTable(ImportSession &session, files::FolderIndex &folder,
+                           std::optional<int> type)
     : m_session(session), m_table(session.table()), m_folder(folder), m_type(type)
 {
+    session.UseFolder(folder);
+}
+
+db::Result FileRowTable::RemoveLeftOvers(db::Query &query)
+{
+    m_folder.Refresh();
+    if (const auto journalPath = m_folder.Find(ImportSession::kJournal)) {
+        QFile journal(*journalPath);
+        if (!journal.open(QIODevice::ReadOnly))
+            return db::Result::failure(
+                QStringLiteral("%1: %2").arg(*journalPath, journal.errorString()));
+        const QList<QByteArray> entries = journal.readAll().split('\0');
+        // After the last NUL: nothing, or a name cut off before its file was moved.
+        for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
+            const QString name = QString::fromUtf8(entries[i]);
+            const auto path = files::safeJoin(folder(), name);
+            if (!path || !QFileInfo(*path).isFile())
+                continue;
+            bool named = true;
+            if (db::Result checked = isNamed(query, name, &named); !checked.ok())
+                return checked;
+            if (!named && QFile::remove(*path))
+                m_folder.Removed(name);
+        }
+    }
+    for (const QString &name : m_folder.StartingWith(StagedFile::kPrefix)) {
+        if (QFile::remove(*files::safeJoin(folder(), name)))
+            m_folder.Removed(name);
+    }
+    return {};
+}
+
+// The stored names keep the case they came with, the files the case they were found with.
+db::Result FileRowTable::isNamed(db::Query &query, const QString &fileName, bool *named)
+{
+    query.setSql(QStringLiteral("select count(*) AS Cnt from ") + m_table.sqlName() +
+                 QStringLiteral(" where FileName = :FileName COLLATE NOCASE;"));
+    query.setParam(QStringLiteral("FileName"), fileName);
+    if (db::Result opened = query.open(); !opened.ok())
+        return opened;
+    *named = query.value(QStringLiteral("Cnt")).toInt() > 0;
+    query.close();
+    return {};
 }
 
 QString FileRowTable::typeCondition() const
@@ -19,8 +64,8 @@ QString FileRowTable::typeCondition() const
 // Names stored by an older program are not trusted either: only a plain name is removed.
 void FileRowTable::supersede(const QString &fileName) const
 {
-    if (const auto path = files::safeJoin(m_folder, fileName))
-        m_session.Supersede(files::findEntry(m_folder, fileName).value_or(*path));
+    if (const auto path = files::safeJoin(folder(), fileName))
+        m_session.Supersede(m_folder.Find(fileName).value_or(*path));
 }
 
 db::Result FileRowTable::DeleteWhere(db::Query &query, const QString &condition,
@@ -100,10 +145,10 @@ db::Result FileRowTable::MaxVersion(db::Query &query, std::optional<int> *run)
 db::Result FileRowTable::Store(db::Query &query, const QString &source, const QString &fileName,
                                const QVariantList &row, const Step &beforeReplace)
 {
-    const auto target = files::safeJoin(m_folder, fileName);
+    const auto target = files::safeJoin(folder(), fileName);
     if (!target)
         return db::Result::failure(QStringLiteral("not a plain file name: %1").arg(fileName));
-    const QString path = files::findEntry(m_folder, fileName).value_or(*target);
+    const QString path = m_folder.Find(fileName).value_or(*target);
     StagedFile copy(source, path);
     if (!copy.copied())
         return {};
@@ -111,12 +156,15 @@ db::Result FileRowTable::Store(db::Query &query, const QString &source, const QS
         if (db::Result done = beforeReplace(); !done.ok())
             return done;
     }
-    const bool replaces = QFileInfo::exists(path);
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo::exists(path)) {
+        if (db::Result journaled = m_session.Placing(name); !journaled.ok())
+            return journaled;
+    }
     if (!copy.Commit())
         return {};
+    m_folder.Added(name);
     m_session.Keep(path);
-    if (!replaces)
-        m_session.Placed(path);
     if (db::Result deleted = deleteNamed(query, fileName); !deleted.ok())
         return deleted;
 

@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Result.h"
 #include "platform/db/Table.h"
+#include "platform/files/FolderIndex.h"
 
 #include <QString>
 #include <QVariantList>
@@ -19,12 +20,17 @@ class ImportSession;
 class FileRowTable
 {
 public:
-    // The session's table; folder ends in "/"; with a type, only the rows of that Type are
-    // touched.
-    FileRowTable(ImportSession &session, const QString &folder, std::optional<int> type = {});
+    // The session's table and the index of its folder (which ends in "/"); with a type, only
+    // the rows of that Type are touched.
+    FileRowTable(ImportSession &session, files::FolderIndex &folder, std::optional<int> type = {});
 
     db::Table &table() const { return m_table; }
-    const QString &folder() const { return m_folder; }
+    const QString &folder() const { return m_folder.folder(); }
+
+    // What an import that died left in the folder: the files its journal names that no row of
+    // the table (of any Type) names, then its staged copies and the journal. An import calls
+    // this before it stages anything, as only one import runs at a time.
+    db::Result RemoveLeftOvers(db::Query &query);
 
     // The rows that match condition (with this Type), with the files they name; the values are
     // bound by name.
@@ -47,9 +53,10 @@ private:
     QString typeCondition() const;
     db::Result deleteNamed(db::Query &query, const QString &fileName);
     void supersede(const QString &fileName) const;
+    db::Result isNamed(db::Query &query, const QString &fileName, bool *named);
 
     ImportSession &m_session;
     db::Table &m_table;
-    QString m_folder;
+    files::FolderIndex &m_folder;
     std::optional<int> m_type;
 };

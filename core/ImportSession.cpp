@@ -2,13 +2,17 @@
 
 #include "core/Errorhandling.h"
 #include "core/TNimbarDbModule.h"
+#include "platform/files/FileHelpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcImport, "tarvola.import")
 
 const QString ImportSession::kReadError = QStringLiteral("Algemene leesfout  ");
+// With the prefix of the staged copies, but a name no staged copy can have.
+const QString ImportSession::kJournal = QStringLiteral(".import-placed.list");
 
 ImportSession::ImportSession(db::Table &table) : m_table(table)
 {
@@ -39,18 +43,27 @@ db::Result ImportSession::Commit()
         return m_opened;
     if (!m_transaction)
         return db::Result::failure(QStringLiteral("%1: no database").arg(m_table.displayPath()));
+    // A crash between the commit and their removal leaves them without rows, for the clean-up.
+    for (const QString &path : std::as_const(m_superseded)) {
+        if (db::Result journaled = journal(QFileInfo(path).fileName()); !journaled.ok()) {
+            Rollback();
+            return journaled;
+        }
+    }
     if (db::Result committed = m_transaction->commit(); !committed.ok()) {
         for (const QString &path : std::as_const(m_placed))
-            QFile::remove(path);
+            removeFile(path);
         m_superseded.clear();
         m_placed.clear();
+        endJournal();
         return db::Result::failure(
             QStringLiteral("%1: %2").arg(m_table.displayPath(), committed.error));
     }
     for (const QString &path : std::as_const(m_superseded))
-        QFile::remove(path);
+        removeFile(path);
     m_superseded.clear();
     m_placed.clear();
+    endJournal();
     return {};
 }
 
@@ -59,15 +72,57 @@ void ImportSession::Rollback()
     if (m_transaction && m_transaction->isOpen()) {
         m_transaction->rollback();
         for (const QString &path : std::as_const(m_placed))
-            QFile::remove(path);
+            removeFile(path);
     }
     m_superseded.clear();
     m_placed.clear();
+    endJournal();
 }
 
-void ImportSession::Placed(const QString &path)
+void ImportSession::removeFile(const QString &path)
 {
-    m_placed << path;
+    if (QFile::remove(path) && m_folder)
+        m_folder->Removed(QFileInfo(path).fileName());
+}
+
+// Only once the placed files have their rows or have gone.
+void ImportSession::endJournal()
+{
+    if (!m_journal)
+        return;
+    m_journal->close();
+    removeFile(m_journal->fileName());
+    m_journal.reset();
+}
+
+db::Result ImportSession::Placing(const QString &name)
+{
+    if (db::Result journaled = journal(name); !journaled.ok())
+        return journaled;
+    m_placed << files::safeJoin(m_folder->folder(), name).value_or(QString());
+    return {};
+}
+
+db::Result ImportSession::journal(const QString &name)
+{
+    if (!m_folder)
+        return db::Result::failure(QStringLiteral("no folder for %1").arg(name));
+    if (!m_journal) {
+        const auto path = files::safeJoin(m_folder->folder(), kJournal);
+        m_journal = std::make_unique<QFile>(*path);
+        if (!m_journal->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            const QString error = m_journal->errorString();
+            m_journal.reset();
+            return db::Result::failure(QStringLiteral("%1: %2").arg(*path, error));
+        }
+        m_folder->Added(kJournal);
+    }
+    // Written through before the move; a process that dies keeps what it wrote.
+    const QByteArray entry = name.toUtf8() + '\0';
+    if (m_journal->write(entry) != entry.size())
+        return db::Result::failure(
+            QStringLiteral("%1: %2").arg(m_journal->fileName(), m_journal->errorString()));
+    return {};
 }
 
 void ImportSession::Supersede(const QString &path)

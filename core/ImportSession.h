@@ -5,11 +5,14 @@
 #include "platform/db/Result.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
+#include "platform/files/FolderIndex.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TSysInfo;
@@ -33,17 +36,29 @@ public:
     const db::Result &opened() const { return m_opened; }
     db::Table &table() const { return m_table; }
 
-    // Commits, then removes the superseded files.
+    // Journals the superseded files, commits, then removes them.
     db::Result Commit();
     // Undoes every write; the superseded files stay with their rows, the files placed go.
     void Rollback();
+
+    // The folder of the files the session places and supersedes, told of their removal.
+    void UseFolder(files::FolderIndex &folder) { m_folder = &folder; }
 
     // path goes once the commit has removed its rows; Keep takes it back when a new file has
     // been put in its place before the commit.
     void Supersede(const QString &path);
     void Keep(const QString &path);
-    // A file put under a name that had none: a rollback removes it again.
-    void Placed(const QString &path);
+    // Before a file is put under a name of the folder that had none: the name goes into the
+    // folder's journal (kJournal), so that the clean-up after a crash before the commit can
+    // remove it; a rollback removes it at once. Fails when the journal cannot be written, and
+    // then the file must not be put there.
+    db::Result Placing(const QString &name);
+
+    // In the folder while a session that places or supersedes files is open: the names placed
+    // and, just before the commit, the names superseded, each ended by a NUL, as no file name
+    // holds one. A file it names that no row names has no use; the journal goes once the
+    // session has removed every such file.
+    static const QString kJournal;
 
     // Runs a statement that writes to table, then flushes the table and lets the calling
     // thread's pending events run once, as every write of the importers does.
@@ -71,7 +86,13 @@ public:
 private:
     db::Table &m_table;
     std::optional<db::Transaction> m_transaction;
+    db::Result journal(const QString &name);
+    void removeFile(const QString &path);
+    void endJournal();
+
     db::Result m_opened;
     QStringList m_superseded;
     QStringList m_placed;
+    files::FolderIndex *m_folder = nullptr;
+    std::unique_ptr<QFile> m_journal;
 };

@@ -5,7 +5,6 @@
 #include "core/FileRowTable.h"
 #include "core/ImportInfoRecord.h"
 #include "core/ImportSession.h"
-#include "core/StagedFile.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 
@@ -61,9 +60,10 @@ db::Result PictureImporter::import(Kind kind, const QString &indexPath, const QS
     if (!session.opened().ok())
         return session.opened();
     std::unique_ptr<db::Query> query = m_module.CreateQuery();
-    StagedFile::RemoveLeftOvers(def->Folder);
-    FileRowTable rows(session, def->Folder,
+    FileRowTable rows(session, m_module.FolderIndexOf(def->Folder),
                       kind == Kind::Radar ? std::nullopt : std::optional<int>(dataKind));
+    if (db::Result cleaned = rows.RemoveLeftOvers(*query); !cleaned.ok())
+        return cleaned;
     if (kind != Kind::Chart) {
         const double limit = AddDays(m_sysInfo.Now(), -kKeepDays);
         if (db::Result removed = rows.DeleteOlderThan(*query, limit); !removed.ok())

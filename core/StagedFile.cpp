@@ -3,7 +3,6 @@
 #include "platform/faults/FaultPoint.h"
 #include "platform/files/FileHelpers.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -11,11 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
-const QString kPrefix = QStringLiteral(".import-");
-
-} // namespace
+const QString StagedFile::kPrefix = QStringLiteral(".import-");
 
 StagedFile::StagedFile(const QString &source, const QString &target) : m_target(target)
 {
@@ -59,11 +54,4 @@ bool StagedFile::Commit()
     }
     m_temporary.clear();
     return true;
-}
-
-void StagedFile::RemoveLeftOvers(const QString &folder)
-{
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList({kPrefix + u'*'}, QDir::Files | QDir::Hidden))
-        QFile::remove(dir.filePath(name));
 }

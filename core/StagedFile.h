@@ -19,9 +19,9 @@ public:
     // Replaces the target by the copy in one step.
     bool Commit();
 
-    // The copies in folder that a process ended before commit or removal left behind; an
-    // import calls this before it stages anything, as only one import runs at a time.
-    static void RemoveLeftOvers(const QString &folder);
+    // How the temporary names begin: what starts so in the folder of a staged file and is no
+    // longer staged was left by a process ended before commit or removal.
+    static const QString kPrefix;
 
 private:
     QString m_target;

@@ -161,6 +161,14 @@ db::Result TNimbarDbModule::FlushTable(db::Table *table)
     return table ? table->flush() : db::Result{};
 }
 
+files::FolderIndex &TNimbarDbModule::FolderIndexOf(const QString &folder)
+{
+    std::unique_ptr<files::FolderIndex> &index = m_folderIndexes[folder];
+    if (!index)
+        index = std::make_unique<files::FolderIndex>(folder);
+    return *index;
+}
+
 std::unique_ptr<db::Query> TNimbarDbModule::CreateQuery()
 {
     return std::make_unique<db::Query>(NimbarDatabase);

@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/files/FolderIndex.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -169,6 +171,9 @@ public:
     static std::optional<double> ParseEpsDateTime(QByteArrayView text);
     // The clock and time zone of the importers; the global SysInfo unless one is set.
     void SetSysInfo(const TSysInfo *sysInfo) { m_sysInfo = sysInfo; }
+    // The importers' index of a picture or text folder, kept for the module's life so that an
+    // index file lists no folder; for the thread that imports.
+    files::FolderIndex &FolderIndexOf(const QString &folder);
 
 private:
     void NimbarDbModuleCreate();
@@ -179,4 +184,5 @@ private:
     QString m_databaseName;
     std::vector<FetchFileDef> m_fetchFileDefs;
     const TSysInfo *m_sysInfo = nullptr;
+    std::map<QString, std::unique_ptr<files::FolderIndex>> m_folderIndexes;
 };

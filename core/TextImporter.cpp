@@ -5,7 +5,6 @@
 #include "core/FileRowTable.h"
 #include "core/ImportInfoRecord.h"
 #include "core/ImportSession.h"
-#include "core/StagedFile.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 
@@ -29,8 +28,9 @@ db::Result TextImporter::ImportText(const QString &indexPath, const QString &fol
         return session.opened();
     std::unique_ptr<db::Query> query = m_module.CreateQuery();
     const QString &textFolder = m_module.FetchFileDefOf(kind)->Folder;
-    StagedFile::RemoveLeftOvers(textFolder);
-    FileRowTable rows(session, textFolder);
+    FileRowTable rows(session, m_module.FolderIndexOf(textFolder));
+    if (db::Result cleaned = rows.RemoveLeftOvers(*query); !cleaned.ok())
+        return cleaned;
     if (db::Result removed = rows.DeleteOlderThan(*query, AddDays(m_sysInfo.Now(), -kKeepDays));
         !removed.ok())
         return removed;

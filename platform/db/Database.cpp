@@ -21,6 +21,8 @@ const QString Database::kFileName = QStringLiteral("Tarvola.sqlite");
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+// More than the importers and the tables use at once.
+constexpr int kKeptStatements = 128;
 
 // HOUR_OF(t): the hour 0 to 23 of a date-time in days since 1899-12-30, taken to the
 // millisecond so that a time stored as 13:00 minus a rounding error still counts as 13.
@@ -479,12 +481,47 @@ void Database::closeHandle()
         return;
     for (Query *query : m_queries)
         query->releaseStatement();
+    dropStatements();
     sqlite3_close(m_handle);
     sqlite3_close(m_writeHandle);
     m_handle = nullptr;
     m_writeHandle = nullptr;
     m_handleId = 0;
     m_writeId = 0;
+}
+
+sqlite3_stmt *Database::takeStatement(quint64 connection, const QByteArray &sql)
+{
+    std::lock_guard guard(m_keptLock);
+    for (auto it = m_kept.find(sql); it != m_kept.end() && it.key() == sql; ++it) {
+        if (it->connection == connection) {
+            sqlite3_stmt *stmt = it->stmt;
+            m_kept.erase(it);
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+void Database::keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    std::lock_guard guard(m_keptLock);
+    if (connection == 0 || m_kept.size() >= kKeptStatements) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    m_kept.insert(sql, Kept{connection, stmt});
+}
+
+// Before the connections close: a connection with statements left does not close.
+void Database::dropStatements()
+{
+    std::lock_guard guard(m_keptLock);
+    for (const Kept &kept : std::as_const(m_kept))
+        sqlite3_finalize(kept.stmt);
+    m_kept.clear();
 }
 
 } // namespace db

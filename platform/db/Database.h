@@ -2,7 +2,9 @@
 
 #include "platform/db/Result.h"
 
+#include <QByteArray>
 #include <QLoggingCategory>
+#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,7 @@
 #include <thread>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
 
@@ -116,6 +119,11 @@ private:
     void attach(Query *query);
     void detach(Query *query);
     void closeHandle();
+    // Statements that queries let go stay prepared for the next query of the same text on the
+    // same connection, as the importers make their queries anew for every file.
+    sqlite3_stmt *takeStatement(quint64 connection, const QByteArray &sql);
+    void keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt);
+    void dropStatements();
     bool takeWriteOwner();
     void releaseWriteOwner();
 
@@ -140,6 +148,13 @@ private:
     quint64 m_writeId = 0;
     quint64 m_lastId = 0;
     std::set<Query *> m_queries;
+    struct Kept
+    {
+        quint64 connection;
+        sqlite3_stmt *stmt;
+    };
+    std::mutex m_keptLock;
+    QMultiHash<QByteArray, Kept> m_kept;
 };
 
 } // namespace db

@@ -113,7 +113,9 @@ Query::~Query()
 
 void Query::releaseStatement()
 {
-    if (m_stmt)
+    if (m_stmt && m_database)
+        m_database->keepStatement(m_connection, m_text, m_stmt);
+    else if (m_stmt)
         sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
 }
@@ -148,19 +150,24 @@ Result Query::ensureStatement(sqlite3 *handle, quint64 connection)
     if (m_stmt && m_connection == connection)
         return {};
     releaseStatement();
-    const QByteArray text = m_sql.toUtf8();
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_stmt, &tail) !=
-        SQLITE_OK) {
-        const QString error = errorOf(handle);
-        releaseStatement();
-        return failed(error);
-    }
-    if (!m_stmt)
-        return failed(QStringLiteral("the query holds no statement"));
-    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
-        releaseStatement();
-        return failed(QStringLiteral("the query holds more than one statement"));
+    m_text = m_sql.toUtf8();
+    m_stmt = m_database->takeStatement(connection, m_text);
+    if (!m_stmt) {
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v3(handle, m_text.constData(), int(m_text.size()),
+                               SQLITE_PREPARE_PERSISTENT, &m_stmt, &tail) != SQLITE_OK) {
+            const QString error = errorOf(handle);
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            return failed(error);
+        }
+        if (!m_stmt)
+            return failed(QStringLiteral("the query holds no statement"));
+        if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            return failed(QStringLiteral("the query holds more than one statement"));
+        }
     }
     m_connection = connection;
     if (!m_prepared) {

@@ -93,6 +93,7 @@ private:
 
     Database *m_database;
     QString m_sql;
+    QByteArray m_text; // of the prepared statement
     sqlite3_stmt *m_stmt = nullptr;
     quint64 m_connection = 0; // the connection the statement was prepared on
     bool m_prepared = false;

@@ -1,10 +1,12 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
+#include "core/ImportSession.h"
 #include "platform/db/Transaction.h"
 #include "tests/core/ImportTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <atomic>
 #include <functional>
@@ -108,6 +110,34 @@ TEST_P(LeftOverCopies, GoAtTheNextImportIntoTheirFolder)
     ASSERT_TRUE(testsupport::writeFile(folder + ".keep", "x"));
     EXPECT_TRUE(GetParam().import(*m_module, put(item), inbox()).ok());
     EXPECT_EQ(filesIn(folder), (QStringList{".keep", item.record.fileName}));
+}
+
+// The journal of an import that died names the files it placed or superseded: those no row
+// names go, a file a committed row names stays, and so does every file it does not name
+// whole (a name cut off) or names outside the folder.
+TEST_P(LeftOverCopies, JournalledFilesWithoutARowGoAtTheNextImport)
+{
+    const Item item = GetParam().item(kNow);
+    const QString folder = folderOf(item.dataKind);
+    const QString index = put(item);
+    ASSERT_TRUE(GetParam().import(*m_module, index, inbox()).ok());
+    for (const char *name : {"spare.gif", "spare2.gif", "cut.gif", "../outside.gif"})
+        ASSERT_TRUE(testsupport::writeFile(folder + name, "x"));
+    QByteArray journal;
+    for (const QString &name : {QString("spare.gif"), QString("spare2.gif"), item.record.fileName,
+                                QString("../outside.gif")})
+        journal += name.toUtf8() + '\0';
+    journal += "cut"; // its move had not begun
+    ASSERT_TRUE(testsupport::writeFile(folder + ImportSession::kJournal, journal));
+
+    EXPECT_TRUE(GetParam().import(*m_module, index, inbox()).ok());
+    QStringList left = filesIn(folder);
+    QStringList expected{"cut.gif", item.record.fileName};
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(QFileInfo::exists(folder + "../outside.gif"));
+    EXPECT_EQ(m_db->count(GetParam().table), 1);
 }
 
 // Another connection (another program on the folder) holding the write lock is waited for as

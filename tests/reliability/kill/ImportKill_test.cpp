@@ -1,7 +1,8 @@
 // The import killed (SIGKILL) at fault points and at random times, each time in a fresh copy of
 // an empty store: the database stays sound and holds, for each index file, none or all of its
-// rows, every picture and text row has its whole file, no stored file is short, and the import
-// run again ends exactly as an uninterrupted one.
+// rows, every picture and text row has its whole file, no stored file is short, the clean-up
+// the next import starts with leaves no file without a row, and the import run again ends
+// exactly as an uninterrupted one.
 #include "core/TNimbarDbModule.h"
 #include "tests/reliability/kill/KillImport.h"
 #include "tests/reliability/kill/StoreDump.h"
@@ -237,6 +238,55 @@ QStringList checkKilled(const Reference &ref, const QString &root, int imported)
     return problems;
 }
 
+// The picture and text files that no row of the kinds of their folder names, and the rows
+// without a file.
+QStringList unmatchedFiles(const Reference &ref, const QString &root)
+{
+    QStringList problems;
+    const QString data = dataOf(root);
+    std::map<QString, QSet<QString>> named; // by folder
+    for (const StoredKind &kind : ref.stored) {
+        QString error;
+        const QStringList names = StoreDump::fileNames(data, kind.table, kind.type, &error);
+        if (!error.isEmpty())
+            problems << QStringLiteral("%1 unreadable: %2").arg(kind.table, error);
+        for (const QString &name : names) {
+            named[kind.folder] << name.toCaseFolded();
+            if (!QFileInfo(QDir(data).filePath(kind.folder + u'/' + name)).isFile())
+                problems << QStringLiteral("%1 row %2 has no file").arg(kind.table, name);
+        }
+        named[kind.folder];
+    }
+    for (const auto &[path, file] : StoreDump::files(data)) {
+        const QFileInfo info(path);
+        const auto folder = named.find(info.path());
+        if (folder != named.end() && !folder->second.contains(info.fileName().toCaseFolded()))
+            problems << QStringLiteral("%1 is a spare file: no row names it").arg(path);
+    }
+    return problems;
+}
+
+// The clean-up the next import starts with, on a copy of the killed store: it leaves no file
+// without a row and takes no row's file, and the rows stay as they were.
+QStringList checkCleaned(const Reference &ref, const QString &root)
+{
+    const QString cleaned = root + QStringLiteral("-cleaned");
+    if (!copyTree(root, cleaned))
+        return {QStringLiteral("cannot copy the killed store")};
+    QString error;
+    const QString before = rowsHash(cleaned, &error);
+    const ChildRun clean = runChild(ref, cleaned, {QStringLiteral("clean")});
+    QStringList problems;
+    if (clean.killed || clean.exitCode != 0)
+        problems << QStringLiteral("the clean-up failed: ") + clean.output;
+    else if (rowsHash(cleaned, &error) != before)
+        problems << QStringLiteral("the clean-up changed rows");
+    for (const QString &problem : unmatchedFiles(ref, cleaned))
+        problems << QStringLiteral("after the clean-up: ") + problem;
+    QDir(cleaned).removeRecursively();
+    return problems;
+}
+
 // The import run again to its end gives the uninterrupted result.
 QStringList checkRerun(const Reference &ref, const QString &root)
 {
@@ -254,6 +304,7 @@ QStringList checkRerun(const Reference &ref, const QString &root)
         problems << QStringLiteral("the files after the import run again differ:\n%1")
                         .arg(StoreDump::difference(files, ref.files));
     }
+    problems << unmatchedFiles(ref, root);
     return problems;
 }
 
@@ -327,6 +378,7 @@ TEST_P(ImportKill, LeavesASoundStoreThatTheNextImportCompletes)
         }
         if (problems.isEmpty())
             problems << checkKilled(ref, root, int(run.journal.size()));
+        problems << checkCleaned(ref, root);
         problems << checkRerun(ref, root);
         if (problems.isEmpty() && run.killed)
             ++survived;

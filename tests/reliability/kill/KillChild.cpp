@@ -2,10 +2,11 @@
 //   reliability_kill_child <data> <common> <inboxes> <journal> run
 //   reliability_kill_child <data> <common> <inboxes> <journal> trace
 //   reliability_kill_child <data> <common> <inboxes> <journal> kill <kind> <n>
+//   reliability_kill_child <data> <common> <inboxes> <journal> clean
 // run journals one line per index file whose import returned; trace writes the hash of every
 // table's rows after each index file instead; kill raises SIGKILL on itself at the n-th point of
 // kind (write, commit, committed, rename). At the end the counts of each kind go to standard
-// output.
+// output. clean only runs the clean-up that the next import starts with.
 #include "platform/faults/FaultPoint.h"
 #include "tests/reliability/kill/KillImport.h"
 #include "tests/reliability/kill/StoreDump.h"
@@ -74,7 +75,7 @@ void onIndexFileImported()
 int usage()
 {
     std::fprintf(stderr, "usage: reliability_kill_child <data> <common> <inboxes> <journal> "
-                         "run|trace|kill [<kind> <n>]\n");
+                         "run|trace|clean|kill [<kind> <n>]\n");
     return 2;
 }
 
@@ -90,6 +91,12 @@ int main(int argc, char **argv)
     g_child.common = args[2];
     const QString mode = args[5];
     g_child.trace = mode == QLatin1String("trace");
+    if (mode == QLatin1String("clean")) {
+        const QString error = KillImport::cleanUp(g_child.data, g_child.common);
+        if (!error.isEmpty())
+            std::fprintf(stderr, "clean-up failed: %s\n", qPrintable(error));
+        return error.isEmpty() ? 0 : 1;
+    }
     if (mode == QLatin1String("kill")) {
         if (args.size() != 8)
             return usage();

@@ -2,6 +2,8 @@
 
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
+#include "core/FileRowTable.h"
+#include "core/ImportSession.h"
 #include "core/TNbDbShareMod.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
@@ -106,6 +108,27 @@ QString KillImport::importAll(const QString &dataFolder, const QString &commonFo
             if (db::Result done = FetchedImport::importItem(module, item, inbox); !imported(done))
                 return done.error;
         }
+    }
+    return {};
+}
+
+QString KillImport::cleanUp(const QString &dataFolder, const QString &commonFolder)
+{
+    TNimbarDbModule module(dataFolder, commonFolder, QStringLiteral("NimbdClean"));
+    for (const TNimbarDbModule::FetchFileDef &def : module.FetchFileDefs()) {
+        db::Table *table = def.Folder.isEmpty() ? nullptr : module.TableOfKind(def.DataKind);
+        if (!table)
+            continue;
+        ImportSession session(*table);
+        if (!session.opened().ok())
+            return session.opened().error;
+        db::Query query(module.NimbarDatabase);
+        FileRowTable rows(session, module.FolderIndexOf(def.Folder));
+        db::Result done = rows.RemoveLeftOvers(query);
+        if (done.ok())
+            done = session.Commit();
+        if (!done.ok())
+            return done.error;
     }
     return {};
 }

@@ -25,4 +25,7 @@ public:
     static QString importAll(const QString &dataFolder, const QString &commonFolder,
                              const QString &inboxRoot, const std::function<void()> &afterEach = {});
     static QString inboxOf(const QString &inboxRoot, int fetch);
+    // What the next import does first in each picture and text folder: the clean-up of what an
+    // import that died left there. The first error; empty when all went through.
+    static QString cleanUp(const QString &dataFolder, const QString &commonFolder);
 };
