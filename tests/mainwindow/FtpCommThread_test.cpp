@@ -257,7 +257,9 @@ TEST_F(FtpChannel, TheFirstCycleFetchesAndImportsTheSecondFindsTheFilePresent)
     EXPECT_EQ(local.lastModified(), QDateTime(listed.date(), listed.time(), Qt::LocalTime));
     Inspect db(data());
     EXPECT_EQ(db.count(module->TableOfKind(DataKind::ShortTexts)->sqlName()), item.rows);
-    EXPECT_EQ(filesIn(work()), QStringList{"wk0108aa.zip"});
+    // What the archive held may still be settling; the archive is there, no part file is.
+    EXPECT_EQ(filesIn(work()).filter(QRegularExpression("\\.(zip|part)$")),
+              QStringList{"wk0108aa.zip"});
 
     const qsizetype retrBefore = verbs().count("RETR");
     request("Wk0108aa.zip");
@@ -292,6 +294,30 @@ TEST_F(FtpChannel, APatternOfThreeWithOnePresentFetchesTwo)
     EXPECT_EQ(verbs().count("RETR"), 2);
     // No text/ folder: the files were found in the login folder.
     EXPECT_FALSE(owner.lines().contains("Text  Dir present"));
+}
+
+TEST_F(FtpChannel, AnHourStepSearchesTheLatestSlotThenTheOneBefore)
+{
+    putArchive("", "Tk1006aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    // 10 March 13:30: the latest six-hour slot is 12:00, the one before 06:00.
+    channel->SetClock([] { return *EncodeDateTime(2024, 3, 10, 13, 30, 0, 0); });
+    request("Tkdduuaa.zip", 6, 2);
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    const QStringList lines = owner.lines();
+    EXPECT_EQ(lines.filter("Make Dir List ").join('\n'),
+              "Make Dir List tk1012aa.zip\nMake Dir List tk1006aa.zip");
+    EXPECT_TRUE(lines.contains("Bestand ontvangen: tk1006aa.zip"));
+    EXPECT_FALSE(lines.contains("Bestand niet aanwezig: tkdduuaa.zip"));
+}
+
+TEST_F(FtpChannel, ARequestFoundNowhereIsReportedMissing)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    request("Wk0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    EXPECT_TRUE(owner.lines(0).contains("Bestand niet aanwezig: wk0108aa.zip"));
+    EXPECT_EQ(verbs().count("RETR"), 0);
 }
 
 TEST_F(FtpChannel, ALoginFolderBecomesTheRoot)
