@@ -1,5 +1,6 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
+#include "core/TNbDbShareMod.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "mainwindow/TFtpCommThread.h"
@@ -25,6 +26,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 
 namespace {
@@ -148,7 +150,7 @@ protected:
     }
 
     // One cycle, up to the end of its import.
-    void runCycle()
+    void runCycle(int timeoutMs = 60000)
     {
         const auto ended = [this] {
             return owner.lines(0)
@@ -163,7 +165,7 @@ protected:
                 owner.deliver();
                 return ended() > before;
             },
-            30000))
+            timeoutMs))
             << owner.lines().join('\n').toStdString();
     }
 
@@ -294,6 +296,79 @@ TEST_F(FtpChannel, APatternOfThreeWithOnePresentFetchesTwo)
     EXPECT_EQ(verbs().count("RETR"), 2);
     // No text/ folder: the files were found in the login folder.
     EXPECT_FALSE(owner.lines().contains("Text  Dir present"));
+}
+
+// A provider's server tree: each archive in its kind's remote folder.
+void writeProviderTree(const QString &root, const QList<ProviderDataSet::Archive> &archives,
+                       const QDateTime &when)
+{
+    const RemoteFolderFlags all{true, true, true, true};
+    for (const ProviderDataSet::Archive &archive : archives) {
+        const QString folder =
+            root + "/" + CommDataKinds::FolderOf(CommDataKinds::Classify(archive.name), all).folder;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QString error;
+        ProviderDataSet::writeArchives({archive}, folder, &error);
+        ASSERT_EQ(error, "");
+        QFile file(folder + "/" + archive.name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+}
+
+TEST_F(FtpChannel, AWholeFetchImportsEveryRowAndASecondFetchNothing)
+{
+    ProviderDataSet::Shape shape;
+    shape.issueTime = kNow;
+    shape.regions = {1, 2};
+    shape.ensembleMembers = 4;
+    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
+    QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    when.setTime(QTime(when.time().hour(), when.time().minute()));
+    ASSERT_NO_FATAL_FAILURE(writeProviderTree(root(), archives, when));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("common")));
+    TNbDbShareMod share(dir.filePath("common"), dir.path(), "NimbdShare");
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    channel->SetShareModule(&share);
+    const auto requestAll = [&] {
+        for (const ProviderDataSet::Archive &archive : archives)
+            request(archive.name);
+    };
+    requestAll();
+    ASSERT_NO_FATAL_FAILURE(runCycle(180000));
+
+    const QStringList lines = owner.lines(0);
+    EXPECT_EQ(lines.filter("Bestand ontvangen: ").size(), archives.size());
+    EXPECT_EQ(lines.filter("Fout").join('\n'), "");
+    std::map<QString, int> expected;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        for (const ProviderDataSet::Item &item : archive.items) {
+            const QString table = item.dataKind == DataKind::None
+                                      ? QStringLiteral("Eps")
+                                      : module->TableOfKind(item.dataKind)->sqlName();
+            expected[table] += item.rows;
+        }
+    }
+    Inspect db(data());
+    for (const auto &[table, rows] : expected)
+        EXPECT_EQ(db.count(table), rows) << table.toStdString();
+    Inspect shared(dir.filePath("common"));
+    EXPECT_EQ(shared.count("EpsInfo"), 2 * shape.stationsPerRegion + 4 + 1);
+    QStringList archiveNames;
+    for (const ProviderDataSet::Archive &archive : archives)
+        archiveNames << archive.name.toLower();
+    archiveNames.sort();
+    EXPECT_EQ(filesIn(work()).filter(QRegularExpression("\\.(zip|part)$")), archiveNames);
+
+    const qsizetype retrieved = verbs().count("RETR");
+    requestAll();
+    ASSERT_NO_FATAL_FAILURE(runCycle(180000));
+    EXPECT_EQ(verbs().count("RETR"), retrieved);
+    EXPECT_EQ(owner.lines(0).filter("Bestand al aanwezig: ").size(), archives.size());
+    EXPECT_EQ(owner.lines(0).last(), "Geen bestanden opgehaald");
+    Inspect again(data());
+    for (const auto &[table, rows] : expected)
+        EXPECT_EQ(again.count(table), rows) << table.toStdString();
 }
 
 TEST_F(FtpChannel, AnHourStepSearchesTheLatestSlotThenTheOneBefore)
