@@ -1,9 +1,12 @@
-// Downloading 50 MB from a loopback FTP server: this client against the curl command line, from
-// the same server in the same run.
+// Downloading 50 MB and listing 2,000 files from a loopback FTP server: the client's transport
+// and TRV's platform/ftp against the curl command line, from the same server in the same run.
+// Run interleaved: bench_ftp_download --benchmark_enable_random_interleaving=true
 #include "client/transport/clsFTPClient.h"
 
 #include "bench/LoopbackFtpServer.h"
+#include "platform/ftp/FtpClient.h"
 
+#include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -63,7 +66,11 @@ void BM_ClientDownload(benchmark::State &state)
         state.SkipWithError("the downloaded file differs");
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
-BENCHMARK(BM_ClientDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ClientDownload)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(21);
 
 void BM_CurlDownload(benchmark::State &state)
 {
@@ -86,6 +93,105 @@ void BM_CurlDownload(benchmark::State &state)
         state.SkipWithError("the downloaded file differs");
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
-BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_CurlDownload)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(21);
+
+ftp::ConnectionSettings loopbackLogin(int port)
+{
+    ftp::ConnectionSettings s;
+    s.host = "127.0.0.1";
+    s.port = port;
+    s.user = "anonymous";
+    s.password = "bench@example.org";
+    return s;
+}
+
+void BM_PlatformFtpDownload(benchmark::State &state)
+{
+    LoopbackServer &peer = loopback();
+    if (!peer.ok) {
+        state.SkipWithError("the loopback server did not start");
+        return;
+    }
+    const QString target = peer.local.filePath("platform.bin");
+    for (auto _ : state) {
+        ftp::FtpClient client;
+        if (!client.login(loopbackLogin(peer.server.port())).ok) {
+            state.SkipWithError("log-in failed");
+            return;
+        }
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            !client.retrieve("/", "big.bin", out).ok) {
+            state.SkipWithError("download failed");
+            return;
+        }
+        out.close();
+        client.quit();
+    }
+    if (testsupport::readFile(target) != testsupport::readFile(peer.root.filePath("big.bin")))
+        state.SkipWithError("the downloaded file differs");
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(BM_PlatformFtpDownload)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(21);
+
+void BM_PlatformFtpList(benchmark::State &state)
+{
+    LoopbackServer &peer = loopback();
+    if (!peer.ok) {
+        state.SkipWithError("the loopback server did not start");
+        return;
+    }
+    for (auto _ : state) {
+        ftp::FtpClient client;
+        if (!client.login(loopbackLogin(peer.server.port())).ok) {
+            state.SkipWithError("log-in failed");
+            return;
+        }
+        QString error;
+        const auto listing = client.list("/listing/", &error);
+        if (!listing || listing->count('\n') != kListedFiles) {
+            state.SkipWithError("listing failed");
+            return;
+        }
+        client.quit();
+    }
+}
+BENCHMARK(BM_PlatformFtpList)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(21);
+
+void BM_CurlList(benchmark::State &state)
+{
+    LoopbackServer &peer = loopback();
+    if (!peer.ok) {
+        state.SkipWithError("the loopback server did not start");
+        return;
+    }
+    const QString url = QStringLiteral("ftp://127.0.0.1:%1/listing/").arg(peer.server.port());
+    for (auto _ : state) {
+        QProcess curl;
+        curl.start("curl", {"--silent", "--show-error", url});
+        if (!curl.waitForFinished(120000) || curl.exitCode() != 0 ||
+            curl.readAllStandardOutput().count('\n') != kListedFiles) {
+            state.SkipWithError("curl failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_CurlList)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(21);
 
 } // namespace

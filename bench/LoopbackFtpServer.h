@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -15,6 +16,8 @@
 namespace benchsupport {
 
 constexpr int kFileSize = 50 * 1024 * 1024;
+// The folder "listing/" holds this many small files, for the listing benchmarks.
+constexpr int kListedFiles = 2000;
 
 struct LoopbackServer
 {
@@ -34,7 +37,12 @@ struct LoopbackServer
             ::setenv("TARVOLA_SOURCE_DIR", TARVOLA_SOURCE_DIR, 1);
         QByteArray bytes(kFileSize, Qt::Uninitialized);
         QRandomGenerator(1).fillRange(reinterpret_cast<quint32 *>(bytes.data()), kFileSize / 4);
-        ok = testsupport::writeFile(root.filePath("big.bin"), bytes) &&
+        ok = QDir(root.path()).mkpath("listing");
+        for (int i = 0; ok && i < kListedFiles; ++i)
+            ok = testsupport::writeFile(
+                root.filePath(QStringLiteral("listing/Wk%1aa.zip").arg(i, 4, 10, QLatin1Char('0'))),
+                QByteArray::number(i));
+        ok = ok && testsupport::writeFile(root.filePath("big.bin"), bytes) &&
              server.start(testsupport::PeerProcess::script("ftp_server.py"),
                           {"--root", root.path(), "--anonymous", "--quiet", "--lifetime", "900"});
     }

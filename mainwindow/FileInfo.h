@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -18,6 +19,8 @@ struct FileInfo
     std::int32_t hourStep = 0;  // request: 0 = name as given, n = placeholders from n-hour slots
     std::int32_t rounds = 1;    // request: time steps the search may go back
     bool directory = false;     // listing entry
+    // Listing entry: the name's bytes exactly as the server listed them, to ask for the file.
+    QByteArray remoteName;
 
     void setName(const QString &text) { name = text.left(kMaxName); }
 };

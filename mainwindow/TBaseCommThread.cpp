@@ -157,6 +157,27 @@ void TBaseCommThread::SetLogin(const QString &user, const QString &password, con
     m_host = host;
 }
 
+TBaseCommThread::LoginData TBaseCommThread::Login() const
+{
+    std::lock_guard lock(m_fieldLock);
+    return LoginData{m_user, m_password, m_host};
+}
+
+QString TBaseCommThread::ExpandDateFields(const QString &name, double t)
+{
+    const DateTimeParts parts = DecodeDateTime(t);
+    QString out = name;
+    const auto fill = [&out](const QString &field, int value) {
+        const qsizetype at = out.indexOf(field);
+        if (at >= 0)
+            out.replace(at, 2, QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')));
+    };
+    fill(QStringLiteral("dd"), parts.day);
+    fill(QStringLiteral("uu"), parts.hour);
+    fill(QStringLiteral("mm"), parts.month);
+    return out;
+}
+
 QString TBaseCommThread::WorkFolder() const
 {
     std::lock_guard lock(m_fieldLock);
@@ -246,6 +267,7 @@ void TBaseCommThread::Cycle()
     try {
         PostToOwner(WM_COMM_BUSY, kCommCycle);
         m_fetchedNames.clear();
+        CycleStarting();
         if (m_requests.Count() > 0) {
             m_abort = false;
             FetchRequests();

@@ -88,6 +88,10 @@ public:
     void PostText(int msg, int wParam, const QString &text);
     void Log(int level, const QString &text) { PostText(WM_COMM_LOG, level, text); }
 
+    // The first "dd", "uu" and "mm" of the name become the day, hour and month of t, two digits
+    // each; later ones stay.
+    static QString ExpandDateFields(const QString &name, double t);
+
     // The kind of a file name, logged as "Zoeken naar <display name> (<base name>)".
     TCommDataKind ClassifyFileName(const QString &name);
     static QString DataKindName(int kind) { return CommDataKinds::DisplayName(kind); }
@@ -108,6 +112,16 @@ protected:
     virtual QString ChannelName() const { return QString(); }
     // The protocol part of a cycle that has requests, after the abort flag was cleared.
     virtual void FetchRequests() {}
+    // First thing of every cycle, with or without requests.
+    virtual void CycleStarting() {}
+
+    struct LoginData
+    {
+        QString user;
+        QString password;
+        QString host;
+    };
+    LoginData Login() const;
 
     bool WaitForWork();
     void ResetWake();

@@ -67,6 +67,14 @@ TrvSetup::Report TrvSetup::Run()
     report.dataRoot = TNbFolders::InstallDefaults(m_registry, m_userDataFolder);
     if (!hadRoot)
         report.laidIn << QStringLiteral("registry: ReadWrite = ") + report.dataRoot;
+    // The provider's server; a value the user set, even an empty one, stays.
+    if (!m_registry
+             .readString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey, kFtpServerValue)
+             .has_value()) {
+        m_registry.writeString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
+                               kFtpServerValue, kDefaultFtpServer);
+        report.laidIn << QStringLiteral("registry: FtpServer = ") + kDefaultFtpServer;
+    }
     layInSamples(report);
     makeDatabases(report);
     return report;

@@ -12,6 +12,10 @@ class Registry;
 class TrvSetup
 {
 public:
+    // The registry value of the FTP server, "host" or "host:port", and its installed default.
+    static constexpr const char *kFtpServerValue = "FtpServer";
+    static constexpr const char *kDefaultFtpServer = "kdxserver.example";
+
     struct Report
     {
         QString dataRoot;

@@ -349,7 +349,18 @@ ARCHIVE_NAMES_LISTING = (b"-rw-r--r--   1 owner    group          100 Mar 03  20
                          b"-rw-r--r--   1 owner    group          100 Mar 03  2023 nul\x00x\r\n"
                          b"-rw-r--r--   1 owner    group          100 Mar 03  2023 ok.bin\r\n")
 
+def reply(text):
+    def answer(session, _):
+        session.send(text)
+        return True
+    return answer
+
+
 FAULTS = {
+    ("pass-530", "PASS"): reply(b"530 Login incorrect.\r\n"),
+    # A proxy that takes its own log-in, then SITE or OPEN with the server's name.
+    ("proxy", "SITE"): reply(b"200 Connected to the server.\r\n"),
+    ("proxy", "OPEN"): reply(b"200 Connected to the server.\r\n"),
     ("pwd-unquoted", "PWD"): pwd_unquoted,
     ("pasv-decoy", "PASV"): pasv_decoy,
     ("retr-425", "RETR"): retr_425,

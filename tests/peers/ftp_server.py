@@ -23,6 +23,10 @@ def main():
     parser.add_argument("--masquerade", help="address to put into PASV replies")
     parser.add_argument("--lifetime", type=float, default=300.0, help="seconds")
     parser.add_argument("--quiet", action="store_true", help="log warnings only")
+    parser.add_argument("--login-folder", help="the folder a user is in after logging in, "
+                                               "a path inside the root such as /data")
+    parser.add_argument("--commands", action="store_true",
+                        help='print "CMD <line>" for every command, a password masked')
     parser.add_argument("--throttle", type=int, default=0, metavar="BYTES",
                         help="about this many bytes a second on each data connection, sent in "
                              "bursts of two buffers (0: no limit)")
@@ -38,7 +42,14 @@ def main():
         authorizer.add_anonymous(args.root, perm="elradfmw")
 
     class Handler(FTPHandler):
-        pass
+        def on_login(self, username):
+            if args.login_folder:
+                self.fs.cwd = args.login_folder
+
+        def pre_process_command(self, line, cmd, arg):
+            if args.commands:
+                print("CMD", "PASS ****" if cmd == "PASS" else line, flush=True)
+            return super().pre_process_command(line, cmd, arg)
 
     Handler.authorizer = authorizer
     Handler.banner = "Test server ready."

@@ -79,6 +79,9 @@ TEST_F(Setup, FreshMachineGetsDataRootDatabaseAndSampleFiles)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
     EXPECT_GT(nl.Count(), 853);
     EXPECT_GT(maps.Block(TMapMaster::Gb).Land->Count(), 0);
+    EXPECT_EQ(
+        registry.readString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey, "FtpServer"),
+        QString("kdxserver.example"));
 }
 
 TEST_F(Setup, SecondRunChangesNothingItLaidIn)
@@ -102,8 +105,14 @@ TEST_F(Setup, RealInstallationFilesAndAnExistingRootStay)
     real.write(QByteArray(76, 'x'));
     real.close();
 
+    ASSERT_TRUE(registry.writeString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
+                                     "FtpServer", "ftp.eigen.example:2121"));
+
     const TrvSetup::Report report = run();
     EXPECT_EQ(report.dataRoot, ownRoot);
+    EXPECT_EQ(
+        registry.readString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey, "FtpServer"),
+        QString("ftp.eigen.example:2121"));
     EXPECT_EQ(QFileInfo(program() + "NlStat.dat").size(), 76);
     EXPECT_FALSE(report.laidIn.contains(program() + "NlStat.dat"));
     EXPECT_TRUE(db::Database::fileExistsIn(ownRoot + "/data/Current"));

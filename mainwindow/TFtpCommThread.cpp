@@ -1,0 +1,525 @@
+#include "mainwindow/TFtpCommThread.h"
+
+#include "core/DateTimeHelpers.h"
+#include "core/FormatDateTime.h"
+#include "mainwindow/TDialUpLink.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/ftp/FtpListingReader.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// Windows file times count 100 ns from 1601; the Unix epoch is this many milliseconds later.
+constexpr std::int64_t kEpochOffsetMs = 11644473600000LL;
+
+std::uint64_t fileTimeOf(const QDateTime &t)
+{
+    return std::uint64_t(t.toMSecsSinceEpoch() + kEpochOffsetMs) * 10000;
+}
+
+QDateTime dateTimeOf(std::uint64_t fileTime)
+{
+    return QDateTime::fromMSecsSinceEpoch(std::int64_t(fileTime / 10000) - kEpochOffsetMs, Qt::UTC);
+}
+
+bool hasControlCharacter(const QString &name)
+{
+    return std::any_of(name.begin(), name.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+QString partName(const QString &name)
+{
+    return u'.' + name + QStringLiteral(".part");
+}
+
+} // namespace
+
+TFtpCommThread::ServerAddress TFtpCommThread::ParseServer(const QString &value)
+{
+    ServerAddress address;
+    const QString text = value.trimmed();
+    if (text.isEmpty()) {
+        address.error = QStringLiteral("Fout : FTP-server niet ingesteld");
+        return address;
+    }
+    const QString bad = QStringLiteral("Fout : ongeldige FTP-server: ") + value;
+    QString host = text;
+    const qsizetype colon = text.lastIndexOf(u':');
+    if (colon >= 0) {
+        host = text.left(colon);
+        const QString portText = text.mid(colon + 1);
+        bool ok = false;
+        const int port = portText.toInt(&ok);
+        if (!ok || portText.isEmpty() ||
+            !std::all_of(portText.begin(), portText.end(), [](QChar c) { return c.isDigit(); }) ||
+            port < 1 || port > 65535) {
+            address.error = bad;
+            return address;
+        }
+        address.port = port;
+    }
+    const bool hostOk = !host.isEmpty() && std::all_of(host.begin(), host.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'.' || c == u'-';
+    });
+    if (!hostOk) {
+        address.error = bad;
+        return address;
+    }
+    address.host = host;
+    return address;
+}
+
+TFtpCommThread::TFtpCommThread(QObject *owner, TNimbarDbModule *target)
+    : TBaseCommThread(owner, target)
+{
+    m_channelKind = 1;
+    m_ftp.setObserver({[this](const QString &line) { OnLogSent(line); },
+                       [this](const QString &line) { OnLogReceived(line); },
+                       [this](const QString &text) { OnFtpStatus(text); },
+                       [this](std::int64_t bytes) { OnFtpWork(bytes); }});
+    // Abort and Stop only raise flags; libcurl's progress callback breaks the transfer off.
+    m_ftp.setCancelCheck([this] { return m_abort.load() || Terminated(); });
+    ClearProxy();
+    Resume();
+}
+
+TFtpCommThread::~TFtpCommThread()
+{
+    // The worker uses this class's members; it ends before they go.
+    Stop();
+}
+
+void TFtpCommThread::SetPassive(bool passive)
+{
+    std::lock_guard lock(m_settingsLock);
+    m_settings.passive = passive;
+}
+
+void TFtpCommThread::SetProxy(const QString &host, const QString &user, const QString &password,
+                              int port, int type)
+{
+    std::lock_guard lock(m_settingsLock);
+    m_settings.proxyHost = host;
+    m_settings.proxyUser = user;
+    m_settings.proxyPassword = password;
+    m_settings.proxyPort = port;
+    m_settings.proxyType = type;
+}
+
+void TFtpCommThread::ClearProxy()
+{
+    SetProxy(QString(), QString(), QString(), 0, 0);
+}
+
+void TFtpCommThread::SetDirectConnection(bool direct, TDialUpLink *link)
+{
+    std::lock_guard lock(m_settingsLock);
+    m_settings.direct = direct;
+    m_settings.link = direct ? nullptr : link;
+}
+
+RemoteFolder TFtpCommThread::RemoteFolderOf(const QString &name) const
+{
+    return CommDataKinds::FolderOf(CommDataKinds::Classify(name), m_folders);
+}
+
+void TFtpCommThread::CycleStarting()
+{
+    // Downloads an earlier cycle left unfinished.
+    const QString work = WorkFolder();
+    if (work.isEmpty())
+        return;
+    const QStringList stale =
+        QDir(work).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : stale)
+        QFile::remove(work + u'/' + name);
+}
+
+void TFtpCommThread::FetchRequests()
+{
+    {
+        std::lock_guard lock(m_settingsLock);
+        m_cycle = m_settings;
+    }
+    m_cycle.login = Login();
+    if (Connect() == ConnectResult::Connected && !Terminated() && !m_abort)
+        ProcessQueue();
+    Disconnect();
+}
+
+TFtpCommThread::ConnectResult TFtpCommThread::Connect()
+{
+    if (Terminated())
+        return ConnectResult::Terminated;
+    Log(20, QStringLiteral("Connecting...."));
+    m_connectTries = 0;
+    m_expectedSize = 0;
+
+    const ServerAddress server = ParseServer(m_cycle.login.host);
+    if (!server.error.isEmpty()) {
+        Log(0, server.error);
+        return ConnectResult::Failed;
+    }
+
+    bool connected = false;
+    while (m_connectTries < 3 && !Terminated() && !m_abort && !connected) {
+        ++m_connectTries;
+        int number = 0;
+        TDialUpLink::DialResult dial = TDialUpLink::DialResult::AlreadyConnected;
+        if (Dialling()) {
+            m_cycle.link->PrepareDial();
+            dial = m_cycle.link->Dial(number);
+        }
+        switch (dial) {
+        case TDialUpLink::DialResult::AlreadyConnected:
+            Log(30, QStringLiteral("Internet Dial Already Connection: ") + QString::number(number));
+            break;
+        case TDialUpLink::DialResult::Dialled:
+            Log(30, QStringLiteral("Internet Dial OK: ") + QString::number(number));
+            break;
+        case TDialUpLink::DialResult::Failed:
+            Log(30, QStringLiteral("Internet Dial Not OK: ") + QString::number(number));
+            continue;
+        }
+
+        QString line = QStringLiteral("Online ");
+        if (!Dialling()) {
+            line += QStringLiteral(" Direct");
+        } else {
+            int bits = 0;
+            if (m_cycle.link->IsConnected(bits)) {
+                if (bits & 1)
+                    line += QStringLiteral(" Modem");
+                if (bits & 2)
+                    line += QStringLiteral(" Lan");
+                if (bits & 4)
+                    line += QStringLiteral(" Proxy");
+                if (bits & 8)
+                    line += QStringLiteral(" Modem busy");
+            } else {
+                Log(30, line + QStringLiteral(" <Undefined>"));
+                m_cycle.link->OfferHangUp();
+                continue;
+            }
+        }
+        Log(30, line);
+
+        m_currentFolderCode = 0;
+        m_currentFolder.clear();
+        m_remoteRoot.clear();
+        if (m_cycle.proxyHost.isEmpty() ||
+            m_cycle.proxyHost.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0) {
+            m_cycle.proxyHost.clear();
+            m_cycle.proxyUser.clear();
+            m_cycle.proxyPassword.clear();
+            m_cycle.proxyPort = 0;
+            m_cycle.proxyType = 0;
+        }
+        ftp::ConnectionSettings settings;
+        settings.host = server.host;
+        settings.port = server.port;
+        settings.user = m_cycle.login.user;
+        settings.password = m_cycle.login.password;
+        settings.passive = m_cycle.passive;
+        settings.proxyType = m_cycle.proxyType;
+        settings.proxyHost = m_cycle.proxyHost;
+        settings.proxyPort = m_cycle.proxyPort;
+        settings.proxyUser = m_cycle.proxyUser;
+        settings.proxyPassword = m_cycle.proxyPassword;
+        settings.connectTimeoutMs = 10000;
+        const ftp::Result login = m_ftp.login(settings);
+        if (!login.ok) {
+            Log(0, QStringLiteral("Fout : ") + login.error);
+            m_connectTries = 5;
+            if (Dialling())
+                m_cycle.link->OfferHangUp();
+            continue;
+        }
+        m_remoteRoot = m_ftp.loginFolder();
+        if (!m_remoteRoot.endsWith(u'/'))
+            m_remoteRoot += u'/';
+        m_currentFolder = m_remoteRoot;
+        m_lastActivity = Now();
+        Log(0, QStringLiteral("Verbinding met Corvell om ") +
+                   FormatDateTime(QStringLiteral("hh:nn:ss"), m_lastActivity));
+        connected = true;
+    }
+    if (connected) {
+        PostToOwner(WM_COMM_STATE, kCommConnected);
+        return ConnectResult::Connected;
+    }
+    return Terminated() ? ConnectResult::Terminated : ConnectResult::Failed;
+}
+
+void TFtpCommThread::ProcessQueue()
+{
+    Log(30, QStringLiteral("ProcessQueue"));
+    m_folders = RemoteFolderFlags{};
+    FreeEntries(m_listing);
+    ListDirectory(m_remoteRoot, true, QString());
+    Log(30, QStringLiteral("Begin List Done..."));
+    if (HasRemoteFolder(QStringLiteral("text/"))) {
+        m_folders.text = true;
+        Log(30, QStringLiteral("Text  Dir present"));
+    }
+    if (HasRemoteFolder(QStringLiteral("table/"))) {
+        m_folders.table = true;
+        Log(30, QStringLiteral("Table Dir present"));
+    }
+    if (HasRemoteFolder(QStringLiteral("obs/"))) {
+        m_folders.observations = true;
+        Log(30, QStringLiteral("Obs   Dir present"));
+    }
+    if (HasRemoteFolder(QStringLiteral("eps/"))) {
+        m_folders.eps = true;
+        Log(30, QStringLiteral("Eps   Dir present"));
+    }
+    FreeEntries(m_listing);
+    m_fetchedNames.clear();
+
+    TLinkedList<FileInfo> &queue = Requests();
+    while (!Terminated() && !m_abort) {
+        std::unique_ptr<FileInfo> request(queue.DeleteAt(0));
+        if (!request)
+            break;
+        request->name = request->name.toLower();
+        GetFile(*request);
+        FreeEntries(m_downloads);
+    }
+}
+
+void TFtpCommThread::ListDirectory(const QString &folder, bool changeFolder, const QString &mask)
+{
+    if (!m_ftp.connected())
+        return;
+    PostToOwner(WM_COMM_BUSY, kCommListing);
+    if (changeFolder)
+        m_currentFolder = folder;
+    QString error;
+    const std::optional<QByteArray> reply = m_ftp.list(m_currentFolder, &error);
+    if (!reply) {
+        Log(0, QStringLiteral("Fout : ") + error);
+        return;
+    }
+    const DateTimeParts today = DecodeDateTime(Now());
+    const ftplisting::Listing listing =
+        ftplisting::read(*reply, {today.year, today.month, today.day});
+    for (const QByteArray &line : listing.unreadable)
+        Log(30, QStringLiteral("Regel niet gelezen: ") + QString::fromLatin1(line));
+    for (const ftplisting::Entry &entry : listing.entries) {
+        if (entry.name.isEmpty() || entry.name == u'.' || entry.name == QLatin1String(".."))
+            continue;
+        if (!entry.directory && !mask.isEmpty() && !files::wildcardMatch(mask, entry.name))
+            continue;
+        // The name becomes a local file: only a plain name inside the work folder.
+        if (!files::isPlainFileName(entry.name) || hasControlCharacter(entry.name) ||
+            entry.name.size() > FileInfo::kMaxName) {
+            Log(30, QStringLiteral("Naam overgeslagen: ") + entry.name);
+            continue;
+        }
+        if (entry.name.startsWith(u'.'))
+            continue;
+        const QString lower = entry.name.toLower();
+        const bool twin = std::any_of(m_listing.begin(), m_listing.end(),
+                                      [&](const FileInfo *f) { return f->name == lower; });
+        if (twin) {
+            Log(30, QStringLiteral("Dubbele naam overgeslagen: ") + entry.name);
+            continue;
+        }
+        const std::optional<double> local =
+            EncodeDateTime(entry.year, entry.month, entry.day, entry.hour, entry.minute, 0, 0);
+        if (!local) {
+            Log(30, QStringLiteral("Regel niet gelezen: ") + entry.name);
+            continue;
+        }
+        auto *info = new FileInfo;
+        info->setName(lower);
+        info->remoteName = entry.rawName;
+        info->size = entry.size;
+        info->modified = DateTimeToFileTime(*local);
+        info->directory = entry.directory;
+        m_listing.push_back(info);
+    }
+}
+
+bool TFtpCommThread::HasRemoteFolder(const QString &name) const
+{
+    QString wanted = name;
+    if (wanted.endsWith(u'/'))
+        wanted.chop(1);
+    wanted = wanted.toLower();
+    return std::any_of(m_listing.begin(), m_listing.end(),
+                       [&](const FileInfo *f) { return f->directory && f->name == wanted; });
+}
+
+bool TFtpCommThread::MakeDirList(const QString &wanted)
+{
+    Log(30, QStringLiteral("Make Dir List ") + wanted);
+    const RemoteFolder folder = RemoteFolderOf(wanted);
+    FreeEntries(m_listing);
+    if (!m_ftp.connected())
+        return false;
+    if (folder.code != m_currentFolderCode) {
+        m_currentFolderCode = folder.code;
+        m_currentFolder = m_remoteRoot + folder.folder;
+        if (!m_currentFolder.endsWith(u'/'))
+            m_currentFolder += u'/';
+    }
+    ListDirectory(QString(), false, wanted);
+    // Folders are no files to fetch.
+    std::erase_if(m_listing, [](FileInfo *f) {
+        if (!f->directory)
+            return false;
+        delete f;
+        return true;
+    });
+    Log(30, QStringLiteral("List Done of :") + wanted + QStringLiteral("   Count :") +
+                QString::number(m_listing.size()));
+    return !m_listing.empty();
+}
+
+void TFtpCommThread::GetFile(const FileInfo &request)
+{
+    QString wanted = request.name;
+    m_lastActivity = Now();
+    double t = m_lastActivity;
+    if (request.hourStep != 0) {
+        t = TruncToHourStep(t, request.hourStep).value_or(t);
+        wanted = ExpandDateFields(request.name, t);
+    }
+    Log(30, QStringLiteral("GetFile ") + request.name);
+    FreeEntries(m_downloads);
+
+    const QString work = WorkFolder();
+    bool present = false;
+    bool received = false;
+    // Without a time step there is no earlier slot to look in.
+    const int rounds = request.hourStep == 0 ? std::min(request.rounds, 1) : request.rounds;
+    for (int attempt = 0; attempt < rounds && !Terminated() && !m_abort;) {
+        ++attempt;
+        present = false;
+        if (MakeDirList(wanted)) {
+            for (const FileInfo *entry : m_listing) {
+                if (Terminated() || m_abort)
+                    break;
+                const QFileInfo local(work + u'/' + entry->name);
+                if (!local.exists()) {
+                    m_downloads.push_back(new FileInfo(*entry));
+                    Log(30, QStringLiteral("Adding new: ") + entry->name);
+                } else if ((local.size() & 0xffffffff) == (entry->size & 0xffffffff) &&
+                           CompareFileTimes(fileTimeOf(local.lastModified()), entry->modified) ==
+                               0) {
+                    Log(0, QStringLiteral("Bestand al aanwezig: ") + entry->name);
+                    present = true;
+                } else {
+                    m_downloads.push_back(new FileInfo(*entry));
+                    Log(30, QStringLiteral("Adding res: ") + entry->name);
+                }
+            }
+        }
+        if (attempt < rounds && m_downloads.empty() && !present) {
+            t = TruncToHourStep(AddHours(t, -1), request.hourStep).value_or(t);
+            wanted = ExpandDateFields(request.name, t);
+        } else {
+            attempt = rounds;
+        }
+        if (!m_ftp.connected())
+            m_abort = true;
+    }
+
+    for (const FileInfo *entry : m_downloads) {
+        if (Terminated() || m_abort)
+            break;
+        Log(0, QStringLiteral("Bestand ophalen: ") + entry->name);
+        if (m_ftp.connected()) {
+            const QString localPath = work + u'/' + entry->name;
+            QString error;
+            if (Download(*entry, localPath, &error)) {
+                Log(0, QStringLiteral("Bestand ontvangen: ") + entry->name);
+                m_fetchedNames << entry->name;
+                present = true;
+                received = true;
+            } else {
+                Log(0, QStringLiteral("Fout : ") + error);
+                Log(0, QStringLiteral("Fout bij het ontvangen van bestand: ") + entry->name);
+            }
+        }
+        m_expectedSize = 0;
+        PostToOwner(WM_COMM_PROGRESS, 0);
+        if (!m_ftp.connected())
+            m_abort = true;
+    }
+    if (!present && !received && !m_abort)
+        Log(0, QStringLiteral("Bestand niet aanwezig: ") + request.name);
+}
+
+bool TFtpCommThread::Download(const FileInfo &entry, const QString &localPath, QString *error)
+{
+    PostToOwner(WM_COMM_PROGRESS, 0);
+    m_expectedSize = entry.size;
+    const QString work = WorkFolder();
+    // Received into a hidden file; only a complete one gets the final name.
+    QFile part(work + u'/' + partName(entry.name));
+    if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = part.errorString() + QStringLiteral(": ") + part.fileName();
+        return false;
+    }
+    const ftp::Result got = m_ftp.retrieve(m_currentFolder, entry.remoteName, part);
+    part.close();
+    if (!got.ok || part.size() != entry.size) {
+        *error = got.ok ? QStringLiteral("Fout bij het ontvangen van bestand: ") : got.error;
+        part.remove();
+        return false;
+    }
+    const bool stamped =
+        part.open(QIODevice::ReadWrite) &&
+        part.setFileTime(dateTimeOf(entry.modified), QFileDevice::FileModificationTime);
+    part.close();
+    QFile::remove(localPath);
+    if (!part.rename(localPath)) {
+        *error = part.errorString() + QStringLiteral(": ") + localPath;
+        part.remove();
+        return false;
+    }
+    Log(30, (stamped ? QStringLiteral("Setting file time of ")
+                     : QStringLiteral("Error Setting file time of ")) +
+                localPath);
+    return true;
+}
+
+void TFtpCommThread::Disconnect()
+{
+    if (m_ftp.connected())
+        m_ftp.quit();
+    if (Dialling())
+        m_cycle.link->OfferHangUp();
+}
+
+void TFtpCommThread::OnLogReceived(const QString &line)
+{
+    Log(30, QStringLiteral("<<-- ") + line);
+}
+
+void TFtpCommThread::OnLogSent(const QString &line)
+{
+    Log(30, QStringLiteral(">>-- ") + ftp::FtpClient::maskedSentLine(line));
+}
+
+void TFtpCommThread::OnFtpStatus(const QString &text)
+{
+    if (!text.isEmpty())
+        Log(20, text);
+}
+
+void TFtpCommThread::OnFtpWork(std::int64_t bytes)
+{
+    PostToOwner(WM_COMM_PROGRESS, m_expectedSize >= 1 ? int(bytes * 100 / m_expectedSize) : 0);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "mainwindow/TBaseCommThread.h"
+#include "mainwindow/TCommDataKind.h"
+#include "platform/ftp/FtpClient.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class TDialUpLink;
+
+// The fetch channel over FTP: per wake it logs in to the provider's server, finds every
+// requested file, downloads what is new into the work folder with the listing's time, logs
+// out and hands the files to the import.
+class TFtpCommThread : public TBaseCommThread
+{
+public:
+    // The server setting, "host" or "host:port".
+    struct ServerAddress
+    {
+        QString host;
+        int port = 21;
+        QString error; // the "Fout : ..." line when the value is unusable
+    };
+    static ServerAddress ParseServer(const QString &value);
+
+    static constexpr int kPort = 21;
+
+    // Starts the thread.
+    TFtpCommThread(QObject *owner, TNimbarDbModule *target);
+    ~TFtpCommThread() override;
+
+    // Main thread, before the wake; a cycle reads them once, at its start.
+    void SetPassive(bool passive);
+    void SetProxy(const QString &host, const QString &user, const QString &password, int port,
+                  int type);
+    void ClearProxy();
+    // The dial-up window's link; none, or a direct connection, never dials.
+    void SetDirectConnection(bool direct, TDialUpLink *link = nullptr);
+
+    // The remote folder and code of a name's kind, from the folder flags of the last run.
+    RemoteFolder RemoteFolderOf(const QString &name) const;
+
+    enum class ConnectResult { Terminated, Failed, Connected };
+
+protected:
+    QString ChannelName() const override { return QStringLiteral("internettoegang (ftp)"); }
+    void FetchRequests() override;
+    void CycleStarting() override;
+
+private:
+    struct Snapshot
+    {
+        LoginData login;
+        bool passive = false;
+        QString proxyHost, proxyUser, proxyPassword;
+        int proxyPort = 0;
+        int proxyType = 0;
+        bool direct = true;
+        TDialUpLink *link = nullptr;
+    };
+
+    ConnectResult Connect();
+    void ProcessQueue();
+    void ListDirectory(const QString &folder, bool changeFolder, const QString &mask);
+    bool HasRemoteFolder(const QString &name) const;
+    bool MakeDirList(const QString &wanted);
+    void GetFile(const FileInfo &request);
+    bool Download(const FileInfo &entry, const QString &localPath, QString *error);
+    void Disconnect();
+    bool Dialling() const { return m_cycle.link && !m_cycle.direct; }
+
+    void OnLogReceived(const QString &line);
+    void OnLogSent(const QString &line);
+    void OnFtpStatus(const QString &text);
+    void OnFtpWork(std::int64_t bytes);
+
+    ftp::FtpClient m_ftp;
+    mutable std::mutex m_settingsLock;
+    Snapshot m_settings;
+    // The settings of the running cycle.
+    Snapshot m_cycle;
+    int m_currentFolderCode = 0;
+    QString m_currentFolder;
+    std::int64_t m_expectedSize = 0;
+    RemoteFolderFlags m_folders;
+};

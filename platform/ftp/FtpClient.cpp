@@ -1,0 +1,355 @@
+#include "platform/ftp/FtpClient.h"
+
+#include <QIODevice>
+#include <QStringList>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace ftp {
+
+namespace {
+
+// A hostile server could answer LIST without end.
+constexpr qsizetype kMaxListing = 64 * 1024 * 1024;
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QString hostInUrl(const QString &host)
+{
+    return host.contains(u':') ? u'[' + host + u']' : host;
+}
+
+// The folder of a "257" reply: a quoted name with doubled quotes, or the first absolute word.
+QString pwdFolder(const QString &reply)
+{
+    const QString rest = reply.mid(4);
+    if (rest.startsWith(u'"')) {
+        QString folder;
+        for (qsizetype i = 1; i < rest.size(); ++i) {
+            if (rest[i] == u'"') {
+                if (i + 1 < rest.size() && rest[i + 1] == u'"') {
+                    folder += u'"';
+                    ++i;
+                    continue;
+                }
+                return folder;
+            }
+            folder += rest[i];
+        }
+        return QString();
+    }
+    const QString word = rest.section(u' ', 0, 0);
+    return word.startsWith(u'/') ? word : QString();
+}
+
+} // namespace
+
+struct FtpClient::Handle
+{
+    CURL *curl = nullptr;
+    curl_slist *quote = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+
+    ~Handle()
+    {
+        if (curl)
+            curl_easy_cleanup(curl);
+        curl_slist_free_all(quote);
+    }
+};
+
+struct FtpCallbacks
+{
+    static int debug(CURL *, curl_infotype type, char *data, size_t size, void *user)
+    {
+        static_cast<FtpClient *>(user)->onDebug(int(type), data, size);
+        return 0;
+    }
+    static int progress(void *user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t)
+    {
+        return static_cast<FtpClient *>(user)->onProgress(std::int64_t(now));
+    }
+    static size_t write(char *data, size_t, size_t size, void *user)
+    {
+        auto *client = static_cast<FtpClient *>(user);
+        if (client->m_buffer) {
+            if (client->m_buffer->size() + qsizetype(size) > kMaxListing)
+                return 0;
+            client->m_buffer->append(data, qsizetype(size));
+            return size;
+        }
+        if (client->m_sink) {
+            const qint64 written = client->m_sink->write(data, qint64(size));
+            return written < 0 ? 0 : size_t(written);
+        }
+        return 0;
+    }
+};
+
+FtpClient::FtpClient()
+{
+    globalInit();
+}
+
+FtpClient::~FtpClient()
+{
+    quit();
+}
+
+void FtpClient::setObserver(Observer observer)
+{
+    m_observer = std::move(observer);
+}
+
+void FtpClient::setCancelCheck(std::function<bool()> cancelled)
+{
+    m_cancelled = std::move(cancelled);
+}
+
+QString FtpClient::maskedSentLine(const QString &line)
+{
+    if (line.left(5).compare(QLatin1String("PASS "), Qt::CaseInsensitive) == 0)
+        return QString::fromLatin1(kPasswordMask);
+    return line;
+}
+
+QByteArray FtpClient::urlPath(const QString &folder, const QByteArray &name)
+{
+    QStringList parts = folder.split(u'/');
+    QByteArray path;
+    if (!parts.isEmpty() && parts.first().isEmpty()) {
+        // An absolute folder: libcurl takes a leading "%2F" as the root.
+        path = "%2F";
+        parts.removeFirst();
+    }
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            path += '/';
+        path += QUrl::toPercentEncoding(parts[i]);
+    }
+    if (!path.isEmpty() && !path.endsWith('/') && path != "%2F")
+        path += '/';
+    return path + name.toPercentEncoding();
+}
+
+void FtpClient::reset()
+{
+    m_handle.reset();
+    m_connected = false;
+}
+
+Result FtpClient::login(const ConnectionSettings &settings)
+{
+    quit();
+    m_settings = settings;
+    m_loginFolder.clear();
+    m_lastPwdReply.clear();
+
+    const auto type = ProxyType(settings.proxyType);
+    const bool proxied = settings.proxyType != 0;
+    if (settings.proxyType < 0 || settings.proxyType > 5)
+        return {false, QStringLiteral("proxy type %1 is not supported").arg(settings.proxyType)};
+    if (proxied && settings.proxyHost.isEmpty())
+        return {false, QStringLiteral("no proxy host")};
+
+    m_handle = std::make_unique<Handle>();
+    m_handle->curl = curl_easy_init();
+    CURL *c = m_handle->curl;
+    if (!c)
+        return {false, QStringLiteral("cannot start libcurl")};
+
+    // Protocol lines go to the debug callback only; nothing reaches the standard output.
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &FtpCallbacks::debug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &FtpCallbacks::progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &FtpCallbacks::write);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_handle->error);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeoutMs));
+    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    // The host of a PASV reply may be anyone's; the data connection goes to the server's.
+    curl_easy_setopt(c, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    curl_easy_setopt(c, CURLOPT_FTP_USE_EPRT, 0L);
+    curl_easy_setopt(c, CURLOPT_FTPPORT, settings.passive ? nullptr : "-");
+
+    QString user = settings.user;
+    QString password = settings.password;
+    QStringList after;
+    const QString serverName =
+        settings.port == 21 ? settings.host : settings.host + u':' + QString::number(settings.port);
+    switch (type) {
+    case ProxyType::None:
+        break;
+    case ProxyType::UserPass:
+        user = settings.user + u'@' + settings.proxyUser + u'@' + serverName;
+        if (!settings.proxyPassword.isEmpty())
+            password = settings.password + u'@' + settings.proxyPassword;
+        break;
+    case ProxyType::Site:
+    case ProxyType::Open:
+        after << (type == ProxyType::Site ? QStringLiteral("SITE ") : QStringLiteral("OPEN ")) +
+                     serverName;
+        [[fallthrough]];
+    case ProxyType::UserSite:
+    case ProxyType::Transparent:
+        user = settings.proxyUser;
+        password = settings.proxyPassword;
+        after << QStringLiteral("USER ") + settings.user;
+        if (!settings.password.isEmpty())
+            after << QStringLiteral("PASS ") + settings.password;
+        after << QStringLiteral("PWD");
+        break;
+    }
+    for (const QString &command : std::as_const(after))
+        m_handle->quote = curl_slist_append(m_handle->quote, command.toUtf8().constData());
+    curl_easy_setopt(c, CURLOPT_QUOTE, m_handle->quote);
+    const QByteArray userBytes = user.toUtf8(), passwordBytes = password.toUtf8();
+    curl_easy_setopt(c, CURLOPT_USERNAME, userBytes.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, passwordBytes.constData());
+
+    const Result done = perform(QByteArray(), true);
+    // Later operations send only their own commands.
+    curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
+    if (!done.ok) {
+        reset();
+        return done;
+    }
+    m_loginFolder = pwdFolder(m_lastPwdReply);
+    if (m_loginFolder.isEmpty()) {
+        char *entry = nullptr;
+        if (curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
+            m_loginFolder = QString::fromUtf8(entry);
+    }
+    if (m_loginFolder.isEmpty())
+        m_loginFolder = QStringLiteral("/");
+    return done;
+}
+
+std::optional<QByteArray> FtpClient::list(const QString &folder, QString *error)
+{
+    if (!m_connected) {
+        if (error)
+            *error = QStringLiteral("not connected");
+        return std::nullopt;
+    }
+    QByteArray reply;
+    m_buffer = &reply;
+    curl_easy_setopt(m_handle->curl, CURLOPT_TRANSFERTEXT, 1L);
+    const Result done = perform(urlPath(folder, QByteArray()), false);
+    m_buffer = nullptr;
+    if (!done.ok) {
+        if (error)
+            *error = done.error;
+        return std::nullopt;
+    }
+    return reply;
+}
+
+Result FtpClient::retrieve(const QString &folder, const QByteArray &name, QIODevice &out)
+{
+    if (!m_connected)
+        return {false, QStringLiteral("not connected")};
+    m_sink = &out;
+    m_reportedBytes = 0;
+    curl_easy_setopt(m_handle->curl, CURLOPT_TRANSFERTEXT, 0L);
+    const Result done = perform(urlPath(folder, name), false);
+    m_sink = nullptr;
+    return done;
+}
+
+void FtpClient::quit()
+{
+    // libcurl sends QUIT when it closes a connection it still holds.
+    reset();
+}
+
+Result FtpClient::perform(const QByteArray &path, bool bodyless)
+{
+    CURL *c = m_handle->curl;
+    const QByteArray url =
+        "ftp://" +
+        hostInUrl(m_settings.proxyType != 0 ? m_settings.proxyHost : m_settings.host).toUtf8() +
+        ':' +
+        QByteArray::number(m_settings.proxyType != 0 ? m_settings.proxyPort : m_settings.port) +
+        '/' + path;
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_NOBODY, bodyless ? 1L : 0L);
+    m_handle->error[0] = 0;
+    m_incoming.clear();
+    const CURLcode code = curl_easy_perform(c);
+
+    // Whether libcurl kept the control connection for the next operation.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    m_connected = curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+                  socket != CURL_SOCKET_BAD;
+    if (code == CURLE_OK)
+        return {true, QString()};
+    QString message = QString::fromUtf8(curl_easy_strerror(code));
+    if (m_handle->error[0])
+        message += QStringLiteral(": ") + QString::fromUtf8(m_handle->error).trimmed();
+    return {false, message};
+}
+
+void FtpClient::onDebug(int type, const char *data, size_t size)
+{
+    const auto infoType = curl_infotype(type);
+    if (infoType != CURLINFO_TEXT && infoType != CURLINFO_HEADER_IN &&
+        infoType != CURLINFO_HEADER_OUT)
+        return;
+    // A callback may hold part of a line, or several.
+    if (infoType != m_incomingType)
+        m_incoming.clear();
+    m_incomingType = type;
+    m_incoming.append(data, qsizetype(size));
+    qsizetype end;
+    while ((end = m_incoming.indexOf('\n')) >= 0) {
+        QByteArray raw = m_incoming.left(end);
+        m_incoming.remove(0, end + 1);
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        const QString line = QString::fromUtf8(raw);
+        if (infoType == CURLINFO_HEADER_OUT) {
+            if (m_observer.sent)
+                m_observer.sent(maskedSentLine(line));
+        } else if (infoType == CURLINFO_HEADER_IN) {
+            if (line.startsWith(QLatin1String("257")))
+                m_lastPwdReply = line;
+            if (m_observer.received)
+                m_observer.received(line);
+        } else if (m_observer.status && !line.isEmpty()) {
+            m_observer.status(line);
+        }
+    }
+    // A text without a line end is a whole message too.
+    if (infoType == CURLINFO_TEXT && !m_incoming.isEmpty()) {
+        if (m_observer.status)
+            m_observer.status(QString::fromUtf8(m_incoming));
+        m_incoming.clear();
+    }
+}
+
+int FtpClient::onProgress(std::int64_t now)
+{
+    if (m_cancelled && m_cancelled())
+        return 1;
+    if (m_sink && now > m_reportedBytes) {
+        m_reportedBytes = now;
+        if (m_observer.work)
+            m_observer.work(now);
+    }
+    return 0;
+}
+
+} // namespace ftp

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QIODevice;
+
+namespace ftp {
+
+// The login sequences a proxy may need; 0 is a direct connection to the server.
+enum class ProxyType : int {
+    None = 0,
+    // Proxy user and password, then the server's user and password.
+    UserSite = 1,
+    // Proxy user and password, SITE host, then the server's user and password.
+    Site = 2,
+    // Proxy user and password, OPEN host, then the server's user and password.
+    Open = 3,
+    // USER user@proxyuser@host, PASS password@proxypassword (or PASS password).
+    UserPass = 4,
+    // As UserSite.
+    Transparent = 5,
+};
+
+struct ConnectionSettings
+{
+    QString host;
+    int port = 21;
+    QString user;
+    QString password;
+    bool passive = true;
+    int proxyType = 0;
+    QString proxyHost;
+    int proxyPort = 0;
+    QString proxyUser;
+    QString proxyPassword;
+    int connectTimeoutMs = 10000;
+};
+
+struct Result
+{
+    bool ok = false;
+    QString error;
+};
+
+// One FTP control connection on libcurl, used by one thread. Each operation blocks until it
+// is done; the cancel check is asked while it runs, and a true answer breaks it off.
+class FtpClient
+{
+public:
+    struct Observer
+    {
+        // Protocol lines without their line end; a sent PASS line arrives masked.
+        std::function<void(const QString &)> sent;
+        std::function<void(const QString &)> received;
+        std::function<void(const QString &)> status;
+        // Bytes of the current download so far, only when the count grew.
+        std::function<void(std::int64_t)> work;
+    };
+
+    static constexpr const char *kPasswordMask = "PASS ********";
+
+    FtpClient();
+    ~FtpClient();
+    FtpClient(const FtpClient &) = delete;
+    FtpClient &operator=(const FtpClient &) = delete;
+
+    void setObserver(Observer observer);
+    // Asked from inside libcurl's progress callback; may read flags other threads set.
+    void setCancelCheck(std::function<bool()> cancelled);
+
+    // Connects and logs in; the login folder (PWD) is then loginFolder(). A proxy type the
+    // layer cannot build fails here, without a connection.
+    Result login(const ConnectionSettings &settings);
+    bool connected() const { return m_connected; }
+    QString loginFolder() const { return m_loginFolder; }
+
+    // The LIST reply of an absolute folder ("/" or "/data/text/").
+    std::optional<QByteArray> list(const QString &folder, QString *error);
+    // Downloads folder + name (the name's bytes as listed) in binary into out.
+    Result retrieve(const QString &folder, const QByteArray &name, QIODevice &out);
+    // QUIT and close; safe when not connected.
+    void quit();
+
+    // A sent line as it may be logged: "PASS " lines, in any case, lose their argument.
+    static QString maskedSentLine(const QString &line);
+    // The URL path of an absolute folder and a name, percent-encoded, absolute for libcurl.
+    static QByteArray urlPath(const QString &folder, const QByteArray &name);
+
+private:
+    struct Handle;
+    Result perform(const QByteArray &path, bool bodyless);
+    void onDebug(int type, const char *data, size_t size);
+    int onProgress(std::int64_t now);
+    void reset();
+
+    std::unique_ptr<Handle> m_handle;
+    Observer m_observer;
+    std::function<bool()> m_cancelled;
+    ConnectionSettings m_settings;
+    bool m_connected = false;
+    QString m_loginFolder;
+    QString m_lastPwdReply;
+    std::int64_t m_reportedBytes = 0;
+    QIODevice *m_sink = nullptr;
+    QByteArray *m_buffer = nullptr;
+    QByteArray m_incoming;
+    int m_incomingType = -1;
+
+    friend struct FtpCallbacks;
+};
+
+} // namespace ftp

@@ -1,0 +1,647 @@
+#include "core/DataKind.h"
+#include "core/DateTimeHelpers.h"
+#include "core/TNbDbShareMod.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "mainwindow/TFtpCommThread.h"
+#include "tests/core/DatabaseTestSupport.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/mainwindow/RecordingOwner.h"
+#include "tests/support/Canary.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/PeerProcess.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
+
+namespace {
+
+using testsupport::PeerProcess;
+
+const double kNow = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
+
+struct WorkFolderEvents
+{
+    QStringList movedIn;        // names that arrived by a rename
+    QStringList createdVisible; // names other than hidden ones that were created in place
+};
+
+// What became of a folder's names while a cycle ran, from the kernel's own account.
+class WorkFolderWatch
+{
+public:
+    explicit WorkFolderWatch(const QString &folder)
+    {
+        m_fd = inotify_init1(IN_NONBLOCK);
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~WorkFolderWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    WorkFolderEvents events()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (int i = 0; i < 1000 && m_fd >= 0; ++i) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const QString name = QFile::decodeName(event->len ? event->name : "");
+                if (event->mask & IN_MOVED_TO)
+                    m_events.movedIn << name;
+                else if ((event->mask & IN_CREATE) && !name.startsWith('.'))
+                    m_events.createdVisible << name;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        return m_events;
+    }
+
+private:
+    int m_fd = -1;
+    WorkFolderEvents m_events;
+};
+
+class FtpChannel : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ::setenv("TZ", "Europe/Amsterdam", 1);
+        ::tzset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const QString &folder : {data(), work(), root()})
+            ASSERT_TRUE(QDir().mkpath(folder));
+        module = std::make_unique<TNimbarDbModule>(data(), dir.path(), "NimbdAkt");
+        ASSERT_TRUE(module->CreateDatabase(data()).ok());
+        module->OpenDatabase(data(), "NimbdAkt");
+        module->SetSysInfo(&sysInfo);
+    }
+
+    void TearDown() override
+    {
+        if (channel)
+            channel->Stop();
+        channel.reset();
+        owner.deliver();
+    }
+
+    QString data() const { return dir.filePath("data"); }
+    QString work() const { return dir.filePath("TmpData"); }
+    QString root() const { return dir.filePath("server"); }
+
+    void startServer(const QStringList &extra = {})
+    {
+        ASSERT_TRUE(server.start(PeerProcess::script("ftp_server.py"),
+                                 QStringList{"--root", root(), "--user",
+                                             QString("boer:") + canary::kFtpPassword, "--commands",
+                                             "--quiet"} +
+                                     extra))
+            << server.error().toStdString();
+        makeChannel(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    }
+
+    void startFaults(const QString &scenario)
+    {
+        ASSERT_TRUE(server.start(PeerProcess::script("ftp_faults.py"), {scenario}))
+            << server.error().toStdString();
+        makeChannel(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    }
+
+    void makeChannel(const QString &host)
+    {
+        channel = std::make_unique<TFtpCommThread>(&owner, module.get());
+        channel->SetDebugLevel(50);
+        channel->SetWorkFolder(work());
+        channel->SetLogin("boer", canary::kFtpPassword, host);
+        channel->SetPassive(true);
+    }
+
+    void request(const QString &name, int hourStep = 0, int rounds = 1)
+    {
+        auto *info = new FileInfo;
+        info->setName(name);
+        info->hourStep = hourStep;
+        info->rounds = rounds;
+        channel->Requests().PushBack(info);
+    }
+
+    // One cycle, up to the end of its import.
+    void runCycle(int timeoutMs = 60000)
+    {
+        const auto ended = [this] {
+            return owner.lines(0)
+                .filter(QRegularExpression("^(Geen bestanden opgehaald|Klaar "
+                                           "met ophalen en verwerken)$"))
+                .size();
+        };
+        const qsizetype before = ended();
+        channel->Wake();
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                owner.deliver();
+                return ended() > before;
+            },
+            timeoutMs))
+            << owner.lines().join('\n').toStdString();
+    }
+
+    // The commands the server read, by verb.
+    QStringList verbs()
+    {
+        QStringList out;
+        for (const QString &line : server.lines()) {
+            if (line.startsWith("CMD "))
+                out << line.mid(4).section(' ', 0, 0).toUpper();
+        }
+        return out;
+    }
+    QStringList commandLines()
+    {
+        QStringList out;
+        for (const QString &line : server.lines()) {
+            if (line.startsWith("CMD "))
+                out << line.mid(4);
+        }
+        return out;
+    }
+    QStringList filesIn(const QString &folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    // A provider archive on the server with a time of an hour ago, to the minute (the import
+    // removes fetched archives older than a day).
+    QDateTime putArchive(const QString &folder, const QString &name,
+                         QList<ProviderDataSet::Item> items)
+    {
+        QString error;
+        EXPECT_TRUE(QDir().mkpath(root() + folder));
+        ProviderDataSet::writeArchives({{name, items, {}}}, root() + folder, &error);
+        EXPECT_EQ(error, "");
+        QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        when.setTime(QTime(when.time().hour(), when.time().minute()));
+        QFile file(root() + folder + "/" + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+        return when;
+    }
+
+    QTemporaryDir dir;
+    TSysInfo sysInfo{[] { return kNow; }};
+    BoxRecorder boxes;
+    RecordingOwner owner;
+    PeerProcess server;
+    std::unique_ptr<TNimbarDbModule> module;
+    std::unique_ptr<TFtpCommThread> channel;
+};
+
+TEST_F(FtpChannel, TheFirstCycleFetchesAndImportsTheSecondFindsTheFilePresent)
+{
+    const ProviderDataSet::Item item = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    const QDateTime listed = putArchive("/text", "Wk0108aa.zip", {item});
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    request("Wk0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+
+    const QStringList first = verbs();
+    QStringList wanted{"USER", "PASS", "PWD", "LIST", "LIST", "RETR", "QUIT"};
+    QStringList seen;
+    for (const QString &verb : first) {
+        if (wanted.contains(verb))
+            seen << verb;
+    }
+    EXPECT_EQ(seen, wanted) << first.join(' ').toStdString();
+    EXPECT_TRUE(commandLines().contains("RETR Wk0108aa.zip"));
+    // Into text/ before the second listing.
+    const qsizetype secondList = first.lastIndexOf("LIST");
+    EXPECT_GE(first.mid(0, secondList).lastIndexOf("CWD"), first.indexOf("LIST"));
+
+    const QStringList lines = owner.lines();
+    EXPECT_TRUE(lines.contains("Communicatie : internettoegang (ftp) gestart"));
+    EXPECT_TRUE(lines.contains("Text  Dir present"));
+    EXPECT_TRUE(lines.contains("Bestand ontvangen: wk0108aa.zip"));
+    EXPECT_TRUE(lines.contains(">>-- USER boer"));
+    EXPECT_TRUE(lines.contains(">>-- PASS ********"));
+    EXPECT_EQ(lines.filter(canary::kFtpPassword).size(), 0);
+    EXPECT_EQ(
+        lines.filter(QRegularExpression("^Verbinding met Corvell om \\d\\d:\\d\\d:\\d\\d$")).size(),
+        1);
+    EXPECT_EQ(owner.lines(0).filter("Fout").join('\n'), "");
+    EXPECT_EQ(owner.countOf(WM_COMM_STATE, kCommConnected), 1);
+
+    // The local copy carries the listing's time, read as local time.
+    const QFileInfo local(work() + "/wk0108aa.zip");
+    ASSERT_TRUE(local.exists());
+    EXPECT_EQ(local.lastModified(), QDateTime(listed.date(), listed.time(), Qt::LocalTime));
+    Inspect db(data());
+    EXPECT_EQ(db.count(module->TableOfKind(DataKind::ShortTexts)->sqlName()), item.rows);
+    // What the archive held may still be settling; the archive is there, no part file is.
+    EXPECT_EQ(filesIn(work()).filter(QRegularExpression("\\.(zip|part)$")),
+              QStringList{"wk0108aa.zip"});
+
+    const qsizetype retrBefore = verbs().count("RETR");
+    request("Wk0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    EXPECT_TRUE(owner.lines(0).contains("Bestand al aanwezig: wk0108aa.zip"));
+    EXPECT_FALSE(owner.lines(0).contains("Bestand niet aanwezig: wk0108aa.zip"));
+    EXPECT_EQ(verbs().count("RETR"), retrBefore);
+}
+
+TEST_F(FtpChannel, APatternOfThreeWithOnePresentFetchesTwo)
+{
+    QList<QDateTime> times;
+    for (const char *name : {"Wk0108aa.zip", "Wk0109aa.zip", "Wk0110aa.zip"})
+        times << putArchive("", name, {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    // The first is already here, as fetched before.
+    ASSERT_TRUE(QFile::copy(root() + "/Wk0108aa.zip", work() + "/wk0108aa.zip"));
+    {
+        QFile here(work() + "/wk0108aa.zip");
+        ASSERT_TRUE(here.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(here.setFileTime(QDateTime(times[0].date(), times[0].time(), Qt::LocalTime),
+                                     QFileDevice::FileModificationTime));
+    }
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    request("wk????aa.*");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+
+    const QStringList lines = owner.lines(0);
+    EXPECT_EQ(lines.filter("Bestand al aanwezig: ").join('\n'),
+              "Bestand al aanwezig: wk0108aa.zip");
+    EXPECT_EQ(lines.filter("Bestand ontvangen: ").join('\n'),
+              "Bestand ontvangen: wk0109aa.zip\nBestand ontvangen: wk0110aa.zip");
+    EXPECT_EQ(verbs().count("RETR"), 2);
+    // No text/ folder: the files were found in the login folder.
+    EXPECT_FALSE(owner.lines().contains("Text  Dir present"));
+}
+
+// A provider's server tree: each archive in its kind's remote folder.
+void writeProviderTree(const QString &root, const QList<ProviderDataSet::Archive> &archives,
+                       const QDateTime &when)
+{
+    const RemoteFolderFlags all{true, true, true, true};
+    for (const ProviderDataSet::Archive &archive : archives) {
+        const QString folder =
+            root + "/" + CommDataKinds::FolderOf(CommDataKinds::Classify(archive.name), all).folder;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QString error;
+        ProviderDataSet::writeArchives({archive}, folder, &error);
+        ASSERT_EQ(error, "");
+        QFile file(folder + "/" + archive.name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+}
+
+TEST_F(FtpChannel, AWholeFetchImportsEveryRowAndASecondFetchNothing)
+{
+    ProviderDataSet::Shape shape;
+    shape.issueTime = kNow;
+    shape.regions = {1, 2};
+    shape.ensembleMembers = 4;
+    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
+    QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    when.setTime(QTime(when.time().hour(), when.time().minute()));
+    ASSERT_NO_FATAL_FAILURE(writeProviderTree(root(), archives, when));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("common")));
+    TNbDbShareMod share(dir.filePath("common"), dir.path(), "NimbdShare");
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    channel->SetShareModule(&share);
+    const auto requestAll = [&] {
+        for (const ProviderDataSet::Archive &archive : archives)
+            request(archive.name);
+    };
+    requestAll();
+    ASSERT_NO_FATAL_FAILURE(runCycle(180000));
+
+    const QStringList lines = owner.lines(0);
+    EXPECT_EQ(lines.filter("Bestand ontvangen: ").size(), archives.size());
+    EXPECT_EQ(lines.filter("Fout").join('\n'), "");
+    std::map<QString, int> expected;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        for (const ProviderDataSet::Item &item : archive.items) {
+            const QString table = item.dataKind == DataKind::None
+                                      ? QStringLiteral("Eps")
+                                      : module->TableOfKind(item.dataKind)->sqlName();
+            expected[table] += item.rows;
+        }
+    }
+    Inspect db(data());
+    for (const auto &[table, rows] : expected)
+        EXPECT_EQ(db.count(table), rows) << table.toStdString();
+    Inspect shared(dir.filePath("common"));
+    EXPECT_EQ(shared.count("EpsInfo"), 2 * shape.stationsPerRegion + 4 + 1);
+    QStringList archiveNames;
+    for (const ProviderDataSet::Archive &archive : archives)
+        archiveNames << archive.name.toLower();
+    archiveNames.sort();
+    EXPECT_EQ(filesIn(work()).filter(QRegularExpression("\\.(zip|part)$")), archiveNames);
+
+    const qsizetype retrieved = verbs().count("RETR");
+    requestAll();
+    ASSERT_NO_FATAL_FAILURE(runCycle(180000));
+    EXPECT_EQ(verbs().count("RETR"), retrieved);
+    EXPECT_EQ(owner.lines(0).filter("Bestand al aanwezig: ").size(), archives.size());
+    EXPECT_EQ(owner.lines(0).last(), "Geen bestanden opgehaald");
+    Inspect again(data());
+    for (const auto &[table, rows] : expected)
+        EXPECT_EQ(again.count(table), rows) << table.toStdString();
+}
+
+TEST_F(FtpChannel, AnHourStepSearchesTheLatestSlotThenTheOneBefore)
+{
+    putArchive("", "Tk1006aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    // 10 March 13:30: the latest six-hour slot is 12:00, the one before 06:00.
+    channel->SetClock([] { return *EncodeDateTime(2024, 3, 10, 13, 30, 0, 0); });
+    request("Tkdduuaa.zip", 6, 2);
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    const QStringList lines = owner.lines();
+    EXPECT_EQ(lines.filter("Make Dir List ").join('\n'),
+              "Make Dir List tk1012aa.zip\nMake Dir List tk1006aa.zip");
+    EXPECT_TRUE(lines.contains("Bestand ontvangen: tk1006aa.zip"));
+    EXPECT_FALSE(lines.contains("Bestand niet aanwezig: tkdduuaa.zip"));
+}
+
+TEST_F(FtpChannel, ARequestFoundNowhereIsReportedMissing)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    request("Wk0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    EXPECT_TRUE(owner.lines(0).contains("Bestand niet aanwezig: wk0108aa.zip"));
+    EXPECT_EQ(verbs().count("RETR"), 0);
+}
+
+TEST_F(FtpChannel, ALoginFolderBecomesTheRoot)
+{
+    putArchive("/data", "Wk0108aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    ASSERT_NO_FATAL_FAILURE(startServer({"--login-folder", "/data"}));
+    request("Wk0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    EXPECT_TRUE(owner.lines(0).contains("Bestand ontvangen: wk0108aa.zip"));
+    EXPECT_TRUE(commandLines().contains("CWD /data") ||
+                commandLines().filter(QRegularExpression("^CWD /data/?$")).size() > 0)
+        << commandLines().join('|').toStdString();
+}
+
+TEST_F(FtpChannel, AnEmptyQueueConnectsToNothingAndStillImports)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    EXPECT_EQ(verbs(), QStringList());
+    EXPECT_TRUE(owner.lines(0).contains("Geen bestanden opgehaald"));
+    EXPECT_EQ(owner.countOf(WM_COMM_BUSY, kCommCycle), 1);
+}
+
+struct ServerCase
+{
+    const char *label;
+    const char *value;
+    const char *line; // empty: a connection is tried
+};
+
+class ServerSetting : public testing::TestWithParam<ServerCase>
+{
+};
+
+const ServerCase kServers[] = {
+    {"Empty", "", "Fout : FTP-server niet ingesteld"},
+    {"Blank", "  ", "Fout : FTP-server niet ingesteld"},
+    {"PortZero", "host:0", "Fout : ongeldige FTP-server: host:0"},
+    {"PortTooLarge", "host:65536", "Fout : ongeldige FTP-server: host:65536"},
+    {"PortNotANumber", "host:ftp", "Fout : ongeldige FTP-server: host:ftp"},
+    {"NoHost", ":21", "Fout : ongeldige FTP-server: :21"},
+    {"UrlNotAHost", "ftp://host/x", "Fout : ongeldige FTP-server: ftp://host/x"},
+    {"HostOnly", "kdxserver.example", ""},
+    {"HostAndPort", "127.0.0.1:2121", ""},
+};
+
+TEST_P(ServerSetting, IsReadOrRefused)
+{
+    const ServerCase &c = GetParam();
+    const TFtpCommThread::ServerAddress address = TFtpCommThread::ParseServer(c.value);
+    EXPECT_EQ(address.error, QString(c.line));
+    if (QString(c.line).isEmpty()) {
+        EXPECT_EQ(address.port, QString(c.value).contains(':') ? 2121 : 21);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ServerSetting, testing::ValuesIn(kServers),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(FtpChannel, AnUnusableServerSettingMakesNoConnection)
+{
+    makeChannel("host:99999");
+    request("Wk0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    EXPECT_TRUE(owner.lines(0).contains("Fout : ongeldige FTP-server: host:99999"));
+    EXPECT_EQ(owner.countOf(WM_COMM_STATE, kCommConnected), 0);
+}
+
+// What a misbehaving server gets: the lines of the log, and what is left in the work folder.
+struct FaultCase
+{
+    const char *label;
+    const char *scenario;
+    const char *request;
+    QStringList lines;
+    QStringList files;
+    const char *serverSays;
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os)
+{
+    *os << c.scenario;
+}
+
+class FaultyServer : public FtpChannel, public testing::WithParamInterface<FaultCase>
+{
+};
+
+const QString kFailed = "Fout bij het ontvangen van bestand: data.bin";
+
+const FaultCase kFaults[] = {
+    {"Greeting421", "greeting-421", "data.bin", {"Connecting...."}, {}, ""},
+    {"PasvDecoy",
+     "pasv-decoy",
+     "data.bin",
+     {"Bestand ontvangen: data.bin"},
+     {"data.bin"},
+     "DECOY UNTOUCHED"},
+    {"Retr425", "retr-425", "data.bin", {kFailed}, {}, ""},
+    {"HalfThen426", "half-then-426", "data.bin", {kFailed}, {}, ""},
+    {"HalfThen226",
+     "half-then-226",
+     "data.bin",
+     {"Fout : Fout bij het ontvangen van bestand: ", kFailed},
+     {},
+     ""},
+    {"SlowButSteady",
+     "slow-but-steady",
+     "data.bin",
+     {"Bestand ontvangen: data.bin"},
+     {"data.bin"},
+     ""},
+    {"HostileNames",
+     "hostile-names",
+     "*",
+     {"Naam overgeslagen: ../x", "Naam overgeslagen: up\\..\\y", "Naam overgeslagen: a/b",
+      "Fout bij het ontvangen van bestand: ok.bin"},
+     {},
+     ""},
+    {"CaseTwins",
+     "listing-case-twins",
+     "data.bin",
+     {"Dubbele naam overgeslagen: data.BIN", "Bestand ontvangen: data.bin"},
+     {"data.bin"},
+     "CMD RETR Data.bin"},
+    {"BadSize",
+     "listing-bad-size",
+     "*.bin",
+     {"Regel niet gelezen: -rw-r--r--   1 owner    group        1O24O Mar 03 10:15 bad.bin",
+      "Bestand ontvangen: data.bin"},
+     {"data.bin"},
+     ""},
+    {"Pass530", "pass-530", "data.bin", {"Connecting...."}, {}, ""},
+};
+
+TEST_P(FaultyServer, LogsTheFaultAndKeepsNoIncompleteFile)
+{
+    const FaultCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startFaults(c.scenario));
+    WorkFolderWatch watch(work());
+    request(c.request);
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    const QStringList lines = owner.lines();
+    for (const QString &line : c.lines)
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n"
+                                          << lines.join('\n').toStdString();
+    // Final names come only by renaming a complete download; the import then clears them.
+    const WorkFolderEvents events = watch.events();
+    EXPECT_EQ(events.movedIn, c.files) << lines.join(QChar(10)).toStdString();
+    EXPECT_EQ(events.createdVisible, QStringList());
+    // The import leaves only archives; nothing was written beside the work folder.
+    EXPECT_EQ(filesIn(work()), QStringList());
+    EXPECT_EQ(filesIn(dir.path()), QStringList());
+    if (*c.serverSays) {
+        EXPECT_TRUE(server.waitForLine(c.serverSays)) << server.lines().join('\n').toStdString();
+    }
+    if (c.files.isEmpty()) {
+        EXPECT_FALSE(lines.contains("Bestand ontvangen: data.bin"));
+    }
+    // A refused log-in is not tried again.
+    EXPECT_LE(verbs().count("USER"), 1);
+    EXPECT_EQ(lines.filter(canary::kFtpPassword).size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, FaultyServer, testing::ValuesIn(kFaults),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(FtpChannel, AbortFromTheMainThreadEndsAStalledDownload)
+{
+    ASSERT_NO_FATAL_FAILURE(startFaults("stall-after-150"));
+    WorkFolderWatch watch(work());
+    request("data.bin");
+    request("other.bin");
+    channel->Wake();
+    ASSERT_TRUE(server.waitForLine("CMD RETR", 15000));
+    channel->Abort(true);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            owner.deliver();
+            return owner.lines(0).contains("Geen bestanden opgehaald");
+        },
+        15000));
+    EXPECT_TRUE(server.waitForLine("STALL ENDED"));
+    EXPECT_EQ(filesIn(work()), QStringList());
+    EXPECT_EQ(watch.events().movedIn, QStringList());
+    EXPECT_EQ(verbs().count("RETR"), 1);
+    EXPECT_TRUE(owner.lines(0).contains(kFailed));
+    EXPECT_EQ(channel->Requests().Count(), 0);
+}
+
+struct ProxyCase
+{
+    const char *label;
+    int type;
+    QStringList commands;
+};
+
+class ProxyLogin : public FtpChannel, public testing::WithParamInterface<ProxyCase>
+{
+};
+
+const QString kPass = QString("PASS ") + canary::kFtpPassword;
+const QString kProxyPass = QString("PASS ") + canary::kProxyPassword;
+
+const ProxyCase kProxies[] = {
+    {"UserSite", 1, {"USER wacht", kProxyPass, "PWD", "USER boer", kPass, "PWD"}},
+    {"Site",
+     2,
+     {"USER wacht", kProxyPass, "PWD", "SITE kdxserver.example", "USER boer", kPass, "PWD"}},
+    {"Open",
+     3,
+     {"USER wacht", kProxyPass, "PWD", "OPEN kdxserver.example", "USER boer", kPass, "PWD"}},
+    {"UserPass",
+     4,
+     {"USER boer@wacht@kdxserver.example", kPass + "@" + canary::kProxyPassword, "PWD"}},
+    {"Transparent", 5, {"USER wacht", kProxyPass, "PWD", "USER boer", kPass, "PWD"}},
+};
+
+TEST_P(ProxyLogin, SendsTheTypesSequenceToTheProxy)
+{
+    const ProxyCase &c = GetParam();
+    ASSERT_TRUE(server.start(PeerProcess::script("ftp_faults.py"), {"proxy"}));
+    makeChannel("kdxserver.example");
+    channel->SetProxy("127.0.0.1", "wacht", canary::kProxyPassword, server.port(), c.type);
+    request("data.bin");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    EXPECT_EQ(commandLines().mid(0, c.commands.size()), c.commands);
+    EXPECT_TRUE(owner.lines(0).contains("Bestand ontvangen: data.bin"));
+    EXPECT_EQ(owner.lines().filter(canary::kProxyPassword).size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ProxyLogin, testing::ValuesIn(kProxies),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(FtpChannel, AProxyTypeWithoutASequenceNeverGoesDirect)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    channel->SetProxy("127.0.0.1", "wacht", canary::kProxyPassword, server.port(), 9);
+    request("Wk0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    EXPECT_EQ(owner.lines(0).filter("Fout : ").size(), 1);
+    EXPECT_EQ(verbs(), QStringList());
+}
+
+TEST(ExpandDateFields, FillsTheFirstOfEachField)
+{
+    const double t = *EncodeDateTime(2024, 5, 7, 9, 0, 0, 0);
+    EXPECT_EQ(TBaseCommThread::ExpandDateFields("tkdduuaa.zip", t), "tk0709aa.zip");
+    EXPECT_EQ(TBaseCommThread::ExpandDateFields("xmmdddd", t), "x0507dd");
+}
+
+} // namespace

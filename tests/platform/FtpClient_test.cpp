@@ -1,0 +1,190 @@
+#include "platform/ftp/FtpClient.h"
+
+#include "tests/support/Canary.h"
+#include "tests/support/PeerProcess.h"
+#include "tests/support/TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using testsupport::PeerProcess;
+
+class FtpClientTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath("data/text"));
+        content = QByteArray(300000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char(i * 7 % 251);
+        ASSERT_TRUE(testsupport::writeFile(root.filePath("data/text/Wk0108aa.zip"), content));
+        client.setObserver({[this](const QString &l) { sent << l; },
+                            [this](const QString &l) { received << l; },
+                            [this](const QString &l) { status << l; },
+                            [this](std::int64_t bytes) { work.push_back(bytes); }});
+    }
+
+    void startServer(const QStringList &extra = {})
+    {
+        ASSERT_TRUE(server.start(PeerProcess::script("ftp_server.py"),
+                                 QStringList{"--root", root.path(), "--user",
+                                             QString("boer:") + canary::kFtpPassword, "--commands",
+                                             "--quiet"} +
+                                     extra))
+            << server.error().toStdString();
+    }
+
+    ftp::ConnectionSettings settings(int port) const
+    {
+        ftp::ConnectionSettings s;
+        s.host = "127.0.0.1";
+        s.port = port;
+        s.user = "boer";
+        s.password = canary::kFtpPassword;
+        return s;
+    }
+
+    QStringList commands()
+    {
+        QStringList out;
+        for (const QString &line : server.lines()) {
+            if (line.startsWith("CMD "))
+                out << line.mid(4).section(' ', 0, 0).toUpper();
+        }
+        return out;
+    }
+
+    QTemporaryDir root;
+    QByteArray content;
+    PeerProcess server;
+    ftp::FtpClient client;
+    QStringList sent, received, status;
+    std::vector<std::int64_t> work;
+};
+
+TEST_F(FtpClientTest, LogsInListsDownloadsAndQuits)
+{
+    startServer({"--login-folder", "/data"});
+    const ftp::Result login = client.login(settings(server.port()));
+    ASSERT_TRUE(login.ok) << login.error.toStdString();
+    EXPECT_TRUE(client.connected());
+    EXPECT_EQ(client.loginFolder(), "/data");
+
+    QString error;
+    const auto listing = client.list("/data/text/", &error);
+    ASSERT_TRUE(listing) << error.toStdString();
+    EXPECT_TRUE(listing->contains("Wk0108aa.zip"));
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const ftp::Result got = client.retrieve("/data/text/", "Wk0108aa.zip", out);
+    ASSERT_TRUE(got.ok) << got.error.toStdString();
+    EXPECT_EQ(out.data(), content);
+    // Progress only grows, and reaches the whole file.
+    ASSERT_FALSE(work.empty());
+    for (size_t i = 1; i < work.size(); ++i)
+        EXPECT_LT(work[i - 1], work[i]);
+    EXPECT_EQ(work.back(), content.size());
+
+    client.quit();
+    EXPECT_FALSE(client.connected());
+    ASSERT_TRUE(server.waitForLine("CMD QUIT"));
+    const QStringList seen = commands();
+    EXPECT_EQ(seen.mid(0, 3), (QStringList{"USER", "PASS", "PWD"}));
+    EXPECT_LT(seen.indexOf("LIST"), seen.indexOf("RETR"));
+    EXPECT_EQ(seen.count("USER"), 1) << "one login for every operation";
+}
+
+TEST_F(FtpClientTest, APasswordNeverReachesTheProtocolLines)
+{
+    startServer();
+    ASSERT_TRUE(client.login(settings(server.port())).ok);
+    client.quit();
+    EXPECT_TRUE(sent.contains("USER boer"));
+    EXPECT_TRUE(sent.contains(ftp::FtpClient::kPasswordMask));
+    for (const QStringList *lines : {&sent, &received, &status})
+        EXPECT_FALSE(lines->join('\n').contains(canary::kFtpPassword));
+}
+
+TEST_F(FtpClientTest, AWrongPasswordFailsWithoutAConnection)
+{
+    startServer();
+    ftp::ConnectionSettings s = settings(server.port());
+    s.password = canary::kFtpWrongPassword;
+    const ftp::Result login = client.login(s);
+    EXPECT_FALSE(login.ok);
+    EXPECT_FALSE(login.error.isEmpty());
+    EXPECT_FALSE(client.connected());
+    QString error;
+    EXPECT_FALSE(client.list("/", &error));
+}
+
+TEST_F(FtpClientTest, AMissingFileFailsAndTheConnectionStays)
+{
+    startServer();
+    ASSERT_TRUE(client.login(settings(server.port())).ok);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(client.retrieve("/", "none.zip", out).ok);
+    EXPECT_TRUE(client.connected());
+    QString error;
+    EXPECT_TRUE(client.list("/data/", &error)) << error.toStdString();
+}
+
+TEST_F(FtpClientTest, ActiveModeDownloadsToo)
+{
+    startServer();
+    ftp::ConnectionSettings s = settings(server.port());
+    s.passive = false;
+    ASSERT_TRUE(client.login(s).ok);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const ftp::Result got = client.retrieve("/data/text/", "Wk0108aa.zip", out);
+    ASSERT_TRUE(got.ok) << got.error.toStdString();
+    EXPECT_EQ(out.data(), content);
+    client.quit();
+    EXPECT_TRUE(commands().contains("PORT"));
+}
+
+TEST_F(FtpClientTest, ACancelFromAnotherThreadEndsAStalledDownload)
+{
+    ASSERT_TRUE(server.start(PeerProcess::script("ftp_faults.py"), {"stall-after-150"}));
+    std::atomic<bool> cancelled{false};
+    client.setCancelCheck([&] { return cancelled.load(); });
+    ftp::ConnectionSettings s = settings(server.port());
+    s.password = canary::kAnonymousPassword;
+    ASSERT_TRUE(client.login(s).ok);
+    ftp::Result got{true, {}};
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    std::thread worker([&] { got = client.retrieve("/", "data.bin", out); });
+    const bool reached = server.waitForLine("CMD RETR").has_value();
+    cancelled = true;
+    worker.join();
+    ASSERT_TRUE(reached);
+    EXPECT_FALSE(got.ok);
+    EXPECT_FALSE(client.connected());
+    EXPECT_TRUE(server.waitForLine("STALL ENDED"));
+}
+
+TEST(FtpClientPath, FoldersAndNamesAreEncodedAndAbsolute)
+{
+    EXPECT_EQ(ftp::FtpClient::urlPath("/", ""), "%2F");
+    EXPECT_EQ(ftp::FtpClient::urlPath("/", "a b#.zip"), "%2Fa%20b%23.zip");
+    EXPECT_EQ(ftp::FtpClient::urlPath("/data/text/", "x.zip"), "%2Fdata/text/x.zip");
+    EXPECT_EQ(ftp::FtpClient::urlPath("/data", ""), "%2Fdata/");
+    EXPECT_EQ(ftp::FtpClient::maskedSentLine("pass secret"), ftp::FtpClient::kPasswordMask);
+    EXPECT_EQ(ftp::FtpClient::maskedSentLine("PASSIVE"), "PASSIVE");
+}
+
+} // namespace
