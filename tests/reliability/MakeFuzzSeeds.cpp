@@ -20,6 +20,7 @@
 #include "tests/fixtures/EnsembleWriter.h"
 #include "tests/fixtures/IndexRecordWriter.h"
 #include "tests/fixtures/NormalenWriter.h"
+#include "tests/fixtures/PictureWriter.h"
 #include "tests/fixtures/RadarFileWriter.h"
 #include "tests/fixtures/StationDataWriter.h"
 #include "tests/fixtures/StationFileWriter.h"
@@ -271,6 +272,18 @@ void radarFiles(Seeds &seeds)
     seeds[{"gb_radar_image", "no_header"}] = view(0x01, QByteArray::fromHex("05000000001555"));
 }
 
+void pictures(Seeds &seeds)
+{
+    using Style = PictureWriter::Style;
+    seeds[{"jpeg_picture", "baseline_colour"}] = PictureWriter::jpeg(32, 24, 5);
+    seeds[{"jpeg_picture", "progressive_grey"}] =
+        PictureWriter::jpeg(24, 16, 9, Style{.grey = true, .progressive = true});
+    seeds[{"jpeg_picture", "full_chroma_progressive"}] = PictureWriter::jpeg(
+        16, 16, 3, Style{.progressive = true, .fullChroma = true, .quality = 50});
+    const QByteArray cut = PictureWriter::jpeg(40, 8, 2);
+    seeds[{"jpeg_picture", "cut_short"}] = cut.left(cut.size() * 2 / 3);
+}
+
 QByteArray zipped(const QList<ZipWriter::Entry> &entries)
 {
     QTemporaryDir dir;
@@ -368,6 +381,7 @@ int main(int argc, char **argv)
     serverReplies(seeds);
     providerFiles(seeds);
     radarFiles(seeds);
+    pictures(seeds);
     archives(seeds);
     sessionFiles(seeds);
 
