@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -200,4 +202,17 @@ std::uint32_t GetFileSizeByName(const QString &path)
         return 0;
     const QFileInfo first(info.path() + QLatin1Char('/') + matches.first());
     return static_cast<std::uint32_t>(first.size() & 0xFFFFFFFF);
+}
+
+void SetBusyCursor(bool on)
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            while (QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }

@@ -8,6 +8,10 @@
 
 // General helpers of TRV that need no window. The windowed ones are in core/widgets.
 
+// The hour-glass on or back to the normal cursor, then the pending events run twice. Without a
+// GUI application only the events run.
+void SetBusyCursor(bool on);
+
 // Keeps the event queue flowing, 200 ms at a time, until more than the given whole seconds of
 // the calendar clock have passed. clock gives that clock in seconds; by default the system's.
 void WaitSeconds(int seconds, const std::function<qint64()> &clock = {});

@@ -126,6 +126,13 @@ TSysInfo::TSysInfo(Clock clock) : m_clock(std::move(clock))
         m_shapeFactor = 640.0f * m_screenHeight / m_screenWidth / 350.0f;
 }
 
+void TSysInfo::SetScreenSize(int width, int height)
+{
+    m_screenWidth = width;
+    m_screenHeight = height;
+    m_shapeFactor = width > 0 ? 640.0f * height / width / 350.0f : 0.0f;
+}
+
 double TSysInfo::SystemNow()
 {
     using namespace std::chrono;

@@ -31,6 +31,8 @@ public:
 
     int ScreenWidth() const { return m_screenWidth; }
     int ScreenHeight() const { return m_screenHeight; }
+    // Another screen than the one found at start, for tests.
+    void SetScreenSize(int width, int height);
     const QString &DateSeparator() const { return m_dateSeparator; }
     const QString &TimeSeparator() const { return m_timeSeparator; }
     int DateOrder() const { return m_dateOrder; }

@@ -51,17 +51,6 @@ bool ShowMessageBox(const QString &text, const QString &caption, bool withCancel
     return box.exec() == QMessageBox::Ok;
 }
 
-void SetBusyCursor(bool on)
-{
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 bool BrowseForFolder(QWidget *owner, const QString &title, QString *path,
                      const QString &startFolder)
 {

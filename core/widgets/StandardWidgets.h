@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Standard.h" // SetBusyCursor, which lived here
+
 #include <QString>
 
 class QComboBox;
@@ -15,8 +17,6 @@ void InstallMessageBoxErrorSink();
 // Kind: 0 or 1 warning, 2 error, 3 question, other no icon. With cancel: OK and Cancel, Cancel
 // the default. True when OK was pressed.
 bool ShowMessageBox(const QString &text, const QString &caption, bool withCancel, int kind);
-
-void SetBusyCursor(bool on);
 
 // The folder chooser, opening on startFolder; true with the chosen folder.
 bool BrowseForFolder(QWidget *owner, const QString &title, QString *path,

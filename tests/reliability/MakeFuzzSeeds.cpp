@@ -22,6 +22,7 @@
 #include "tests/fixtures/IndexRecordWriter.h"
 #include "tests/fixtures/NormalenWriter.h"
 #include "tests/fixtures/OverlayWriter.h"
+#include "tests/fixtures/PictureWriter.h"
 #include "tests/fixtures/RadarFileWriter.h"
 #include "tests/fixtures/SampleMaps.h"
 #include "tests/fixtures/StationDataWriter.h"
@@ -309,6 +310,18 @@ void mapFiles(Seeds &seeds)
     seeds[{"city_dat", "full_fields_and_tail"}] = CityFileWriter::encode({full, full}, 40);
 }
 
+void pictures(Seeds &seeds)
+{
+    using Style = PictureWriter::Style;
+    seeds[{"jpeg_picture", "baseline_colour"}] = PictureWriter::jpeg(32, 24, 5);
+    seeds[{"jpeg_picture", "progressive_grey"}] =
+        PictureWriter::jpeg(24, 16, 9, Style{.grey = true, .progressive = true});
+    seeds[{"jpeg_picture", "full_chroma_progressive"}] = PictureWriter::jpeg(
+        16, 16, 3, Style{.progressive = true, .fullChroma = true, .quality = 50});
+    const QByteArray cut = PictureWriter::jpeg(40, 8, 2);
+    seeds[{"jpeg_picture", "cut_short"}] = cut.left(cut.size() * 2 / 3);
+}
+
 QByteArray zipped(const QList<ZipWriter::Entry> &entries)
 {
     QTemporaryDir dir;
@@ -407,6 +420,7 @@ int main(int argc, char **argv)
     providerFiles(seeds);
     radarFiles(seeds);
     mapFiles(seeds);
+    pictures(seeds);
     archives(seeds);
     sessionFiles(seeds);
 
