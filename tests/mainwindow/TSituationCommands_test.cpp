@@ -27,6 +27,7 @@
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -273,7 +274,7 @@ TEST_F(Situations, OpeningAFolderWithoutTheTablesChangesNothing)
     script.folder = empty;
     QList<Box> boxes;
     answerBoxes(&boxes, {true, true});
-    trigger("mnuMainOpenen");
+    main->findChild<QToolButton *>("spdBtnBestandOpenen")->click();
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_EQ(boxes[0].text, empty + "/");
     EXPECT_EQ(boxes[1].text,
@@ -291,10 +292,29 @@ TEST_F(Situations, SavingIntoTheCurrentDataIsRefused)
     script.folder = main->AktDataFolder + "Kopie";
     QList<Box> boxes;
     answerBoxes(&boxes, {true});
-    trigger("mnuMainOpslaanals");
+    main->findChild<QToolButton *>("spdBtnOplaanAls")->click();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, "Kies een map buiten de map met de aktuele bestanden.");
     EXPECT_FALSE(QFileInfo::exists(script.folder));
+}
+
+TEST_F(Situations, AFailedCopyNamesTheFileAndLeavesTheCurrentDataAsItWas)
+{
+    const QString target = dir.filePath("Maart");
+    ASSERT_TRUE(QDir().mkpath(target));
+    // A file where the copy needs its radar folder.
+    ASSERT_TRUE(testsupport::writeFile(target + "/Radar", "geen map"));
+    const QStringList before = filesBelow(main->AktDataFolder);
+    script.folder = target;
+    QList<Box> boxes;
+    answerBoxes(&boxes, {true});
+    trigger("mnuMainOpslaanals");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text,
+              "Tijdens het kopieren is er en fout opgetreden.\n" + target + "/Radar");
+    EXPECT_EQ(boxes[0].caption, "Fout");
+    EXPECT_EQ(filesBelow(main->AktDataFolder), before);
+    EXPECT_TRUE(main->NimbdAktModule->CheckTables(main->AktDataFolder, true));
 }
 
 TEST_F(Situations, OpeningWaitsInOneSecondStepsForADrawingMap)
