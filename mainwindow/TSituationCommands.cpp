@@ -5,6 +5,7 @@
 #include "core/Standard.h"
 #include "core/TNimbarDbModule.h"
 #include "core/widgets/StandardWidgets.h"
+#include "mainwindow/OpenerGuard.h"
 #include "mainwindow/Situations.h"
 #include "mainwindow/TSituationFileDialogs.h"
 #include "mainwindow/TfrmMain.h"
@@ -24,23 +25,6 @@ const QString kPrompt = QStringLiteral("Selecteer de map. Huidige map:\n");
 const QString kInfo = QStringLiteral("Info");
 const QString kFout = QStringLiteral("Fout");
 const QString kCopyError = QStringLiteral("Tijdens het kopieren is er en fout opgetreden.");
-
-// Sets the flag for the life of the object, unless it was set already.
-class Busy
-{
-public:
-    explicit Busy(bool &flag) : m_flag(flag), m_taken(!flag) { m_flag = true; }
-    ~Busy()
-    {
-        if (m_taken)
-            m_flag = false;
-    }
-    explicit operator bool() const { return m_taken; }
-
-private:
-    bool &m_flag;
-    bool m_taken;
-};
 
 } // namespace
 
@@ -64,7 +48,7 @@ void TSituationCommands::SetWait(std::function<void(int)> wait)
 
 void TSituationCommands::Open()
 {
-    const Busy busy(m_busy);
+    const OpenerGuard busy(m_busy);
     if (!busy)
         return;
     QString chosen;
@@ -95,7 +79,7 @@ void TSituationCommands::Open()
 
 void TSituationCommands::SaveAs()
 {
-    const Busy busy(m_busy);
+    const OpenerGuard busy(m_busy);
     if (!busy)
         return;
     QString target;
@@ -149,7 +133,7 @@ void TSituationCommands::SaveAs()
 
 void TSituationCommands::MoveCurrentData()
 {
-    const Busy busy(m_busy);
+    const OpenerGuard busy(m_busy);
     if (!busy)
         return;
     QString chosen;
