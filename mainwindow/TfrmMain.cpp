@@ -16,6 +16,7 @@
 #include "mainwindow/FrameArithmetic.h"
 #include "mainwindow/OpenerGuard.h"
 #include "mainwindow/TPresentationOpeners.h"
+#include "mainwindow/TSituationCommands.h"
 #include "mainwindow/TStatusPanels.h"
 #include "mainwindow/TfrmAbout.h"
 #include "mainwindow/TfrmInstellingenCommBronnen.h"
@@ -92,7 +93,8 @@ QIcon buttonIcon(const QString &glyph, QStyle *style)
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent)
-    : QMainWindow(parent), m_openers(std::make_unique<TPresentationOpeners>(*this))
+    : QMainWindow(parent), m_openers(std::make_unique<TPresentationOpeners>(*this)),
+      m_situations(std::make_unique<TSituationCommands>(*this))
 {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
@@ -340,9 +342,11 @@ void TfrmMain::buildMenus()
 
     QMenu *m = bar->addMenu(QStringLiteral("Be&stand"));
     m->setObjectName(QStringLiteral("mnuMainBestand"));
-    setHint(item(m, "mnuMainOpenen", QStringLiteral("&Openen..."), nya),
-            QStringLiteral("Openen | Openen van een situatie"));
-    setHint(item(m, "mnuMainOpslaanals", QStringLiteral("Op&slaan als..."), nya),
+    setHint(
+        item(m, "mnuMainOpenen", QStringLiteral("&Openen..."), [this] { mnuMainOpenenClick(); }),
+        QStringLiteral("Openen | Openen van een situatie"));
+    setHint(item(m, "mnuMainOpslaanals", QStringLiteral("Op&slaan als..."),
+                 [this] { mnuMainOpslaanalsClick(); }),
             QStringLiteral("Opslaan als... | Opslaan van een situatie"));
     m->addSeparator();
     setHint(item(m, "mnuMainAfdrukken", QStringLiteral("Af&drukken..."),
@@ -538,7 +542,8 @@ void TfrmMain::buildMenus()
          [this] { mnuMainInstTabelPresentatieClick(21); });
     item(m, "mnuMainInstKaartPresentaties", QStringLiteral("&Kaart presentaties..."), nya);
     m->addSeparator();
-    item(m, "mnuMainInstAktueelDatabasePath", QStringLiteral("&Map aktuele bestanden..."), nya);
+    item(m, "mnuMainInstAktueelDatabasePath", QStringLiteral("&Map aktuele bestanden..."),
+         [this] { mnuMainInstAktueelDatabasePathClick(); });
 
     m = bar->addMenu(QStringLiteral("&Help"));
     m->setObjectName(QStringLiteral("mnuMainHelp"));
@@ -569,8 +574,10 @@ void TfrmMain::buildToolBar()
     const auto film = [this](FilmCommand command) {
         return [this, command] { frmMainControlFilm(command); };
     };
-    button("spdBtnBestandOpenen", hintOf("mnuMainOpenen"), QStringLiteral("open"), nya);
-    button("spdBtnOplaanAls", hintOf("mnuMainOpslaanals"), QStringLiteral("save"), nya);
+    button("spdBtnBestandOpenen", hintOf("mnuMainOpenen"), QStringLiteral("open"),
+           [this] { mnuMainOpenenClick(); });
+    button("spdBtnOplaanAls", hintOf("mnuMainOpslaanals"), QStringLiteral("save"),
+           [this] { mnuMainOpslaanalsClick(); });
     button("spdBtnAfdrukken", hintOf("mnuMainAfdrukken"), QStringLiteral("Dr"),
            [this] { mnuMainAfdrukkenClick(); });
     button("spdBtnSnelAfdrukken", hintOf("mnuMainSnelAfdrukken"), QStringLiteral("SD"),
@@ -1148,6 +1155,21 @@ void TfrmMain::mnuMainGrasdrogenClick(QObject *sender)
 void TfrmMain::mnuZonoponderGrafiekClick(QObject *sender)
 {
     m_openers->Open(Opener::ZonGrafiek, sender ? sender->objectName() : QString());
+}
+
+void TfrmMain::mnuMainOpenenClick()
+{
+    m_situations->Open();
+}
+
+void TfrmMain::mnuMainOpslaanalsClick()
+{
+    m_situations->SaveAs();
+}
+
+void TfrmMain::mnuMainInstAktueelDatabasePathClick()
+{
+    m_situations->MoveCurrentData();
 }
 
 void TfrmMain::NotYetAvailable()

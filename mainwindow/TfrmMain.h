@@ -27,6 +27,7 @@ class TNbDbShareMod;
 class TNbFolders;
 class TNimbarDbModule;
 class TPresentationOpeners;
+class TSituationCommands;
 class TStatusPanels;
 class UserSettings;
 
@@ -120,6 +121,11 @@ public:
     void mnuMainOpkomstgewassenClick(QObject *sender);
     void mnuMainGrasdrogenClick(QObject *sender);
     void mnuZonoponderGrafiekClick(QObject *sender);
+    // The situations and the current-data folder.
+    void mnuMainOpenenClick();
+    void mnuMainOpslaanalsClick();
+    void mnuMainInstAktueelDatabasePathClick();
+    TSituationCommands &Situations() const { return *m_situations; }
     // A command whose window or dialog is not part of this build yet.
     void NotYetAvailable();
 
@@ -190,6 +196,7 @@ private:
     std::function<void(const QString &)> m_commLog;
     std::unique_ptr<SecretStore> m_passwords;
     std::unique_ptr<TPresentationOpeners> m_openers;
+    std::unique_ptr<TSituationCommands> m_situations;
     int m_childAreaWidth = 0;
     int m_childAreaHeight = 0;
     bool m_destroying = false;

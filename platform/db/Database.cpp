@@ -138,6 +138,21 @@ std::optional<QStringList> tableNames(sqlite3 *handle, QString *error)
     return names;
 }
 
+// Runs one backup step to its end; the source's read lock may be refused for a moment (WAL
+// recovery, a checkpoint), which is retried until the busy time-out.
+int backupAll(sqlite3_backup *backup)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    int rc;
+    while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return rc;
+}
+
 } // namespace
 
 Database::Database(const QString &name) : m_busyTimeoutMs(kBusyTimeoutMs), m_name(name) {}
@@ -217,6 +232,46 @@ std::optional<QStringList> Database::tablesIn(const QString &folder, QString *er
     auto names = tableNames(handle, error);
     sqlite3_close(handle);
     return names;
+}
+
+Result Database::copyDatabase(const QString &sourceFolder, const QString &targetFolder)
+{
+    const QString source = filePath(sourceFolder);
+    if (!QFileInfo(source).isFile())
+        return Result::failure(QStringLiteral("no database file in %1").arg(sourceFolder));
+    const QString target = filePath(targetFolder);
+    const bool targetExisted = QFileInfo::exists(target);
+    QString error;
+    sqlite3 *from = openExisting(source, &error);
+    if (!from)
+        return Result::failure(QStringLiteral("cannot open %1: %2").arg(source, error));
+    sqlite3 *to =
+        openConnection(target, SQLITE_OPEN_CREATE, "PRAGMA busy_timeout;", kBusyTimeoutMs, &error);
+    if (!to) {
+        sqlite3_close(from);
+        if (!targetExisted)
+            QFile::remove(target);
+        return Result::failure(QStringLiteral("cannot open %1: %2").arg(target, error));
+    }
+    int rc = SQLITE_NOMEM;
+    if (sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main")) {
+        rc = backupAll(backup);
+        const int finished = sqlite3_backup_finish(backup);
+        if (rc == SQLITE_DONE)
+            rc = finished;
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_DONE)
+        error = QStringLiteral("%1: %2").arg(target, errorOf(to));
+    sqlite3_close(to);
+    sqlite3_close(from);
+    if (rc == SQLITE_OK || rc == SQLITE_DONE)
+        return {};
+    if (!targetExisted) {
+        QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-journal"));
+    }
+    qCWarning(lcDatabase).noquote() << QStringLiteral("copy of %1 failed: %2").arg(source, error);
+    return Result::failure(error);
 }
 
 Result Database::connect()

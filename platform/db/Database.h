@@ -83,6 +83,11 @@ public:
     // The tables of the folder's database file, read without creating anything: empty when the
     // folder has no database file, nothing when the file cannot be read.
     static std::optional<QStringList> tablesIn(const QString &folder, QString *error = nullptr);
+    // The database file of sourceFolder copied into targetFolder in one step of SQLite's online
+    // backup: the snapshot of what was committed when the copy began, while other connections
+    // and threads go on writing (their journal is never copied raw). A database file already in
+    // targetFolder is replaced whole or kept as it was; a file made for a failed copy is removed.
+    static Result copyDatabase(const QString &sourceFolder, const QString &targetFolder);
 
 private:
     friend class Query;

@@ -396,7 +396,7 @@ TEST_F(Frame, CommandsWithoutTheirWindowSayNotYetAvailable)
         caption = box->windowTitle();
         box->accept();
     });
-    action("mnuMainOpenen")->trigger();
+    action("mnuMainSnelAfdrukken")->trigger();
     EXPECT_EQ(text, QStringLiteral("Deze functie is nog niet beschikbaar."));
     EXPECT_EQ(caption, QStringLiteral("Info"));
 }

@@ -547,3 +547,110 @@ TEST_F(Db, HourOfGivesTheHourOfADateTimeToTheMillisecond)
         expectHour(inWrite.value("H"), row.hour);
     }
 }
+
+namespace {
+
+// The result of one statement on a connection of its own to the folder's database file.
+QVariant scalarIn(const QString &folder, const QString &sql)
+{
+    Database look("Look");
+    look.setFolder(folder);
+    Query query(look);
+    query.setSql(sql);
+    return query.open().ok() ? query.value(0) : QVariant();
+}
+
+} // namespace
+
+// A writer commits batches of ten rows while the copy runs: the copy is one whole snapshot, holds
+// every batch committed before it began and none half.
+TEST_F(Db, CopyWhileAnotherThreadWritesIsOneConsistentSnapshot)
+{
+    constexpr int kBatches = 300;
+    std::atomic<int> committed{0};
+    std::atomic<bool> stop{false};
+    QString writerError;
+    std::thread writer([&] {
+        for (int b = 0; b < kBatches && !stop && writerError.isEmpty(); ++b) {
+            Transaction transaction(database);
+            writerError = transaction.begun().error;
+            for (int i = 0; i < 10 && writerError.isEmpty(); ++i)
+                writerError = insert({b * 10 + i, 45000.0, 1, 0.5, true, "w"});
+            if (writerError.isEmpty())
+                writerError = transaction.commit().error;
+            if (writerError.isEmpty())
+                ++committed;
+        }
+    });
+    while (committed < 20)
+        std::this_thread::yield();
+    const int before = committed;
+    const QString target = dir.filePath("Copy");
+    ASSERT_TRUE(QDir().mkpath(target));
+    const Result copied = Database::copyDatabase(dir.path(), target);
+    stop = true;
+    writer.join();
+    ASSERT_TRUE(copied.ok()) << copied.error.toStdString();
+    EXPECT_EQ(writerError, "");
+
+    EXPECT_EQ(scalarIn(target, "pragma integrity_check").toString(), "ok");
+    const int rows = scalarIn(target, "select count(*) from Samples").toInt();
+    EXPECT_GE(rows, before * 10);
+    EXPECT_EQ(rows % 10, 0);
+    EXPECT_EQ(scalarIn(target, "select max(Station) from Samples").toInt(), rows - 1);
+}
+
+TEST_F(Db, CopyOntoAnExistingDatabaseReplacesItWhole)
+{
+    ASSERT_EQ(insert({1, 45000.0, 1, 0.5, true, "a"}), "");
+    const QString target = dir.filePath("Copy");
+    Database old("Old");
+    old.setFolder(target);
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(old.connect().ok());
+    ASSERT_TRUE(old.execute("create table Stale (x integer)").ok());
+    old.disconnect();
+
+    ASSERT_TRUE(Database::copyDatabase(dir.path(), target).ok());
+    EXPECT_EQ(Database::tablesIn(target).value_or(QStringList()), QStringList{"Samples"});
+    EXPECT_EQ(scalarIn(target, "select count(*) from Samples").toInt(), 1);
+}
+
+struct CopyFailureRow
+{
+    const char *name;
+    bool sourceHasDatabase;
+    bool targetExists;
+};
+
+class DbCopyFailures : public testing::TestWithParam<CopyFailureRow>
+{
+};
+
+const CopyFailureRow copyFailureRows[] = {{"source_without_database", false, true},
+                                          {"target_folder_missing", true, false}};
+
+TEST_P(DbCopyFailures, SayWhyAndLeaveNoFile)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source");
+    const QString target = dir.filePath("target");
+    ASSERT_TRUE(QDir().mkpath(source));
+    if (GetParam().sourceHasDatabase) {
+        Database made("Made");
+        made.setFolder(source);
+        ASSERT_TRUE(made.connect().ok());
+        ASSERT_TRUE(made.execute("create table T (x integer)").ok());
+    }
+    if (GetParam().targetExists) {
+        ASSERT_TRUE(QDir().mkpath(target));
+    }
+
+    const Result copied = Database::copyDatabase(source, target);
+    EXPECT_FALSE(copied.ok());
+    EXPECT_FALSE(copied.error.isEmpty());
+    EXPECT_FALSE(Database::fileExistsIn(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DbCopyFailures, testing::ValuesIn(copyFailureRows),
+                         [](const auto &info) { return std::string(info.param.name); });

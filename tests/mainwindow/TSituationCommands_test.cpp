@@ -1,0 +1,471 @@
+#include "core/DateTimeHelpers.h"
+#include "core/ProgramSettings.h"
+#include "core/TNbFolders.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "mainwindow/Situations.h"
+#include "mainwindow/TSituationCommands.h"
+#include "mainwindow/TSituationDialogs.h"
+#include "mainwindow/TfrmMain.h"
+#include "platform/db/Database.h"
+#include "platform/registry/Registry.h"
+#include "setup/TrvSetup.h"
+#include "tests/core/DatabaseTestSupport.h"
+#include "tests/fixtures/FetchedImport.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/FakeChildWindow.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+
+using testsupport::FakeChildWindow;
+
+namespace {
+
+const double kNow = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
+
+// The answers a test gives the file choosers, and what they were asked.
+struct Script
+{
+    QString folder; // empty: cancel
+    QStringList prompts, starts, titles, filters;
+};
+
+class ScriptedDialogs : public TSituationDialogs
+{
+public:
+    explicit ScriptedDialogs(Script &script) : m_script(script) {}
+    bool ChooseFolder(QWidget *, const QString &prompt, const QString &start,
+                      QString *path) override
+    {
+        m_script.prompts << prompt;
+        m_script.starts << start;
+        *path = m_script.folder;
+        return !path->isEmpty();
+    }
+    bool ChooseSaveName(QWidget *, const QString &title, const QString &filter,
+                        const QString &start, QString *path) override
+    {
+        m_script.titles << title;
+        m_script.filters << filter;
+        m_script.starts << start;
+        *path = m_script.folder;
+        return !path->isEmpty();
+    }
+
+private:
+    Script &m_script;
+};
+
+struct Box
+{
+    QString text, caption;
+    QMessageBox::Icon icon;
+    bool hasCancel;
+};
+
+// Answers the next boxes in turn, OK or Cancel, and keeps what they showed.
+void answerBoxes(QList<Box> *seen, const QList<bool> &oks, int at = 0)
+{
+    if (at >= oks.size())
+        return;
+    testsupport::whenModal<QMessageBox>([seen, oks, at](QMessageBox *box) {
+        seen->append({box->text(), box->windowTitle(), box->icon(),
+                      box->button(QMessageBox::Cancel) != nullptr});
+        testsupport::keepScreenshot(box, QStringLiteral("trv-situation-box-%1").arg(at));
+        answerBoxes(seen, oks, at + 1);
+        box->button(oks[at] ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    });
+}
+
+// Imports generated provider data into a module on a thread of its own, one index file after
+// the other, until stopped or done.
+class RunningImport
+{
+public:
+    RunningImport(TNimbarDbModule &module, const QString &inbox) : m_module(module)
+    {
+        ProviderDataSet::Shape shape;
+        shape.kinds = ProviderDataSet::ShortTexts | ProviderDataSet::ShortForecasts |
+                      ProviderDataSet::HourlyObservations | ProviderDataSet::RadarNl |
+                      ProviderDataSet::Satellite;
+        shape.radarPictures = 3;
+        const QList<ProviderDataSet::Archive> archives =
+            ProviderDataSet::day(std::floor(kNow) - 1, shape);
+        EXPECT_TRUE(ProviderDataSet::writeUnpacked(archives, inbox));
+        for (const ProviderDataSet::Archive &archive : archives)
+            m_items << archive.items;
+        m_thread = std::thread([this, inbox] {
+            for (const ProviderDataSet::Item &item : std::as_const(m_items)) {
+                if (m_stop)
+                    break;
+                const db::Result done = FetchedImport::importItem(m_module, item, inbox);
+                if (!done.ok()) {
+                    m_error = done.error;
+                    break;
+                }
+                ++m_committed;
+            }
+            m_finished = true;
+        });
+    }
+    ~RunningImport() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int committed() const { return m_committed; }
+    bool finished() const { return m_finished; }
+    QString error() const { return m_finished ? m_error : QString(); }
+    // The rows per table of the first count items.
+    std::map<QString, int> rowsOf(int count) const
+    {
+        std::map<QString, int> rows;
+        for (int i = 0; i < count && i < m_items.size(); ++i)
+            rows[m_module.TableOfKind(m_items[i].dataKind)->sqlName()] += m_items[i].rows;
+        return rows;
+    }
+
+private:
+    TNimbarDbModule &m_module;
+    QList<ProviderDataSet::Item> m_items;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<int> m_committed{0};
+    QString m_error;
+};
+
+class Situations : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir().mkpath(program());
+        Registry registry;
+        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
+        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+        start();
+    }
+
+    void start()
+    {
+        folders = std::make_unique<TNbFolders>(Registry(), userData());
+        main = std::make_unique<TfrmMain>();
+        main->FormCreate(*folders, program());
+        main->Situations().SetDialogs(std::make_unique<ScriptedDialogs>(script));
+        main->show();
+        if (main->NimbdAktModule)
+            main->NimbdAktModule->SetSysInfo(&clock);
+    }
+
+    void trigger(const char *name) { main->findChild<QAction *>(name)->trigger(); }
+    QString registryRoot()
+    {
+        return Registry()
+            .readString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey, "ReadWrite")
+            .value_or(QString());
+    }
+
+    QString program() const { return dir.filePath("program/"); }
+    QString userData() const { return dir.filePath("xdg-data"); }
+    QString inbox() const { return dir.filePath("TmpData/"); }
+
+    QTemporaryDir dir;
+    testsupport::ScopedEnv registryFile{"TARVOLA_REGISTRY", dir.filePath("registry.ini")};
+    TSysInfo clock{[] { return kNow; }};
+    Script script;
+    std::unique_ptr<TNbFolders> folders;
+    std::unique_ptr<TfrmMain> main;
+};
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+TEST_F(Situations, SaveAndOpenASituationWhileAnImportGoesOn)
+{
+    RunningImport import(*main->NimbdAktModule, inbox());
+    ASSERT_TRUE(testsupport::waitFor([&] { return import.committed() >= 5; }, 30000));
+    const int before = import.committed();
+    const QString target = folders->DataFolder() + "/Maart";
+    script.folder = target;
+    trigger("mnuMainOpslaanals");
+    EXPECT_EQ(script.titles, QStringList{"Opslaan Als..."});
+    EXPECT_EQ(script.filters, QStringList{"Tarvola database directory |"});
+    EXPECT_EQ(script.starts, QStringList{folders->DataFolder() + "/"});
+
+    Inspect copy(target);
+    EXPECT_EQ(copy.column("pragma integrity_check"), QStringList{"ok"});
+    for (const auto &[table, rows] : import.rowsOf(before))
+        EXPECT_GE(copy.count(table), rows) << table.toStdString();
+    const QStringList pictures = filesBelow(target + "/Radar");
+    EXPECT_FALSE(pictures.isEmpty());
+    for (const QString &picture : pictures) {
+        const QFileInfo source(main->AktDataFolder + "Radar/" + picture);
+        if (source.exists()) {
+            EXPECT_EQ(QFileInfo(target + "/Radar/" + picture).lastModified(), source.lastModified())
+                << picture.toStdString();
+        }
+    }
+    const int copiedForecasts = copy.count("FcstSrt");
+
+    // Opening the copy re-points the presentations' module only.
+    script.folder = target;
+    QList<Box> boxes;
+    answerBoxes(&boxes, {true, true, true});
+    trigger("mnuMainOpenen");
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes[0].text, target + "/");
+    EXPECT_EQ(boxes[1].text, target + "/");
+    EXPECT_EQ(boxes[2].text, "Het programma zal alle presentaties afsluiten zodat de \n"
+                             "nieuwe instelling aktief kan worden gemaakt");
+    EXPECT_EQ(boxes[2].caption, "Info");
+    EXPECT_EQ(boxes[2].icon, QMessageBox::Warning);
+    EXPECT_EQ(script.prompts.last(), "Selecteer de map. Huidige map:\n" + main->AktDataFolder);
+    EXPECT_EQ(main->CurDataFolder, target + "/");
+    EXPECT_EQ(main->ProgramSettingsRec->CurrentDataPath, target + "/");
+    EXPECT_EQ(main->NimbdCurModule->NimbarDatabase.folder(), target);
+
+    const int atOpen = import.committed();
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return import.committed() > atOpen || import.finished(); }, 30000));
+    auto query = main->NimbdCurModule->CreateQuery();
+    query->setSql("select count(*) from FcstSrt");
+    ASSERT_TRUE(query->open().ok());
+    EXPECT_EQ(query->value(0).toInt(), copiedForecasts);
+    main->NimbdCurModule->FreeQuery(std::move(query));
+    import.stop();
+    EXPECT_EQ(import.error(), "");
+    EXPECT_EQ(main->NimbdAktModule->NimbarDatabase.folder() + "/", main->AktDataFolder);
+}
+
+TEST_F(Situations, OpeningAFolderWithoutTheTablesChangesNothing)
+{
+    const QString empty = dir.filePath("Leeg");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    script.folder = empty;
+    QList<Box> boxes;
+    answerBoxes(&boxes, {true, true});
+    main->findChild<QToolButton *>("spdBtnBestandOpenen")->click();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0].text, empty + "/");
+    EXPECT_EQ(boxes[1].text,
+              "De geselcteerde map bevat geen gegevens welke geschikt zijn voor Tarvola.");
+    EXPECT_EQ(boxes[1].caption, "Fout");
+    EXPECT_EQ(boxes[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(main->CurDataFolder, main->AktDataFolder);
+    EXPECT_EQ(main->NimbdCurModule->NimbarDatabase.folder() + "/", main->AktDataFolder);
+    EXPECT_EQ(main->ProgramSettingsRec->CurrentDataPath, main->AktDataFolder);
+    EXPECT_TRUE(QDir(empty).isEmpty());
+}
+
+TEST_F(Situations, SavingIntoTheCurrentDataIsRefused)
+{
+    script.folder = main->AktDataFolder + "Kopie";
+    QList<Box> boxes;
+    answerBoxes(&boxes, {true});
+    main->findChild<QToolButton *>("spdBtnOplaanAls")->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, "Kies een map buiten de map met de aktuele bestanden.");
+    EXPECT_FALSE(QFileInfo::exists(script.folder));
+}
+
+TEST_F(Situations, AFailedCopyNamesTheFileAndLeavesTheCurrentDataAsItWas)
+{
+    const QString target = dir.filePath("Maart");
+    ASSERT_TRUE(QDir().mkpath(target));
+    // A file where the copy needs its radar folder.
+    ASSERT_TRUE(testsupport::writeFile(target + "/Radar", "geen map"));
+    const QStringList before = filesBelow(main->AktDataFolder);
+    script.folder = target;
+    QList<Box> boxes;
+    answerBoxes(&boxes, {true});
+    trigger("mnuMainOpslaanals");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text,
+              "Tijdens het kopieren is er en fout opgetreden.\n" + target + "/Radar");
+    EXPECT_EQ(boxes[0].caption, "Fout");
+    EXPECT_EQ(filesBelow(main->AktDataFolder), before);
+    EXPECT_TRUE(main->NimbdAktModule->CheckTables(main->AktDataFolder, true));
+}
+
+TEST_F(Situations, OpeningWaitsInOneSecondStepsForADrawingMap)
+{
+    auto *map = new FakeChildWindow(*main, ChildWindowClass::MapNl, 21);
+    map->drawing = true;
+    main->AddChild(map);
+    QList<int> waits;
+    bool drawingAtFirstWait = false;
+    main->Situations().SetWait([&](int seconds) {
+        if (waits.isEmpty())
+            drawingAtFirstWait = map->drawing;
+        waits << seconds;
+        testsupport::processEventsFor(20);
+        if (waits.size() == 2)
+            map->drawing = false;
+    });
+    const QString situation = dir.filePath("Situatie");
+    ASSERT_TRUE(situations::CopySituation(main->AktDataFolder, situation).ok);
+    script.folder = situation;
+    QList<Box> boxes;
+    answerBoxes(&boxes, {true, true, true});
+    trigger("mnuMainOpenen");
+    EXPECT_TRUE(drawingAtFirstWait);
+    ASSERT_GE(waits.size(), 3);
+    EXPECT_EQ(waits, QList<int>(waits.size(), 1));
+    EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(main->NimbdCurModule->NimbarDatabase.folder(), situation);
+}
+
+class Move : public Situations
+{
+protected:
+    QString weer() const { return dir.filePath("Weer"); }
+};
+
+// As a new user tries it; also run on a real X server.
+TEST_F(Move, ChoosingDataCurrentMakesTheRootTheNextStartsDataRoot)
+{
+    ASSERT_TRUE(QDir().mkpath(weer() + "/data/Current"));
+    script.folder = weer() + "/data/Current";
+    QList<Box> boxes;
+    answerBoxes(&boxes, {true, true, true});
+    trigger("mnuMainInstAktueelDatabasePath");
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes[0].text, "De geselecteerde map : " + weer() +
+                                 "/data/Current\nwordt nu de map met de aktuele bestanden voor "
+                                 "Tarvola.\nDruk op OK om deze map te gaan gebruiken.");
+    EXPECT_TRUE(boxes[0].hasCancel);
+    EXPECT_EQ(boxes[1].text, "De geselecteerde map : " + weer() +
+                                 "/data/Current/\nbevat nog geen database welke noodzakelijk is "
+                                 "voor Tarvola.\nDruk op OK om deze aan te maken.");
+    EXPECT_EQ(boxes[2].text, "De map met de aktuele bestanden voor Tarvola is gewijzigd in:\n" +
+                                 weer() +
+                                 "/data/Current/\n\nTarvola wordt nu gestopt. Zodra u Tarvola "
+                                 "opnieuw start is de wijziging aktief\n");
+    EXPECT_EQ(boxes[2].icon, QMessageBox::Warning);
+    EXPECT_EQ(registryRoot(), weer());
+    EXPECT_EQ(main->ProgramSettingsRec->AktueelDataPath, weer() + "/data/Current/");
+    EXPECT_TRUE(testsupport::waitFor([&] { return !main->isVisible(); }, 5000));
+
+    main.reset();
+    BoxRecorder recorder;
+    start();
+    EXPECT_EQ(main->AktDataFolder, weer() + "/data/Current/");
+    EXPECT_TRUE(main->NimbdAktModule->CheckTables(main->AktDataFolder, true));
+    EXPECT_TRUE(recorder.boxes().isEmpty()) << recorder.boxes().join("\n").toStdString();
+    Inspect made(main->AktDataFolder);
+    EXPECT_GT(made.count("Normalen"), 0);
+    testsupport::processEventsFor(200);
+    EXPECT_TRUE(main->isVisible());
+}
+
+TEST_F(Move, ARootHoldingADatabaseAsksBeforeUsingIt)
+{
+    ASSERT_TRUE(QDir().mkpath(weer() + "/data/Current"));
+    ASSERT_TRUE(situations::CreateDatabase(weer() + "/data/Current/", dir.path(), program()).ok());
+    script.folder = weer();
+    QList<Box> boxes;
+    answerBoxes(&boxes, {true, false});
+    trigger("mnuMainInstAktueelDatabasePath");
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1].text, "De geselecteerde map : " + weer() +
+                                 "/data/Current/\nbevat al bestanden welke geschikt zijn voor "
+                                 "Tarvola.\nDruk op OK om toch deze map te gaan gebruiken.");
+    EXPECT_EQ(registryRoot(), folders->DataRoot());
+    EXPECT_TRUE(main->isVisible());
+}
+
+TEST_F(Move, DecliningTheCreationLeavesTheEmptyFolders)
+{
+    ASSERT_TRUE(QDir().mkpath(weer()));
+    script.folder = weer();
+    QList<Box> boxes;
+    answerBoxes(&boxes, {true, false});
+    trigger("mnuMainInstAktueelDatabasePath");
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(QFileInfo(weer() + "/data/Current").isDir());
+    EXPECT_TRUE(QDir(weer() + "/data/Current").isEmpty());
+    EXPECT_EQ(registryRoot(), folders->DataRoot());
+    EXPECT_EQ(main->AktDataFolder, folders->DataFolder() + "/Current/");
+}
+
+TEST_F(Move, AFailedCreationChangesNothingWhileFetchingGoesOn)
+{
+    ASSERT_TRUE(QDir().mkpath(weer()));
+    // A file where the data folder should be: no user can make the database there.
+    ASSERT_TRUE(testsupport::writeFile(weer() + "/data", "geen map"));
+    const QString akt = main->AktDataFolder;
+    RunningImport import(*main->NimbdAktModule, inbox());
+    script.folder = weer();
+    QList<Box> boxes;
+    answerBoxes(&boxes, {true, true, true});
+    trigger("mnuMainInstAktueelDatabasePath");
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes[2].text, "Tijdens het kopieren is er en fout opgetreden.\n"
+                             "Neem kontakt op met uw leverancier.");
+    EXPECT_EQ(boxes[2].caption, "Info");
+    EXPECT_EQ(boxes[2].icon, QMessageBox::Critical);
+    EXPECT_EQ(registryRoot(), folders->DataRoot());
+    EXPECT_EQ(main->AktDataFolder, akt);
+    EXPECT_EQ(main->ProgramSettingsRec->AktueelDataPath, akt);
+    EXPECT_TRUE(main->isVisible());
+
+    const int atFailure = import.committed();
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return import.committed() > atFailure || import.finished(); }, 30000));
+    import.stop();
+    EXPECT_EQ(import.error(), "");
+    EXPECT_EQ(main->NimbdAktModule->NimbarDatabase.folder() + "/", akt);
+    EXPECT_GT(Inspect(akt).count("FcstSrt") + Inspect(akt).count("NlRadar"), 0);
+}
+
+TEST_F(Move, ARegistryThatCannotBeWrittenKeepsTheOldFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(weer() + "/data/Current"));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("blocker"), "geen map"));
+    const QString unwritable = dir.filePath("blocker/registry.ini");
+    testsupport::ScopedEnv readOnly("TARVOLA_REGISTRY", unwritable);
+    const QString akt = main->AktDataFolder;
+    script.folder = weer() + "/data/Current";
+    BoxRecorder recorder;
+    QList<Box> boxes;
+    answerBoxes(&boxes, {true, true});
+    trigger("mnuMainInstAktueelDatabasePath");
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(recorder.boxes(),
+              QStringList{"Fout| Kan de instelling niet opslaan : (" + unwritable + ") "});
+    EXPECT_EQ(main->AktDataFolder, akt);
+    EXPECT_EQ(main->ProgramSettingsRec->AktueelDataPath, akt);
+    EXPECT_TRUE(main->isVisible());
+}
+
+} // namespace
