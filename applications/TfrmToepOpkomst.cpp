@@ -72,7 +72,7 @@ TfrmToepOpkomst::TfrmToepOpkomst(TMainFrame &frame, TNimbarDbModule *module, QWi
     TUpDown *dayUD = UpDown("ToepOpkomstZaaidatumUDDatum");
     TUpDown *monthUD = UpDown("ToepOpkomstZaaidatumUDTijd");
     grid->addWidget(new QLabel(QStringLiteral("Zaaidiepte (cm)")), 0, 2);
-    grid->addWidget(m_diepteEdit, 0, 3);
+    grid->addWidget(m_diepteEdit, 0, 3, Qt::AlignLeft);
     grid->addWidget(diepteUD, 0, 4);
     grid->addWidget(diepteUDTienden, 0, 5);
     grid->addWidget(new QLabel(QStringLiteral("Zaaidatum")), 1, 2);

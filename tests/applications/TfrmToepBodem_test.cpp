@@ -18,6 +18,7 @@
 
 #include <QAbstractBarSeries>
 #include <QAction>
+#include <QApplication>
 #include <QBarSet>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +38,14 @@
 namespace {
 
 constexpr int kStation = 6260;
+
+// The chart lays itself out in the event loop.
+void shot(QWidget *window, const QString &name)
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+    testsupport::keepScreenshot(window, name);
+}
 
 QValueAxis *leftAxis(TimeChart *chart)
 {
@@ -189,7 +198,7 @@ TEST_F(Bodem, TheCourseIsComputedAtTheFirstActivation)
     EXPECT_EQ(leftAxis(chart)->labelFormat(), "%.1f");
     EXPECT_EQ(chart->TimeLabels().value(0).text, "00:00\r21/06");
     EXPECT_EQ(chart->chart()->title(), "");
-    testsupport::keepScreenshot(window.get(), "toep-bodem-verloop");
+    shot(window.get(), "toep-bodem-verloop");
 }
 
 TEST_F(Bodem, TheThresholdBoxDrawsTheLineAndWidensTheAxis)
@@ -218,7 +227,7 @@ TEST_F(Bodem, TheThresholdBoxDrawsTheLineAndWidensTheAxis)
     EXPECT_EQ(lineOf(chart, "BodemTemperatuurDrempel")->at(0).y(), 15.0);
     window->findChild<QPushButton *>("ToepBodemBerekenBtBn")->click();
     EXPECT_EQ(lineOf(chart, "BodemTemperatuurDrempel")->at(0).y(), 13.9);
-    testsupport::keepScreenshot(window.get(), "toep-bodem-verloop-drempel");
+    shot(window.get(), "toep-bodem-verloop-drempel");
 
     check->click();
     EXPECT_FALSE(threshold->isEnabled());
@@ -295,7 +304,7 @@ TEST_F(Bodem, SumsOfObservationsCoveringEveryDayAreAllObserved)
     EXPECT_EQ(chart->AxisMaximum(), 49.5);
     EXPECT_EQ(leftAxis(chart)->titleText(), QString::fromUtf8("Tsom °C"));
     EXPECT_EQ(leftAxis(chart)->gridLinePen().style(), Qt::DotLine);
-    testsupport::keepScreenshot(window.get(), "toep-bodem-som");
+    shot(window.get(), "toep-bodem-som");
 
     // A click on a series shows its values.
     chart->ToggleValueLabels("frmToepBodemObsSeries");
@@ -332,7 +341,7 @@ TEST_F(Bodem, DaysLeftUncoveredShowTheMessageThenTheFilledDays)
     EXPECT_DOUBLE_EQ(forecast[9], 35.0);
     EXPECT_EQ(forecast[10], 0.0) << "25 June was not filled";
     EXPECT_DOUBLE_EQ(barValues(chart, "frmToepBodemNormSeries")[13], 49.0);
-    testsupport::keepScreenshot(window.get(), "toep-bodem-som-onvolledig");
+    shot(window.get(), "toep-bodem-som-onvolledig");
 }
 
 TEST_F(Bodem, AStartAfterTheRunsWeekShowsGeenDataAanwezig)

@@ -14,6 +14,7 @@
 #include "tests/support/Screenshots.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPieSeries>
@@ -29,6 +30,14 @@
 namespace {
 
 constexpr int kStation = 6260;
+
+// The chart lays itself out in the event loop.
+void shot(QWidget *window, const QString &name)
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+    testsupport::keepScreenshot(window, name);
+}
 
 QStringList itemsOf(const QComboBox *box)
 {
@@ -155,7 +164,7 @@ TEST_F(Opkomst, BerekenDrawsTheContributionsAndTheDayOfEmergence)
     EXPECT_TRUE(chart->chart()->title().contains("vrijdag 29 juni 2001"));
     EXPECT_EQ(chart->chart()->titleFont().pointSize(),
               int(1.5 * window->PageControl()->font().pointSizeF()));
-    testsupport::keepScreenshot(window.get(), "toep-opkomst");
+    shot(window.get(), "toep-opkomst");
 
     // A click on the pie hides its shares and shows them again.
     emit pie->clicked(slices[0]);
