@@ -8,7 +8,7 @@
 namespace SoilCourse {
 
 db::Result Load(db::Query &query, int station, double fileTime, const SoilModel::Soil &soil,
-                Result *result)
+                Result *result, int maxRows)
 {
     *result = {};
     query.setSql(QStringLiteral("Select * from FcstMid where Station = :Station and FileTime = "
@@ -21,7 +21,7 @@ db::Result Load(db::Query &query, int station, double fileTime, const SoilModel:
         return opened;
     const int el7 = query.fieldIndex(QStringLiteral("El7"));
     const int dtg = query.fieldIndex(QStringLiteral("Dtg"));
-    for (query.first(); !query.eof() && result->times.size() < std::size_t(kRows); query.next()) {
+    for (query.first(); !query.eof() && result->times.size() < std::size_t(maxRows); query.next()) {
         // An empty or missing temperature is no value, so that it stays out of the mean.
         const int t = ForecastValues::Tenths(ForecastValues::FromField(query.value(el7)));
         result->air.push_back(t >= ForecastValues::kMissing ? SoilModel::kNoValue : t);

@@ -23,8 +23,9 @@ struct Result
     std::vector<int> soil;
 };
 
+// The first maxRows rows of the run.
 db::Result Load(db::Query &query, int station, double fileTime, const SoilModel::Soil &soil,
-                Result *result);
+                Result *result, int maxRows = kRows);
 
 // The left axis in degrees over the soil values, with the threshold when it is drawn, 0.1
 // wider on both sides; false when there is no value to scale by.
