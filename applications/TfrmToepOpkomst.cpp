@@ -199,7 +199,8 @@ void TfrmToepOpkomst::ShowContributionPie(double day, int total, int observed, i
     m_titleLines = QStringList{QStringLiteral("Opkomst van het gewas is op "),
                                FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), day)};
     QFont font = chart->titleFont();
-    font.setPointSize(int(1.5 * PageControl()->font().pointSizeF()));
+    if (const int size = int(1.5 * PageControl()->font().pointSizeF()); size > 0)
+        font.setPointSize(size);
     chart->setTitleFont(font);
     chart->setTitleBrush(Qt::black);
     chart->setTitle(QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" "
