@@ -190,8 +190,12 @@ void TfrmToepBodem::Activated()
 
 void TfrmToepBodem::LoadStation()
 {
-    if (m_computed)
-        Compute();
+    // The tabs stay hidden until a station has been computed.
+    if (!m_computed) {
+        PageControl()->hide();
+        return;
+    }
+    Compute();
 }
 
 void TfrmToepBodem::Compute()

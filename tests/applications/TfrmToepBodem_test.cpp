@@ -406,6 +406,8 @@ TEST_F(Bodem, ARunChosenOrATabRecomputesOnceComputed)
     // Before the first activation a tab does not compute.
     window->PageControl()->setCurrentIndex(1);
     EXPECT_FALSE(window->Chart()->isVisible());
+    emit window->FiletimeList()->activated(0);
+    EXPECT_FALSE(window->PageControl()->isVisible());
     window->Activated();
     EXPECT_EQ(window->Course().times.size(), 1u) << "6380 on the tab shown";
     window->PageControl()->setCurrentIndex(0);
