@@ -21,6 +21,7 @@
 #include <QColorDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -201,6 +202,23 @@ TEST_F(Bespuiten, AnEmptyTableShowsGeenDataAanwezig)
     EXPECT_TRUE(window->NoDataLabel()->isVisible());
     EXPECT_EQ(window->NoDataLabel()->objectName(), "ToepBespuitenL2");
     EXPECT_FALSE(window->Grid()->isVisible());
+}
+
+TEST_F(Bespuiten, ADatabaseErrorIsShownAndTheAdviceStays)
+{
+    fill(2);
+    auto window = make();
+    ASSERT_TRUE(db.module.NimbarDatabase.execute("drop table FcstLng").ok());
+    QString shown;
+    testsupport::whenModal<QMessageBox>([&shown](QMessageBox *box) {
+        shown = box->windowTitle() + ": " + box->text();
+        box->accept();
+    });
+    window->PageControl()->setCurrentIndex(1);
+    EXPECT_TRUE(shown.startsWith("Fout: ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("FcstLng")) << shown.toStdString();
+    EXPECT_TRUE(window->Grid()->isVisible());
+    EXPECT_EQ(window->Grid()->CellColor[7][1], kVeryGood);
 }
 
 TEST_F(Bespuiten, StandaardAndAChosenColourAreStoredOnClose)
