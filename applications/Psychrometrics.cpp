@@ -1,6 +1,7 @@
 #include "applications/Psychrometrics.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string>
