@@ -1,6 +1,8 @@
 #include "mainwindow/ApplicationFactories.h"
 
+#include "applications/TfrmToepBespuiten.h"
 #include "applications/TfrmToepBodem.h"
+#include "applications/TfrmToepLuchtvochtig.h"
 #include "applications/TfrmToepOpkomst.h"
 #include "applications/TfrmToepVentileren.h"
 #include "mainwindow/TPresentationOpeners.h"
@@ -20,5 +22,13 @@ void RegisterApplicationFactories(TPresentationOpeners &openers)
     openers.SetFactory(ChildWindowClass::ToepOpkomst,
                        [](TMainFrame &frame, const PresentationKind &, TNimbarDbModule *module) {
                            return new TfrmToepOpkomst(frame, module);
+                       });
+    openers.SetFactory(ChildWindowClass::ToepBespuiten,
+                       [](TMainFrame &frame, const PresentationKind &, TNimbarDbModule *module) {
+                           return new TfrmToepBespuiten(frame, module);
+                       });
+    openers.SetFactory(ChildWindowClass::ToepLuchtvochtig,
+                       [](TMainFrame &frame, const PresentationKind &, TNimbarDbModule *) {
+                           return new TfrmToepLuchtvochtig(frame);
                        });
 }
