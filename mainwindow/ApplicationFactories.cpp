@@ -2,10 +2,14 @@
 
 #include "applications/TfrmToepBespuiten.h"
 #include "applications/TfrmToepBodem.h"
+#include "applications/TfrmToepGras.h"
 #include "applications/TfrmToepLuchtvochtig.h"
 #include "applications/TfrmToepOpkomst.h"
 #include "applications/TfrmToepVentileren.h"
+#include "applications/TfrmToepZon.h"
+#include "core/TInit.h"
 #include "mainwindow/TPresentationOpeners.h"
+#include "mainwindow/TfrmMain.h"
 
 void RegisterApplicationFactories(TPresentationOpeners &openers)
 {
@@ -31,4 +35,15 @@ void RegisterApplicationFactories(TPresentationOpeners &openers)
                        [](TMainFrame &frame, const PresentationKind &, TNimbarDbModule *) {
                            return new TfrmToepLuchtvochtig(frame);
                        });
+    openers.SetFactory(ChildWindowClass::ToepGras,
+                       [](TMainFrame &frame, const PresentationKind &, TNimbarDbModule *module) {
+                           return new TfrmToepGras(frame, module);
+                       });
+    // The place table and the map settings are the main window's, made at start-up.
+    openers.SetFactory(ChildWindowClass::ToepZon, [](TMainFrame &frame, const PresentationKind &,
+                                                     TNimbarDbModule *) {
+        const auto *main = dynamic_cast<const TfrmMain *>(&frame);
+        return new TfrmToepZon(frame, main ? main->NlCity.get() : nullptr,
+                               IniT ? IniT->GetMapSettings(TInit::Current) : nullptr);
+    });
 }
