@@ -49,6 +49,8 @@ TUpDown *upDown(const QString &name)
 {
     auto *ud = new TUpDown;
     ud->setObjectName(name);
+    // A crowded row must not squeeze the buttons away.
+    ud->setFixedSize(ud->sizeHint());
     return ud;
 }
 
@@ -124,16 +126,17 @@ TfrmToepGras::TfrmToepGras(TMainFrame &frame, TNimbarDbModule *module, QWidget *
         times->addWidget(input.hour, row, column + 1);
         times->addWidget(input.day, row, column + 2);
     };
-    times->addWidget(new QLabel(QStringLiteral("Tijdstip van maaien")), 0, 0);
-    place(m_zaai, 0, 1);
-    times->addWidget(m_natBox, 0, 5, 1, 3);
-    times->addWidget(new QLabel(QStringLiteral("Tijdstip van schudden")), 1, 0);
-    times->addWidget(new QLabel(QStringLiteral("Tijdstip van wiersen")), 2, 0);
+    times->addWidget(new QLabel(QStringLiteral("Tijdstip van maaien")), 0, 0, 1, 3);
+    place(m_zaai, 1, 0);
+    times->addWidget(m_natBox, 1, 4, 1, 3);
+    times->addWidget(new QLabel(QStringLiteral("Tijdstip van schudden")), 2, 0, 1, 3);
+    times->addWidget(new QLabel(QStringLiteral("Tijdstip van wiersen")), 2, 4, 1, 3);
     for (int i = 0; i < 4; ++i) {
-        // Two a row: S1 S2 / S3 S4 would hide the order; one row each kind instead.
-        place(m_schud[std::size_t(i)], 1, 1 + 4 * i);
-        place(m_wiers[std::size_t(i)], 2, 1 + 4 * i);
+        place(m_schud[std::size_t(i)], 3 + i, 0);
+        place(m_wiers[std::size_t(i)], 3 + i, 4);
     }
+    times->setColumnMinimumWidth(3, 12);
+    times->setVerticalSpacing(2);
 
     TopRow()->insertWidget(0, m_radioGroup);
     TopRow()->insertWidget(1, timesBox);
