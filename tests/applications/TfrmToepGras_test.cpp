@@ -7,6 +7,7 @@
 #include "mainwindow/TPresentationOpeners.h"
 #include "mainwindow/TfrmMain.h"
 #include "platform/report/PrintTarget.h"
+#include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TimeChart.h"
 #include "tests/applications/GrassDb.h"
 #include "tests/fixtures/StationFileWriter.h"
@@ -20,6 +21,7 @@
 #include <QBarSet>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,6 +292,34 @@ TEST_F(Gras, BerekenDrawsTheDryMatterEveryThirdHour)
     EXPECT_LT(window->Results()[40], results[40]);
 }
 
+TEST_F(Gras, AnotherRunComputesAtOnceAfterBereken)
+{
+    // The run of the evening before, rainy, for De Bilt only.
+    const double older = GrassDb::at(2001, 6, 20, 12);
+    GrassDb::Weather rain;
+    rain.el138 = 2.0;
+    db.run(older, kStation, older, 16, rain);
+    auto window = make();
+    ASSERT_EQ(window->FiletimeList()->count(), 2);
+    // Before "Bereken" choosing a run computes nothing.
+    window->FiletimeList()->setCurrentIndex(1);
+    emit window->FiletimeList()->Change();
+    EXPECT_TRUE(window->Results().empty());
+    window->FiletimeList()->setCurrentIndex(0);
+    emit window->FiletimeList()->Change();
+    bereken(window.get());
+    const std::vector<double> dry = window->Results();
+
+    window->FiletimeList()->setCurrentIndex(1);
+    emit window->FiletimeList()->Change();
+    EXPECT_EQ(window->PageControl()->count(), 1);
+    EXPECT_TRUE(window->Chart()->isVisible());
+    EXPECT_EQ(window->Chart()->parentWidget(), window->PageControl()->widget(0));
+    // Mown at 10:00 on the 21st: hour 22 of that run.
+    EXPECT_EQ(window->Results()[21], GrassDrying::kNoValue);
+    EXPECT_LT(window->Results()[22], dry[10]);
+}
+
 TEST_F(Gras, LaterFieldWorkIsMarkedAtItsTime)
 {
     auto window = make();
@@ -302,6 +332,10 @@ TEST_F(Gras, LaterFieldWorkIsMarkedAtItsTime)
         texts << label.text;
     texts.sort();
     EXPECT_EQ(texts, (QStringList{"S1", "W1"}));
+    for (QGraphicsItem *item : window->Chart()->chart()->childItems()) {
+        if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+            EXPECT_EQ(text->brush().color(), QColor(255, 0, 0)) << text->text().toStdString();
+    }
 }
 
 TEST_F(Gras, NoForecastAtOrAfterTheMowingTimeShowsGeenData)
