@@ -21,8 +21,7 @@ QString CaptionSuffix(const TSysInfo &sysInfo, int type, bool painted, double fi
     if (!painted)
         return QStringLiteral(" ");
     if (!IsChart(type) || versionNo <= kLastUndatedVersion)
-        return QStringLiteral(" (") + FormatDateTime(kPlainFormat, fileTime) +
-               QStringLiteral(") ");
+        return QStringLiteral(" (") + FormatDateTime(kPlainFormat, fileTime) + QStringLiteral(") ");
     const double t = sysInfo.UtcToLocal(fileTime);
     QString text = QStringLiteral(" (");
     switch (type) {

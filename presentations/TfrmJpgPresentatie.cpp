@@ -11,13 +11,13 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QPrinter>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -101,8 +101,8 @@ void JpgPaintBox::mousePressEvent(QMouseEvent *event)
 
 TfrmJpgPresentatie::TfrmJpgPresentatie(TMainFrame &frame, TNimbarDbModule *module,
                                        int presentationType, const QString &caption,
-                                       bool satelliteMode, const TSysInfo &sysInfo,
-                                       TInit *settings, QWidget *parent)
+                                       bool satelliteMode, const TSysInfo &sysInfo, TInit *settings,
+                                       QWidget *parent)
     : TChildWindow(frame, parent), m_sysInfo(sysInfo), m_settings(settings), m_module(module),
       m_type(presentationType), m_satelliteMode(satelliteMode)
 {
@@ -204,14 +204,17 @@ void TfrmJpgPresentatie::BuildMenu()
     connect(JpgPresentatieNotStretched, &QAction::triggered, this,
             &TfrmJpgPresentatie::ApplyNotStretched);
     N2 = separator("N2");
-    JpgPresentatieAfspelenfilm = item("JpgPresentatieAfspelenfilm", &W::JpgPresentatieSpeelfilmClick);
+    JpgPresentatieAfspelenfilm =
+        item("JpgPresentatieAfspelenfilm", &W::JpgPresentatieSpeelfilmClick);
     JpgPresentatieStoppenfilm = item("JpgPresentatieStoppenfilm", &W::JpgPresentatieStopfilmClick);
     JpgPresentatieNieuwstebeeld =
         item("JpgPresentatieNieuwstebeeld", &W::JpgPresentatieNieuwstebeeldClick);
     JpgPresentatieVolgendebeeld =
         item("JpgPresentatieVolgendebeeld", &W::JpgPresentatieVolgendbeeldClick);
-    JpgPresentatieVorigebeeld = item("JpgPresentatieVorigebeeld", &W::JpgPresentatieVorigbeeldClick);
-    JpgPresentatieOudstebeeld = item("JpgPresentatieOudstebeeld", &W::JpgPresentatieOudstebeeldClick);
+    JpgPresentatieVorigebeeld =
+        item("JpgPresentatieVorigebeeld", &W::JpgPresentatieVorigbeeldClick);
+    JpgPresentatieOudstebeeld =
+        item("JpgPresentatieOudstebeeld", &W::JpgPresentatieOudstebeeldClick);
 }
 
 void TfrmJpgPresentatie::SetCaptions()
@@ -253,8 +256,8 @@ void TfrmJpgPresentatie::FormCreate()
     m_controller = std::make_unique<TJpgController>(m_module, m_type, m_sysInfo, m_settings);
     m_controller->PaintBox = JpgPresentatiePaintBox;
     ApplyFilmSpeed();
-    JpgPresentatiePaintBox->SetSize(QSize(int(kStartWidth / m_controller->ScaleX),
-                                          int(kStartHeight / m_controller->ScaleY)));
+    JpgPresentatiePaintBox->SetSize(
+        QSize(int(kStartWidth / m_controller->ScaleX), int(kStartHeight / m_controller->ScaleY)));
     resize(JpgPresentatiePaintBox->Size());
     m_controller->StoreInitialView();
 }
@@ -356,7 +359,8 @@ void TfrmJpgPresentatie::RedrawLater()
         m_redrawWanted = true;
         return;
     }
-    QMetaObject::invokeMethod(this, [this] { DrawPicture(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { DrawPicture(); }, Qt::QueuedConnection);
 }
 
 void TfrmJpgPresentatie::PostClose()
@@ -533,9 +537,9 @@ void TfrmJpgPresentatie::UpdateFilmItems()
 
 void TfrmJpgPresentatie::EnableFilmItems(bool enabled)
 {
-    for (QAction *item : {JpgPresentatieAfspelenfilm, JpgPresentatieStoppenfilm,
-                          JpgPresentatieNieuwstebeeld, JpgPresentatieVolgendebeeld,
-                          JpgPresentatieVorigebeeld, JpgPresentatieOudstebeeld})
+    for (QAction *item :
+         {JpgPresentatieAfspelenfilm, JpgPresentatieStoppenfilm, JpgPresentatieNieuwstebeeld,
+          JpgPresentatieVolgendebeeld, JpgPresentatieVorigebeeld, JpgPresentatieOudstebeeld})
         item->setEnabled(enabled);
     Frame().EnableFilmCommands(enabled);
     EnableZoomItems(enabled);
@@ -543,8 +547,8 @@ void TfrmJpgPresentatie::EnableFilmItems(bool enabled)
 
 void TfrmJpgPresentatie::EnableZoomItems(bool enabled)
 {
-    for (QAction *item : {JpgPresentatieInzoomen, JpgPresentatieUitzoomen,
-                          JpgPresentatieHerstellen, JpgPresentatieZoomFactor})
+    for (QAction *item : {JpgPresentatieInzoomen, JpgPresentatieUitzoomen, JpgPresentatieHerstellen,
+                          JpgPresentatieZoomFactor})
         item->setEnabled(enabled);
     Frame().EnableZoomCommands(enabled);
 }
