@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -619,6 +620,23 @@ TEST_F(JpgWindow, PrintsThePictureAndItsTimeUnderIt)
         return QString::fromUtf8(list.readAllStandardOutput()).trimmed().split('\n').size() - 2;
     };
     EXPECT_EQ(images(first), 1);
+
+    // The caption line ends at the right margin, 20 dots under the picture's rectangle.
+    const int pageWidth =
+        PrintTarget::application().pageLayout().paintRectPixels(PrintTarget::PdfResolution).width();
+    const QRect rect = JpgFilm::PrintRect(pageWidth, 720, 576);
+    ASSERT_EQ(rect.bottom() + 1, 576 * ((pageWidth - 400) / 720) + 400);
+    QProcess bbox;
+    bbox.start("pdftotext", {"-bbox", first, "-"});
+    ASSERT_TRUE(bbox.waitForFinished());
+    const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+    const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">2024</word>)re");
+    const QRegularExpressionMatch year = word.match(html);
+    ASSERT_TRUE(year.hasMatch()) << html.toStdString();
+    const double dot = 72.0 / PrintTarget::PdfResolution;
+    EXPECT_NEAR(year.captured(3).toDouble(), (pageWidth - 200) * dot, 0.5);
+    EXPECT_NEAR(year.captured(2).toDouble(), (rect.bottom() + 1 + 20) * dot, 0.5);
 
     // A window wider than the page prints the picture at a fraction of a dot per pixel.
     w->ControlFilm(FilmCommand::NotStretched);
