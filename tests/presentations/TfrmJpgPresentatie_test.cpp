@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -436,12 +437,16 @@ TEST_F(JpgWindow, ZoomsWithinTheControllersLimitsAndStretchesWithoutProportions)
     w->ControlFilm(FilmCommand::Herstellen);
     for (int i = 0; i < 3; ++i)
         w->ControlFilm(FilmCommand::Inzoomen);
-    w->JpgPresentatiePaintBoxMouseDown(QPoint(1000, 700), Qt::LeftButton);
-    EXPECT_EQ(w->Controller()->CenterX, 1000);
-    EXPECT_EQ(area->horizontalScrollBar()->value(), 1000 - (w->ClientSize().width() + 1) / 2);
-    EXPECT_EQ(area->verticalScrollBar()->value(), 700 - (w->ClientSize().height() + 1) / 2);
-    w->JpgPresentatiePaintBoxMouseDown(QPoint(10, 10), Qt::RightButton);
-    EXPECT_EQ(w->Controller()->CenterX, 1000);
+    // A click on the paint box centres the view on its point.
+    const QPoint click(area->horizontalScrollBar()->value() + 500,
+                       area->verticalScrollBar()->value() + 400);
+    QTest::mouseClick(w->JpgPresentatiePaintBox, Qt::LeftButton, {}, click);
+    EXPECT_EQ(w->Controller()->CenterX, click.x());
+    EXPECT_EQ(w->Controller()->CenterY, click.y());
+    EXPECT_EQ(area->horizontalScrollBar()->value(), click.x() - (w->ClientSize().width() + 1) / 2);
+    EXPECT_EQ(area->verticalScrollBar()->value(), click.y() - (w->ClientSize().height() + 1) / 2);
+    QTest::mouseClick(w->JpgPresentatiePaintBox, Qt::RightButton, {}, click - QPoint(300, 300));
+    EXPECT_EQ(w->Controller()->CenterX, click.x());
 
     // Without proportions the picture fills the window and zooming is off.
     m_frame.calls.clear();
