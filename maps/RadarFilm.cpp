@@ -287,9 +287,15 @@ template <typename P, typename Pal> bool RadarFilm<P, Pal>::LoadList()
 {
     if (!Module || Busy)
         return false;
-    SetBusyCursor(true);
+    // The cursor lets pending events run: they find the film busy.
+    const auto busyCursor = [this](bool on) {
+        Busy = true;
+        BusyScope scope{Busy, nullptr};
+        SetBusyCursor(on);
+    };
+    busyCursor(true);
     LoadFrames();
-    SetBusyCursor(false);
+    busyCursor(false);
     if (Count() == 0)
         return false;
     Loaded = true;
