@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 using namespace filmtest;
@@ -567,6 +569,111 @@ TEST_F(NlFilm, TheRegionMapMarksThePlacesOfTheSelectedRegions)
     edited->RegionCount = 0;
     c->Draw(550, 550, time, forecast);
     EXPECT_EQ(pixel(box.Visible(), 200, 150), kLand);
+}
+
+TEST_F(NlFilm, ColoursSwitchesAndTheMarkerDropTheKeptFrames)
+{
+    measured(2, at(2024, 5, 3, 11, 0));
+    auto c = controller();
+    ASSERT_TRUE(c->LoadList());
+    double time = 0;
+    bool forecast = false;
+    c->Draw(550, 550, time, forecast);
+    ASSERT_EQ(pixel(box.Visible(), 450, 450), kLand);
+    struct Change
+    {
+        const char *name;
+        std::function<void()> make;
+        QPoint at;
+        std::uint32_t shows;
+    };
+    MapSettings changed = *settings->GetMapSettings(TInit::Current);
+    changed.Blocks[0].Colours[MapSettings::Land] = kBorder;
+    int x = 0, y = 0;
+    const Change changes[] = {
+        {"colours", [&] { master->LoadColors(&changed); }, {450, 450}, kBorder},
+        {"rails", [&] { c->ShowRails = true; }, {300, 300}, kRadar},
+        {"marker", [&] { c->LocatePlace(1, x, y); }, {200, 150}, kPlace},
+        {"grid", [&] { c->ShowGrid10km = true; }, {177, 300}, 0u},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        c->StepNewer();
+        c->Draw(550, 550, time, forecast);
+        c->StepNewer();
+        c->Draw(550, 550, time, forecast);
+        change.make();
+        c->Draw(550, 550, time, forecast);
+        EXPECT_EQ(pixel(box.Visible(), change.at.x(), change.at.y()), change.shows);
+        EXPECT_EQ(c->Cache().Count(), 1);
+    }
+}
+
+TEST_F(NlFilm, PrintingComposesIntoTheGivenBitmapOnly)
+{
+    UserSettings *edited = settings->GetUserSettings(TInit::Edited);
+    edited->Regions[0] = 7;
+    edited->RegionCount = 1;
+    measured(1, at(2024, 5, 3, 11, 0));
+    auto c = controller();
+    ASSERT_TRUE(c->LoadList());
+    QImage page(550, 550, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    double time = 0;
+    c->DrawToBitmap(&page, 550, 550, time);
+    EXPECT_EQ(time, at(2024, 5, 3, 11, 0));
+    EXPECT_EQ(box.Copies, 0);
+    EXPECT_EQ(pixel(page, 290, 300), kRadar);
+    c->DrawToBitmap(nullptr, 550, 550, time);
+
+    // The region map prints without its regions.
+    auto regions = controller(22);
+    page.fill(Qt::white);
+    regions->DrawToBitmap(&page, 550, 550, time);
+    EXPECT_EQ(pixel(page, 200, 150), kLand);
+}
+
+TEST_F(NlFilm, TheSunMapDrawsItsLayerInTheFramesPlace)
+{
+    measured(1, at(2024, 5, 3, 11, 0));
+    auto c = controller(33);
+    double time = 0;
+    bool forecast = false;
+    EXPECT_EQ(c->Draw(550, 550, time, forecast), 0);
+    EXPECT_EQ(pixel(box.Visible(), 30, 300), kWater);
+    int calls = 0;
+    c->SunLayer = [&](MapCanvas &canvas, TKaartNlController &) {
+        ++calls;
+        canvas.SetBrushColor(kBorder);
+        canvas.FillRect(400, 400, 410, 410);
+    };
+    EXPECT_EQ(c->Draw(550, 550, time, forecast), 1);
+    EXPECT_EQ(pixel(box.Visible(), 405, 405), kBorder);
+    c->Draw(550, 550, time, forecast);
+    EXPECT_EQ(calls, 2); // never kept
+}
+
+// The Germany film is the same core with its traits.
+TEST_F(NlFilm, TheGermanyTraitsScaleBy600AndRefuseToZoomOutOntoTheInitialView)
+{
+    DlRadarFilm dl(&module, 21, 16, RadarFilmTraits::Dl(), context());
+    ViewPaintBox dlBox(QSize(550, 550));
+    dl.PaintBox = &dlBox;
+    dl.InitSizes();
+    ASSERT_TRUE(dl.ZoomIn(2.0f));
+    EXPECT_FALSE(dl.ZoomOut(2.0f));
+    EXPECT_EQ(dlBox.Size(), QSize(1100, 1100));
+    EXPECT_EQ(dl.ZoomFactor, 2.0f);
+    dl.ResetZoom(-1);
+    dlBox.SetParent(QSize(600, 450));
+    dl.SetStretched(true);
+    EXPECT_EQ(dl.ZoomX, 1.0f);
+    EXPECT_EQ(dl.ZoomY, 0.75f);
+    settings->GetMapSettings(TInit::Current)->Blocks[MapSettings::Dl].Palette[7] = kBorder;
+    dl.ApplyMapSettings();
+    EXPECT_EQ(dl.Palette[7], 0x000000FFu);
+    EXPECT_FALSE(dl.LoadList()); // DlRadar is empty
+    EXPECT_FALSE(dl.Busy);
 }
 
 } // namespace
