@@ -180,8 +180,9 @@ TEST_P(LayerTexts, FollowTheElementAndTheDisplayUnits)
     display.CloudUnit = 2;
     TElementImage layer(&module, c.element, sources());
     EXPECT_EQ(layer.SymbolMode(), c.symbols);
-    if (!c.symbols)
+    if (!c.symbols) {
         EXPECT_EQ(layer.ValueText(c.value).toStdString(), c.text);
+    }
 }
 
 const TextCase textCases[] = {
