@@ -1,6 +1,6 @@
 // A film step of the NL radar film (StepNewer + Draw) through 12 frames with observation
 // layers, over generated overlays with rails, roads and the 10 km grid in a 550 x 550 view:
-// once the frames are kept after one round, and composed at every step as in the first round.
+// once the frames are kept after one round, and in a first round, which composes every frame.
 // Beside them QPainter::drawImage of a 550 x 550 RGB32 image into another, in the same run;
 // each film case reports its time per step against that copy as "vs_drawImage".
 #include "core/DateTimeHelpers.h"
@@ -191,10 +191,12 @@ double drawImageNanoseconds()
     return std::chrono::duration<double, std::nano>(elapsed).count() / rounds;
 }
 
-void step(benchmark::State &state, qint64 budget)
+// firstRound: every round of the film starts under another layer colour, so that every step
+// composes its frame (and keeps it) as the first round after a load does.
+void step(benchmark::State &state, bool firstRound)
 {
     World &w = world();
-    std::unique_ptr<TKaartNlController> film = w.film(budget);
+    std::unique_ptr<TKaartNlController> film = w.film(FrameCache::kDefaultBudget);
     double time = 0;
     bool forecast = false;
     // One round, so that what can be kept is kept.
@@ -202,14 +204,20 @@ void step(benchmark::State &state, qint64 budget)
         film->StepNewer();
         film->Draw(kSide, kSide, time, forecast);
     }
-    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration elapsed{};
     std::int64_t steps = 0;
     for (auto _ : state) {
+        if (firstRound && steps % film->Count() == 0) {
+            state.PauseTiming();
+            film->LayerColour ^= 1;
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
         film->StepNewer();
         benchmark::DoNotOptimize(film->Draw(kSide, kSide, time, forecast));
+        elapsed += std::chrono::steady_clock::now() - start;
         ++steps;
     }
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     const double perStep = std::chrono::duration<double, std::nano>(elapsed).count() / steps;
     state.counters["frames"] = film->Count();
     state.counters["kept"] = film->Cache().Count();
@@ -218,12 +226,12 @@ void step(benchmark::State &state, qint64 budget)
 
 void BM_FilmStepKept(benchmark::State &state)
 {
-    step(state, FrameCache::kDefaultBudget);
+    step(state, false);
 }
 
-void BM_FilmStepComposed(benchmark::State &state)
+void BM_FilmStepFirstRound(benchmark::State &state)
 {
-    step(state, 0);
+    step(state, true);
 }
 
 void BM_DrawImage(benchmark::State &state)
@@ -242,4 +250,4 @@ void BM_DrawImage(benchmark::State &state)
 
 BENCHMARK(BM_DrawImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilmStepKept)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FilmStepComposed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilmStepFirstRound)->Unit(benchmark::kMicrosecond);

@@ -19,7 +19,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
