@@ -286,7 +286,9 @@ TEST_F(NlFilm, NewImagesComeInFrontOrReloadWithForecasts)
     const double last = at(2024, 5, 3, 11, 0);
     measured(8, last);
     auto c = controller();
-    ASSERT_TRUE(c->LoadList());
+    // An empty list is loaded whole.
+    ASSERT_TRUE(c->CheckNewImages());
+    EXPECT_TRUE(c->Loaded);
     // Nothing newer: nothing read.
     EXPECT_FALSE(c->CheckNewImages());
     EXPECT_EQ(c->Count(), 6);
