@@ -19,17 +19,21 @@
 #include "mainwindow/TSituationCommands.h"
 #include "mainwindow/TStatusPanels.h"
 #include "mainwindow/TfrmAbout.h"
+#include "mainwindow/TfrmCommLog.h"
 #include "mainwindow/TfrmInstellingenCommBronnen.h"
 #include "mainwindow/TfrmInstellingenCommOphalen.h"
+#include "mainwindow/TfrmNetConnection.h"
 #include "mainwindow/TfrmNieuwePresentatie.h"
+#include "platform/dialup/DialupSettings.h"
 #include "platform/messages/PostedMessage.h"
+#include "platform/registry/Registry.h"
 #include "platform/secret/SecretStore.h"
+#include "presentations/EditTableSettings.h"
 #include "presentations/TfrmDirtyPrint.h"
-#include "presentations/TfrmTekstPresentatie.h"
 #include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/TfrmJpgPresentatie.h"
-#include "presentations/EditTableSettings.h"
 #include "presentations/TfrmTableSettings.h"
+#include "presentations/TfrmTekstPresentatie.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -111,6 +115,10 @@ TfrmMain::TfrmMain(QWidget *parent)
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_statusBar = new TStatusPanels(central);
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    connect(m_statusBar, &TStatusPanels::PanelDoubleClicked, this, [this](int panel) {
+        if (panel == 1)
+            ShowCommLog();
+    });
     layout->addWidget(m_mdiArea, 1);
     layout->addWidget(m_statusBar);
     setCentralWidget(central);
@@ -1240,9 +1248,36 @@ void TfrmMain::OnCommState(int state)
     }
 }
 
+void TfrmMain::ShowCommLog()
+{
+    if (!frmCommLog)
+        return;
+    frmCommLog->show();
+    frmCommLog->raise();
+    frmCommLog->activateWindow();
+}
+
+std::unique_ptr<TDialUpLink> TfrmMain::MakeDialUpLink(std::function<bool()> stopped)
+{
+    if (!m_netConnection) {
+        m_dialupRegistry = std::make_unique<Registry>();
+        m_dialupPasswords = dialup::OpenPasswordStore();
+        TfrmNetConnection::Platform platform =
+            TfrmNetConnection::MachinePlatform(*m_dialupRegistry, m_dialupPasswords.get());
+        platform.log = [this](int level, const QString &text) {
+            postTextMessage(this, WM_COMM_LOG, level, text);
+        };
+        m_netConnection = std::make_unique<TfrmNetConnection>(std::move(platform));
+    }
+    return std::make_unique<TNetConnectionLink>(*m_netConnection, std::move(stopped));
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     Closing = true;
+    // A dial under way holds the fetch thread, which the shut-down stops.
+    if (m_netConnection)
+        m_netConnection->CancelDial();
     // The one-second main timer stops here once it is part of the build.
     CloseIdleChildren();
     if (!m_mdiArea->subWindowList().isEmpty()) {

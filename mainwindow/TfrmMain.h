@@ -19,7 +19,9 @@ class QMenu;
 class QProgressBar;
 class QToolBar;
 class QToolButton;
+class Registry;
 class SecretStore;
+class TDialUpLink;
 class TCity;
 class TMapMaster;
 class TMemBitMap;
@@ -29,6 +31,7 @@ class TNimbarDbModule;
 class TPresentationOpeners;
 class TSituationCommands;
 class TStatusPanels;
+class TfrmNetConnection;
 class UserSettings;
 
 // TRV's multiple-document frame: menus, toolbar and status bar, the child windows inside it and
@@ -89,6 +92,14 @@ public:
 
     // The communication log window's intake; until there is one, lines go nowhere.
     void SetCommLog(std::function<void(const QString &)> log) { m_commLog = std::move(log); }
+    // Brings up the communication log window (a double click on the log line's panel).
+    void ShowCommLog();
+
+    // The dial-up window for an FTP fetch thread that is not directly connected, made at the
+    // first call with the machine's dial-up settings; the link runs its calls on the main
+    // thread and gives up its waits once stopped says the thread is going.
+    std::unique_ptr<TDialUpLink> MakeDialUpLink(std::function<bool()> stopped);
+    TfrmNetConnection *NetConnection() const { return m_netConnection.get(); }
 
     // The frame's commands, also bound to its menu items and buttons.
     void mnuMainAfdrukkenClick();
@@ -197,6 +208,9 @@ private:
     std::unique_ptr<SecretStore> m_passwords;
     std::unique_ptr<TPresentationOpeners> m_openers;
     std::unique_ptr<TSituationCommands> m_situations;
+    std::unique_ptr<Registry> m_dialupRegistry;
+    std::unique_ptr<SecretStore> m_dialupPasswords;
+    std::unique_ptr<TfrmNetConnection> m_netConnection;
     int m_childAreaWidth = 0;
     int m_childAreaHeight = 0;
     bool m_destroying = false;
