@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -303,6 +304,12 @@ TEST_F(JpgWindow, StartsWithItsMenuAndStateAsMade)
         ASSERT_NE(w->Controller(), nullptr);
         EXPECT_EQ(w->Controller()->PaintBox, w->JpgPresentatiePaintBox);
         EXPECT_EQ(w->Controller()->InitialWidth, 720);
+        // A right click on the picture opens the window's menu.
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(50, 50),
+                               w->JpgPresentatiePaintBox->mapToGlobal(QPoint(50, 50)));
+        QApplication::sendEvent(w->JpgPresentatiePaintBox, &menu);
+        EXPECT_TRUE(w->JpgPresentatiePopupMenu->isVisible());
+        w->JpgPresentatiePopupMenu->hide();
         subOf(w)->close();
     }
 }
@@ -545,6 +552,24 @@ TEST_F(JpgWindow, MinuteTickLooksAtOnceAndTwentySevenMinutesAfterNewPictures)
     w->MinuteTick();
     EXPECT_EQ(w->Minutes().Count, count);
     EXPECT_EQ(w->Controller()->Count(), 6);
+}
+
+TEST_F(JpgWindow, ReloadReadsTheWholeListAndKeepsTheFilmAsItWas)
+{
+    importSatellite(10, at(9, 0));
+    importSatellite(10, at(10, 0));
+    TfrmJpgPresentatie *w = open(10);
+    importSatellite(10, at(11, 0));
+    for (bool playing : {true, false}) {
+        SCOPED_TRACE(playing);
+        w->ControlFilm(playing ? FilmCommand::Speelfilm : FilmCommand::Stopfilm);
+        w->JpgPresentatieReloadImages->trigger();
+        EXPECT_EQ(w->JpgPresentatieTimer->isActive(), playing);
+        EXPECT_EQ(w->Controller()->Count(), 3);
+        EXPECT_EQ(w->Controller()->Index, 2);
+        EXPECT_FALSE(w->Busy());
+        EXPECT_TRUE(w->CaptionSuffix().contains("09:00")) << w->CaptionSuffix().toStdString();
+    }
 }
 
 TEST_F(JpgWindow, CloseDuringADrawingWaitsForItsEnd)
