@@ -27,7 +27,7 @@ class JpgPaintBox : public QWidget, public TPaintBoxView
     Q_OBJECT
 
 public:
-    JpgPaintBox(QScrollArea &area);
+    explicit JpgPaintBox(QScrollArea &area);
 
     QSize Size() const override { return size(); }
     void SetSize(const QSize &size) override;
