@@ -153,6 +153,9 @@ class JpgWindow : public ImportTest
 protected:
     void SetUp() override
     {
+        // The charts' captions convert UTC to European local time, whatever the machine's zone.
+        m_zone = std::make_unique<testsupport::ScopedEnv>("TZ", QStringLiteral("Europe/Amsterdam"));
+        tzset();
         ImportTest::SetUp();
         m_sysInfo.SetScreenSize(1920, 1080);
         ASSERT_TRUE(QDir().mkpath(m_dir.filePath("init")));
@@ -169,7 +172,11 @@ protected:
         m_area.closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PrintTarget::application().useEnvironment();
+        m_zone.reset();
+        tzset();
     }
+
+    std::unique_ptr<testsupport::ScopedEnv> m_zone;
 
     MapSettings &mapSettings() { return *m_init->GetMapSettings(TInit::Current); }
 
