@@ -31,6 +31,7 @@
 #include "presentations/EditTableSettings.h"
 #include "presentations/TfrmDirtyPrint.h"
 #include "presentations/TfrmGrafiekPresentatie.h"
+#include "presentations/TfrmJpgPresentatie.h"
 #include "presentations/TfrmTableSettings.h"
 #include "presentations/TfrmTekstPresentatie.h"
 
@@ -135,6 +136,18 @@ TfrmMain::TfrmMain(QWidget *parent)
                           [](TMainFrame &frame, const PresentationKind &kind,
                              TNimbarDbModule *module) -> TChildWindow * {
                               return new TfrmGrafiekPresentatie(frame, kind.code, module);
+                          });
+    m_openers->SetFactory(ChildWindowClass::PictureFilm,
+                          [](TMainFrame &frame, const PresentationKind &kind,
+                             TNimbarDbModule *module) -> TChildWindow * {
+                              if (!SysInfo)
+                                  return nullptr;
+                              const bool satellite = kind.code == 10 || kind.code == 11;
+                              return new TfrmJpgPresentatie(
+                                  frame, module, kind.code,
+                                  satellite ? QStringLiteral("Satelliet presentatie")
+                                            : QStringLiteral("Weerkaart presentatie"),
+                                  satellite, *SysInfo, IniT);
                           });
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub) {
