@@ -3,13 +3,12 @@
 #include "core/DateTimeHelpers.h"
 #include "core/FetchSettings.h"
 #include "core/ProgramSettings.h"
-#include "core/TSysInfo.h"
 #include "core/UserSettings.h"
 #include "mainwindow/TBaseCommThread.h"
 
 FetchScheduler::FetchScheduler(FetchSettings &fetch, ProgramSettings &program,
-                               const TSysInfo &clock, std::function<void()> runJob)
-    : m_fetch(fetch), m_program(program), m_clock(clock), m_runJob(std::move(runJob))
+                               std::function<double()> now, std::function<void()> runJob)
+    : m_fetch(fetch), m_program(program), m_now(std::move(now)), m_runJob(std::move(runJob))
 {
 }
 
@@ -46,8 +45,7 @@ void FetchScheduler::RunFetchScheduler(bool keep)
     if (!keep)
         FetchCountdown = 0;
     if (m_fetch.OphTijdvak) {
-        if (InsideWindow(Hhmm(m_fetch.OphTijdvakVan), Hhmm(m_fetch.OphTijdvakTot),
-                         Hhmm(m_clock.Now()))) {
+        if (InsideWindow(Hhmm(m_fetch.OphTijdvakVan), Hhmm(m_fetch.OphTijdvakTot), Hhmm(m_now()))) {
             --FetchCountdown;
             fire = FetchCountdown <= 0;
         } else {

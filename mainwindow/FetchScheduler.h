@@ -5,7 +5,6 @@
 class FetchSettings;
 class ProgramSettings;
 class TBaseCommThread;
-class TSysInfo;
 class UserSettings;
 
 // The automatic fetch: the countdown of the fetch interval inside the optional daily window,
@@ -13,8 +12,8 @@ class UserSettings;
 class FetchScheduler
 {
 public:
-    // runJob is the fetch-now job builder.
-    FetchScheduler(FetchSettings &fetch, ProgramSettings &program, const TSysInfo &clock,
+    // now gives the local date-time; runJob is the fetch-now job builder.
+    FetchScheduler(FetchSettings &fetch, ProgramSettings &program, std::function<double()> now,
                    std::function<void()> runJob);
 
     // What the main timer's second asks of the frame.
@@ -57,7 +56,7 @@ public:
 private:
     FetchSettings &m_fetch;
     ProgramSettings &m_program;
-    const TSysInfo &m_clock;
+    std::function<double()> m_now;
     std::function<void()> m_runJob;
     bool m_automatic = false;
 };

@@ -64,10 +64,10 @@ struct Scheduled
     double now;
     FetchSettings fetch = FetchSettings::Defaults(at(0, 0));
     ProgramSettings program;
-    TSysInfo clock{[this] { return now; }};
     std::vector<int> runs;
     FetchScheduler scheduler{
-        fetch, program, clock, [this] {
+        fetch, program, [this] { return now; },
+        [this] {
             runs.push_back(
                 int(std::llround(double(ToMilliseconds(now) - ToMilliseconds(start)) / 1000.0)));
         }};
