@@ -1,5 +1,9 @@
 #include "mainwindow/ApplicationFactories.h"
 
+#include "applications/TfrmToepBespuiten.h"
+#include "applications/TfrmToepBodem.h"
+#include "applications/TfrmToepLuchtvochtig.h"
+#include "applications/TfrmToepOpkomst.h"
 #include "applications/TfrmToepVentileren.h"
 #include "mainwindow/TPresentationOpeners.h"
 
@@ -8,5 +12,23 @@ void RegisterApplicationFactories(TPresentationOpeners &openers)
     openers.SetFactory(ChildWindowClass::ToepVentileren,
                        [](TMainFrame &frame, const PresentationKind &, TNimbarDbModule *module) {
                            return new TfrmToepVentileren(frame, module);
+                       });
+    // One class for the course (31) and the sum (32).
+    openers.SetFactory(
+        ChildWindowClass::ToepBodem,
+        [](TMainFrame &frame, const PresentationKind &kind, TNimbarDbModule *module) {
+            return new TfrmToepBodem(frame, module, kind.code);
+        });
+    openers.SetFactory(ChildWindowClass::ToepOpkomst,
+                       [](TMainFrame &frame, const PresentationKind &, TNimbarDbModule *module) {
+                           return new TfrmToepOpkomst(frame, module);
+                       });
+    openers.SetFactory(ChildWindowClass::ToepBespuiten,
+                       [](TMainFrame &frame, const PresentationKind &, TNimbarDbModule *module) {
+                           return new TfrmToepBespuiten(frame, module);
+                       });
+    openers.SetFactory(ChildWindowClass::ToepLuchtvochtig,
+                       [](TMainFrame &frame, const PresentationKind &, TNimbarDbModule *) {
+                           return new TfrmToepLuchtvochtig(frame);
                        });
 }

@@ -22,17 +22,20 @@
 #include "mainwindow/TSituationCommands.h"
 #include "mainwindow/TStatusPanels.h"
 #include "mainwindow/TfrmAbout.h"
+#include "mainwindow/TfrmCommLog.h"
 #include "mainwindow/TfrmInstellingenCommBronnen.h"
 #include "mainwindow/TfrmInstellingenCommOphalen.h"
+#include "mainwindow/TfrmNetConnection.h"
 #include "mainwindow/TfrmNieuwePresentatie.h"
+#include "platform/dialup/DialupSettings.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/registry/Registry.h"
 #include "platform/secret/SecretStore.h"
-#include "presentations/TfrmDirtyPrint.h"
-#include "presentations/TfrmTekstPresentatie.h"
-#include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/EditTableSettings.h"
+#include "presentations/TfrmDirtyPrint.h"
+#include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/TfrmTableSettings.h"
+#include "presentations/TfrmTekstPresentatie.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -114,6 +117,10 @@ TfrmMain::TfrmMain(QWidget *parent)
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_statusBar = new TStatusPanels(central);
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    connect(m_statusBar, &TStatusPanels::PanelDoubleClicked, this, [this](int panel) {
+        if (panel == 1)
+            ShowCommLog();
+    });
     layout->addWidget(m_mdiArea, 1);
     layout->addWidget(m_statusBar);
     setCentralWidget(central);
@@ -179,6 +186,7 @@ TfrmMain::~TfrmMain()
         FtpThread->Stop();
         FtpThread.reset();
     }
+    m_dialUpLink.reset();
     m_router.reset();
     m_scheduler.reset();
     delete ElementsInfo;
@@ -327,6 +335,7 @@ void TfrmMain::SetupFetchChannel()
         FtpThread->Stop();
         FtpThread.reset();
     }
+    m_dialUpLink.reset();
     KDXclient = m_clientFactory ? m_clientFactory(*this) : nullptr;
     setEnabled({"spdBtnVerbindingVerbreken"}, false);
     action("spdBtnVerbindingVerbreken")->setVisible(false);
@@ -372,6 +381,11 @@ void TfrmMain::mnuMainEenmaligophalenClick()
                                                TNbFolders::kTarvolaKey, QStringLiteral("FtpServer"))
                                    .value_or(QString());
         TFtpCommThread::Connection connection = FetchJobBuilder::ConnectionOf(*user, server);
+        if (!connection.direct && !m_dialUpLink) {
+            TFtpCommThread *thread = FtpThread.get();
+            m_dialUpLink = MakeDialUpLink([thread] { return thread->Terminated(); });
+        }
+        connection.link = m_dialUpLink.get();
         m_router->HandOver(connection);
         OnCommState(1);
         FtpThread->Wake();
@@ -1423,6 +1437,7 @@ void TfrmMain::OnCommState(int state)
             FtpThread->Join();
             FtpThread.reset();
         }
+        m_dialUpLink.reset();
         SetupFetchChannel();
         break;
     default:
@@ -1444,10 +1459,37 @@ void TfrmMain::OnCommProgress()
     m_watchdog->OnProgress();
 }
 
+void TfrmMain::ShowCommLog()
+{
+    if (!frmCommLog)
+        return;
+    frmCommLog->show();
+    frmCommLog->raise();
+    frmCommLog->activateWindow();
+}
+
+std::unique_ptr<TDialUpLink> TfrmMain::MakeDialUpLink(std::function<bool()> stopped)
+{
+    if (!m_netConnection) {
+        m_dialupRegistry = std::make_unique<Registry>();
+        m_dialupPasswords = dialup::OpenPasswordStore();
+        TfrmNetConnection::Platform platform =
+            TfrmNetConnection::MachinePlatform(*m_dialupRegistry, m_dialupPasswords.get());
+        platform.log = [this](int level, const QString &text) {
+            postTextMessage(this, WM_COMM_LOG, level, text);
+        };
+        m_netConnection = std::make_unique<TfrmNetConnection>(std::move(platform));
+    }
+    return std::make_unique<TNetConnectionLink>(*m_netConnection, std::move(stopped));
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     Closing = true;
     m_mainTimer->stop();
+    // A dial under way holds the fetch thread, which the shut-down stops.
+    if (m_netConnection)
+        m_netConnection->CancelDial();
     CloseIdleChildren();
     if (!m_mdiArea->subWindowList().isEmpty()) {
         event->ignore();

@@ -23,7 +23,9 @@ class QProgressBar;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class Registry;
 class SecretStore;
+class TDialUpLink;
 class TCity;
 class TFetchClientChannel;
 class TFtpCommThread;
@@ -35,6 +37,7 @@ class TNimbarDbModule;
 class TPresentationOpeners;
 class TSituationCommands;
 class TStatusPanels;
+class TfrmNetConnection;
 class UserSettings;
 
 // TRV's multiple-document frame: menus, toolbar and status bar, the child windows inside it and
@@ -95,6 +98,14 @@ public:
 
     // The communication log window's intake; until there is one, lines go nowhere.
     void SetCommLog(std::function<void(const QString &)> log) { m_commLog = std::move(log); }
+    // Brings up the communication log window (a double click on the log line's panel).
+    void ShowCommLog();
+
+    // The dial-up window for an FTP fetch thread that is not directly connected, made at the
+    // first call with the machine's dial-up settings; the link runs its calls on the main
+    // thread and gives up its waits once stopped says the thread is going.
+    std::unique_ptr<TDialUpLink> MakeDialUpLink(std::function<bool()> stopped);
+    TfrmNetConnection *NetConnection() const { return m_netConnection.get(); }
 
     // The frame's commands, also bound to its menu items and buttons.
     void mnuMainAfdrukkenClick();
@@ -229,6 +240,9 @@ private:
     std::unique_ptr<SecretStore> m_passwords;
     std::unique_ptr<TPresentationOpeners> m_openers;
     std::unique_ptr<TSituationCommands> m_situations;
+    std::unique_ptr<Registry> m_dialupRegistry;
+    std::unique_ptr<SecretStore> m_dialupPasswords;
+    std::unique_ptr<TfrmNetConnection> m_netConnection;
     int m_childAreaWidth = 0;
     int m_childAreaHeight = 0;
     bool m_destroying = false;
@@ -238,6 +252,9 @@ private:
     std::unique_ptr<FetchWatchdog> m_watchdog;
     // The requests of the builder run under way.
     std::unique_ptr<FetchRequestRouter> m_router;
+    // The FTP thread's dial-up link, made for a connection that is not direct; it goes after
+    // the thread.
+    std::unique_ptr<TDialUpLink> m_dialUpLink;
     QTimer *m_mainTimer = nullptr;
     QTimer *m_startUpTimer = nullptr;
     QTimer *m_watchdogTimer = nullptr;
