@@ -326,6 +326,7 @@ void TfrmMain::SetupFetchChannel()
             FtpThread->SetDebugLevel(ProgramSettingsRec ? ProgramSettingsRec->DebugLevel : 0);
             FtpThread->SetShareModule(NbDbModShare.get());
             FtpThread->SetWorkFolder(TmpDataFolder);
+            action("spdBtnVerbindingVerbreken")->setVisible(true);
             setEnabled({"spdBtnVerbindingVerbreken"}, false);
             setEnabled({"spdBtnVerbindingmaken"}, true);
         }
