@@ -69,32 +69,9 @@ class FetchFrame : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QDir().mkpath(program());
-        QDir().mkpath(root());
-        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
-        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
-        folders = std::make_unique<TNbFolders>(registry, userData());
-        main = std::make_unique<TfrmMain>();
-        main->RegistryPath = registry.path();
-        main->SetClientChannelFactory(
-            [this](TfrmMain &) { return std::make_unique<RecordingClient>(clientCalls); });
-        main->SetCommLog([this](const QString &line) { log << line.mid(9); });
-        main->FormCreate(*folders, program());
-        main->show();
-
-        FetchSettings &f = *main->FetchSettingsRec;
-        f = FetchSettings::Defaults(TSysInfo::SystemNow());
-        for (bool *flag :
-             {&f.OphVerwLuchtdrukkaarten, &f.OphVerwNeerslagkaarten06, &f.OphVerwNeerslagkaarten24,
-              &f.OphVerwTempMinkaarten, &f.OphVerwTempMaxkaarten, &f.OphWgwLandelijk,
-              &f.OphWgwRegionaal, &f.OphNeerslagbeelden, &f.OphSatellietbeelden, &f.OphTijdvak})
-            *flag = false;
-        f.OphVerwachtingen = f.OphVerwRegionaal = true;
-        f.OphWaargenomenweer = f.OphWgwUurlijks = true;
-        f.OphEps = true;
-        f.OphPerMinuten = 20;
-
+        ASSERT_NO_FATAL_FAILURE(install());
+        ASSERT_NO_FATAL_FAILURE(start());
+        chooseKinds();
         UserSettings &user = *main->UserSettingsRec;
         user.CommMethod = 1;
         user.UserCode = "boer";
@@ -107,6 +84,43 @@ protected:
         user.Regions[0] = 1;
     }
 
+    void install()
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir().mkpath(program());
+        QDir().mkpath(root());
+        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
+        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+        folders = std::make_unique<TNbFolders>(registry, userData());
+    }
+
+    void start()
+    {
+        main = std::make_unique<TfrmMain>();
+        main->RegistryPath = registry.path();
+        main->SetClientChannelFactory(
+            [this](TfrmMain &) { return std::make_unique<RecordingClient>(clientCalls); });
+        main->SetCommLog([this](const QString &line) { log << line.mid(9); });
+        main->FormCreate(*folders, program());
+        main->show();
+    }
+
+    // The regional forecasts, hourly observations and ensembles of the provider tree.
+    void chooseKinds()
+    {
+        FetchSettings &f = *main->FetchSettingsRec;
+        f = FetchSettings::Defaults(TSysInfo::SystemNow());
+        for (bool *flag :
+             {&f.OphVerwLuchtdrukkaarten, &f.OphVerwNeerslagkaarten06, &f.OphVerwNeerslagkaarten24,
+              &f.OphVerwTempMinkaarten, &f.OphVerwTempMaxkaarten, &f.OphWgwLandelijk,
+              &f.OphWgwRegionaal, &f.OphNeerslagbeelden, &f.OphSatellietbeelden, &f.OphTijdvak})
+            *flag = false;
+        f.OphVerwachtingen = f.OphVerwRegionaal = true;
+        f.OphWaargenomenweer = f.OphWgwUurlijks = true;
+        f.OphEps = true;
+        f.OphPerMinuten = 20;
+    }
+
     void TearDown() override { main.reset(); }
 
     QString program() const { return dir.filePath("program/"); }
@@ -114,7 +128,7 @@ protected:
     QString root() const { return dir.filePath("server"); }
     QString work() const { return main->TmpDataFolder; }
 
-    void startServer(const QStringList &extra = {})
+    void startServer(const QStringList &extra = {}, bool makeChannel = true)
     {
         ASSERT_TRUE(server.start(PeerProcess::script("ftp_server.py"),
                                  QStringList{"--root", root(), "--user",
@@ -125,6 +139,8 @@ protected:
         ASSERT_TRUE(registry.writeString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
                                          TrvSetup::kFtpServerValue,
                                          QStringLiteral("127.0.0.1:%1").arg(server.port())));
+        if (!makeChannel)
+            return;
         main->SetupFetchChannel();
         ASSERT_NE(main->FtpThread, nullptr);
         main->FtpThread->SetDebugLevel(30);
@@ -381,6 +397,102 @@ TEST_F(FetchFrame, FirstActivationWithoutUserCodeAndPasswordStartsNothing)
     EXPECT_FALSE(main->findChild<QTimer *>("frmMainTmrStartUp")->isActive());
     EXPECT_EQ(main->FtpThread->Requests().Count(), 0);
     EXPECT_TRUE(button("spdBtnVerbindingmaken")->isEnabled());
+}
+
+// As a new user meets it: "user.ini" as the user settings dialog's older form left it, with the
+// FTP channel and a plain password, read at start; the commands pressed on the toolbar.
+class NewUser : public FetchFrame
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(install());
+        QByteArray user(UserSettings::kSize, '\0');
+        const auto put = [&](int offset, const QByteArray &bytes) {
+            user.replace(offset, bytes.size(), bytes);
+        };
+        put(0, "boer");
+        put(32, canary::kFtpPassword);
+        put(261, QByteArray(1, '\1'));       // cable or LAN
+        put(518, QByteArray("\1\0\0\0", 4)); // FTP
+        put(524, QByteArray(1, '\1'));       // passive
+        put(525, QByteArray("\1\0", 2));     // region 1
+        put(615, QByteArray("\1\0\0\0", 4)); // one region
+        ASSERT_TRUE(QDir().mkpath(folders->InitFolder()));
+        QFile file(folders->InitFolder() + "/" + UserSettings::kFileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(user), user.size());
+        file.close();
+    }
+
+    void press(const char *name)
+    {
+        QToolButton *b = button(name);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isEnabled()) << name;
+        b->click();
+    }
+};
+
+TEST_F(NewUser, FetchesOnceDisconnectsAndFetchesAutomatically)
+{
+    const QList<ProviderDataSet::Archive> archives = writeProviderTree(root());
+    QByteArray big(300 * 1024, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 31 + 7);
+    QFile large(root() + "/text/Wl3199aa.zip");
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    large.write(big);
+    large.close();
+    ASSERT_NO_FATAL_FAILURE(startServer({"--throttle", "100000"}, false));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(main->UserSettingsRec->CommMethod, 1);
+    EXPECT_EQ(main->UserSettingsRec->PassWord, canary::kFtpPassword);
+    ASSERT_NE(main->FtpThread, nullptr);
+    chooseKinds();
+    main->FetchSettingsRec->OphEps = false;
+    testsupport::keepScreenshot(main.get(), "trv-new-user-started");
+
+    // Fetch now: everything but the large file, which is broken off.
+    press("spdBtnVerbindingmaken");
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return !server.lines().filter(QRegularExpression("^CMD RETR Wl3199aa")).isEmpty(); },
+        60000))
+        << log.join('\n').toStdString();
+    testsupport::keepScreenshot(main.get(), "trv-new-user-fetching");
+    press("spdBtnVerbindingVerbreken");
+    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("Verbinding verbroken door gebruiker"));
+    EXPECT_EQ(archivesIn(work()).filter("wl3199aa"), QStringList());
+    EXPECT_EQ(archivesIn(work()).filter(".part"), QStringList());
+
+    // Automatic fetch: at once, and now the rest arrives.
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return button("spdBtnVerbindingmaken")->isEnabled(); }, 10000));
+    QFile::remove(root() + "/text/Wl3199aa.zip");
+    action("mnuMainAutomatischophalen")->trigger();
+    EXPECT_TRUE(action("mnuMainAutomatischophalen")->isChecked());
+    ASSERT_TRUE(cycleEnded(1)) << log.join('\n').toStdString();
+    testsupport::keepScreenshot(main.get(), "trv-new-user-automatic");
+    EXPECT_EQ(log.last(), "Klaar met ophalen en verwerken");
+    EXPECT_TRUE(main->StatusBar1()->Text(1).endsWith(" Klaar met ophalen en verwerken"));
+    std::map<QString, int> expected;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        for (const ProviderDataSet::Item &item : archive.items) {
+            if (item.dataKind != DataKind::None)
+                expected[main->NimbdAktModule->TableOfKind(item.dataKind)->sqlName()] += item.rows;
+        }
+    }
+    Inspect db(main->AktDataFolder);
+    for (const auto &[table, rows] : expected)
+        EXPECT_EQ(db.count(table), rows) << table.toStdString();
+
+    // Saved at the end as the store keeps it: no password in the file.
+    const QString userIni = folders->InitFolder() + "/" + UserSettings::kFileName;
+    main.reset();
+    QFile saved(userIni);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains(canary::kFtpPassword));
 }
 
 } // namespace
