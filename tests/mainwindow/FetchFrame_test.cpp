@@ -1,5 +1,6 @@
 #include "core/DataKind.h"
 #include "core/FetchSettings.h"
+#include "core/TInit.h"
 #include "core/ProgramSettings.h"
 #include "core/TNbFolders.h"
 #include "core/TNimbarDbModule.h"
@@ -94,7 +95,7 @@ protected:
         folders = std::make_unique<TNbFolders>(registry, userData());
     }
 
-    void start()
+    void start(bool show = true)
     {
         main = std::make_unique<TfrmMain>();
         main->RegistryPath = registry.path();
@@ -102,7 +103,8 @@ protected:
             [this](TfrmMain &) { return std::make_unique<RecordingClient>(clientCalls); });
         main->SetCommLog([this](const QString &line) { log << line.mid(9); });
         main->FormCreate(*folders, program());
-        main->show();
+        if (show)
+            main->show();
     }
 
     // The regional forecasts, hourly observations and ensembles of the provider tree.
@@ -386,17 +388,37 @@ TEST_F(FetchFrame, BusyMessagesSwitchTheWatchdog)
     EXPECT_FALSE(watchdogTimer->isActive());
 }
 
-TEST_F(FetchFrame, FirstActivationWithoutUserCodeAndPasswordStartsNothing)
+TEST_F(FetchFrame, FirstActivationStartsTheAutomaticFetchOnlyWithAUser)
 {
     ASSERT_NO_FATAL_FAILURE(startServer());
-    main->UserSettingsRec->UserCode.clear();
-    main->UserSettingsRec->PassWord.clear();
     main->ProgramSettingsRec->AutoCollectDataAtStartup = true;
     main->FetchSettingsRec->OphAutomatisch = true;
+    main->UserSettingsRec->UserCode.clear();
+    main->UserSettingsRec->PassWord.clear();
+    // The next start reads what this one saves (the user settings as their dialog saves them);
+    // it is not shown, so the test activates it.
+    ASSERT_TRUE(IniT->WriteUserSettings());
+    main.reset();
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_NE(main->FtpThread, nullptr);
+    EXPECT_TRUE(action("mnuMainAutomatischophalen")->isChecked());
     main->FormActivate();
     EXPECT_FALSE(main->findChild<QTimer *>("frmMainTmrStartUp")->isActive());
     EXPECT_EQ(main->FtpThread->Requests().Count(), 0);
-    EXPECT_TRUE(button("spdBtnVerbindingmaken")->isEnabled());
+    EXPECT_FALSE(button("spdBtnVerbindingVerbreken")->isEnabled());
+    // Only the first activation counts.
+    main->UserSettingsRec->UserCode = "boer";
+    main->UserSettingsRec->PassWord = canary::kFtpPassword;
+    main->FormActivate();
+    EXPECT_FALSE(main->findChild<QTimer *>("frmMainTmrStartUp")->isActive());
+
+    ASSERT_TRUE(IniT->WriteUserSettings());
+    main.reset();
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    main->FormActivate();
+    EXPECT_TRUE(main->findChild<QTimer *>("frmMainTmrStartUp")->isActive());
+    EXPECT_TRUE(button("spdBtnVerbindingVerbreken")->isEnabled());
+    EXPECT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
 }
 
 // As a new user meets it: "user.ini" as the user settings dialog's older form left it, with the
