@@ -100,9 +100,10 @@ TEST_F(CommLog, SavesTheLinesUnderTheProposedName)
         title = dialog->windowTitle();
         filters = dialog->nameFilters();
         suffix = dialog->defaultSuffix();
-        proposed = dialog->findChild<QLineEdit *>("fileNameEdit")->text();
-        dialog->setDirectory(folder);
-        dialog->selectFile(folder + "/log");
+        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        proposed = name->text();
+        // Typed as a user would: selectFile would race the dialog's own folder listing.
+        name->setText(folder + "/log");
         static_cast<QDialog *>(dialog)->accept();
     });
     window->mnuSaveToFileClick();

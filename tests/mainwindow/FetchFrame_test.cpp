@@ -1,7 +1,7 @@
 #include "core/DataKind.h"
 #include "core/FetchSettings.h"
-#include "core/TInit.h"
 #include "core/ProgramSettings.h"
+#include "core/TInit.h"
 #include "core/TNbFolders.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
@@ -372,6 +372,13 @@ TEST_F(FetchFrame, BusyMessagesSwitchTheWatchdog)
     EXPECT_FALSE(watchdogTimer->isActive());
     EXPECT_TRUE(main->findChild<QTimer *>("frmMainTimer")->isActive());
     EXPECT_FALSE(main->findChild<QTimer *>("frmMainTmrStartUp")->isActive());
+    // The thread's own first messages (its start line, idle state and idle busy) come first:
+    // an idle busy handled after the one below would stop the watchdog again.
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        QCoreApplication::sendPostedEvents(main.get());
+        return main->StatusBar1()->Text(1).endsWith(" gestart");
+    }));
+    testsupport::processEventsFor(200);
     main->Watchdog().Seconds = 50;
     postMessage(main.get(), WM_COMM_BUSY, 1, 0);
     QCoreApplication::sendPostedEvents(main.get());
