@@ -30,6 +30,22 @@ QString NlColorScale::ScaleLabel(int x, int adjustment) const
     return QString::asprintf(format, rate);
 }
 
+std::vector<NlColorScale::Label> NlColorScale::Labels(const NlRadarPalette &palette) const
+{
+    std::vector<Label> labels;
+    if (!HasPixels())
+        return labels;
+    std::uint32_t current = palette[kMinValue];
+    for (int x = FirstPixel(); x <= LastPixel(); ++x) {
+        const std::uint32_t c = palette[static_cast<size_t>(ScaleValue(x))];
+        const bool end = x == FirstPixel() || x == LastPixel();
+        if (end || c != current)
+            labels.push_back({x, end ? 0 : -1});
+        current = c;
+    }
+    return labels;
+}
+
 std::optional<std::pair<int, int>> NlColorScale::BandAt(const NlRadarPalette &palette, int x) const
 {
     // Checked before the palette is read: beyond the scale the value passes 255.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The geometry and selection of the NL intensity scale: the radar byte values 60 to 254 laid
 // over the pixels of a drawing target with a free margin at both ends, the rain-rate labels and
@@ -38,6 +39,15 @@ public:
     // The rain rate of the value at x plus adjustment, taken as a byte: "%.2f" below 1, "%.1f"
     // below 10, else "%.0f", always with a point.
     QString ScaleLabel(int x, int adjustment) const;
+
+    struct Label
+    {
+        int x = 0;
+        int adjustment = 0;
+    };
+    // The rain-rate labels in drawing order: both ends of the scale with the value there, and
+    // each pixel where the colour changes with the value just before it.
+    std::vector<Label> Labels(const NlRadarPalette &palette) const;
 
     // The run of pixels around x that show the colour of the value at x; nothing off the scale.
     std::optional<std::pair<int, int>> BandAt(const NlRadarPalette &palette, int x) const;

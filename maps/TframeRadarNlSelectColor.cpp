@@ -147,6 +147,7 @@ void TframeRadarNlSelectColor::SetupScale(QPainter *canvas, int width, int heigh
     lblXstart->move(lblXstart->x(), 15);
     lblXend->move(lblXend->x(), 2);
     m_labelFont = scaleFont();
+    placeMarkerLabels();
 }
 
 void TframeRadarNlSelectColor::SetReadOnly(bool readOnly)
@@ -156,15 +157,12 @@ void TframeRadarNlSelectColor::SetReadOnly(bool readOnly)
     spdtBtnDefault12->hide();
     spdtBtnNoColor->setVisible(!readOnly);
     clrPicker->setVisible(!readOnly);
-    if (readOnly) {
-        lblXstart->hide();
-        lblXend->hide();
-    }
     Refresh();
 }
 
 void TframeRadarNlSelectColor::Refresh()
 {
+    placeMarkerLabels();
     if (m_canvas)
         ptBoxPaint(*m_canvas);
     else
@@ -203,40 +201,29 @@ void TframeRadarNlSelectColor::ptBoxPaint(QPainter &painter)
     if (!m_scale.HasPixels())
         return;
 
+    // One line per pixel; the pen changes only where the colour does.
     std::uint32_t current = Palette[NlColorScale::kMinValue];
     painter.setPen(QPen(colorref::toQColor(current), 0));
-    const int first = m_scale.FirstPixel();
-    const int last = m_scale.LastPixel();
-    for (int x = first; x <= last; ++x) {
+    for (int x = m_scale.FirstPixel(); x <= m_scale.LastPixel(); ++x) {
         const std::uint32_t c = Palette[static_cast<size_t>(m_scale.ScaleValue(x))];
-        const int adjustment = x == first || x == last ? 0 : -1;
-        bool labelDue = x == first || x == last;
         if (c != current) {
             painter.setPen(QPen(colorref::toQColor(c), 0));
             current = c;
-            labelDue = true;
         }
         if (c != NlNoColor)
             painter.drawLine(x + ox, oy + 11, x + ox, oy + h - 2);
-        if (labelDue) {
-            const QPen pen = painter.pen();
-            drawLabel(painter, x, m_scale.ScaleLabel(x, adjustment));
-            painter.setPen(pen);
-        }
     }
+    for (const NlColorScale::Label &label : m_scale.Labels(Palette))
+        drawLabel(painter, label.x, m_scale.ScaleLabel(label.x, label.adjustment));
 
-    const int startAdjustment = SelStart() == first || SelStart() == last ? 0 : -1;
-    DrawMarker(painter, SelStart(), kStartMarkerColor, lblXstart, startAdjustment);
-    DrawMarker(painter, SelEnd(), kEndMarkerColor, lblXend, 0);
+    DrawMarker(painter, SelStart(), kStartMarkerColor);
+    DrawMarker(painter, SelEnd(), kEndMarkerColor);
 }
 
-void TframeRadarNlSelectColor::DrawMarker(QPainter &painter, int x, std::uint32_t colour,
-                                          QLabel *label, int adjustment)
+void TframeRadarNlSelectColor::DrawMarker(QPainter &painter, int x, std::uint32_t colour)
 {
-    if (x == NlColorScale::kNoMarker || m_readOnly) {
-        label->hide();
+    if (x == NlColorScale::kNoMarker || m_readOnly)
         return;
-    }
     const int ox = m_xOffset;
     const int oy = m_yOffset;
     const QColor c = colorref::toQColor(colour);
@@ -246,10 +233,27 @@ void TframeRadarNlSelectColor::DrawMarker(QPainter &painter, int x, std::uint32_
         QPolygon({QPoint(x + ox - 5, oy), QPoint(x + ox + 5, oy), QPoint(x + ox, oy + 8)}));
     painter.drawLine(x + ox, oy, x + ox, oy + m_scale.BandHeight() - 1);
     painter.setBrush(Qt::NoBrush);
+}
+
+void TframeRadarNlSelectColor::placeMarkerLabel(QLabel *label, int x, int adjustment)
+{
+    if (x == NlColorScale::kNoMarker || m_readOnly || !m_scale.HasPixels()) {
+        label->hide();
+        return;
+    }
     label->setText(m_scale.ScaleLabel(x, adjustment));
     label->adjustSize();
-    label->move(x - (label->width() + 1) / 2 + ox, label->y());
+    // Centred on its marker.
+    label->move(x - (label->width() + 1) / 2 + m_xOffset, label->y());
     label->show();
+}
+
+void TframeRadarNlSelectColor::placeMarkerLabels()
+{
+    const int start = SelStart();
+    const bool atEnd = start == m_scale.FirstPixel() || start == m_scale.LastPixel();
+    placeMarkerLabel(lblXstart, start, atEnd ? 0 : -1);
+    placeMarkerLabel(lblXend, SelEnd(), 0);
 }
 
 void TframeRadarNlSelectColor::ptBoxMouseDown(Qt::MouseButton button, int x)

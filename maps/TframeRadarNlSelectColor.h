@@ -70,7 +70,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void DrawMarker(QPainter &painter, int x, std::uint32_t colour, QLabel *label, int adjustment);
+    void DrawMarker(QPainter &painter, int x, std::uint32_t colour);
+    // The rain rate over a marker, centred on it; hidden without one.
+    void placeMarkerLabel(QLabel *label, int x, int adjustment);
+    void placeMarkerLabels();
     void drawLabel(QPainter &painter, int x, const QString &text);
 
     NlColorScale m_scale;
