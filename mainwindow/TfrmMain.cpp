@@ -27,11 +27,11 @@
 #include "maps/TfrmRadarNlColors.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/secret/SecretStore.h"
-#include "presentations/EditTableSettings.h"
 #include "presentations/TfrmDirtyPrint.h"
-#include "presentations/TfrmGrafiekPresentatie.h"
-#include "presentations/TfrmTableSettings.h"
 #include "presentations/TfrmTekstPresentatie.h"
+#include "presentations/TfrmGrafiekPresentatie.h"
+#include "presentations/EditTableSettings.h"
+#include "presentations/TfrmTableSettings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

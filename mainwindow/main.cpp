@@ -1,3 +1,4 @@
+#include "core/TCity.h"
 #include "core/TElementsInfo.h"
 #include "core/TInit.h"
 #include "core/TNbFolders.h"

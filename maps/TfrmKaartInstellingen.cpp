@@ -221,8 +221,8 @@ void TfrmKaartInstellingen::buildRadarPage(Map map)
     label(p.film, nameOf("lblRadar%1Interval", map), QString(), 12, 86, 70);
     p.interval = comboBox(p.film, nameOf("cmbbxRadar%1Interval", map), QRect(96, 82, 60, 24));
     label(p.film, nameOf("lblRadar%1Minuten", map), QString(), 162, 86, 70);
-    p.elementLabel = label(p.film, nameOf("lblRadar%1Element", map), QString(), 12, 116, 80);
-    p.element = comboBox(p.film, nameOf("cmbbxRadar%1Element", map), QRect(96, 112, 260, 24));
+    p.elementLabel = label(p.film, nameOf("lblRadar%1Element", map), QString(), 12, 116, 100);
+    p.element = comboBox(p.film, nameOf("cmbbxRadar%1Element", map), QRect(116, 112, 260, 24));
 
     QGroupBox *colours =
         group(page, "grpbxKleuren", QStringLiteral(" Kleuren "), QRect(6, 150, 525, 160));
@@ -302,8 +302,8 @@ void TfrmKaartInstellingen::buildObsPage()
     QWidget *page = addPage(QStringLiteral("tbshtObs"), QStringLiteral("Waarnemingen"));
     QGroupBox *film = group(page, "grpbxFilm", QStringLiteral(" Film "), QRect(6, 2, 525, 90));
     trackbarObs = trackbar(film, QStringLiteral("trackbarObs"), 18);
-    lblObsElement = label(film, QStringLiteral("lblObsElement"), QString(), 12, 58, 80);
-    cmbbxObsElement = comboBox(film, QStringLiteral("cmbbxObsElement"), QRect(96, 54, 260, 24));
+    lblObsElement = label(film, QStringLiteral("lblObsElement"), QString(), 12, 58, 100);
+    cmbbxObsElement = comboBox(film, QStringLiteral("cmbbxObsElement"), QRect(116, 54, 260, 24));
 }
 
 void TfrmKaartInstellingen::buildSatPage()

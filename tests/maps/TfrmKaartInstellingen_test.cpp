@@ -152,6 +152,7 @@ TEST_F(Dialog, TheMenuOpensOnTheNlMapAndOkStoresAndAppliesEachKindOfChange)
         // Neerslagbeelden GB: the interval.
         d->pgctrlKaartInstellingen->setCurrentIndex(Dlg::RadarGbPage);
         QTest::keyClick(find<QComboBox>(*d, "cmbbxRadarGbInterval"), Qt::Key_Down);
+        chooseColour(find<TShape>(*d, "shpRadarGbKleur6"), colorref::toQColor(rain));
         // Waarnemingen and Satellietbeelden.
         d->pgctrlKaartInstellingen->setCurrentIndex(Dlg::ObsPage);
         QTest::keyClick(find<QSlider>(*d, "trackbarObs"), Qt::Key_Left);
@@ -172,10 +173,19 @@ TEST_F(Dialog, TheMenuOpensOnTheNlMapAndOkStoresAndAppliesEachKindOfChange)
     EXPECT_GT(main.MapMaster->ColorGeneration(), generation);
     EXPECT_EQ(main.MapMaster->Block(TMapMaster::Nl).WaterColor, water);
     EXPECT_EQ(dl.frmRadarColorsLevel3->BrushColor(), colorref::toQColor(rain));
+    EXPECT_EQ(gb.frmRadarColorsLevel6->BrushColor(), colorref::toQColor(rain));
     EXPECT_EQ(gb.frmRadarColorsLevel1->BrushColor(),
               colorref::toQColor(current().Blocks[MapSettings::Gb].Palette[1]));
     EXPECT_EQ(nl.frameRadarNlSelectColor->Palette, current().Blocks[MapSettings::Nl].Palette);
-    EXPECT_EQ(nl.frameRadarNlSelectColor->Palette[114], NlNoColor);
+    // The legend's band lost its yellow.
+    nl.show();
+    const QImage band = nl.frameRadarNlSelectColor->ptBox->grab().toImage();
+    int yellow = 0;
+    for (int x = 0; x < band.width(); ++x)
+        yellow += band.pixelColor(x, 20) == QColor(255, 255, 0);
+    EXPECT_EQ(yellow, 0);
+    EXPECT_EQ(band.pixelColor(pixelOf(*nl.frameRadarNlSelectColor, 150), 20),
+              colorref::toQColor(current().Blocks[MapSettings::Nl].Palette[150]));
 
     const QByteArray file = saved();
     ASSERT_EQ(file.size(), MapSettings::kSize);
@@ -205,6 +215,7 @@ TEST_F(Dialog, TheMenuOpensOnTheNlMapAndOkStoresAndAppliesEachKindOfChange)
     expected.Blocks[MapSettings::Dl].FilmSpeed += 5;
     expected.Blocks[MapSettings::Dl].Palette[3] = rain;
     expected.Blocks[MapSettings::Gb].Interval = 30;
+    expected.Blocks[MapSettings::Gb].Palette[6] = rain;
     expected.ObsFilmSpeed -= 5;
     expected.SatPictureCount = 12;
     // The standard places lie beyond the test's short tables: the first place is stored.
