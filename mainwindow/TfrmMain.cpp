@@ -27,6 +27,9 @@
 #include "mainwindow/TfrmInstellingenCommOphalen.h"
 #include "mainwindow/TfrmNetConnection.h"
 #include "mainwindow/TfrmNieuwePresentatie.h"
+#include "maps/TfrmKaartInstellingen.h"
+#include "maps/TfrmRadarDlColors.h"
+#include "maps/TfrmRadarNlColors.h"
 #include "platform/dialup/DialupSettings.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/registry/Registry.h"
@@ -761,7 +764,8 @@ void TfrmMain::buildMenus()
          [this] { mnuMainInstTabelPresentatieClick(20); });
     item(sub, "mnuMainInstTabelRegionaal", QStringLiteral("Tabel (dagwaarden &regionaal)"),
          [this] { mnuMainInstTabelPresentatieClick(21); });
-    item(m, "mnuMainInstKaartPresentaties", QStringLiteral("&Kaart presentaties..."), nya);
+    item(m, "mnuMainInstKaartPresentaties", QStringLiteral("&Kaart presentaties..."),
+         [this] { mnuMainInstKaartPresentatiesClick(); });
     m->addSeparator();
     item(m, "mnuMainInstAktueelDatabasePath", QStringLiteral("&Map aktuele bestanden..."),
          [this] { mnuMainInstAktueelDatabasePathClick(); });
@@ -1004,7 +1008,12 @@ void TfrmMain::ApplyMapSettings()
 {
     if (MapMaster)
         MapMaster->LoadColors();
-    // The three legends reload here once they are part of the build.
+    if (frmRadarNlColors)
+        frmRadarNlColors->LoadColors();
+    if (frmRadarDlColors)
+        frmRadarDlColors->LoadColors();
+    if (frmRadarGbColors)
+        frmRadarGbColors->LoadColors();
     for (TChildWindow *child : Children()) {
         switch (child->WindowClass()) {
         case ChildWindowClass::MapNl:
@@ -1246,6 +1255,15 @@ void TfrmMain::mnuMainInstBronnenClick()
     // After a Cancel too: the flag tells that a unit was clicked.
     if (dialog->UnitsChanged)
         PostToChildren(TChildWindow::WM_SETTINGS_CHANGED);
+}
+
+void TfrmMain::mnuMainInstKaartPresentatiesClick()
+{
+    if (!frmKaartInstellingen)
+        return;
+    // Opens on "Landkaart NL".
+    frmKaartInstellingen->LoadSettings(false, true, 1);
+    frmKaartInstellingen->exec();
 }
 
 void TfrmMain::mnuMainInstTabelPresentatieClick(int tableType)

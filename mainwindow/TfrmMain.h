@@ -119,6 +119,8 @@ public:
     void mnuMainInstWeersverwachtingClick(bool textWindows);
     void mnuMainInstOphalenClick();
     void mnuMainInstBronnenClick();
+    // The map settings dialog; its OK applies them through ApplyMapSettings.
+    void mnuMainInstKaartPresentatiesClick();
     // The table settings of one table type (2, 3, 4, 17, 20, 21) in the settings store.
     void mnuMainInstTabelPresentatieClick(int tableType);
     void mnuMainHelpHelpClick();

@@ -1,3 +1,4 @@
+#include "core/TCity.h"
 #include "core/TElementsInfo.h"
 #include "core/TInit.h"
 #include "core/TNbFolders.h"
@@ -17,6 +18,9 @@
 #include "mainwindow/TfrmMain.h"
 #include "mainwindow/TfrmProxyServerSettings.h"
 #include "mainwindow/TfrmSplashScreen.h"
+#include "maps/TfrmKaartInstellingen.h"
+#include "maps/TfrmRadarDlColors.h"
+#include "maps/TfrmRadarNlColors.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/registry/Registry.h"
 #include "presentations/TfrmTableSettings.h"
@@ -43,7 +47,9 @@ int runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &spl
     frmDatumInstelling = new TfrmDatumInstelling(main.get());
     frmPeriodeObs = new TfrmPeriodeObs(*SysInfo, main.get());
     frmPeriodeObsDag = new TfrmPeriodeObsDag(main.get());
-    // The colour legends join here as they become part of the build.
+    frmRadarDlColors = new TfrmRadarDlColors(*main, IniT, main.get());
+    frmRadarGbColors = new TfrmRadarGbColors(*main, IniT, main.get());
+    frmRadarNlColors = new TfrmRadarNlColors(IniT, main.get());
     frmProxyServerSettings = new TfrmProxyServerSettings(main.get());
     frmCommLog = new TfrmCommLog(IniT, main.get());
     main->SetCommLog([](const QString &line) {
@@ -52,13 +58,21 @@ int runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &spl
     });
     frmTableSettings = new TfrmTableSettings(IniT ? &IniT->GetPresentationSets() : nullptr,
                                              ElementsInfo, folders.DesktopFolder(), main.get());
+    TfrmMain *frame = main.get();
+    frmKaartInstellingen = new TfrmKaartInstellingen(
+        IniT, {frame->NlCity.get(), frame->DlCity.get(), frame->GbCity.get()}, ElementsInfo,
+        [frame] { frame->ApplyMapSettings(); }, frame);
 
     splash.hide();
     main->show();
     app.exec();
+    frmKaartInstellingen = nullptr;
     frmTableSettings = nullptr;
     frmCommLog = nullptr;
     frmProxyServerSettings = nullptr;
+    frmRadarNlColors = nullptr;
+    frmRadarGbColors = nullptr;
+    frmRadarDlColors = nullptr;
     frmPeriodeObsDag = nullptr;
     frmPeriodeObs = nullptr;
     frmDatumInstelling = nullptr;
