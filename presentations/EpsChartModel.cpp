@@ -337,8 +337,8 @@ EpsChartPlan BuildEpsChartPlan(const EpsChartData &data, int element, const EpsA
             hi = std::max(hi, v);
             EpsSeries::Point point{t, v, v};
             if (band) {
-                const float w = ConvertEpsValue(element, (*row.Partner)[std::size_t(k)].value_or(0),
-                                                units);
+                const float w =
+                    ConvertEpsValue(element, (*row.Partner)[std::size_t(k)].value_or(0), units);
                 lo = std::min(lo, w);
                 hi = std::max(hi, w);
                 point.high = w;

@@ -37,11 +37,15 @@ std::uint32_t bgrOf(const QColor &colour)
            std::uint32_t(colour.blue()) << 16;
 }
 
+// The panel's controls stand this far right of their designed places, so that the first
+// label, which grows to the left, keeps its text inside the panel in larger fonts.
+constexpr int kIndent = 20;
+
 // A label that keeps its right edge where it was designed and grows to the left.
 void placeLabel(QLabel *label, int right)
 {
     label->adjustSize();
-    label->setGeometry(right - label->width(), 12, label->width(), label->height());
+    label->setGeometry(kIndent + right - label->width(), 12, label->width(), label->height());
 }
 
 } // namespace
@@ -65,7 +69,7 @@ TfrmEpsPresentation::TfrmEpsPresentation(TMainFrame &frame, int presentationType
     pnl1Layout->addStretch(1);
     auto *pnl2 = new QWidget(pnl1);
     pnl2->setObjectName(QStringLiteral("pnl2"));
-    pnl2->setFixedSize(742, 41);
+    pnl2->setFixedSize(742 + kIndent, 41);
     pnl1Layout->addWidget(pnl2);
     outer->addWidget(pnl1);
 
@@ -73,7 +77,7 @@ TfrmEpsPresentation::TfrmEpsPresentation(TMainFrame &frame, int presentationType
         auto *list = new DropDownCombo(pnl2);
         list->setObjectName(QLatin1String(name));
         list->setEditable(false);
-        list->setGeometry(x, 8, 180, list->sizeHint().height());
+        list->setGeometry(kIndent + x, 8, 180, list->sizeHint().height());
         return list;
     };
     lblStation = new QLabel(pnl2);
@@ -384,9 +388,9 @@ void TfrmEpsPresentation::actPrintExecute()
 {
     if (!m_chart)
         return;
-    LockRedraw(true);
     SetPrintColors(0);
     m_chart->Print(windowTitle());
+    LockRedraw(true);
     SetPrintColors(75);
     LockRedraw(false);
 }
@@ -397,6 +401,7 @@ void TfrmEpsPresentation::SetupChart()
         return;
     m_chart->SetChartColour(palette().color(QPalette::Button));
     m_chart->SetCheckLegend(true);
+    m_chart->SetTopAxisVisible(false);
     m_chart->chart()->setTitle(QString());
 }
 
@@ -477,10 +482,10 @@ void TfrmEpsPresentation::SetPrintColors(int transparency)
         if (!m_chart->IsBand(name))
             continue;
         const std::uint32_t base = bgrOf(m_chart->BandLineColour(name));
-        m_chart->SetSeriesColour(name, transparency == 0
-                                           ? colourOf(BlendColors(base, chartColour,
-                                                                  m_chart->BandTransparency(name)))
-                                           : colourOf(base));
+        m_chart->SetSeriesColour(
+            name, transparency == 0
+                      ? colourOf(BlendColors(base, chartColour, m_chart->BandTransparency(name)))
+                      : colourOf(base));
         m_chart->SetBandTransparency(name, transparency);
     }
 }

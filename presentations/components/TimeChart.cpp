@@ -8,17 +8,17 @@
 #include <QAreaSeries>
 #include <QBarSeries>
 #include <QBarSet>
-#include <QCheckBox>
-#include <QPainter>
-#include <QPainterPath>
-#include <QResizeEvent>
 #include <QCategoryAxis>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
@@ -482,12 +482,32 @@ void TimeChart::Print(const QString &title)
                 return;
             const double scale = std::min(double(job.pageWidth()) / size.width(),
                                           double(job.pageHeight()) / size.height());
+            // Drawn as texts and pictures, so that the page keeps the legend's words.
             QPainter &painter = job.painter();
             painter.save();
-            painter.translate((job.pageWidth() - size.width() * scale) / 2,
-                              (job.pageHeight() - size.height() * scale) / 2);
             painter.scale(scale, scale);
-            m_checkLegend->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            for (const QCheckBox *box : LegendBoxes()) {
+                const QRect r = box->geometry();
+                const QRect mark(r.left() + 1, r.top() + (r.height() - 11) / 2, 11, 11);
+                painter.setPen(QPen(Qt::black, 1));
+                painter.setBrush(Qt::white);
+                painter.drawRect(mark);
+                if (box->isChecked()) {
+                    painter.drawLine(mark.left() + 2, mark.center().y(), mark.center().x(),
+                                     mark.bottom() - 2);
+                    painter.drawLine(mark.center().x(), mark.bottom() - 2, mark.right() - 2,
+                                     mark.top() + 2);
+                }
+                const QSize icon = box->iconSize();
+                const QPoint at(mark.right() + 5, r.top() + (r.height() - icon.height()) / 2);
+                painter.drawPixmap(at, box->icon().pixmap(icon));
+                // In the screen's pixels, which the page's scale enlarges.
+                QFont font = box->font();
+                font.setPixelSize(QFontInfo(box->font()).pixelSize());
+                painter.setFont(font);
+                painter.drawText(QRect(at.x() + icon.width() + 4, r.top(), r.width(), r.height()),
+                                 Qt::AlignLeft | Qt::AlignVCenter, box->text());
+            }
             painter.restore();
         },
         this);
@@ -596,9 +616,8 @@ void TimeChart::SetLineMarker(const QString &name, Marker marker, int size)
     entry->marker = marker;
     entry->line->setPointsVisible(marker != Marker::None);
     entry->line->setMarkerSize(size);
-    entry->line->setLightMarker(marker == Marker::None
-                                    ? QImage()
-                                    : MarkerImage(marker, entry->line->color(), size));
+    entry->line->setLightMarker(
+        marker == Marker::None ? QImage() : MarkerImage(marker, entry->line->color(), size));
     refreshLegendBox(*entry);
 }
 
@@ -696,6 +715,11 @@ void TimeChart::SetChartColour(const QColor &colour)
         palette.setColor(QPalette::Window, colour);
         m_checkLegend->setPalette(palette);
     }
+}
+
+void TimeChart::SetTopAxisVisible(bool visible)
+{
+    m_top->setVisible(visible);
 }
 
 QColor TimeChart::ChartColour() const

@@ -115,6 +115,8 @@ public:
     void SetBandTransparency(const QString &name, int percent);
     int BandTransparency(const QString &name) const;
     void SetChartColour(const QColor &colour);
+    // The time axis along the top edge, shown by default.
+    void SetTopAxisVisible(bool visible);
     QColor ChartColour() const;
     // A legend of check boxes above the plot in place of the chart's own; a box switches its
     // series and reports it (LegendClicked).

@@ -16,8 +16,8 @@ protected:
     {
         EpsChartData data;
         QString error;
-        EXPECT_TRUE(EpsChartData::Read(module.NimbarDatabase, fileTime, station, element, data,
-                                       &error))
+        EXPECT_TRUE(
+            EpsChartData::Read(module.NimbarDatabase, fileTime, station, element, data, &error))
             << error.toStdString();
         return BuildEpsChartPlan(data, element, EpsAxisLimits::Of(element, catalogue.get(), units),
                                  units, {}, disp);

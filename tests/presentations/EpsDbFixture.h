@@ -37,10 +37,11 @@ protected:
         return values;
     }
 
-    static Curve curve(int station, int element, int curveId, const Values &values,
-                       double modelRun, int source = 1)
+    static Curve curve(int station, int element, int curveId, const Values &values, double modelRun,
+                       int source = 1)
     {
-        return Curve{EnsembleWriter::digitsDtg(modelRun), station, element, curveId, source, values};
+        return Curve{
+            EnsembleWriter::digitsDtg(modelRun), station, element, curveId, source, values};
     }
 
     // One ensemble file of the run issued at issue through the importer.
