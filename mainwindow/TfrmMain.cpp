@@ -24,11 +24,12 @@
 #include "mainwindow/TfrmNieuwePresentatie.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/secret/SecretStore.h"
-#include "presentations/TfrmDirtyPrint.h"
-#include "presentations/TfrmTekstPresentatie.h"
-#include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/EditTableSettings.h"
+#include "presentations/TfrmDirtyPrint.h"
+#include "presentations/TfrmEpsPresentation.h"
+#include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/TfrmTableSettings.h"
+#include "presentations/TfrmTekstPresentatie.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -127,6 +128,12 @@ TfrmMain::TfrmMain(QWidget *parent)
                           [](TMainFrame &frame, const PresentationKind &kind,
                              TNimbarDbModule *module) -> TChildWindow * {
                               return new TfrmGrafiekPresentatie(frame, kind.code, module);
+                          });
+    m_openers->SetFactory(ChildWindowClass::Eps,
+                          [this](TMainFrame &frame, const PresentationKind &kind,
+                                 TNimbarDbModule *module) -> TChildWindow * {
+                              return new TfrmEpsPresentation(frame, kind.code, module,
+                                                             NbDbModShare.get());
                           });
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub) {

@@ -149,7 +149,6 @@ TfrmEpsPresentation::TfrmEpsPresentation(TMainFrame &frame, int presentationType
     }
     // 9. as if a run had been chosen.
     cmbxFileTimeListChange();
-    show();
 }
 
 TfrmEpsPresentation::~TfrmEpsPresentation()
@@ -426,7 +425,7 @@ void TfrmEpsPresentation::BuildChart(double run)
     if (m_plan.axesReady) {
         SetupChart();
         m_chart->SetTimeAxis(m_plan.timeFirst, m_plan.timeLast, 0.25, 0,
-                             QStringLiteral("hh:nn\rdd/mm"), QStringLiteral("Tijd"));
+                             QStringLiteral("hh:nn'\r'dd/mm"), QStringLiteral("Tijd"));
     }
     for (const EpsSeries &s : m_plan.series) {
         const QColor colour = colourOf(s.colour);
@@ -460,7 +459,7 @@ void TfrmEpsPresentation::BuildChart(double run)
     }
     if (m_plan.left.Increment)
         m_leftIncrement = *m_plan.left.Increment;
-    m_chart->SetValueAxis(m_plan.left.Minimum, m_plan.left.Maximum, m_leftIncrement);
+    m_chart->SetValueAxis(m_plan.left.Minimum, m_plan.left.Maximum, m_leftIncrement, true);
 }
 
 void TfrmEpsPresentation::AddZeroLine(double from, double to)

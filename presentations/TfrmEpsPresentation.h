@@ -30,7 +30,7 @@ class TfrmEpsPresentation : public TChildWindow
 
 public:
     // Without a module there is no chart; share holds EpsInfo with the curve names and the
-    // preferred element order (may be null). The window shows itself.
+    // preferred element order (may be null). The frame shows the window in its sub-window.
     TfrmEpsPresentation(TMainFrame &frame, int presentationType, TNimbarDbModule *module,
                         TNbDbShareMod *share, QWidget *parent = nullptr);
     ~TfrmEpsPresentation() override;

@@ -148,12 +148,13 @@ void TimeChart::SetTimeAxis(double first, double last, double step, double margi
     layoutLabels();
 }
 
-void TimeChart::SetValueAxis(double minimum, double maximum, double increment)
+void TimeChart::SetValueAxis(double minimum, double maximum, double increment, bool wholeSteps)
 {
     m_valueAxis->setRange(minimum, maximum);
     if (increment > 0 && (maximum - minimum) / increment <= 200) {
         m_valueAxis->setTickType(QValueAxis::TicksDynamic);
-        m_valueAxis->setTickAnchor(minimum);
+        m_valueAxis->setTickAnchor(wholeSteps ? std::ceil(minimum / increment) * increment
+                                              : minimum);
         m_valueAxis->setTickInterval(increment);
     } else {
         m_valueAxis->setTickType(QValueAxis::TicksFixed);

@@ -77,8 +77,9 @@ public:
     // the top.
     void SetTimeAxis(double first, double last, double step, double margin, const QString &pattern,
                      const QString &title);
-    // The value scale; an increment of 0 or less leaves the ticks to the chart.
-    void SetValueAxis(double minimum, double maximum, double increment);
+    // The value scale; an increment of 0 or less leaves the ticks to the chart. Ticks start at
+    // the minimum, or with wholeSteps at the whole multiples of the increment.
+    void SetValueAxis(double minimum, double maximum, double increment, bool wholeSteps = false);
 
     // Series are known by their name; title is the legend's text.
     QLineSeries *AddLine(const QString &name, const QString &title, const QColor &colour,

@@ -70,6 +70,7 @@ protected:
     std::unique_ptr<TfrmEpsPresentation> open()
     {
         auto window = std::make_unique<TfrmEpsPresentation>(frame, 29, &module, share.get());
+        window->show();
         QApplication::processEvents();
         return window;
     }
