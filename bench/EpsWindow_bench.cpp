@@ -41,8 +41,9 @@ QApplication &application()
     static char *argv[] = {name, nullptr};
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit Qt's own statics may already be gone.
+    static auto *app = new QApplication(argc, argv);
+    return *app;
 }
 
 // One database and the globals the window reads, made once for the run.
@@ -87,8 +88,9 @@ struct Setting
 
 Setting &setting()
 {
-    static Setting s;
-    return s;
+    // Kept to the end of the process, as the application is.
+    static auto *s = new Setting;
+    return *s;
 }
 
 // Quits the loop at the first paint of the watched view.
@@ -149,8 +151,8 @@ void BM_BareChart(benchmark::State &state)
 void BM_EpsWindow(benchmark::State &state)
 {
     untilFirstPaint(state, [] {
-        auto window = std::make_unique<TfrmEpsPresentation>(setting().frame, 29,
-                                                            &setting().module, nullptr);
+        auto window =
+            std::make_unique<TfrmEpsPresentation>(setting().frame, 29, &setting().module, nullptr);
         if (window->Plan().Legend().size() != kMembers + 1)
             std::abort();
         QWidget *viewport = window->EpsChart()->viewport();

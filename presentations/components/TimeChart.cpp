@@ -474,6 +474,8 @@ void TimeChart::Print(const QString &title)
         return;
     }
     // The check-box legend is a widget over the view, outside the scene the view renders.
+    if (m_legendLayoutDue)
+        layoutLegend();
     printpreview::showPages(
         PrintTarget::application(), title, std::nullopt,
         [this](PrintJob &job) {
@@ -643,7 +645,7 @@ void TimeChart::SetInLegend(const QString &name, bool shown)
     }
     if (entry->box) {
         entry->box->setVisible(shown);
-        layoutLegend();
+        scheduleLegendLayout();
     }
 }
 
@@ -774,7 +776,17 @@ void TimeChart::addLegendBox(Entry &entry)
         emit LegendClicked(name);
     });
     refreshLegendBox(entry);
-    layoutLegend();
+    scheduleLegendLayout();
+}
+
+void TimeChart::scheduleLegendLayout()
+{
+    // A build adds its boxes one by one; they are placed once, when it is done.
+    if (m_legendLayoutDue)
+        return;
+    m_legendLayoutDue = true;
+    QMetaObject::invokeMethod(
+        this, [this] { layoutLegend(); }, Qt::QueuedConnection);
 }
 
 void TimeChart::refreshLegendBox(const Entry &entry)
@@ -809,9 +821,9 @@ void TimeChart::refreshLegendBox(const Entry &entry)
 
 void TimeChart::layoutLegend()
 {
-    if (!m_checkLegend) {
+    m_legendLayoutDue = false;
+    if (!m_checkLegend)
         return;
-    }
     const int width = std::max(viewport()->width(), 100);
     int x = 4;
     int y = 2;

@@ -170,6 +170,7 @@ private:
     void addLegendBox(Entry &entry);
     void refreshLegendBox(const Entry &entry);
     void layoutLegend();
+    void scheduleLegendLayout();
     QAbstractSeries *seriesOf(const Entry &entry) const;
     QAbstractBarSeries *barSeries(bool stacked);
     void rebuildBars(bool stacked);
@@ -192,4 +193,5 @@ private:
     bool m_layingOut = false;
     bool m_clickToggles = true;
     QWidget *m_checkLegend = nullptr;
+    bool m_legendLayoutDue = false;
 };
