@@ -467,6 +467,11 @@ double TimeChart::AxisMaximum() const
     return m_valueAxis->max();
 }
 
+double TimeChart::AxisIncrement() const
+{
+    return m_valueAxis->tickType() == QValueAxis::TicksDynamic ? m_valueAxis->tickInterval() : 0;
+}
+
 void TimeChart::Print(const QString &title)
 {
     if (!m_checkLegend) {
@@ -561,49 +566,54 @@ QImage TimeChart::MarkerImage(Marker marker, const QColor &colour, int size)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(colour, 1));
     painter.setBrush(colour);
-    const double e = size - 1;
-    const double m = e / 2;
+    // Corners on pixel centres, so that the outer pixels are covered whole.
+    const double a = 0.5;
+    const double e = size - 0.5;
+    const double m = size / 2.0;
     const auto polygon = [&painter](std::initializer_list<QPointF> corners) {
         painter.drawPolygon(QPolygonF(corners));
     };
+    const auto line = [&painter](double x1, double y1, double x2, double y2) {
+        painter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    };
     switch (marker) {
     case Marker::Rectangle:
-        painter.drawRect(QRectF(0.5, 0.5, e - 1, e - 1));
+        painter.drawRect(QRectF(a, a, e - a, e - a));
         break;
     case Marker::Circle:
-        painter.drawEllipse(QRectF(0.5, 0.5, e - 1, e - 1));
+        painter.drawEllipse(QRectF(a, a, e - a, e - a));
         break;
     case Marker::SmallDot:
         painter.drawEllipse(QPointF(m, m), 1, 1);
         break;
     case Marker::Triangle:
-        polygon({{m, 0}, {e, e}, {0, e}});
+        polygon({{m, a}, {e, e}, {a, e}});
         break;
     case Marker::DownTriangle:
-        polygon({{0, 0}, {e, 0}, {m, e}});
+        polygon({{a, a}, {e, a}, {m, e}});
         break;
     case Marker::LeftTriangle:
-        polygon({{0, m}, {e, 0}, {e, e}});
+        polygon({{a, m}, {e, a}, {e, e}});
         break;
     case Marker::RightTriangle:
-        polygon({{0, 0}, {e, m}, {0, e}});
+        polygon({{a, a}, {e, m}, {a, e}});
         break;
     case Marker::Diamond:
-        polygon({{m, 0}, {e, m}, {m, e}, {0, m}});
+        polygon({{m, a}, {e, m}, {m, e}, {a, m}});
         break;
     case Marker::Cross:
-        painter.drawLine(QPointF(m, 0), QPointF(m, e));
-        painter.drawLine(QPointF(0, m), QPointF(e, m));
+        line(m, a, m, e);
+        line(a, m, e, m);
         break;
     case Marker::DiagonalCross:
-        painter.drawLine(QPointF(0, 0), QPointF(e, e));
-        painter.drawLine(QPointF(0, e), QPointF(e, 0));
+        line(a, a, e, e);
+        line(a, e, e, a);
         break;
     case Marker::Star:
-        painter.drawLine(QPointF(m, 0), QPointF(m, e));
-        painter.drawLine(QPointF(0, m), QPointF(e, m));
-        painter.drawLine(QPointF(0, 0), QPointF(e, e));
-        painter.drawLine(QPointF(0, e), QPointF(e, 0));
+        line(m, a, m, e);
+        line(a, m, e, m);
+        line(a, a, e, e);
+        line(a, e, e, a);
         break;
     case Marker::None:
         break;

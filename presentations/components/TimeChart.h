@@ -132,6 +132,8 @@ public:
     QList<Label> TopTexts() const;
     double AxisMinimum() const;
     double AxisMaximum() const;
+    // The value axis's step between ticks; 0 while the chart chooses them.
+    double AxisIncrement() const;
     double TimeAxisFirst() const { return m_first - m_margin; }
     double TimeAxisLast() const { return m_last + m_margin; }
 

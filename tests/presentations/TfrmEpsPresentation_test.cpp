@@ -211,6 +211,18 @@ TEST_F(EpsWindow, UnitTextsAndASettingsChangeRedrawInTheNewUnit)
     EXPECT_EQ(window->RedrawLocks(), 0);
 }
 
+TEST_F(EpsWindow, AnElementWithoutStepsKeepsTheIncrementOfTheBuildBefore)
+{
+    importEps(run, {curve(A, 69, -2, rising(1, 0.1), run), curve(A, 9, -2, rising(40, 0.5), run)});
+    auto window = open();
+    choose(window->cmbxElementList, 69);
+    EXPECT_EQ(window->EpsChart()->AxisIncrement(), 0.5);
+    choose(window->cmbxElementList, 9);
+    EXPECT_EQ(window->EpsChart()->AxisMinimum(), 0);
+    EXPECT_EQ(window->EpsChart()->AxisMaximum(), 100);
+    EXPECT_EQ(window->EpsChart()->AxisIncrement(), 0.5);
+}
+
 TEST_F(EpsWindow, ASecondWindowStartsOnTheStationAndElementChosenLast)
 {
     importEps(run, {curve(A, 7, -2, flat(1), run), curve(A, 14, -2, flat(1), run),
