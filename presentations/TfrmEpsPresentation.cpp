@@ -14,6 +14,7 @@
 #include "presentations/components/TimeChart.h"
 
 #include <QAction>
+#include <QAreaSeries>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -387,9 +388,10 @@ void TfrmEpsPresentation::actPrintExecute()
 {
     if (!m_chart)
         return;
+    // The screen does not show the print colours meanwhile.
+    LockRedraw(true);
     SetPrintColors(0);
     m_chart->Print(windowTitle());
-    LockRedraw(true);
     SetPrintColors(75);
     LockRedraw(false);
 }
@@ -441,7 +443,9 @@ void TfrmEpsPresentation::BuildChart(double run)
             QList<TimeChart::BandPoint> points;
             for (const EpsSeries::Point &p : s.points)
                 points << TimeChart::BandPoint{p.t, p.value, p.high};
-            m_chart->AddBand(s.name, s.title, colour, points, 75);
+            QAreaSeries *band = m_chart->AddBand(s.name, s.title, colour, points, 75);
+            band->setProperty("curve_id", s.curveId);
+            band->setProperty("bron_id", s.bronId);
             m_chart->SetSeriesActive(s.name, s.active);
             break;
         }
@@ -451,6 +455,8 @@ void TfrmEpsPresentation::BuildChart(double run)
                 points << TimeChart::Point{p.t, p.value};
             QLineSeries *line = m_chart->AddLine(s.name, s.title, colour, points);
             line->setPen(QPen(colour, 1));
+            line->setProperty("curve_id", s.curveId);
+            line->setProperty("bron_id", s.bronId);
             m_chart->SetLineMarker(s.name, TimeChart::Marker(s.marker), 6);
             m_chart->SetSeriesActive(s.name, s.active);
             break;

@@ -352,6 +352,8 @@ TEST_F(EpsWindow, PrintingGivesOnePageAndLeavesTheBandsAsTheyWere)
         const auto *area = chart->chart()->findChild<QAreaSeries *>(bands[i]);
         ASSERT_NE(area, nullptr);
         EXPECT_EQ(area->brush().color().alpha(), 64);
+        EXPECT_EQ(area->property("bron_id").toInt(), 1);
+        EXPECT_LE(area->property("curve_id").toInt(), -1000);
     }
     EXPECT_EQ(window->RedrawLocks(), 0);
 }
