@@ -854,7 +854,9 @@ void TimeChart::layoutLegend()
     const int height = rowHeight > 0 ? y + rowHeight + 2 : 0;
     m_checkLegend->setGeometry(0, 0, width, height);
     m_checkLegend->raise();
-    chart()->setMargins(QMargins(6, 4 + height, 12, 2));
+    const QMargins margins(6, 4 + height, 12, 2);
+    if (chart()->margins() != margins)
+        chart()->setMargins(margins);
 }
 
 void TimeChart::resizeEvent(QResizeEvent *event)

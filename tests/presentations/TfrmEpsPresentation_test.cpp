@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -268,6 +269,19 @@ TEST_F(EpsWindow, ACurveSwitchedOffStaysOffAcrossElementsAndNewCurvesStartOn)
     // The choices stay the window's: the store's list is left as it was.
     EXPECT_EQ(window->DispList().size(), 3u);
     EXPECT_EQ(IniT->GetPresentationSets().EpsDispCount(), 0);
+}
+
+TEST_F(EpsWindow, TheStoresLegendChoicesSeedANewWindow)
+{
+    importEps(run, {curve(A, 7, -2, flat(1), run), curve(A, 7, -3, flat(2), run)});
+    QByteArray entry(12, '\0');
+    qToLittleEndian<qint32>(-3, entry.data());
+    qToLittleEndian<qint32>(1, entry.data() + 4); // source 1, switched off
+    IniT->GetPresentationSets().SetEpsDispList(entry);
+    auto window = open();
+    EXPECT_FALSE(window->EpsChart()->SeriesActive(seriesOf(*window, -3)));
+    EXPECT_FALSE(legendBox(*window, -3)->isChecked());
+    EXPECT_TRUE(window->EpsChart()->SeriesActive(seriesOf(*window, -2)));
 }
 
 TEST_F(EpsWindow, AClickOnALineSwitchesItsValueLabelsButNotOnABand)
