@@ -126,6 +126,34 @@ void TFtpCommThread::SetDirectConnection(bool direct, TDialUpLink *link)
     m_settings.link = direct ? nullptr : link;
 }
 
+void TFtpCommThread::SubmitBatch(const Connection &connection,
+                                 std::vector<std::unique_ptr<FileInfo>> requests)
+{
+    std::lock_guard lock(m_settingsLock);
+    m_pendingFields = PendingFields{{connection.user, connection.password, connection.host},
+                                    connection.copyFolder};
+    m_settings.passive = connection.passive;
+    if (connection.useProxy) {
+        m_settings.proxyHost = connection.proxyHost;
+        m_settings.proxyUser = connection.proxyUser;
+        m_settings.proxyPassword = connection.proxyPassword;
+        m_settings.proxyPort = connection.proxyPort;
+        m_settings.proxyType = connection.proxyType;
+    } else {
+        m_settings.proxyHost.clear();
+        m_settings.proxyUser.clear();
+        m_settings.proxyPassword.clear();
+        m_settings.proxyPort = 0;
+        m_settings.proxyType = 0;
+    }
+    m_settings.direct = connection.direct;
+    m_settings.link = connection.direct ? nullptr : connection.link;
+    for (auto &request : requests) {
+        if (request && Requests().PushBack(request.get()) >= 0)
+            request.release();
+    }
+}
+
 RemoteFolder TFtpCommThread::RemoteFolderOf(const QString &name) const
 {
     return CommDataKinds::FolderOf(CommDataKinds::Classify(name), m_folders);
@@ -147,9 +175,15 @@ void TFtpCommThread::FetchRequests()
 {
     {
         std::lock_guard lock(m_settingsLock);
+        if (m_pendingFields) {
+            SetLogin(m_pendingFields->login.user, m_pendingFields->login.password,
+                     m_pendingFields->login.host);
+            SetCopyFolder(m_pendingFields->copyFolder);
+            m_pendingFields.reset();
+        }
         m_cycle = m_settings;
+        m_cycle.login = Login();
     }
-    m_cycle.login = Login();
     if (Connect() == ConnectResult::Connected && !Terminated() && !m_abort)
         ProcessQueue();
     Disconnect();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class TDialUpLink;
 
@@ -41,6 +42,25 @@ public:
     void ClearProxy();
     // The dial-up window's link; none, or a direct connection, never dials.
     void SetDirectConnection(bool direct, TDialUpLink *link = nullptr);
+
+    // What a fetch run connects with.
+    struct Connection
+    {
+        QString host; // the server setting
+        QString user;
+        QString password;
+        QString copyFolder;
+        bool passive = false;
+        bool useProxy = false;
+        QString proxyHost, proxyUser, proxyPassword;
+        int proxyPort = 0;
+        int proxyType = 0;
+        bool direct = true;
+        TDialUpLink *link = nullptr;
+    };
+    // The connection and the requests of one fetch run, handed over as one under the queue's
+    // lock. A cycle under way keeps what it started with; the next cycle takes these.
+    void SubmitBatch(const Connection &connection, std::vector<std::unique_ptr<FileInfo>> requests);
 
     // The remote folder and code of a name's kind, from the folder flags of the last run.
     RemoteFolder RemoteFolderOf(const QString &name) const;
@@ -82,6 +102,13 @@ private:
     ftp::FtpClient m_ftp;
     mutable std::mutex m_settingsLock;
     Snapshot m_settings;
+    // Login and copy folder of a batch, taken over at the next cycle's start.
+    struct PendingFields
+    {
+        LoginData login;
+        QString copyFolder;
+    };
+    std::optional<PendingFields> m_pendingFields;
     // The settings of the running cycle.
     Snapshot m_cycle;
     int m_currentFolderCode = 0;

@@ -1,5 +1,6 @@
 #include "mainwindow/TStatusPanels.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -62,5 +63,17 @@ void TStatusPanels::paintEvent(QPaintEvent *)
         painter.drawText(panel.adjusted(kBorder + 1, 0, -kBorder, 0),
                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                          fontMetrics().elidedText(m_texts[i], Qt::ElideRight, panel.width() - 6));
+    }
+}
+
+void TStatusPanels::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const int x = event->position().toPoint().x();
+    for (int i = 0; i < kPanels; ++i) {
+        const QRect item = ItemRect(i);
+        if (x >= item.left() && x <= item.right()) {
+            emit PanelDoubleClicked(i);
+            return;
+        }
     }
 }

@@ -26,8 +26,12 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    void PanelDoubleClicked(int panel);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     std::array<int, 3> m_widths{100, 100, 100};

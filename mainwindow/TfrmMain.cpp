@@ -13,21 +13,29 @@
 #include "core/TSysInfo.h"
 #include "core/TwwSymbol.h"
 #include "core/widgets/StandardWidgets.h"
+#include "mainwindow/FetchJobBuilder.h"
+#include "mainwindow/FetchScheduler.h"
 #include "mainwindow/FrameArithmetic.h"
 #include "mainwindow/OpenerGuard.h"
+#include "mainwindow/TFtpCommThread.h"
 #include "mainwindow/TPresentationOpeners.h"
 #include "mainwindow/TSituationCommands.h"
 #include "mainwindow/TStatusPanels.h"
 #include "mainwindow/TfrmAbout.h"
+#include "mainwindow/TfrmCommLog.h"
 #include "mainwindow/TfrmInstellingenCommBronnen.h"
 #include "mainwindow/TfrmInstellingenCommOphalen.h"
+#include "mainwindow/TfrmNetConnection.h"
 #include "mainwindow/TfrmNieuwePresentatie.h"
+#include "platform/dialup/DialupSettings.h"
 #include "platform/messages/PostedMessage.h"
+#include "platform/registry/Registry.h"
 #include "platform/secret/SecretStore.h"
 #include "presentations/EditTableSettings.h"
 #include "presentations/TfrmDirtyPrint.h"
 #include "presentations/TfrmEpsPresentation.h"
 #include "presentations/TfrmGrafiekPresentatie.h"
+#include "presentations/TfrmJpgPresentatie.h"
 #include "presentations/TfrmTableSettings.h"
 #include "presentations/TfrmTekstPresentatie.h"
 
@@ -111,6 +119,10 @@ TfrmMain::TfrmMain(QWidget *parent)
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_statusBar = new TStatusPanels(central);
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    connect(m_statusBar, &TStatusPanels::PanelDoubleClicked, this, [this](int panel) {
+        if (panel == 1)
+            ShowCommLog();
+    });
     layout->addWidget(m_mdiArea, 1);
     layout->addWidget(m_statusBar);
     setCentralWidget(central);
@@ -135,6 +147,18 @@ TfrmMain::TfrmMain(QWidget *parent)
                               return new TfrmEpsPresentation(frame, kind.code, module,
                                                              NbDbModShare.get());
                           });
+    m_openers->SetFactory(ChildWindowClass::PictureFilm,
+                          [](TMainFrame &frame, const PresentationKind &kind,
+                             TNimbarDbModule *module) -> TChildWindow * {
+                              if (!SysInfo)
+                                  return nullptr;
+                              const bool satellite = kind.code == 10 || kind.code == 11;
+                              return new TfrmJpgPresentatie(
+                                  frame, module, kind.code,
+                                  satellite ? QStringLiteral("Satelliet presentatie")
+                                            : QStringLiteral("Weerkaart presentatie"),
+                                  satellite, *SysInfo, IniT);
+                          });
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub) {
             if (auto *child = qobject_cast<TChildWindow *>(sub->widget()))
@@ -145,11 +169,30 @@ TfrmMain::TfrmMain(QWidget *parent)
     DisableViewCommands();
     setEnabled({"spdBtnVerbindingVerbreken"}, false);
     ActiveFormChanged();
+
+    RegistryPath = Registry::defaultPath();
+    m_watchdog = std::make_unique<FetchWatchdog>();
+    const auto timer = [this](const char *name, int interval, void (TfrmMain::*handler)()) {
+        auto *t = new QTimer(this);
+        t->setObjectName(QLatin1String(name));
+        t->setInterval(interval);
+        connect(t, &QTimer::timeout, this, handler);
+        return t;
+    };
+    m_mainTimer = timer("frmMainTimer", 1000, &TfrmMain::frmMainTimerOnTimer);
+    m_startUpTimer = timer("frmMainTmrStartUp", 2000, &TfrmMain::frmMainTmrStartUpTimer);
+    m_watchdogTimer = timer("tmrWatchdog", 1000, &TfrmMain::tmrWatchdogTimer);
+    m_mainTimer->start();
 }
 
 TfrmMain::~TfrmMain()
 {
     m_destroying = true;
+    if (FtpThread)
+        FtpThread->SetOwnerDestroying(true);
+    m_mainTimer->stop();
+    m_startUpTimer->stop();
+    m_watchdogTimer->stop();
     // The children go first, while everything they may use still stands.
     disconnect(m_mdiArea, nullptr, this, nullptr);
     for (QMdiSubWindow *sub : m_mdiArea->subWindowList())
@@ -157,8 +200,15 @@ TfrmMain::~TfrmMain()
     delete m_mdiArea;
     m_mdiArea = nullptr;
     FetchSettingsRec = nullptr;
-    // The client launcher and the fetch thread are stopped and joined here, before anything they
-    // use is freed, once the fetch channels are part of the build.
+    // The channels go before anything they use.
+    KDXclient.reset();
+    if (FtpThread) {
+        FtpThread->Stop();
+        FtpThread.reset();
+    }
+    m_dialUpLink.reset();
+    m_router.reset();
+    m_scheduler.reset();
     delete ElementsInfo;
     ElementsInfo = nullptr;
     NimbdAktModule.reset();
@@ -191,8 +241,6 @@ void TfrmMain::FormCreate(const TNbFolders &folders, const QString &programFolde
         programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
     if (!ProgramFolder.endsWith(QLatin1Char('/')))
         ProgramFolder += QLatin1Char('/');
-    TickCount = 0;
-    FetchCountdown = 0;
 
     const auto withSlash = [](const QString &folder) {
         return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -218,7 +266,11 @@ void TfrmMain::FormCreate(const TNbFolders &folders, const QString &programFolde
     ProgramSettingsRec = IniT->GetProgramSettings(TInit::Current);
     FetchSettingsRec = IniT->GetFetchSettings(TInit::Current);
     UserSettingsRec = IniT->GetUserSettings(TInit::Current);
-    FetchCountdown = FetchSettingsRec->OphPerMinuten;
+    m_scheduler = std::make_unique<FetchScheduler>(
+        *FetchSettingsRec, *ProgramSettingsRec,
+        [] { return SysInfo ? SysInfo->Now() : TSysInfo::SystemNow(); },
+        [this] { mnuMainEenmaligophalenClick(); });
+    m_scheduler->FetchCountdown = FetchSettingsRec->OphPerMinuten;
     IniT->LoadInstalledPresentationSets(ProgramFolder);
 
     const float share = 0.85f;
@@ -258,8 +310,11 @@ void TfrmMain::FormCreate(const TNbFolders &folders, const QString &programFolde
 
     action("mnuMainInstCommunicatie")->setVisible(UserSettingsRec->CommMethod != 1);
     action("mnuMainAutomatischophalen")->setEnabled(true);
-    // With AutoCollectDataAtStartup and OphAutomatisch the automatic fetch is checked here and
-    // its countdown shown, once the scheduler is part of the build.
+    m_scheduler->CheckAtStart();
+    if (m_scheduler->Automatic()) {
+        action("mnuMainAutomatischophalen")->setChecked(true);
+        UpdateFetchProgress();
+    }
     ComputeChildArea();
     setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -281,8 +336,175 @@ std::unique_ptr<TNimbarDbModule> TfrmMain::openModule(const QString &folder, con
 
 void TfrmMain::SetupFetchChannel()
 {
-    // The FTP thread or the client program, as the user settings choose, is made here once the
-    // fetch channels are part of the build.
+    if (!UserSettingsRec)
+        return;
+    if (UserSettingsRec->CommMethod == 1) {
+        KDXclient.reset();
+        // Without the database there is nothing to import into.
+        if (!FtpThread && NimbdAktModule) {
+            FtpThread = std::make_unique<TFtpCommThread>(this, NimbdAktModule.get());
+            FtpThread->SetDebugLevel(ProgramSettingsRec ? ProgramSettingsRec->DebugLevel : 0);
+            FtpThread->SetShareModule(NbDbModShare.get());
+            FtpThread->SetWorkFolder(TmpDataFolder);
+            action("spdBtnVerbindingVerbreken")->setVisible(true);
+            setEnabled({"spdBtnVerbindingVerbreken"}, false);
+            setEnabled({"spdBtnVerbindingmaken"}, true);
+        }
+        return;
+    }
+    if (FtpThread) {
+        FtpThread->Stop();
+        FtpThread.reset();
+    }
+    m_dialUpLink.reset();
+    KDXclient = m_clientFactory ? m_clientFactory(*this) : nullptr;
+    setEnabled({"spdBtnVerbindingVerbreken"}, false);
+    action("spdBtnVerbindingVerbreken")->setVisible(false);
+    setEnabled({"spdBtnVerbindingmaken"}, true);
+}
+
+void TfrmMain::mnuMainEenmaligophalenClick()
+{
+    if (!NimbdAktModule)
+        return;
+    std::unique_ptr<db::Query> query = NimbdAktModule->CreateQuery();
+    if (!FetchSettingsRec || !IniT || !SysInfo)
+        return;
+    const UserSettings *user = IniT->GetUserSettings(TInit::Current);
+    if (!user)
+        return;
+    if (FetchJobBuilder::MissingRegions(*FetchSettingsRec, *user)) {
+        ShowMessageBox(FetchJobBuilder::kNoRegionsMessage, windowTitle(), false, -1);
+        return;
+    }
+    const int channel = user->CommMethod;
+    if (channel == 1) {
+        if (!FtpThread)
+            SetupFetchChannel();
+        if (!FtpThread)
+            return;
+    } else {
+        if (!KDXclient)
+            SetupFetchChannel();
+        if (!KDXclient)
+            return;
+        KDXclient->ClearOldTaskFiles();
+    }
+    const std::vector<WantedFile> files =
+        FetchJobBuilder::Build(*FetchSettingsRec, *user, *NimbdAktModule, query.get(), *SysInfo);
+    m_router = std::make_unique<FetchRequestRouter>(FtpThread.get(), KDXclient.get());
+    for (const WantedFile &file : files)
+        QueueFetchRequest(file.ownerType, file.name, channel);
+    NimbdAktModule->FreeQuery(std::move(query));
+    if (channel == 1) {
+        const QString server = Registry(RegistryPath)
+                                   .readString(Registry::Root::LocalMachine,
+                                               TNbFolders::kTarvolaKey, QStringLiteral("FtpServer"))
+                                   .value_or(QString());
+        TFtpCommThread::Connection connection = FetchJobBuilder::ConnectionOf(*user, server);
+        if (!connection.direct && !m_dialUpLink) {
+            TFtpCommThread *thread = FtpThread.get();
+            m_dialUpLink = MakeDialUpLink([thread] { return thread->Terminated(); });
+        }
+        connection.link = m_dialUpLink.get();
+        m_router->HandOver(connection);
+        OnCommState(1);
+        FtpThread->Wake();
+    } else {
+        KDXclient->StartFetch();
+    }
+    m_router.reset();
+}
+
+void TfrmMain::QueueFetchRequest(int ownerType, const QString &name, int channel)
+{
+    if (m_router)
+        m_router->QueueFetchRequest(ownerType, name, channel);
+}
+
+void TfrmMain::PushFetchRequest(const QString &name, int rounds, int hourStep, bool atFront)
+{
+    if (m_router)
+        m_router->PushFetchRequest(name, rounds, hourStep, atFront);
+}
+
+void TfrmMain::spdBtnVerbindingVerbrekenClick()
+{
+    if (UserSettingsRec && UserSettingsRec->CommMethod == 1 && FtpThread)
+        FtpThread->Abort(true);
+}
+
+void TfrmMain::frmMainTimerOnTimer()
+{
+    if (!m_scheduler)
+        return;
+    const FetchScheduler::Second second = m_scheduler->OnSecond();
+    if (second.minute) {
+        for (TChildWindow *child : Children()) {
+            switch (child->WindowClass()) {
+            case ChildWindowClass::MapNl:
+            case ChildWindowClass::MapDl:
+            case ChildWindowClass::MapGb:
+            case ChildWindowClass::PictureFilm:
+                child->MinuteTick();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (second.refresh) {
+        UpdateFetchProgress();
+        ShowDateInStatusBar();
+    }
+}
+
+void TfrmMain::frmMainTmrStartUpTimer()
+{
+    m_startUpTimer->stop();
+    if (!action("mnuMainAutomatischophalen")->isChecked())
+        mnuMainAutomatischophalenClick();
+}
+
+void TfrmMain::tmrWatchdogTimer()
+{
+    m_watchdog->Tick(FtpThread.get());
+    if (!m_watchdog->Running)
+        m_watchdogTimer->stop();
+}
+
+void TfrmMain::RunFetchScheduler(bool keep)
+{
+    if (m_scheduler)
+        m_scheduler->RunFetchScheduler(keep);
+}
+
+void TfrmMain::UpdateFetchProgress()
+{
+    if (!FetchProgressBar || !m_scheduler)
+        return;
+    const FetchScheduler::Bar bar = m_scheduler->Progress();
+    if (bar.setMaximum)
+        FetchProgressBar->setMaximum(bar.maximum);
+    FetchProgressBar->setValue(bar.position);
+}
+
+void TfrmMain::mnuMainAutomatischophalenClick()
+{
+    if (!m_scheduler)
+        return;
+    m_scheduler->ToggleAutomatic();
+    action("mnuMainAutomatischophalen")->setChecked(m_scheduler->Automatic());
+    UpdateFetchProgress();
+}
+
+void TfrmMain::FormActivate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    if (m_scheduler && UserSettingsRec && m_scheduler->FormActivate(*UserSettingsRec))
+        m_startUpTimer->start();
 }
 
 void TfrmMain::postClose()
@@ -370,13 +592,12 @@ void TfrmMain::buildMenus()
     m = bar->addMenu(QStringLiteral("&Communicatie"));
     m->setObjectName(QStringLiteral("mnuMainCommunicatie"));
     QAction *automatic =
-        item(m, "mnuMainAutomatischophalen", QStringLiteral("&Automatisch ophalen"), [this] {
-            action("mnuMainAutomatischophalen")->setChecked(false);
-            NotYetAvailable();
-        });
+        item(m, "mnuMainAutomatischophalen", QStringLiteral("&Automatisch ophalen"),
+             [this] { mnuMainAutomatischophalenClick(); });
     automatic->setCheckable(true);
     setHint(automatic, QStringLiteral("Automatisch ophalen | Automatisch ophalen weersinformatie"));
-    setHint(item(m, "mnuMainEenmaligophalen", QStringLiteral("&Eenmalig ophalen"), nya),
+    setHint(item(m, "mnuMainEenmaligophalen", QStringLiteral("&Eenmalig ophalen"),
+                 [this] { mnuMainEenmaligophalenClick(); }),
             QStringLiteral("Eenmalig ophalen | Eenmalig ophalen weersinformatie"));
 
     m = bar->addMenu(QStringLiteral("&Presentatie"));
@@ -570,7 +791,6 @@ void TfrmMain::buildToolBar()
     m_toolBar->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    const auto nya = [this] { NotYetAvailable(); };
     const auto open = [this](void (TfrmMain::*handler)(QObject *), const char *name) {
         return [this, handler, name] { (this->*handler)(action(name)); };
     };
@@ -590,10 +810,11 @@ void TfrmMain::buildToolBar()
     button("spdBtnSnelAfdrukken", hintOf("mnuMainSnelAfdrukken"), QStringLiteral("SD"),
            [this] { mnuMainSnelAfdrukkenClick(); });
     m_toolBar->addSeparator();
-    button("spdBtnVerbindingmaken", hintOf("mnuMainEenmaligophalen"), QStringLiteral("On"), nya);
+    button("spdBtnVerbindingmaken", hintOf("mnuMainEenmaligophalen"), QStringLiteral("On"),
+           [this] { mnuMainEenmaligophalenClick(); });
     button("spdBtnVerbindingVerbreken",
            QStringLiteral("Verbinding verbreken | Verbinding verbreken"), QStringLiteral("Off"),
-           nya);
+           [this] { spdBtnVerbindingVerbrekenClick(); });
     m_toolBar->addSeparator();
     button("spdBtnInzoomen", hintOf("mnuMainInzoomen"), QStringLiteral("+"),
            film(FilmCommand::Inzoomen));
@@ -1194,8 +1415,14 @@ bool TfrmMain::event(QEvent *event)
             OnCommLog(static_cast<int>(message->wParam()), message->text());
         else if (message->msg() == WM_COMM_STATE)
             OnCommState(static_cast<int>(message->wParam()));
+        else if (message->msg() == ::WM_COMM_BUSY)
+            OnCommBusy(static_cast<int>(message->wParam()));
+        else if (message->msg() == ::WM_COMM_PROGRESS)
+            OnCommProgress();
         return true;
     }
+    if (event->type() == QEvent::WindowActivate && !m_activated)
+        FormActivate();
     if (event->type() == QEvent::StatusTip) {
         ShowHintInStatusBar(static_cast<QStatusTipEvent *>(event)->tip());
         return true;
@@ -1227,6 +1454,11 @@ void TfrmMain::OnCommState(int state)
         setEnabled({"spdBtnVerbindingmaken"}, false);
         break;
     case 2:
+        if (FtpThread) {
+            FtpThread->Join();
+            FtpThread.reset();
+        }
+        m_dialUpLink.reset();
         SetupFetchChannel();
         break;
     default:
@@ -1234,10 +1466,51 @@ void TfrmMain::OnCommState(int state)
     }
 }
 
+void TfrmMain::OnCommBusy(int value)
+{
+    m_watchdog->OnBusy(value);
+    if (value == 1)
+        m_watchdogTimer->start();
+    else if (value == 0)
+        m_watchdogTimer->stop();
+}
+
+void TfrmMain::OnCommProgress()
+{
+    m_watchdog->OnProgress();
+}
+
+void TfrmMain::ShowCommLog()
+{
+    if (!frmCommLog)
+        return;
+    frmCommLog->show();
+    frmCommLog->raise();
+    frmCommLog->activateWindow();
+}
+
+std::unique_ptr<TDialUpLink> TfrmMain::MakeDialUpLink(std::function<bool()> stopped)
+{
+    if (!m_netConnection) {
+        m_dialupRegistry = std::make_unique<Registry>();
+        m_dialupPasswords = dialup::OpenPasswordStore();
+        TfrmNetConnection::Platform platform =
+            TfrmNetConnection::MachinePlatform(*m_dialupRegistry, m_dialupPasswords.get());
+        platform.log = [this](int level, const QString &text) {
+            postTextMessage(this, WM_COMM_LOG, level, text);
+        };
+        m_netConnection = std::make_unique<TfrmNetConnection>(std::move(platform));
+    }
+    return std::make_unique<TNetConnectionLink>(*m_netConnection, std::move(stopped));
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     Closing = true;
-    // The one-second main timer stops here once it is part of the build.
+    m_mainTimer->stop();
+    // A dial under way holds the fetch thread, which the shut-down stops.
+    if (m_netConnection)
+        m_netConnection->CancelDial();
     CloseIdleChildren();
     if (!m_mdiArea->subWindowList().isEmpty()) {
         event->ignore();

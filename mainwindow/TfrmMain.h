@@ -10,17 +10,25 @@
 #include <functional>
 #include <memory>
 
+class FetchRequestRouter;
+class FetchScheduler;
 class FetchSettings;
+class FetchWatchdog;
 class ProgramSettings;
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
+class QTimer;
 class QToolBar;
 class QToolButton;
+class Registry;
 class SecretStore;
+class TDialUpLink;
 class TCity;
+class TFetchClientChannel;
+class TFtpCommThread;
 class TMapMaster;
 class TMemBitMap;
 class TNbDbShareMod;
@@ -29,6 +37,7 @@ class TNimbarDbModule;
 class TPresentationOpeners;
 class TSituationCommands;
 class TStatusPanels;
+class TfrmNetConnection;
 class UserSettings;
 
 // TRV's multiple-document frame: menus, toolbar and status bar, the child windows inside it and
@@ -89,6 +98,14 @@ public:
 
     // The communication log window's intake; until there is one, lines go nowhere.
     void SetCommLog(std::function<void(const QString &)> log) { m_commLog = std::move(log); }
+    // Brings up the communication log window (a double click on the log line's panel).
+    void ShowCommLog();
+
+    // The dial-up window for an FTP fetch thread that is not directly connected, made at the
+    // first call with the machine's dial-up settings; the link runs its calls on the main
+    // thread and gives up its waits once stopped says the thread is going.
+    std::unique_ptr<TDialUpLink> MakeDialUpLink(std::function<bool()> stopped);
+    TfrmNetConnection *NetConnection() const { return m_netConnection.get(); }
 
     // The frame's commands, also bound to its menu items and buttons.
     void mnuMainAfdrukkenClick();
@@ -129,6 +146,35 @@ public:
     // A command whose window or dialog is not part of this build yet.
     void NotYetAvailable();
 
+    // Fetching: the channel, the fetch-now job, the automatic fetch and its timers.
+    using ClientChannelFactory = std::function<std::unique_ptr<TFetchClientChannel>(TfrmMain &)>;
+    // The maker of the client program's channel, set before FormCreate; without one that
+    // channel is missing and a fetch over it does nothing.
+    void SetClientChannelFactory(ClientChannelFactory factory)
+    {
+        m_clientFactory = std::move(factory);
+    }
+    void SetupFetchChannel();
+    void mnuMainEenmaligophalenClick();
+    void QueueFetchRequest(int ownerType, const QString &name, int channel);
+    void PushFetchRequest(const QString &name, int rounds, int hourStep, bool atFront);
+    void spdBtnVerbindingVerbrekenClick();
+    void frmMainTimerOnTimer();
+    void frmMainTmrStartUpTimer();
+    void tmrWatchdogTimer();
+    void RunFetchScheduler(bool keep);
+    void UpdateFetchProgress();
+    void mnuMainAutomatischophalenClick();
+    // The first activation only.
+    void FormActivate();
+    // Null before FormCreate.
+    FetchScheduler *Scheduler() const { return m_scheduler.get(); }
+    FetchWatchdog &Watchdog() const { return *m_watchdog; }
+    // The registry file whose "FtpServer" names the provider's server.
+    QString RegistryPath;
+    std::unique_ptr<TFtpCommThread> FtpThread;
+    std::unique_ptr<TFetchClientChannel> KDXclient;
+
     QString AktDataFolder;
     QString CurDataFolder;
     QString CommonFolder;
@@ -148,13 +194,10 @@ public:
     // The overlays of the three maps.
     std::unique_ptr<TMapMaster> MapMaster;
     QProgressBar *FetchProgressBar = nullptr;
-    int TickCount = 0;
-    int FetchCountdown = 0;
     FetchSettings *FetchSettingsRec = nullptr;
     ProgramSettings *ProgramSettingsRec = nullptr;
     UserSettings *UserSettingsRec = nullptr;
     bool OpenerBusy = false;
-    int WatchdogSeconds = 0;
     bool Closing = false;
 
 protected:
@@ -181,10 +224,10 @@ private:
     // Start-up step 13 and 14: a module on the folder, or a posted close when it fails.
     std::unique_ptr<TNimbarDbModule> openModule(const QString &folder, const QString &shared,
                                                 const QString &name);
-    // The fetch channel of the settings.
-    void SetupFetchChannel();
     void OnCommLog(int level, const QString &text);
     void OnCommState(int state);
+    void OnCommBusy(int value);
+    void OnCommProgress();
 
     QMdiArea *m_mdiArea = nullptr;
     TStatusPanels *m_statusBar = nullptr;
@@ -197,10 +240,25 @@ private:
     std::unique_ptr<SecretStore> m_passwords;
     std::unique_ptr<TPresentationOpeners> m_openers;
     std::unique_ptr<TSituationCommands> m_situations;
+    std::unique_ptr<Registry> m_dialupRegistry;
+    std::unique_ptr<SecretStore> m_dialupPasswords;
+    std::unique_ptr<TfrmNetConnection> m_netConnection;
     int m_childAreaWidth = 0;
     int m_childAreaHeight = 0;
     bool m_destroying = false;
     bool m_closeRetryPending = false;
+    ClientChannelFactory m_clientFactory;
+    std::unique_ptr<FetchScheduler> m_scheduler;
+    std::unique_ptr<FetchWatchdog> m_watchdog;
+    // The requests of the builder run under way.
+    std::unique_ptr<FetchRequestRouter> m_router;
+    // The FTP thread's dial-up link, made for a connection that is not direct; it goes after
+    // the thread.
+    std::unique_ptr<TDialUpLink> m_dialUpLink;
+    QTimer *m_mainTimer = nullptr;
+    QTimer *m_startUpTimer = nullptr;
+    QTimer *m_watchdogTimer = nullptr;
+    bool m_activated = false;
 };
 
 // The main window, set before its FormCreate runs.

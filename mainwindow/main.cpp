@@ -11,6 +11,7 @@
 #include "core/widgets/TfrmPeriodeObsDag.h"
 #include "mainwindow/ApplicationFactories.h"
 #include "mainwindow/TfrmAbout.h"
+#include "mainwindow/TfrmCommLog.h"
 #include "mainwindow/TfrmInstellingenCommBronnen.h"
 #include "mainwindow/TfrmInstellingenCommOphalen.h"
 #include "mainwindow/TfrmMain.h"
@@ -44,7 +45,11 @@ int runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &spl
     frmPeriodeObsDag = new TfrmPeriodeObsDag(main.get());
     // The colour legends join here as they become part of the build.
     frmProxyServerSettings = new TfrmProxyServerSettings(main.get());
-    // The communication log joins here as it becomes part of the build.
+    frmCommLog = new TfrmCommLog(IniT, main.get());
+    main->SetCommLog([](const QString &line) {
+        if (frmCommLog)
+            frmCommLog->AddLine(line);
+    });
     frmTableSettings = new TfrmTableSettings(IniT ? &IniT->GetPresentationSets() : nullptr,
                                              ElementsInfo, folders.DesktopFolder(), main.get());
 
@@ -52,6 +57,7 @@ int runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &spl
     main->show();
     app.exec();
     frmTableSettings = nullptr;
+    frmCommLog = nullptr;
     frmProxyServerSettings = nullptr;
     frmPeriodeObsDag = nullptr;
     frmPeriodeObs = nullptr;

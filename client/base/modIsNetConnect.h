@@ -1,27 +1,22 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "platform/dialup/NetLinkState.h"
 
-// The state of the internet connection, from Linux's routing table and interfaces: online when
-// a default route runs over an interface that is up; through a modem when that interface is a
-// point-to-point (ppp) link, through the local network otherwise; dial-up is installed when the
-// ppp daemon is.
+// The state of the internet connection as the client asks for it; the reading itself is the
+// dial-up layer's, which TRV shares.
 class modIsNetConnect
 {
 public:
     // The connection flags as the platform numbers them.
-    enum Flag : quint32 { ViaModem = 1, ViaLan = 2, RasInstalled = 16 };
-
-    struct Sources
-    {
-        QString RouteTable = QStringLiteral("/proc/net/route");
-        QString InterfaceFolder = QStringLiteral("/sys/class/net");
-        QStringList DialTools = {QStringLiteral("/usr/sbin/pppd"), QStringLiteral("/sbin/pppd")};
+    enum Flag : quint32 {
+        ViaModem = NetLinkState::ViaModem,
+        ViaLan = NetLinkState::ViaLan,
+        RasInstalled = NetLinkState::RasInstalled
     };
+    using Sources = NetLinkState::Sources;
 
     modIsNetConnect() = default;
-    explicit modIsNetConnect(Sources sources) : m_sources(std::move(sources)) {}
+    explicit modIsNetConnect(Sources sources) : m_state(std::move(sources)) {}
 
     // Each query looks afresh.
     bool NetOnline() const { return ConnectedState(nullptr); }
@@ -30,7 +25,7 @@ public:
     bool NetRasInstalled() const { return flags() & RasInstalled; }
 
     // Whether the system is connected; the flags go to flags when given.
-    bool ConnectedState(quint32 *flags) const;
+    bool ConnectedState(quint32 *flags) const { return m_state.connectedState(flags); }
 
 private:
     quint32 flags() const
@@ -40,5 +35,5 @@ private:
         return f;
     }
 
-    Sources m_sources;
+    NetLinkState m_state;
 };

@@ -12,11 +12,9 @@
 #include "client/transport/clsRasPhoneEntry.h"
 #include "client/transport/modRasSubClass.h"
 #include "platform/dialup/DialupService.h"
+#include "platform/dialup/DialupSettings.h"
 #include "platform/registry/Registry.h"
 #include "platform/secret/SecretStore.h"
-
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 
@@ -31,35 +29,12 @@ QString dialupKey()
 
 DialupConfig clsRas::ConfigFromRegistry(const Registry &registry)
 {
-    DialupConfig config;
-    const auto text = [&](const char *name) {
-        return registry.readString(Registry::Root::LocalMachine, dialupKey(), QLatin1String(name))
-            .value_or(QString())
-            .trimmed();
-    };
-    if (const QString folder = text("PeersFolder"); !folder.isEmpty())
-        config.peersFolder = folder;
-    // Split as a command line is, without a shell: nothing in it is expanded.
-    if (const QStringList words = QProcess::splitCommand(text("DialCommand")); !words.isEmpty())
-        config.dialCommand = words;
-    if (const QStringList words = QProcess::splitCommand(text("HangUpCommand")); !words.isEmpty())
-        config.hangUpCommand = words;
-    const auto seconds = registry.readDword(Registry::Root::LocalMachine, dialupKey(),
-                                            QStringLiteral("DialTimeOut"));
-    bool ok = false;
-    const quint32 value = seconds ? *seconds : text("DialTimeOut").toUInt(&ok);
-    if ((seconds || ok) && value > 0 && value <= 3600)
-        config.dialTimeOutMs = static_cast<int>(value) * 1000;
-    return config;
+    return dialup::ConfigFromRegistry(registry, dialupKey());
 }
 
 std::unique_ptr<SecretStore> clsRas::OpenPasswordStore()
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return OpenSecretStore(QStringLiteral("KDXClient dial-up"),
-                           data + QStringLiteral("/tarvola/kdxclient-dialup.pwd"),
-                           config + QStringLiteral("/tarvola/kdxclient-dialup.key"));
+    return dialup::OpenPasswordStore();
 }
 
 clsRas::clsRas(modMain &main, RasPlatform platform)

@@ -396,7 +396,7 @@ TEST_F(Frame, CommandsWithoutTheirWindowSayNotYetAvailable)
         caption = box->windowTitle();
         box->accept();
     });
-    action("mnuMainSnelAfdrukken")->trigger();
+    action("mnuMainInstCommunicatie")->trigger();
     EXPECT_EQ(text, QStringLiteral("Deze functie is nog niet beschikbaar."));
     EXPECT_EQ(caption, QStringLiteral("Info"));
 }

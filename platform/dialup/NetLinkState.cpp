@@ -1,4 +1,4 @@
-#include "client/base/modIsNetConnect.h"
+#include "platform/dialup/NetLinkState.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +17,7 @@ QByteArray readSmall(const QString &path)
 
 } // namespace
 
-bool modIsNetConnect::ConnectedState(quint32 *flags) const
+bool NetLinkState::connectedState(quint32 *flags) const
 {
     quint32 found = 0;
     for (const QString &tool : m_sources.DialTools) {

@@ -1,0 +1,68 @@
+// 10,000 log lines appended to the hidden communication log, against a bare QListWidget that
+// takes the same lines and drops its first above 2000, in one run (BM_CommLog/BM_BareList).
+#include "mainwindow/TfrmCommLog.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "bench_comm_log";
+    static char *argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication app(argc, argv);
+    return app;
+}
+
+const QStringList &lines()
+{
+    static const QStringList made = [] {
+        QStringList out;
+        for (int i = 0; i < 10000; ++i)
+            out << QStringLiteral("12:%1:%2 Ophalen van R82409%3.zip")
+                       .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                       .arg(i % 60, 2, 10, QLatin1Char('0'))
+                       .arg(i % 100, 2, 10, QLatin1Char('0'));
+        return out;
+    }();
+    return made;
+}
+
+void BM_CommLog(benchmark::State &state)
+{
+    application();
+    for (auto _ : state) {
+        TfrmCommLog window(nullptr);
+        for (const QString &line : lines())
+            window.AddLine(line);
+        benchmark::DoNotOptimize(window.Lines().size());
+    }
+}
+BENCHMARK(BM_CommLog)->Unit(benchmark::kMillisecond);
+
+void BM_BareList(benchmark::State &state)
+{
+    application();
+    for (auto _ : state) {
+        QListWidget list;
+        for (const QString &line : lines()) {
+            list.addItem(line);
+            while (list.count() > 2000)
+                delete list.takeItem(0);
+        }
+        benchmark::DoNotOptimize(list.count());
+    }
+}
+BENCHMARK(BM_BareList)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,247 @@
+#include "applications/TfrmToepOpkomst.h"
+#include "core/TStations.h"
+#include "core/TSysInfo.h"
+#include "core/widgets/TUpDown.h"
+#include "mainwindow/ApplicationFactories.h"
+#include "mainwindow/TPresentationOpeners.h"
+#include "mainwindow/TfrmMain.h"
+#include "platform/report/PrintTarget.h"
+#include "presentations/components/TimeChart.h"
+#include "tests/applications/SoilDb.h"
+#include "tests/fixtures/StationFileWriter.h"
+#include "tests/support/FakeMainFrame.h"
+#include "tests/support/PdfFile.h"
+#include "tests/support/Screenshots.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int kStation = 6260;
+
+// The chart lays itself out in the event loop.
+void shot(QWidget *window, const QString &name)
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+    testsupport::keepScreenshot(window, name);
+}
+
+QStringList itemsOf(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+// Today is 21 June 2001 by the clock. De Bilt has observations up to yesterday, a run of five
+// days and normals, all of 15.0 and 5.0 (70 a day for Biet); 6380 has only the run.
+class Opkomst : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StationFileWriter::write(db.dir.filePath(TStations::kFileName),
+                                             {{kStation, "De Bilt", -511, 5206, 10, 10}}));
+        stations.emplace(db.dir.path());
+        Stations = &*stations;
+        SysInfo = &sysInfo;
+        db.normalYear(kStation, 15.0, 5.0);
+        EXPECT_TRUE(db.module.NimbarDatabase.beginWrite().ok());
+        for (double d = day(2001, 6, 1); d < today; d += 1)
+            db.observation(kStation, d, 15.0, 5.0);
+        for (int station : {kStation, 6380}) {
+            for (double d = today; d < today + 6; d += 1)
+                db.longRange(run, station, d, 15.0, 5.0);
+        }
+        EXPECT_TRUE(db.module.NimbarDatabase.commitWrite().ok());
+    }
+    void TearDown() override
+    {
+        Stations = nullptr;
+        SysInfo = nullptr;
+    }
+
+    std::unique_ptr<TfrmToepOpkomst> make()
+    {
+        auto window = std::make_unique<TfrmToepOpkomst>(frame, &db.module);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        return window;
+    }
+    // Sown six days ago: 420 observed, 350 forecast and 280 from the normals.
+    void sowAWeekAgoAndCompute(TfrmToepOpkomst *window)
+    {
+        for (int i = 0; i < 6; ++i)
+            emit window->findChild<TUpDown *>("ToepOpkomstZaaidatumUDDatum")->clicked(-1);
+        window->findChild<QPushButton *>("ToepOpkomstBerekenBtBn")->click();
+    }
+
+    static double day(int y, int m, int d) { return SoilDb::day(y, m, d); }
+
+    const double today = day(2001, 6, 21);
+    const double run = SoilDb::at(2001, 6, 21, 0);
+    SoilDb db;
+    TSysInfo sysInfo{[] { return SoilDb::at(2001, 6, 21, 14, 5); }};
+    std::optional<TStations> stations;
+    testsupport::FakeMainFrame frame;
+};
+
+TEST_F(Opkomst, TheSettingsStartAtTheirFirstEntriesAndToday)
+{
+    auto window = make();
+    EXPECT_EQ(window->windowTitle(), "Opkomst gezaaide gewassen ");
+    EXPECT_EQ(itemsOf(window->findChild<QComboBox *>("ToepOpkomstTypeBox")),
+              (QStringList{"Zand", "Leming zand", "Klei", "Zavel", "Leem en loss",
+                           "Kom- en potklei", "Veen"}));
+    EXPECT_EQ(itemsOf(window->findChild<QComboBox *>("ToepOpkomstVochtBox")),
+              (QStringList{"Nat", "Vochtig", "Droog"}));
+    EXPECT_EQ(itemsOf(window->findChild<QComboBox *>("ToepOpkomstGewasBox")),
+              (QStringList{"Biet", "Wortel", "Ui", "Witlof", "Rogge", "Mais", "Tarwe", "Gerst",
+                           "Haver"}));
+    for (const char *name : {"ToepOpkomstTypeBox", "ToepOpkomstVochtBox", "ToepOpkomstGewasBox"}) {
+        EXPECT_EQ(window->findChild<QComboBox *>(name)->currentIndex(), 0) << name;
+        EXPECT_FALSE(window->findChild<QComboBox *>(name)->isEditable()) << name;
+    }
+    EXPECT_EQ(window->findChild<QLineEdit *>("ToepOpkomstDiepteEdit")->text(), "15.0");
+    auto *sowing = window->findChild<QLineEdit *>("ToepOpkomstZaaidatumEdit");
+    EXPECT_EQ(sowing->text(), "21/06/2001");
+    EXPECT_EQ(sowing->cursorPosition(), 10);
+    EXPECT_EQ(window->SowingDate(), today);
+    EXPECT_EQ(window->PageControl()->tabText(0), "De Bilt");
+    EXPECT_EQ(window->PageControl()->widget(1)->objectName(), "ToepOpkomstPc2");
+
+    // Activation computes nothing.
+    window->Activated();
+    EXPECT_FALSE(window->Computed());
+    EXPECT_FALSE(window->Chart()->isVisible());
+    EXPECT_EQ(window->Pie(), nullptr);
+}
+
+TEST_F(Opkomst, BerekenDrawsTheContributionsAndTheDayOfEmergence)
+{
+    auto window = make();
+    sowAWeekAgoAndCompute(window.get());
+    EXPECT_EQ(window->SowingDate(), day(2001, 6, 15));
+    EXPECT_TRUE(window->Computed());
+    TimeChart *chart = window->Chart();
+    EXPECT_EQ(chart->objectName(), "frmToepOpkomstChart");
+    ASSERT_TRUE(chart->isVisible());
+    EXPECT_EQ(chart->parentWidget(), window->PageControl()->widget(0));
+    QPieSeries *pie = window->Pie();
+    ASSERT_TRUE(pie);
+    EXPECT_EQ(pie->objectName(), "TemperatuurSommen");
+    ASSERT_EQ(pie->count(), 3);
+    const QList<QPieSlice *> slices = pie->slices();
+    EXPECT_EQ(slices[0]->value(), 280.0);
+    EXPECT_EQ(slices[1]->value(), 420.0);
+    EXPECT_EQ(slices[2]->value(), 350.0);
+    EXPECT_EQ(slices[0]->color(), QColor(255, 0, 0));
+    EXPECT_EQ(slices[1]->color(), QColor(0, 0, 255));
+    EXPECT_EQ(slices[2]->color(), QColor(0, 128, 0));
+    EXPECT_EQ(slices[0]->label(), "27 %");
+    EXPECT_EQ(slices[1]->label(), "40 %");
+    EXPECT_EQ(slices[2]->label(), "33 %");
+    EXPECT_TRUE(slices[1]->isLabelVisible());
+    EXPECT_EQ(window->LegendLabels(),
+              (QStringList{"Bijdrage van de klimatologie", "Bijdrage van het verleden weer",
+                           "Bijdrage van het verwachte weer"}));
+    EXPECT_EQ(window->TitleLines(),
+              (QStringList{"Opkomst van het gewas is op ", "vrijdag 29 juni 2001"}));
+    EXPECT_TRUE(chart->chart()->title().contains("vrijdag 29 juni 2001"));
+    EXPECT_EQ(chart->chart()->titleFont().pointSize(),
+              int(1.5 * window->PageControl()->font().pointSizeF()));
+    shot(window.get(), "toep-opkomst");
+
+    // A click on the pie hides its shares and shows them again.
+    emit pie->clicked(slices[0]);
+    EXPECT_FALSE(slices[1]->isLabelVisible());
+    emit pie->clicked(slices[0]);
+    EXPECT_TRUE(slices[1]->isLabelVisible());
+}
+
+TEST_F(Opkomst, SteppingTakesEffectWithBereken)
+{
+    auto window = make();
+    sowAWeekAgoAndCompute(window.get());
+    auto *depth = window->findChild<QLineEdit *>("ToepOpkomstDiepteEdit");
+    for (int i = 0; i < 7; ++i)
+        emit window->findChild<TUpDown *>("ToepOpkomstDiepteUD")->clicked(+1);
+    EXPECT_EQ(depth->text(), "20.0");
+    emit window->findChild<TUpDown *>("ToepOpkomstDiepteUDTienden")->clicked(-1);
+    EXPECT_EQ(depth->text(), "19.9");
+    depth->setText("15.0");
+    // A month later: sown after the run, normals from the sowing day.
+    emit window->findChild<TUpDown *>("ToepOpkomstZaaidatumUDTijd")->clicked(+1);
+    EXPECT_EQ(window->SowingDate(), day(2001, 7, 16));
+    EXPECT_EQ(window->findChild<QLineEdit *>("ToepOpkomstZaaidatumEdit")->text(), "16/07/2001");
+    EXPECT_EQ(window->Emergence().emergenceDay, day(2001, 6, 29));
+    window->findChild<QPushButton *>("ToepOpkomstBerekenBtBn")->click();
+    EXPECT_EQ(window->Emergence().emergenceDay, day(2001, 7, 30));
+    EXPECT_EQ(window->Pie()->slices()[0]->value(), 1050.0);
+    EXPECT_EQ(window->TitleLines().value(1), "maandag 30 juli 2001");
+}
+
+TEST_F(Opkomst, ATabWithoutAResultKeepsThePreviousChart)
+{
+    auto window = make();
+    sowAWeekAgoAndCompute(window.get());
+    // 6380 has no normals: the sum is never reached.
+    window->PageControl()->setCurrentIndex(1);
+    EXPECT_EQ(window->StationIndex(), 1);
+    EXPECT_FALSE(window->Emergence().reached);
+    EXPECT_TRUE(window->Chart()->isVisible());
+    EXPECT_EQ(window->Chart()->parentWidget(), window->PageControl()->widget(1));
+    EXPECT_EQ(window->TitleLines().value(1), "vrijdag 29 juni 2001");
+    EXPECT_EQ(window->Pie()->slices()[1]->value(), 420.0);
+}
+
+TEST_F(Opkomst, TheChartPreviewPrintsTheDayOfEmergence)
+{
+    QTemporaryDir pdfDir;
+    PrintTarget::application().printToPdf(pdfDir.path());
+    auto window = make();
+    sowAWeekAgoAndCompute(window.get());
+    window->PopupPrint()->trigger();
+    const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    ASSERT_TRUE(pdf.exists());
+    EXPECT_EQ(pdf.pageCount(), 1);
+    const QString text = pdf.text();
+    EXPECT_TRUE(text.contains("Opkomst van het gewas is op")) << text.toStdString();
+    EXPECT_TRUE(text.contains("29 juni 2001")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Bijdrage van het verleden weer")) << text.toStdString();
+}
+
+TEST_F(Opkomst, TheMainWindowNumbersItsWindows)
+{
+    Stations = nullptr;
+    SysInfo = nullptr;
+    TfrmMain main;
+    main.resize(1200, 800);
+    main.show();
+    RegisterApplicationFactories(main.Openers());
+    main.findChild<QAction *>("mnuMainVensterPresentatie")->setChecked(true);
+    main.Openers().Open(Opener::Opkomst, "mnuMainOpkomstgewassen");
+    main.Openers().Open(Opener::Opkomst, "mnuMainOpkomstgewassen");
+    QStringList captions;
+    for (TChildWindow *child : main.Children())
+        captions << child->windowTitle();
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"Toepassing opkomst gezaaide gewassen (1) ",
+                                     "Toepassing opkomst gezaaide gewassen (2) "}));
+}
+
+} // namespace

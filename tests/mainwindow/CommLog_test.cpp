@@ -1,0 +1,178 @@
+#include "mainwindow/TfrmCommLog.h"
+
+#include "core/ProgramSettings.h"
+#include "core/TInit.h"
+#include "tests/core/SettingsFixture.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/Screenshots.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace settingstest;
+
+namespace {
+
+// 14 December 2026, 09:05 local time.
+constexpr double kSaveTime = 46370.0 + (9 * 60 + 5) / 1440.0;
+
+class CommLog : public Settings
+{
+protected:
+    void SetUp() override
+    {
+        Settings::SetUp();
+        store = open();
+        window = std::make_unique<TfrmCommLog>(store.get());
+        window->SetClock([] { return kSaveTime; });
+    }
+
+    QListWidget *list() { return window->findChild<QListWidget *>("lbLog"); }
+    QAction *action(const char *name) { return window->findChild<QAction *>(name); }
+    void fill(int from, int to)
+    {
+        for (int i = from; i <= to; ++i)
+            window->AddLine(QStringLiteral("regel %1").arg(i));
+    }
+
+    std::unique_ptr<TInit> store;
+    std::unique_ptr<TfrmCommLog> window;
+};
+
+TEST_F(CommLog, KeepsTheLatestTwoThousandLinesAndADoubleClickEmptiesIt)
+{
+    EXPECT_EQ(window->windowTitle(), "Communicatie log");
+    EXPECT_EQ(window->size(), QSize(394, 517));
+    auto *pages = window->findChild<QTabWidget *>();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->tabText(0), "Log");
+    EXPECT_EQ(action("mnuSaveToFile")->text(), "&Opslaan als...");
+    EXPECT_EQ(action("mnuStayOnTop")->text(), "Altijd op voorgrond");
+    EXPECT_EQ(action("mnuDebugLevel")->text(), "Debug Niveau...");
+
+    fill(1, 2001);
+    const QStringList lines = window->Lines();
+    ASSERT_EQ(lines.size(), 2000);
+    EXPECT_EQ(lines.front(), "regel 2");
+    EXPECT_EQ(lines.back(), "regel 2001");
+    EXPECT_EQ(list()->currentRow(), 1999);
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(list()->updatesEnabled());
+    testsupport::keepScreenshot(window.get(), "TfrmCommLog");
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(list()->count(), 0);
+}
+
+TEST_F(CommLog, TheListDoesNotRepaintWhileNobodySeesIt)
+{
+    EXPECT_FALSE(list()->updatesEnabled());
+    window->show();
+    EXPECT_TRUE(list()->updatesEnabled());
+    window->hide();
+    EXPECT_FALSE(list()->updatesEnabled());
+    fill(1, 10);
+    window->show();
+    EXPECT_EQ(list()->count(), 10);
+}
+
+TEST_F(CommLog, SavesTheLinesUnderTheProposedName)
+{
+    fill(1, 3);
+    window->AddLine("Verbinding met Corvell om 09:04:59 – één");
+    EXPECT_EQ(window->ProposedFileName(), "Gebruiker202612140905.txt");
+
+    const QString folder = dir.filePath("docs");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString title, proposed, suffix;
+    QStringList filters;
+    testsupport::whenModal<QFileDialog>([&](QFileDialog *dialog) {
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        proposed = dialog->findChild<QLineEdit *>("fileNameEdit")->text();
+        dialog->setDirectory(folder);
+        dialog->selectFile(folder + "/log");
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    window->mnuSaveToFileClick();
+    EXPECT_EQ(title, "Opslaan Als...");
+    EXPECT_EQ(filters, (QStringList{"Tekst (*.txt)", "Komma gescheiden tekst (*.csv)"}));
+    EXPECT_EQ(suffix, "txt");
+    EXPECT_EQ(proposed, "Gebruiker202612140905.txt");
+    EXPECT_EQ(
+        readFile(folder + "/log.txt"),
+        QString("regel 1\nregel 2\nregel 3\nVerbinding met Corvell om 09:04:59 – één\n").toUtf8());
+    EXPECT_TRUE(reports.errors.isEmpty());
+}
+
+TEST_F(CommLog, ASaveThatFailsSaysSoAndKeepsTheListAndTheFolder)
+{
+    fill(1, 5);
+    // A folder where the file should be, and a folder that is not there.
+    const QString taken = dir.filePath("taken");
+    ASSERT_TRUE(QDir().mkpath(taken + "/inside"));
+    for (const QString &path : {taken, dir.filePath("missing/log.txt")}) {
+        SCOPED_TRACE(path.toStdString());
+        reports.errors.clear();
+        EXPECT_FALSE(window->SaveLines(path));
+        EXPECT_EQ(reports.errors, QStringList{" Kan het bestand niet opslaan: (" + path + ") "});
+        EXPECT_EQ(window->Lines().size(), 5);
+    }
+    EXPECT_TRUE(QDir(taken + "/inside").exists());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("taken"),
+              QStringList());
+}
+
+TEST_F(CommLog, TheDebugLevelIsAskedSavedAndHandedToTheThread)
+{
+    int handed = -1;
+    window->SetDebugLevelSink([&](int level) { handed = level; });
+    QString caption, prompt;
+    int preset = -1;
+    testsupport::whenModal<QInputDialog>([&](QInputDialog *dialog) {
+        caption = dialog->windowTitle();
+        prompt = dialog->labelText();
+        preset = dialog->intValue();
+        dialog->setIntValue(30);
+        dialog->accept();
+    });
+    window->mnuDebugLevelClick();
+    EXPECT_EQ(caption, "Debug Niveau");
+    EXPECT_EQ(prompt, "Geef een waarde voor het debug niveau");
+    EXPECT_EQ(preset, 0);
+    EXPECT_EQ(handed, 30);
+    EXPECT_EQ(store->GetProgramSettings(TInit::Current)->DebugLevel, 30);
+    EXPECT_EQ(get32(readFile(file(ProgramSettings::kFileName)), 540), 30);
+
+    // Cancelled: nothing changes.
+    handed = -1;
+    testsupport::whenModal<QInputDialog>([](QInputDialog *dialog) { dialog->reject(); });
+    window->mnuDebugLevelClick();
+    EXPECT_EQ(handed, -1);
+    EXPECT_EQ(store->GetProgramSettings(TInit::Current)->DebugLevel, 30);
+}
+
+TEST_F(CommLog, StayOnTopTogglesWithItsCheckMark)
+{
+    window->show();
+    window->mnuStayOnTopClick();
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(action("mnuStayOnTop")->isChecked());
+    EXPECT_TRUE(window->isVisible());
+    window->mnuStayOnTopClick();
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(action("mnuStayOnTop")->isChecked());
+}
+
+} // namespace

@@ -1,0 +1,520 @@
+#include "core/DataKind.h"
+#include "core/FetchSettings.h"
+#include "core/TInit.h"
+#include "core/ProgramSettings.h"
+#include "core/TNbFolders.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "core/UserSettings.h"
+#include "mainwindow/FetchJobBuilder.h"
+#include "mainwindow/FetchScheduler.h"
+#include "mainwindow/TCommDataKind.h"
+#include "mainwindow/TFtpCommThread.h"
+#include "mainwindow/TStatusPanels.h"
+#include "mainwindow/TfrmMain.h"
+#include "platform/messages/PostedMessage.h"
+#include "platform/registry/Registry.h"
+#include "setup/TrvSetup.h"
+#include "tests/core/DatabaseTestSupport.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/support/Canary.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/PeerProcess.h"
+#include "tests/support/Screenshots.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace {
+
+using testsupport::PeerProcess;
+
+// A client program that writes down what it is given.
+class RecordingClient : public TFetchClientChannel
+{
+public:
+    explicit RecordingClient(QStringList &calls) : m_calls(calls) {}
+    void ClearOldTaskFiles() override { m_calls << "ClearOldTaskFiles"; }
+    void AddFile(int ownerType, const QString &name) override
+    {
+        m_calls << QStringLiteral("AddFile %1 %2").arg(ownerType).arg(name);
+    }
+    void StartFetch() override { m_calls << "StartFetch"; }
+    void StartSettings() override { m_calls << "StartSettings"; }
+
+private:
+    QStringList &m_calls;
+};
+
+// TRV as installed, on the FTP channel or the client's, with the provider's server on
+// loopback.
+class FetchFrame : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(install());
+        ASSERT_NO_FATAL_FAILURE(start());
+        chooseKinds();
+        UserSettings &user = *main->UserSettingsRec;
+        user.CommMethod = 1;
+        user.UserCode = "boer";
+        user.PassWord = canary::kFtpPassword;
+        user.isPassive = true;
+        user.CableLanConnection = true;
+        user.useProxy = false;
+        user.UseCopyFolder = false;
+        user.RegionCount = 1;
+        user.Regions[0] = 1;
+    }
+
+    void install()
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir().mkpath(program());
+        QDir().mkpath(root());
+        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
+        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+        folders = std::make_unique<TNbFolders>(registry, userData());
+    }
+
+    void start(bool show = true)
+    {
+        main = std::make_unique<TfrmMain>();
+        main->RegistryPath = registry.path();
+        main->SetClientChannelFactory(
+            [this](TfrmMain &) { return std::make_unique<RecordingClient>(clientCalls); });
+        main->SetCommLog([this](const QString &line) { log << line.mid(9); });
+        main->FormCreate(*folders, program());
+        if (show)
+            main->show();
+    }
+
+    // The regional forecasts, hourly observations and ensembles of the provider tree.
+    void chooseKinds()
+    {
+        FetchSettings &f = *main->FetchSettingsRec;
+        f = FetchSettings::Defaults(TSysInfo::SystemNow());
+        for (bool *flag :
+             {&f.OphVerwLuchtdrukkaarten, &f.OphVerwNeerslagkaarten06, &f.OphVerwNeerslagkaarten24,
+              &f.OphVerwTempMinkaarten, &f.OphVerwTempMaxkaarten, &f.OphWgwLandelijk,
+              &f.OphWgwRegionaal, &f.OphNeerslagbeelden, &f.OphSatellietbeelden, &f.OphTijdvak})
+            *flag = false;
+        f.OphVerwachtingen = f.OphVerwRegionaal = true;
+        f.OphWaargenomenweer = f.OphWgwUurlijks = true;
+        f.OphEps = true;
+        f.OphPerMinuten = 20;
+    }
+
+    void TearDown() override { main.reset(); }
+
+    QString program() const { return dir.filePath("program/"); }
+    QString userData() const { return dir.filePath("xdg-data"); }
+    QString root() const { return dir.filePath("server"); }
+    QString work() const { return main->TmpDataFolder; }
+
+    void startServer(const QStringList &extra = {}, bool makeChannel = true)
+    {
+        ASSERT_TRUE(server.start(PeerProcess::script("ftp_server.py"),
+                                 QStringList{"--root", root(), "--user",
+                                             QString("boer:") + canary::kFtpPassword, "--commands",
+                                             "--quiet"} +
+                                     extra))
+            << server.error().toStdString();
+        ASSERT_TRUE(registry.writeString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
+                                         TrvSetup::kFtpServerValue,
+                                         QStringLiteral("127.0.0.1:%1").arg(server.port())));
+        if (!makeChannel)
+            return;
+        main->SetupFetchChannel();
+        ASSERT_NE(main->FtpThread, nullptr);
+        main->FtpThread->SetDebugLevel(30);
+    }
+
+    QAction *action(const char *name) { return main->findChild<QAction *>(name); }
+    QToolButton *button(const char *name) { return main->findChild<QToolButton *>(name); }
+
+    // Waits for the end of a fetch cycle's import; false when none came.
+    bool cycleEnded(int before, int timeoutMs = 120000)
+    {
+        const auto ends = [this] {
+            return log
+                .filter(QRegularExpression(
+                    "^(Geen bestanden opgehaald|Klaar met ophalen en verwerken)$"))
+                .size();
+        };
+        return testsupport::waitFor([&] { return ends() > before; }, timeoutMs);
+    }
+    int cyclesEnded() const
+    {
+        return int(log.filter(QRegularExpression(
+                                  "^(Geen bestanden opgehaald|Klaar met ophalen en verwerken)$"))
+                       .size());
+    }
+
+    QStringList archivesIn(const QString &folder) const
+    {
+        return QDir(folder)
+            .entryList(QDir::Files | QDir::Hidden, QDir::Name)
+            .filter(
+                QRegularExpression("\\.(zip|part)$", QRegularExpression::CaseInsensitiveOption));
+    }
+
+    QStringList commands()
+    {
+        QStringList out;
+        for (const QString &line : server.lines()) {
+            if (line.startsWith("CMD "))
+                out << line.mid(4).section(' ', 0, 0).toUpper();
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    Registry registry{dir.filePath("registry.ini")};
+    std::unique_ptr<TNbFolders> folders;
+    std::unique_ptr<TfrmMain> main;
+    PeerProcess server;
+    QStringList log;
+    QStringList clientCalls;
+};
+
+// The provider's archives of the chosen kinds, each in its kind's remote folder.
+QList<ProviderDataSet::Archive> writeProviderTree(const QString &root)
+{
+    ProviderDataSet::Shape shape;
+    shape.issueTime = std::floor(TSysInfo::SystemNow()) + 6.0 / 24;
+    shape.regions = {1};
+    shape.ensembleMembers = 4;
+    shape.kinds = ProviderDataSet::ShortTexts | ProviderDataSet::LongTexts |
+                  ProviderDataSet::ShortForecasts | ProviderDataSet::MidForecasts |
+                  ProviderDataSet::LongForecasts | ProviderDataSet::HourlyObservations |
+                  ProviderDataSet::Ensembles;
+    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
+    QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    when.setTime(QTime(when.time().hour(), when.time().minute()));
+    const RemoteFolderFlags all{true, true, true, true};
+    for (const ProviderDataSet::Archive &archive : archives) {
+        const QString folder =
+            root + "/" + CommDataKinds::FolderOf(CommDataKinds::Classify(archive.name), all).folder;
+        QDir().mkpath(folder);
+        QString error;
+        ProviderDataSet::writeArchives({archive}, folder, &error);
+        EXPECT_EQ(error, "");
+        QFile file(folder + "/" + archive.name);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    return archives;
+}
+
+TEST_F(FetchFrame, FetchNowOverFtpFetchesAndImportsEveryRow)
+{
+    const QList<ProviderDataSet::Archive> archives = writeProviderTree(root());
+    ASSERT_FALSE(archives.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    EXPECT_FALSE(button("spdBtnVerbindingVerbreken")->isEnabled());
+    EXPECT_TRUE(action("spdBtnVerbindingVerbreken")->isVisible());
+
+    action("mnuMainEenmaligophalen")->trigger();
+    // The frame answers its own start at once: connected.
+    EXPECT_TRUE(button("spdBtnVerbindingVerbreken")->isEnabled());
+    EXPECT_FALSE(button("spdBtnVerbindingmaken")->isEnabled());
+    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    testsupport::keepScreenshot(main.get(), "trv-fetch-now-done");
+
+    EXPECT_EQ(log.last(), "Klaar met ophalen en verwerken");
+    EXPECT_TRUE(main->StatusBar1()->Text(1).endsWith(" Klaar met ophalen en verwerken"))
+        << main->StatusBar1()->Text(1).toStdString();
+    EXPECT_EQ(log.filter("Bestand ontvangen: ").size(), archives.size())
+        << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter("Fout").join('\n'), "");
+    std::map<QString, int> expected;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        for (const ProviderDataSet::Item &item : archive.items) {
+            const QString table = item.dataKind == DataKind::None
+                                      ? QStringLiteral("Eps")
+                                      : main->NimbdAktModule->TableOfKind(item.dataKind)->sqlName();
+            expected[table] += item.rows;
+        }
+    }
+    Inspect db(main->AktDataFolder);
+    for (const auto &[table, rows] : expected)
+        EXPECT_EQ(db.count(table), rows) << table.toStdString();
+    // The cycle's end: idle again.
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return button("spdBtnVerbindingmaken")->isEnabled(); }, 10000));
+    EXPECT_FALSE(button("spdBtnVerbindingVerbreken")->isEnabled());
+
+    // The toolbar button is the same command; everything is there already.
+    const qsizetype retrieved = commands().count("RETR");
+    button("spdBtnVerbindingmaken")->click();
+    ASSERT_TRUE(cycleEnded(1)) << log.join('\n').toStdString();
+    EXPECT_EQ(log.last(), "Geen bestanden opgehaald");
+    EXPECT_EQ(commands().count("RETR"), retrieved);
+    EXPECT_EQ(commands().count("USER"), 2);
+}
+
+TEST_F(FetchFrame, DisconnectDuringATransferLeavesNoPartialFile)
+{
+    QByteArray big(200 * 1024, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 31 + 7);
+    QDir().mkpath(root() + "/text");
+    QFile file(root() + "/text/Wk0108aa.zip");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(big);
+    file.close();
+    FetchSettings &f = *main->FetchSettingsRec;
+    f.OphWaargenomenweer = false;
+    f.OphEps = false;
+    ASSERT_NO_FATAL_FAILURE(startServer({"--throttle", "20000"}));
+
+    action("mnuMainEenmaligophalen")->trigger();
+    ASSERT_TRUE(server.waitForLine("CMD RETR", 30000)) << log.join('\n').toStdString();
+    ASSERT_TRUE(button("spdBtnVerbindingVerbreken")->isEnabled());
+    button("spdBtnVerbindingVerbreken")->click();
+    ASSERT_TRUE(cycleEnded(0, 30000)) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("Verbinding verbroken door gebruiker"));
+    EXPECT_EQ(log.last(), "Geen bestanden opgehaald");
+    EXPECT_EQ(archivesIn(work()), QStringList());
+    EXPECT_EQ(main->FtpThread->Requests().Count(), 0);
+}
+
+TEST_F(FetchFrame, AutomaticFetchStartsAtOnceAndShowsItsCountdown)
+{
+    writeProviderTree(root());
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ProgramSettings &program = *main->ProgramSettingsRec;
+    program.AutoCollectDataAtStartup = false;
+    main->FetchSettingsRec->OphAutomatisch = false;
+
+    action("mnuMainAutomatischophalen")->trigger();
+    EXPECT_TRUE(action("mnuMainAutomatischophalen")->isChecked());
+    EXPECT_TRUE(program.AutoCollectDataAtStartup);
+    EXPECT_TRUE(main->FetchSettingsRec->OphAutomatisch);
+    EXPECT_EQ(main->FetchProgressBar->maximum(), 20);
+    EXPECT_EQ(main->FetchProgressBar->value(), 20);
+    EXPECT_TRUE(button("spdBtnVerbindingVerbreken")->isEnabled());
+    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    EXPECT_EQ(log.last(), "Klaar met ophalen en verwerken");
+    testsupport::keepScreenshot(main.get(), "trv-automatic-fetch");
+
+    action("mnuMainAutomatischophalen")->trigger();
+    EXPECT_FALSE(action("mnuMainAutomatischophalen")->isChecked());
+    EXPECT_EQ(main->FetchProgressBar->value(), 0);
+    EXPECT_FALSE(program.AutoCollectDataAtStartup);
+    EXPECT_TRUE(main->FetchSettingsRec->OphAutomatisch);
+}
+
+TEST_F(FetchFrame, NoRegionsShowsTheMessageAndQueuesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    main->UserSettingsRec->RegionCount = 0;
+    QString text;
+    testsupport::whenModal<QMessageBox>([&](QMessageBox *box) {
+        text = box->text();
+        box->accept();
+    });
+    action("mnuMainEenmaligophalen")->trigger();
+    EXPECT_EQ(text, FetchJobBuilder::kNoRegionsMessage);
+    EXPECT_EQ(main->FtpThread->Requests().Count(), 0);
+    EXPECT_FALSE(button("spdBtnVerbindingVerbreken")->isEnabled());
+    EXPECT_TRUE(button("spdBtnVerbindingmaken")->isEnabled());
+    // Nothing reached the server.
+    testsupport::waitFor([] { return false; }, 300);
+    EXPECT_EQ(commands().count("USER"), 0);
+}
+
+TEST_F(FetchFrame, TheClientChannelGetsTheWantedFilesAndNoRequest)
+{
+    main->UserSettingsRec->CommMethod = 0;
+    main->SetupFetchChannel();
+    EXPECT_EQ(main->FtpThread, nullptr);
+    ASSERT_NE(main->KDXclient, nullptr);
+    EXPECT_FALSE(action("spdBtnVerbindingVerbreken")->isVisible());
+    EXPECT_FALSE(action("spdBtnVerbindingVerbreken")->isEnabled());
+    EXPECT_TRUE(button("spdBtnVerbindingmaken")->isEnabled());
+    clientCalls.clear();
+
+    action("mnuMainEenmaligophalen")->trigger();
+    EXPECT_EQ(clientCalls,
+              QStringList({"ClearOldTaskFiles", "AddFile 8 Wk????aa.*", "AddFile 8 Wl????aa.*",
+                           "AddFile 8 Tk????aa.*", "AddFile 8 Tm????aa.*", "AddFile 8 Tl????aa.*",
+                           "AddFile 8 Ob????aa.zip", "AddFile 8 Ep????aa.*", "StartFetch"}));
+    // "Verbinding verbreken" does nothing on this channel.
+    button("spdBtnVerbindingmaken")->click();
+    EXPECT_EQ(clientCalls.count("StartFetch"), 2);
+}
+
+TEST_F(FetchFrame, BusyMessagesSwitchTheWatchdog)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    auto *watchdogTimer = main->findChild<QTimer *>("tmrWatchdog");
+    ASSERT_NE(watchdogTimer, nullptr);
+    EXPECT_FALSE(watchdogTimer->isActive());
+    EXPECT_TRUE(main->findChild<QTimer *>("frmMainTimer")->isActive());
+    EXPECT_FALSE(main->findChild<QTimer *>("frmMainTmrStartUp")->isActive());
+    main->Watchdog().Seconds = 50;
+    postMessage(main.get(), WM_COMM_BUSY, 1, 0);
+    QCoreApplication::sendPostedEvents(main.get());
+    EXPECT_TRUE(watchdogTimer->isActive());
+    EXPECT_EQ(main->Watchdog().Seconds, 0);
+    main->tmrWatchdogTimer();
+    main->tmrWatchdogTimer();
+    EXPECT_EQ(main->Watchdog().Seconds, 2);
+    postMessage(main.get(), WM_COMM_PROGRESS, 40, 0);
+    QCoreApplication::sendPostedEvents(main.get());
+    EXPECT_EQ(main->Watchdog().Seconds, 0);
+    postMessage(main.get(), WM_COMM_BUSY, 0, 0);
+    QCoreApplication::sendPostedEvents(main.get());
+    EXPECT_FALSE(watchdogTimer->isActive());
+}
+
+TEST_F(FetchFrame, FirstActivationStartsTheAutomaticFetchOnlyWithAUser)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    main->ProgramSettingsRec->AutoCollectDataAtStartup = true;
+    main->FetchSettingsRec->OphAutomatisch = true;
+    main->UserSettingsRec->UserCode.clear();
+    main->UserSettingsRec->PassWord.clear();
+    // The next start reads what this one saves (the user settings as their dialog saves them);
+    // it is not shown, so the test activates it.
+    ASSERT_TRUE(IniT->WriteUserSettings());
+    main.reset();
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    ASSERT_NE(main->FtpThread, nullptr);
+    EXPECT_TRUE(action("mnuMainAutomatischophalen")->isChecked());
+    main->FormActivate();
+    EXPECT_FALSE(main->findChild<QTimer *>("frmMainTmrStartUp")->isActive());
+    EXPECT_EQ(main->FtpThread->Requests().Count(), 0);
+    EXPECT_FALSE(button("spdBtnVerbindingVerbreken")->isEnabled());
+    // Only the first activation counts.
+    main->UserSettingsRec->UserCode = "boer";
+    main->UserSettingsRec->PassWord = canary::kFtpPassword;
+    main->FormActivate();
+    EXPECT_FALSE(main->findChild<QTimer *>("frmMainTmrStartUp")->isActive());
+
+    ASSERT_TRUE(IniT->WriteUserSettings());
+    main.reset();
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    main->FormActivate();
+    EXPECT_TRUE(main->findChild<QTimer *>("frmMainTmrStartUp")->isActive());
+    EXPECT_TRUE(button("spdBtnVerbindingVerbreken")->isEnabled());
+    EXPECT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+}
+
+// As a new user meets it: "user.ini" as the user settings dialog's older form left it, with the
+// FTP channel and a plain password, read at start; the commands pressed on the toolbar.
+class NewUser : public FetchFrame
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(install());
+        QByteArray user(UserSettings::kSize, '\0');
+        const auto put = [&](int offset, const QByteArray &bytes) {
+            user.replace(offset, bytes.size(), bytes);
+        };
+        put(0, "boer");
+        put(32, canary::kFtpPassword);
+        put(261, QByteArray(1, '\1'));       // cable or LAN
+        put(518, QByteArray("\1\0\0\0", 4)); // FTP
+        put(524, QByteArray(1, '\1'));       // passive
+        put(525, QByteArray("\1\0", 2));     // region 1
+        put(615, QByteArray("\1\0\0\0", 4)); // one region
+        ASSERT_TRUE(QDir().mkpath(folders->InitFolder()));
+        QFile file(folders->InitFolder() + "/" + UserSettings::kFileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(user), user.size());
+        file.close();
+    }
+
+    void press(const char *name)
+    {
+        QToolButton *b = button(name);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isEnabled()) << name;
+        b->click();
+    }
+};
+
+TEST_F(NewUser, FetchesOnceDisconnectsAndFetchesAutomatically)
+{
+    const QList<ProviderDataSet::Archive> archives = writeProviderTree(root());
+    QByteArray big(300 * 1024, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 31 + 7);
+    QFile large(root() + "/text/Wl3199aa.zip");
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    large.write(big);
+    large.close();
+    ASSERT_NO_FATAL_FAILURE(startServer({"--throttle", "100000"}, false));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(main->UserSettingsRec->CommMethod, 1);
+    EXPECT_EQ(main->UserSettingsRec->PassWord, canary::kFtpPassword);
+    ASSERT_NE(main->FtpThread, nullptr);
+    chooseKinds();
+    main->FetchSettingsRec->OphEps = false;
+    testsupport::keepScreenshot(main.get(), "trv-new-user-started");
+
+    // Fetch now: everything but the large file, which is broken off.
+    press("spdBtnVerbindingmaken");
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return !server.lines().filter(QRegularExpression("^CMD RETR Wl3199aa")).isEmpty(); },
+        60000))
+        << log.join('\n').toStdString();
+    testsupport::keepScreenshot(main.get(), "trv-new-user-fetching");
+    press("spdBtnVerbindingVerbreken");
+    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("Verbinding verbroken door gebruiker"));
+    EXPECT_EQ(archivesIn(work()).filter("wl3199aa"), QStringList());
+    EXPECT_EQ(archivesIn(work()).filter(".part"), QStringList());
+
+    // Automatic fetch: at once, and now the rest arrives.
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return button("spdBtnVerbindingmaken")->isEnabled(); }, 10000));
+    QFile::remove(root() + "/text/Wl3199aa.zip");
+    action("mnuMainAutomatischophalen")->trigger();
+    EXPECT_TRUE(action("mnuMainAutomatischophalen")->isChecked());
+    ASSERT_TRUE(cycleEnded(1)) << log.join('\n').toStdString();
+    testsupport::keepScreenshot(main.get(), "trv-new-user-automatic");
+    EXPECT_EQ(log.last(), "Klaar met ophalen en verwerken");
+    EXPECT_TRUE(main->StatusBar1()->Text(1).endsWith(" Klaar met ophalen en verwerken"));
+    std::map<QString, int> expected;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        for (const ProviderDataSet::Item &item : archive.items) {
+            if (item.dataKind != DataKind::None)
+                expected[main->NimbdAktModule->TableOfKind(item.dataKind)->sqlName()] += item.rows;
+        }
+    }
+    Inspect db(main->AktDataFolder);
+    for (const auto &[table, rows] : expected)
+        EXPECT_EQ(db.count(table), rows) << table.toStdString();
+
+    // Saved at the end as the store keeps it: no password in the file.
+    const QString userIni = folders->InitFolder() + "/" + UserSettings::kFileName;
+    main.reset();
+    QFile saved(userIni);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains(canary::kFtpPassword));
+}
+
+} // namespace

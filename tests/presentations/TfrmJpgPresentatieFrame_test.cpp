@@ -1,0 +1,188 @@
+// The picture films as the frame's menu opens them on an installed TRV's current data: the
+// films play, the frame's commands reach them, and the shut-down spares a window that draws.
+#include "core/DataKind.h"
+#include "core/DateTimeHelpers.h"
+#include "core/Errorhandling.h"
+#include "core/FormatDateTime.h"
+#include "core/MapSettings.h"
+#include "core/TInit.h"
+#include "core/TJpgController.h"
+#include "core/TNbFolders.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "mainwindow/TfrmMain.h"
+#include "platform/registry/Registry.h"
+#include "presentations/TfrmJpgPresentatie.h"
+#include "setup/TrvSetup.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/support/Screenshots.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class FilmsFromTheMenu : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(program());
+        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
+        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+        folders = std::make_unique<TNbFolders>(registry, userData());
+        m_previousSink =
+            SetErrorSink([this](const QString &, const QString &message) { m_boxes << message; });
+        main = std::make_unique<TfrmMain>();
+        main->FormCreate(*folders, program());
+        ASSERT_NE(main->NimbdCurModule, nullptr);
+        main->resize(1280, 900);
+        main->show();
+
+        // Three hourly satellite pictures up to the last full hour, and three six-hourly
+        // rain charts of today's run.
+        const double hour = std::floor(SysInfo->Now() * 24) / 24;
+        QDir().mkpath(inbox());
+        TNimbarDbModule &module = *main->NimbdCurModule;
+        const DateTimeParts today = DecodeDateTime(hour);
+        const int run = today.year * 10000 + today.month * 100 + today.day;
+        for (int i = 0; i < 3; ++i) {
+            const auto picture =
+                ProviderDataSet::satellite(DataKind::SatEuropeInfrared, AddHours(hour, i - 2));
+            ASSERT_TRUE(ProviderDataSet::write(picture, inbox()));
+            ASSERT_TRUE(module
+                            .ImportSatellite(inbox() + picture.indexName, inbox(),
+                                             DataKind::SatEuropeInfrared)
+                            .ok());
+            const auto chart = ProviderDataSet::chart(13, AddHours(hour, 6 * i - 12), run);
+            ASSERT_TRUE(ProviderDataSet::write(chart, inbox()));
+            ASSERT_TRUE(module.ImportChart(inbox() + chart.indexName, inbox(), 13).ok());
+        }
+        m_newest = hour;
+    }
+    void TearDown() override
+    {
+        main.reset();
+        SetErrorSink(m_previousSink);
+    }
+
+    QString program() const { return dir.filePath("program/"); }
+    QString userData() const { return dir.filePath("xdg-data"); }
+    QString inbox() const { return dir.filePath("inbox/"); }
+    QAction *action(const char *name) { return main->findChild<QAction *>(name); }
+
+    TfrmJpgPresentatie *film() { return qobject_cast<TfrmJpgPresentatie *>(main->ActiveChild()); }
+
+    static void wait(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    QTemporaryDir dir;
+    Registry registry{dir.filePath("registry.ini")};
+    std::unique_ptr<TNbFolders> folders;
+    std::unique_ptr<TfrmMain> main;
+    QStringList m_boxes;
+    ErrorSink m_previousSink;
+    double m_newest = 0;
+};
+
+TEST_F(FilmsFromTheMenu, SatelliteAndChartFilmsPlayWithTheFramesCommands)
+{
+    action("mnuMainSatInfrarood")->trigger();
+    TfrmJpgPresentatie *satellite = film();
+    ASSERT_NE(satellite, nullptr);
+    EXPECT_EQ(satellite->PresentationType(), 10);
+    EXPECT_TRUE(satellite->MinuteTickOn());
+    ASSERT_EQ(satellite->Controller()->Count(), 3);
+    EXPECT_TRUE(satellite->JpgPresentatieTimer->isActive());
+    EXPECT_TRUE(satellite->windowTitle().startsWith("Europa infrarood (1)  ("))
+        << satellite->windowTitle().toStdString();
+    EXPECT_EQ(satellite->parentWidget()->windowTitle(), satellite->windowTitle());
+    // Playing: the frame offers stop, not play and the steps; zoom is on.
+    EXPECT_TRUE(action("mnuMainStoppen")->isEnabled());
+    EXPECT_FALSE(action("mnuMainAfspelen")->isEnabled());
+    EXPECT_FALSE(action("mnuMainNieuwstebeeld")->isEnabled());
+    EXPECT_TRUE(action("mnuMainInzoomen")->isEnabled());
+    EXPECT_TRUE(action("mnuMainAfdrukken")->isEnabled());
+
+    action("mnuMainStoppen")->trigger();
+    EXPECT_FALSE(satellite->JpgPresentatieTimer->isActive());
+    action("mnuMainNieuwstebeeld")->trigger();
+    EXPECT_EQ(satellite->Controller()->Index, 0);
+    EXPECT_TRUE(
+        satellite->windowTitle().contains(FormatDateTime("hh:nn dddd d mmm yyyy", m_newest)))
+        << satellite->windowTitle().toStdString();
+    // The map settings' new speed reaches the film through the frame.
+    IniT->GetMapSettings(TInit::Current)->SatFilmSpeed = 91;
+    main->ApplyMapSettings();
+    EXPECT_EQ(satellite->FilmInterval(), 200);
+    action("mnuMainAfspelen")->trigger();
+    wait(300);
+    testsupport::keepScreenshot(main.get(), "trv-satellite-film");
+
+    // A chart film, in its own window or in the satellite film's place, waits for play.
+    QPointer<TfrmJpgPresentatie> replaced(satellite);
+    action("mnuMainWrkrtRR06")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bool(replaced), main->NewWindowEach());
+    TfrmJpgPresentatie *chart = film();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->PresentationType(), 13);
+    ASSERT_EQ(chart->Controller()->Count(), 3);
+    EXPECT_FALSE(chart->JpgPresentatieTimer->isActive());
+    EXPECT_TRUE(chart->windowTitle().startsWith("Neerslagkaarten -6 uurlijks- (1)  ("));
+    EXPECT_TRUE(chart->windowTitle().contains(" - gemaakt op: "))
+        << chart->windowTitle().toStdString();
+    EXPECT_TRUE(action("mnuMainAfspelen")->isEnabled());
+    action("mnuMainInzoomen")->trigger();
+    EXPECT_EQ(chart->JpgPresentatiePaintBox->Width(), 864);
+    action("mnuMainVolledigUitzoomen")->trigger();
+    EXPECT_EQ(chart->JpgPresentatiePaintBox->Width(), 720);
+    wait(100);
+    testsupport::keepScreenshot(main.get(), "trv-chart-film");
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
+}
+
+TEST_F(FilmsFromTheMenu, ShutDownLeavesAWindowThatDrawsAlone)
+{
+    action("mnuMainSatInfrarood")->trigger();
+    TfrmJpgPresentatie *satellite = film();
+    ASSERT_NE(satellite, nullptr);
+    action("mnuMainStoppen")->trigger();
+    QPointer<TfrmJpgPresentatie> window(satellite);
+    bool drawing = false;
+    QTimer::singleShot(0, [&] {
+        drawing = satellite->BusyDrawing();
+        main->CloseIdleChildren();
+    });
+    action("mnuMainVolgendebeeld")->trigger();
+    ASSERT_TRUE(drawing);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(window);
+
+    // Idle, it goes with the next shut-down.
+    main->CloseIdleChildren();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(action("mnuMainInzoomen")->isEnabled());
+}
+
+} // namespace
