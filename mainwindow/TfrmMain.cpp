@@ -36,6 +36,7 @@
 #include "platform/secret/SecretStore.h"
 #include "presentations/EditTableSettings.h"
 #include "presentations/TfrmDirtyPrint.h"
+#include "presentations/TfrmEpsPresentation.h"
 #include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/TfrmJpgPresentatie.h"
 #include "presentations/TfrmTableSettings.h"
@@ -142,6 +143,12 @@ TfrmMain::TfrmMain(QWidget *parent)
                           [](TMainFrame &frame, const PresentationKind &kind,
                              TNimbarDbModule *module) -> TChildWindow * {
                               return new TfrmGrafiekPresentatie(frame, kind.code, module);
+                          });
+    m_openers->SetFactory(ChildWindowClass::Eps,
+                          [this](TMainFrame &frame, const PresentationKind &kind,
+                                 TNimbarDbModule *module) -> TChildWindow * {
+                              return new TfrmEpsPresentation(frame, kind.code, module,
+                                                             NbDbModShare.get());
                           });
     m_openers->SetFactory(ChildWindowClass::PictureFilm,
                           [](TMainFrame &frame, const PresentationKind &kind,

@@ -1,18 +1,24 @@
 #include "presentations/components/TimeChart.h"
 
 #include "core/FormatDateTime.h"
+#include "platform/report/PrintJob.h"
 #include "platform/report/PrintPreview.h"
 #include "platform/report/PrintTarget.h"
 
+#include <QAreaSeries>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
@@ -105,8 +111,10 @@ void TimeChart::Clear()
     for (Entry &entry : m_entries) {
         if (entry.bars && !entry.active)
             delete entry.bars;
+        delete entry.box;
     }
     m_entries.clear();
+    layoutLegend();
     chart()->removeAllSeries();
     m_plainBars = nullptr;
     m_stackedBars = nullptr;
@@ -140,12 +148,13 @@ void TimeChart::SetTimeAxis(double first, double last, double step, double margi
     layoutLabels();
 }
 
-void TimeChart::SetValueAxis(double minimum, double maximum, double increment)
+void TimeChart::SetValueAxis(double minimum, double maximum, double increment, bool wholeSteps)
 {
     m_valueAxis->setRange(minimum, maximum);
     if (increment > 0 && (maximum - minimum) / increment <= 200) {
         m_valueAxis->setTickType(QValueAxis::TicksDynamic);
-        m_valueAxis->setTickAnchor(minimum);
+        m_valueAxis->setTickAnchor(wholeSteps ? std::ceil(minimum / increment) * increment
+                                              : minimum);
         m_valueAxis->setTickInterval(increment);
     } else {
         m_valueAxis->setTickType(QValueAxis::TicksFixed);
@@ -175,8 +184,13 @@ QLineSeries *TimeChart::AddLine(const QString &name, const QString &title, const
     for (const Point &point : points)
         series->append(positionOf(point.t), point.value);
     attach(series);
-    connect(series, &QXYSeries::clicked, this, [this, name] { ToggleValueLabels(name); });
-    m_entries.push_back({name, series, nullptr, false, true, false});
+    connect(series, &QXYSeries::clicked, this, [this, name] { clicked(name); });
+    Entry entry;
+    entry.name = name;
+    entry.line = series;
+    entry.colour = colour;
+    m_entries.push_back(entry);
+    addLegendBox(m_entries.back());
     return series;
 }
 
@@ -211,8 +225,14 @@ QBarSet *TimeChart::AddBars(const QString &name, const QString &title, const QCo
     }
     set->append(values);
     barSeries(stacked)->append(set);
-    connect(set, &QBarSet::clicked, this, [this, name] { ToggleValueLabels(name); });
-    m_entries.push_back({name, nullptr, set, stacked, true, false});
+    connect(set, &QBarSet::clicked, this, [this, name] { clicked(name); });
+    Entry entry;
+    entry.name = name;
+    entry.bars = set;
+    entry.colour = colour;
+    entry.stacked = stacked;
+    m_entries.push_back(entry);
+    addLegendBox(m_entries.back());
     return set;
 }
 
@@ -305,6 +325,8 @@ QString TimeChart::SeriesTitle(const QString &name) const
     const Entry *entry = find(name);
     if (!entry)
         return {};
+    if (entry->area)
+        return entry->area->name();
     return entry->line ? entry->line->name() : entry->bars->label();
 }
 
@@ -335,8 +357,11 @@ void TimeChart::SetSeriesActive(const QString &name, bool active)
     entry->active = active;
     if (entry->line)
         entry->line->setVisible(active);
+    else if (entry->area)
+        entry->area->setVisible(active);
     else
         rebuildBars(entry->stacked);
+    refreshLegendBox(*entry);
 }
 
 bool TimeChart::SeriesActive(const QString &name) const
@@ -348,7 +373,7 @@ bool TimeChart::SeriesActive(const QString &name) const
 void TimeChart::ToggleValueLabels(const QString &name)
 {
     Entry *entry = find(name);
-    if (!entry)
+    if (!entry || entry->area)
         return;
     entry->labels = !entry->labels;
     if (entry->line) {
@@ -378,6 +403,9 @@ QPoint TimeChart::PositionOf(const QString &name, int index) const
     if (entry->line) {
         value = entry->line->at(index);
         series = entry->line;
+    } else if (entry->area) {
+        value = (entry->area->upperSeries()->at(index) + entry->area->lowerSeries()->at(index)) / 2;
+        series = entry->area;
     } else {
         // Halfway up the bar, in the middle of the bars of its step.
         value = QPointF(index, entry->bars->at(index) / 2);
@@ -439,7 +467,400 @@ double TimeChart::AxisMaximum() const
     return m_valueAxis->max();
 }
 
+double TimeChart::AxisIncrement() const
+{
+    return m_valueAxis->tickType() == QValueAxis::TicksDynamic ? m_valueAxis->tickInterval() : 0;
+}
+
 void TimeChart::Print(const QString &title)
 {
-    printpreview::showWidget(PrintTarget::application(), title, this);
+    if (!m_checkLegend) {
+        printpreview::showWidget(PrintTarget::application(), title, this);
+        return;
+    }
+    // The check-box legend is a widget over the view, outside the scene the view renders.
+    if (m_legendLayoutDue)
+        layoutLegend();
+    printpreview::showPages(
+        PrintTarget::application(), title, std::nullopt,
+        [this](PrintJob &job) {
+            printpreview::paintWidget(job, this);
+            const QSize size = viewport()->size();
+            if (size.isEmpty())
+                return;
+            const double scale = std::min(double(job.pageWidth()) / size.width(),
+                                          double(job.pageHeight()) / size.height());
+            // Drawn as texts and pictures, so that the page keeps the legend's words.
+            QPainter &painter = job.painter();
+            painter.save();
+            painter.scale(scale, scale);
+            for (const QCheckBox *box : LegendBoxes()) {
+                const QRect r = box->geometry();
+                const QRect mark(r.left() + 1, r.top() + (r.height() - 11) / 2, 11, 11);
+                painter.setPen(QPen(Qt::black, 1));
+                painter.setBrush(Qt::white);
+                painter.drawRect(mark);
+                if (box->isChecked()) {
+                    painter.drawLine(mark.left() + 2, mark.center().y(), mark.center().x(),
+                                     mark.bottom() - 2);
+                    painter.drawLine(mark.center().x(), mark.bottom() - 2, mark.right() - 2,
+                                     mark.top() + 2);
+                }
+                const QSize icon = box->iconSize();
+                const QPoint at(mark.right() + 5, r.top() + (r.height() - icon.height()) / 2);
+                painter.drawPixmap(at, box->icon().pixmap(icon));
+                // In the screen's pixels, which the page's scale enlarges.
+                QFont font = box->font();
+                font.setPixelSize(QFontInfo(box->font()).pixelSize());
+                painter.setFont(font);
+                painter.drawText(QRect(at.x() + icon.width() + 4, r.top(), r.width(), r.height()),
+                                 Qt::AlignLeft | Qt::AlignVCenter, box->text());
+            }
+            painter.restore();
+        },
+        this);
+}
+
+void TimeChart::clicked(const QString &name)
+{
+    emit SeriesClicked(name);
+    if (m_clickToggles)
+        ToggleValueLabels(name);
+}
+
+QAreaSeries *TimeChart::AddBand(const QString &name, const QString &title, const QColor &colour,
+                                const QList<BandPoint> &points, int transparency)
+{
+    auto *upper = new QLineSeries;
+    auto *lower = new QLineSeries;
+    for (const BandPoint &point : points) {
+        upper->append(positionOf(point.t), point.high);
+        lower->append(positionOf(point.t), point.low);
+    }
+    // The edges keep the band's colour but are not drawn.
+    upper->setColor(colour);
+    lower->setColor(colour);
+    auto *series = new QAreaSeries(upper, lower);
+    series->setObjectName(name);
+    series->setName(title);
+    series->setPen(Qt::NoPen);
+    attach(series);
+    connect(series, &QAreaSeries::clicked, this, [this, name] { clicked(name); });
+    Entry entry;
+    entry.name = name;
+    entry.area = series;
+    entry.colour = colour;
+    m_entries.push_back(entry);
+    SetBandTransparency(name, transparency);
+    addLegendBox(m_entries.back());
+    return series;
+}
+
+QImage TimeChart::MarkerImage(Marker marker, const QColor &colour, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (marker == Marker::None)
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1));
+    painter.setBrush(colour);
+    // Corners on pixel centres, so that the outer pixels are covered whole.
+    const double a = 0.5;
+    const double e = size - 0.5;
+    const double m = size / 2.0;
+    const auto polygon = [&painter](std::initializer_list<QPointF> corners) {
+        painter.drawPolygon(QPolygonF(corners));
+    };
+    const auto line = [&painter](double x1, double y1, double x2, double y2) {
+        painter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    };
+    switch (marker) {
+    case Marker::Rectangle:
+        painter.drawRect(QRectF(a, a, e - a, e - a));
+        break;
+    case Marker::Circle:
+        painter.drawEllipse(QRectF(a, a, e - a, e - a));
+        break;
+    case Marker::SmallDot:
+        painter.drawEllipse(QPointF(m, m), 1, 1);
+        break;
+    case Marker::Triangle:
+        polygon({{m, a}, {e, e}, {a, e}});
+        break;
+    case Marker::DownTriangle:
+        polygon({{a, a}, {e, a}, {m, e}});
+        break;
+    case Marker::LeftTriangle:
+        polygon({{a, m}, {e, a}, {e, e}});
+        break;
+    case Marker::RightTriangle:
+        polygon({{a, a}, {e, m}, {a, e}});
+        break;
+    case Marker::Diamond:
+        polygon({{m, a}, {e, m}, {m, e}, {a, m}});
+        break;
+    case Marker::Cross:
+        line(m, a, m, e);
+        line(a, m, e, m);
+        break;
+    case Marker::DiagonalCross:
+        line(a, a, e, e);
+        line(a, e, e, a);
+        break;
+    case Marker::Star:
+        line(m, a, m, e);
+        line(a, m, e, m);
+        line(a, a, e, e);
+        line(a, e, e, a);
+        break;
+    case Marker::None:
+        break;
+    }
+    return image;
+}
+
+void TimeChart::SetLineMarker(const QString &name, Marker marker, int size)
+{
+    Entry *entry = find(name);
+    if (!entry || !entry->line)
+        return;
+    entry->marker = marker;
+    entry->line->setPointsVisible(marker != Marker::None);
+    entry->line->setMarkerSize(size);
+    entry->line->setLightMarker(
+        marker == Marker::None ? QImage() : MarkerImage(marker, entry->line->color(), size));
+    refreshLegendBox(*entry);
+}
+
+QAbstractSeries *TimeChart::seriesOf(const Entry &entry) const
+{
+    if (entry.line)
+        return entry.line;
+    if (entry.area)
+        return entry.area;
+    return entry.stacked ? m_stackedBars : m_plainBars;
+}
+
+void TimeChart::SetInLegend(const QString &name, bool shown)
+{
+    Entry *entry = find(name);
+    if (!entry)
+        return;
+    entry->inLegend = shown;
+    if (entry->line || entry->area) {
+        for (QLegendMarker *marker : chart()->legend()->markers(seriesOf(*entry)))
+            marker->setVisible(shown);
+    }
+    if (entry->box) {
+        entry->box->setVisible(shown);
+        scheduleLegendLayout();
+    }
+}
+
+bool TimeChart::InLegend(const QString &name) const
+{
+    const Entry *entry = find(name);
+    return entry && entry->inLegend;
+}
+
+bool TimeChart::IsBand(const QString &name) const
+{
+    const Entry *entry = find(name);
+    return entry && entry->area;
+}
+
+void TimeChart::SetSeriesColour(const QString &name, const QColor &colour)
+{
+    Entry *entry = find(name);
+    if (!entry)
+        return;
+    entry->colour = colour;
+    if (entry->area) {
+        SetBandTransparency(name, entry->transparency);
+    } else if (entry->line) {
+        entry->line->setColor(colour);
+        SetLineMarker(name, entry->marker, int(entry->line->markerSize()));
+    } else {
+        entry->bars->setColor(colour);
+    }
+    refreshLegendBox(*entry);
+}
+
+QColor TimeChart::SeriesColour(const QString &name) const
+{
+    const Entry *entry = find(name);
+    return entry ? entry->colour : QColor();
+}
+
+QColor TimeChart::BandLineColour(const QString &name) const
+{
+    const Entry *entry = find(name);
+    return entry && entry->area ? entry->area->upperSeries()->color() : QColor();
+}
+
+void TimeChart::SetBandTransparency(const QString &name, int percent)
+{
+    Entry *entry = find(name);
+    if (!entry || !entry->area)
+        return;
+    entry->transparency = std::clamp(percent, 0, 100);
+    QColor fill = entry->colour;
+    fill.setAlpha(int(std::lround(255 * (100 - entry->transparency) / 100.0)));
+    entry->area->setBrush(fill);
+    entry->area->setColor(fill);
+    entry->area->setPen(Qt::NoPen);
+    refreshLegendBox(*entry);
+}
+
+int TimeChart::BandTransparency(const QString &name) const
+{
+    const Entry *entry = find(name);
+    return entry && entry->area ? entry->transparency : 0;
+}
+
+void TimeChart::SetChartColour(const QColor &colour)
+{
+    chart()->setBackgroundBrush(colour);
+    if (m_checkLegend) {
+        QPalette palette = m_checkLegend->palette();
+        palette.setColor(QPalette::Window, colour);
+        m_checkLegend->setPalette(palette);
+    }
+}
+
+void TimeChart::SetTopAxisVisible(bool visible)
+{
+    m_top->setVisible(visible);
+}
+
+QColor TimeChart::ChartColour() const
+{
+    return chart()->backgroundBrush().color();
+}
+
+void TimeChart::SetCheckLegend(bool on)
+{
+    if (on == bool(m_checkLegend))
+        return;
+    chart()->legend()->setVisible(!on);
+    if (!on) {
+        for (Entry &entry : m_entries)
+            entry.box = nullptr;
+        delete m_checkLegend;
+        m_checkLegend = nullptr;
+        chart()->setMargins(QMargins(6, 4, 12, 2));
+        return;
+    }
+    m_checkLegend = new QWidget(this);
+    m_checkLegend->setObjectName(objectName() + QStringLiteral("Legend"));
+    m_checkLegend->setAutoFillBackground(true);
+    SetChartColour(ChartColour());
+    for (Entry &entry : m_entries)
+        addLegendBox(entry);
+    m_checkLegend->show();
+    layoutLegend();
+}
+
+QList<QCheckBox *> TimeChart::LegendBoxes() const
+{
+    QList<QCheckBox *> boxes;
+    for (const Entry &entry : m_entries) {
+        if (entry.box && entry.inLegend)
+            boxes << entry.box;
+    }
+    return boxes;
+}
+
+void TimeChart::addLegendBox(Entry &entry)
+{
+    if (!m_checkLegend || entry.box)
+        return;
+    entry.box = new QCheckBox(m_checkLegend);
+    entry.box->setObjectName(entry.name + QStringLiteral("Legend"));
+    entry.box->setVisible(entry.inLegend);
+    const QString name = entry.name;
+    connect(entry.box, &QCheckBox::clicked, this, [this, name](bool checked) {
+        SetSeriesActive(name, checked);
+        emit LegendClicked(name);
+    });
+    refreshLegendBox(entry);
+    scheduleLegendLayout();
+}
+
+void TimeChart::scheduleLegendLayout()
+{
+    // A build adds its boxes one by one; they are placed once, when it is done.
+    if (m_legendLayoutDue)
+        return;
+    m_legendLayoutDue = true;
+    QMetaObject::invokeMethod(
+        this, [this] { layoutLegend(); }, Qt::QueuedConnection);
+}
+
+void TimeChart::refreshLegendBox(const Entry &entry)
+{
+    if (!entry.box)
+        return;
+    QString title;
+    if (entry.area)
+        title = entry.area->name();
+    else if (entry.line)
+        title = entry.line->name();
+    else
+        title = entry.bars->label();
+    entry.box->setText(title);
+    entry.box->setChecked(entry.active);
+    // The symbol: the band's shade or the line with its marker.
+    QPixmap symbol(24, 12);
+    symbol.fill(Qt::transparent);
+    QPainter painter(&symbol);
+    if (entry.area) {
+        painter.fillRect(symbol.rect(), entry.area->brush());
+    } else {
+        painter.setPen(QPen(entry.colour, 2));
+        painter.drawLine(0, 6, 23, 6);
+        if (entry.marker != Marker::None)
+            painter.drawImage(8, 2, MarkerImage(entry.marker, entry.colour, 8));
+    }
+    painter.end();
+    entry.box->setIcon(QIcon(symbol));
+    entry.box->setIconSize(symbol.size());
+}
+
+void TimeChart::layoutLegend()
+{
+    m_legendLayoutDue = false;
+    if (!m_checkLegend)
+        return;
+    const int width = std::max(viewport()->width(), 100);
+    int x = 4;
+    int y = 2;
+    int rowHeight = 0;
+    for (const Entry &entry : m_entries) {
+        if (!entry.box || !entry.inLegend)
+            continue;
+        const QSize size = entry.box->sizeHint();
+        if (x > 4 && x + size.width() > width - 4) {
+            x = 4;
+            y += rowHeight + 2;
+            rowHeight = 0;
+        }
+        entry.box->setGeometry(x, y, size.width(), size.height());
+        x += size.width() + 10;
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    const int height = rowHeight > 0 ? y + rowHeight + 2 : 0;
+    m_checkLegend->setGeometry(0, 0, width, height);
+    m_checkLegend->raise();
+    const QMargins margins(6, 4 + height, 12, 2);
+    if (chart()->margins() != margins)
+        chart()->setMargins(margins);
+}
+
+void TimeChart::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    layoutLegend();
 }

@@ -2,6 +2,7 @@
 
 #include <QChartView>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -12,6 +13,8 @@
 #include <vector>
 
 class QAbstractBarSeries;
+class QAreaSeries;
+class QCheckBox;
 class QAbstractSeries;
 class QBarSeries;
 class QBarSet;
@@ -35,6 +38,27 @@ public:
         double t = 0;
         double value = 0;
     };
+    struct BandPoint
+    {
+        double t = 0;
+        double low = 0;
+        double high = 0;
+    };
+    // Marker shapes by the numbers the chart settings store them under.
+    enum class Marker {
+        Rectangle = 0,
+        Circle = 1,
+        Triangle = 2,
+        DownTriangle = 3,
+        Cross = 4,
+        DiagonalCross = 5,
+        Star = 6,
+        Diamond = 7,
+        SmallDot = 8,
+        None = 9,
+        LeftTriangle = 10,
+        RightTriangle = 11,
+    };
     // A laid-out label in the view's coordinates.
     struct Label
     {
@@ -53,8 +77,9 @@ public:
     // the top.
     void SetTimeAxis(double first, double last, double step, double margin, const QString &pattern,
                      const QString &title);
-    // The value scale; an increment of 0 or less leaves the ticks to the chart.
-    void SetValueAxis(double minimum, double maximum, double increment);
+    // The value scale; an increment of 0 or less leaves the ticks to the chart. Ticks start at
+    // the minimum, or with wholeSteps at the whole multiples of the increment.
+    void SetValueAxis(double minimum, double maximum, double increment, bool wholeSteps = false);
 
     // Series are known by their name; title is the legend's text.
     QLineSeries *AddLine(const QString &name, const QString &title, const QColor &colour,
@@ -63,6 +88,12 @@ public:
     // the other plain bars, or stacked on the other stacked ones.
     QBarSet *AddBars(const QString &name, const QString &title, const QColor &colour,
                      const QList<Point> &points, bool stacked = false);
+    // A shaded band from low to high with hidden edges; transparency in percent.
+    QAreaSeries *AddBand(const QString &name, const QString &title, const QColor &colour,
+                         const QList<BandPoint> &points, int transparency);
+    // The shape drawn at every point of a line, size pixels across; None for none.
+    void SetLineMarker(const QString &name, Marker marker, int size);
+    static QImage MarkerImage(Marker marker, const QColor &colour, int size);
     // Texts at given times along the top edge; no legend entry.
     void AddTexts(const QString &name, const QList<std::pair<double, QString>> &texts);
 
@@ -72,6 +103,27 @@ public:
     void SetSeriesActive(const QString &name, bool active);
     bool SeriesActive(const QString &name) const;
     void ToggleValueLabels(const QString &name);
+    // Off: a click on a series only reports it (SeriesClicked) and the owner decides.
+    void SetClickTogglesLabels(bool on) { m_clickToggles = on; }
+    void SetInLegend(const QString &name, bool shown);
+    bool InLegend(const QString &name) const;
+    bool IsBand(const QString &name) const;
+    // A line's colour, or a band's fill colour without its transparency.
+    void SetSeriesColour(const QString &name, const QColor &colour);
+    QColor SeriesColour(const QString &name) const;
+    // The colour of a band's (hidden) edges, which keeps the band's own colour.
+    QColor BandLineColour(const QString &name) const;
+    void SetBandTransparency(const QString &name, int percent);
+    int BandTransparency(const QString &name) const;
+    void SetChartColour(const QColor &colour);
+    // The time axis along the top edge, shown by default.
+    void SetTopAxisVisible(bool visible);
+    QColor ChartColour() const;
+    // A legend of check boxes above the plot in place of the chart's own; a box switches its
+    // series and reports it (LegendClicked).
+    void SetCheckLegend(bool on);
+    QWidget *CheckLegend() const { return m_checkLegend; }
+    QList<QCheckBox *> LegendBoxes() const;
     bool ValueLabelsVisible(const QString &name) const;
     // Where a point of a series is drawn, in the view's coordinates.
     QPoint PositionOf(const QString &name, int index) const;
@@ -80,11 +132,20 @@ public:
     QList<Label> TopTexts() const;
     double AxisMinimum() const;
     double AxisMaximum() const;
+    // The value axis's step between ticks; 0 while the chart chooses them.
+    double AxisIncrement() const;
     double TimeAxisFirst() const { return m_first - m_margin; }
     double TimeAxisLast() const { return m_last + m_margin; }
 
     // One page of the chart through the print preview.
     void Print(const QString &title);
+
+signals:
+    void SeriesClicked(const QString &name);
+    void LegendClicked(const QString &name);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Entry
@@ -92,6 +153,12 @@ private:
         QString name;
         QLineSeries *line = nullptr;
         QBarSet *bars = nullptr;
+        QAreaSeries *area = nullptr;
+        QCheckBox *box = nullptr;
+        QColor colour;
+        Marker marker = Marker::None;
+        int transparency = 0;
+        bool inLegend = true;
         bool stacked = false;
         bool active = true;
         bool labels = false;
@@ -101,6 +168,12 @@ private:
     void layoutLabels();
     void placeTexts();
     void attach(QAbstractSeries *series);
+    void clicked(const QString &name);
+    void addLegendBox(Entry &entry);
+    void refreshLegendBox(const Entry &entry);
+    void layoutLegend();
+    void scheduleLegendLayout();
+    QAbstractSeries *seriesOf(const Entry &entry) const;
     QAbstractBarSeries *barSeries(bool stacked);
     void rebuildBars(bool stacked);
     const Entry *find(const QString &name) const;
@@ -120,4 +193,7 @@ private:
     QString m_pattern;
     int m_labelEvery = 0;
     bool m_layingOut = false;
+    bool m_clickToggles = true;
+    QWidget *m_checkLegend = nullptr;
+    bool m_legendLayoutDue = false;
 };

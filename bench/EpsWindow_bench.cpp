@@ -1,0 +1,166 @@
+// Opening the ensemble window on a plume of 50 members (51 curves of one element at one
+// station, 61 six-hourly values each) until its chart first paints, against a bare QChartView
+// with 51 QLineSeries of the same points, in one run (compare BM_EpsWindow/BM_BareChart).
+#include "core/ProgramSettings.h"
+#include "core/TElementsInfo.h"
+#include "core/TInit.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "presentations/TfrmEpsPresentation.h"
+#include "presentations/components/TimeChart.h"
+#include "tests/fixtures/EnsembleWriter.h"
+#include "tests/fixtures/FetchedImport.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/support/FakeMainFrame.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineSeries>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kStation = 6260;
+constexpr int kElement = 7;
+constexpr int kMembers = 50;
+
+QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "bench_eps_window";
+    static char *argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Never destroyed: at exit Qt's own statics may already be gone.
+    static auto *app = new QApplication(argc, argv);
+    return *app;
+}
+
+// One database and the globals the window reads, made once for the run.
+struct Setting
+{
+    Setting()
+    {
+        application();
+        QDir().mkpath(dir.path() + "/data");
+        QDir().mkpath(dir.path() + "/init");
+        module.CreateDatabase(dir.path() + "/data");
+        module.OpenDatabase(dir.path() + "/data", "NimbdCur");
+        const double run = std::floor(TSysInfo::SystemNow());
+        QList<EnsembleWriter::Curve> curves =
+            EnsembleWriter::plume(kStation, kElement, run, kMembers);
+        // The window shows curves -2 and below: member m becomes curve -(m + 2).
+        for (EnsembleWriter::Curve &curve : curves)
+            curve.curve = -2 - curve.curve;
+        const auto item = ProviderDataSet::ensemble("0001aa", run, curves);
+        const QString inbox = dir.path() + "/inbox/";
+        QDir().mkpath(inbox);
+        ProviderDataSet::write(item, inbox);
+        FetchedImport::importItem(module, item, inbox);
+        SysInfo = new TSysInfo;
+        IniT = new TInit(dir.path() + "/init", dir.path() + "/data", *SysInfo, nullptr);
+        units = *IniT->GetProgramSettings(TInit::Current);
+        ElementsInfo = new TElementsInfo(module, units);
+        for (const EnsembleWriter::Curve &curve : curves) {
+            QList<QPointF> line;
+            for (int k = 0; k < EnsembleWriter::kValues; ++k)
+                line << QPointF(run + k * 0.25, *curve.values[k]);
+            points << line;
+        }
+    }
+
+    QTemporaryDir dir;
+    TNimbarDbModule module{dir.path() + "/data", QString(), "NimbdCur"};
+    ProgramSettings units;
+    QList<QList<QPointF>> points;
+    testsupport::FakeMainFrame frame;
+};
+
+Setting &setting()
+{
+    // Kept to the end of the process, as the application is.
+    static auto *s = new Setting;
+    return *s;
+}
+
+// Quits the loop at the first paint of the watched view.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QEventLoop &loop, QWidget *view) : m_loop(loop), m_view(view) {}
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && receiver == m_view)
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop &m_loop;
+    QWidget *m_view;
+};
+
+// make gives the window and the viewport of its chart.
+void untilFirstPaint(benchmark::State &state,
+                     const std::function<std::pair<std::unique_ptr<QWidget>, QWidget *>()> &make)
+{
+    setting();
+    for (auto _ : state) {
+        QEventLoop loop;
+        auto [window, view] = make();
+        FirstPaint watch(loop, view);
+        qApp->installEventFilter(&watch);
+        window->resize(1200, 800);
+        window->show();
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.PauseTiming();
+        qApp->removeEventFilter(&watch);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+void BM_BareChart(benchmark::State &state)
+{
+    untilFirstPaint(state, [] {
+        auto *chart = new QChart;
+        for (const QList<QPointF> &points : setting().points) {
+            auto *series = new QLineSeries;
+            series->append(points);
+            chart->addSeries(series);
+        }
+        chart->createDefaultAxes();
+        auto view = std::make_unique<QChartView>(chart);
+        QWidget *viewport = view->viewport();
+        return std::pair<std::unique_ptr<QWidget>, QWidget *>{std::move(view), viewport};
+    });
+}
+
+void BM_EpsWindow(benchmark::State &state)
+{
+    untilFirstPaint(state, [] {
+        auto window =
+            std::make_unique<TfrmEpsPresentation>(setting().frame, 29, &setting().module, nullptr);
+        if (window->Plan().Legend().size() != kMembers + 1)
+            std::abort();
+        QWidget *viewport = window->EpsChart()->viewport();
+        return std::pair<std::unique_ptr<QWidget>, QWidget *>{std::move(window), viewport};
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_BareChart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EpsWindow)->Unit(benchmark::kMillisecond);
