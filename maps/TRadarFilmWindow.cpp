@@ -246,6 +246,14 @@ void TRadarFilmWindow::RestoreNormal()
 
 void TRadarFilmWindow::ScrollToCentre(int x, int y)
 {
+    centreOn(x, y);
+    // A scroll bar that appears with the new size narrows the client area afterwards.
+    QMetaObject::invokeMethod(
+        this, [this, x, y] { centreOn(x, y); }, Qt::QueuedConnection);
+}
+
+void TRadarFilmWindow::centreOn(int x, int y)
+{
     const QSize client = ClientSize();
     const QSize box = PaintBox->Size();
     if (client.width() < box.width())
@@ -260,6 +268,14 @@ void TRadarFilmWindow::DrawCurrentFrame()
 {
     if (Closing || !m_film || m_film->CloseRequested())
         return;
+    // A list half loaded is not drawn; the load's caller draws when it is done.
+    if (m_film->Busy())
+        return;
+    // A redraw asked for while the events run inside a drawing follows that drawing.
+    if (Drawing) {
+        m_redrawWanted = true;
+        return;
+    }
     Drawing = true;
     double time = 0;
     bool forecast = false;

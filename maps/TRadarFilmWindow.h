@@ -242,6 +242,8 @@ protected:
     MapWindowServices m_services;
 
 private:
+    void centreOn(int x, int y);
+
     std::unique_ptr<FilmOps> m_film;
     bool m_redrawWanted = false;
 };
