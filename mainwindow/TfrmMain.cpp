@@ -28,6 +28,7 @@
 #include "mainwindow/TfrmNetConnection.h"
 #include "mainwindow/TfrmNieuwePresentatie.h"
 #include "maps/TfrmKaartInstellingen.h"
+#include "maps/TfrmKaartNlPresentatie.h"
 #include "maps/TfrmRadarDlColors.h"
 #include "maps/TfrmRadarNlColors.h"
 #include "platform/dialup/DialupSettings.h"
@@ -161,6 +162,25 @@ TfrmMain::TfrmMain(QWidget *parent)
                                   satellite ? QStringLiteral("Satelliet presentatie")
                                             : QStringLiteral("Weerkaart presentatie"),
                                   satellite, *SysInfo, IniT);
+                          });
+    m_openers->SetFactory(ChildWindowClass::MapNl,
+                          [this](TMainFrame &frame, const PresentationKind &kind,
+                                 TNimbarDbModule *module) -> TChildWindow * {
+                              // The sun map comes with its own window.
+                              if (kind.code != 19 && kind.code != 21) {
+                                  NotYetAvailable();
+                                  return nullptr;
+                              }
+                              MapWindowServices services;
+                              services.MemBitMap = MemBitMap.get();
+                              services.MapMaster = MapMaster.get();
+                              services.Context = {IniT,
+                                                  SysInfo,
+                                                  ElementsInfo,
+                                                  NlCity.get(),
+                                                  {Stations, wwSymbol, ProgramSettingsRec}};
+                              return new TfrmKaartNlPresentatie(frame, kind.code == 21, kind.code,
+                                                                kind.captionBase, module, services);
                           });
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub) {
