@@ -653,7 +653,12 @@ void TfrmKaartNlPresentatie::TijdinstellingenClick()
 {
     if (m_presentationType != 21)
         return;
+    std::unique_ptr<TfrmPeriodeInstellingen> own;
     TfrmPeriodeInstellingen *dialog = frmPeriodeInstellingen;
+    if (!dialog) {
+        own = std::make_unique<TfrmPeriodeInstellingen>(this);
+        dialog = own.get();
+    }
     bool ok = false;
     if (dialog && m_controller && dialog->Prepare(true, &ok)) {
         dialog->endTime = m_controller->PeriodEnd;

@@ -4,17 +4,23 @@
 #include "maps/TfrmKaartNlPresentatie.h"
 
 #include "core/widgets/TChildWindow.h"
+#include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/report/PrintTarget.h"
 #include "tests/maps/MapFilmFixture.h"
 #include "tests/support/FakeMainFrame.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -344,6 +350,83 @@ TEST_F(NlWindow, SettingsChangedWithTheFilmStoppedReloadsAndKeepsTheShownTime)
     EXPECT_EQ(shownTime(w), shown);
     EXPECT_EQ(w->ShownFrameTime, shown);
     EXPECT_TRUE(w->windowTitle().startsWith("Neerslagbeelden NL (1) "));
+}
+
+TEST_F(NlWindow, PeriodDialogTakesAnEndTimeAndACount)
+{
+    measured(12, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    QStringList shown;
+    testsupport::whenModal<TfrmPeriodeInstellingen>([&](TfrmPeriodeInstellingen *dialog) {
+        shown << QString("%1 %2 %3 %4")
+                     .arg(dialog->count)
+                     .arg(dialog->mostRecent)
+                     .arg(dialog->stepMinutes)
+                     .arg(dialog->frmPeriodeInstellingenVerwachtebeelden->isVisible());
+        dialog->frmPeriodeInstellingenTijdvak->click();
+        dialog->frmPeriodeInstellingenChangeRecent();
+        dialog->endTime = at(2024, 5, 3, 10, 32);
+        dialog->frmPeriodeInstellingenAantal->setText("3");
+        dialog->frmPeriodeInstellingenBbtnOkClick();
+    });
+    w->Tijdinstellingen->trigger();
+    EXPECT_EQ(shown, QStringList{"12 1 5 1"});
+    TKaartNlController *c = w->Controller();
+    EXPECT_FALSE(c->NewestMode);
+    EXPECT_EQ(c->PeriodEnd, at(2024, 5, 3, 10, 30));
+    ASSERT_EQ(c->Count(), 3);
+    EXPECT_EQ(c->List->GetEntry(0)->FileTime, at(2024, 5, 3, 10, 30));
+
+    // Cancelled: nothing changes, the map is drawn again.
+    testsupport::whenModal<TfrmPeriodeInstellingen>([](TfrmPeriodeInstellingen *dialog) {
+        dialog->frmPeriodeInstellingenBbtnAnnuleren->click();
+    });
+    w->TijdinstellingenClick();
+    EXPECT_EQ(c->Count(), 3);
+    EXPECT_FALSE(c->NewestMode);
+}
+
+TEST_F(NlWindow, MinuteTickAddsNewImagesOnTheRadarFilmOnly)
+{
+    measured(12, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    w->MinuteTick();
+    EXPECT_EQ(w->MinuteCount, 2);
+    radar(AddMinutes(last, 5), 100, "new.dat", rainFile());
+    w->MinuteTick();
+    EXPECT_EQ(w->MinuteCount, 0);
+    EXPECT_EQ(w->Controller()->List->GetEntry(0)->FileTime, AddMinutes(last, 5));
+    EXPECT_FALSE(w->Loading);
+
+    observe("ObsLo", 1, at(2024, 5, 3, 6, 0), 45, 150);
+    TfrmKaartNlPresentatie *obs = open(19);
+    obs->MinuteTick();
+    EXPECT_EQ(obs->MinuteCount, 1);
+}
+
+TEST_F(NlWindow, ClickingTheCheckedElementRemovesTheLayerAndAnotherReloadsWithIt)
+{
+    measured(3, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    TKaartNlController *c = w->Controller();
+    ASSERT_TRUE(c->ShowSymbols);
+    QAction *weather = w->findChild<QAction *>("KaartNlPresentatieShowElement16");
+    QAction *temperature = w->findChild<QAction *>("KaartNlPresentatieShowElement7");
+    ASSERT_TRUE(weather && temperature);
+    weather->trigger();
+    EXPECT_FALSE(c->ShowSymbols);
+    for (QAction *entry : w->ElementkeuzeMenu->actions())
+        EXPECT_FALSE(entry->isChecked()) << entry->objectName().toStdString();
+    temperature->trigger();
+    EXPECT_TRUE(c->ShowSymbols);
+    EXPECT_TRUE(temperature->isChecked());
+    EXPECT_FALSE(weather->isChecked());
+    EXPECT_EQ(w->Element, 7);
+    EXPECT_EQ(c->Element, 7);
+    EXPECT_EQ(c->Count(), 3);
 }
 
 struct Word
