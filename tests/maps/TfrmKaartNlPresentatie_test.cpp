@@ -429,6 +429,40 @@ TEST_F(NlWindow, ClickingTheCheckedElementRemovesTheLayerAndAnotherReloadsWithIt
     EXPECT_EQ(c->Count(), 3);
 }
 
+TEST_F(NlWindow, MapSettingsReachTheMarksTheSpeedAndThePlace)
+{
+    measured(3, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    MapSettings::Block &nl = settings->GetMapSettings(TInit::Current)->Blocks[MapSettings::Nl];
+    nl.FilmSpeed = 91;
+    nl.DrawRoads = true;
+    nl.DrawGrid25km = true;
+    nl.PlaceIndex = 1;
+    // An index past the list's end takes its first element.
+    nl.ElementIndex = 40;
+    w->Controller()->Element = 7;
+    w->Element = 7;
+    w->ApplyMapSettings(1);
+    EXPECT_EQ(w->BaseFilmInterval, 200);
+    EXPECT_TRUE(w->ShowWegen->isChecked());
+    EXPECT_TRUE(w->ShowGrid25km->isChecked());
+    EXPECT_FALSE(w->ShowSpoor->isChecked());
+    EXPECT_TRUE(w->Controller()->ShowRoads);
+    EXPECT_EQ(w->PlaceIndex, 1);
+    EXPECT_EQ(w->Controller()->PlaceName, "Regen");
+    EXPECT_EQ(w->Element, 16);
+    EXPECT_EQ(w->Controller()->Element, 16);
+    EXPECT_TRUE(w->findChild<QAction *>("KaartNlPresentatieShowElement16")->isChecked());
+
+    // While the window loads the settings wait.
+    nl.FilmSpeed = 50;
+    w->Loading = true;
+    w->ApplyMapSettings(1);
+    w->Loading = false;
+    EXPECT_EQ(w->BaseFilmInterval, 200);
+}
+
 struct Word
 {
     double xMin, yMin, xMax;
