@@ -11,7 +11,6 @@ bool EditTableSettings(TfrmTableSettings &dialog, const TElementsInfo &catalogue
     TwoListItems available;
     TwoListItems selected;
     TableSettingsLists::Build(candidates, elements, count, catalogue, available, selected);
-    const TwoListItems offered = selected + available;
     dialog.setWindowTitle(caption);
     if (!dialog.Setup(QStringLiteral("Beschikbare elementen:"),
                       QStringLiteral("Geselecteerde elementen:"), QStringLiteral("Fout"), true,
@@ -20,6 +19,6 @@ bool EditTableSettings(TfrmTableSettings &dialog, const TElementsInfo &catalogue
         return false;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    count = TableSettingsLists::Apply(selected, offered, elements);
+    count = TableSettingsLists::Apply(selected, elements);
     return true;
 }
