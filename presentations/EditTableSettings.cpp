@@ -2,6 +2,7 @@
 
 #include "presentations/TableSettingsLists.h"
 #include "presentations/TfrmTableSettings.h"
+#include "presentations/components/TfrmDragDrop.h"
 
 bool EditTableSettings(TfrmTableSettings &dialog, const TElementsInfo &catalogue,
                        const QString &caption, const PresentationSets::ElementList &candidates,
@@ -19,6 +20,9 @@ bool EditTableSettings(TfrmTableSettings &dialog, const TElementsInfo &catalogue
         return false;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    count = TableSettingsLists::Apply(selected, elements);
+    // The chooser hands back texts only, which two elements may share; its list items still
+    // carry their elements.
+    count = TableSettingsLists::Apply(dialog.frmDragDrop->Items(dialog.frmDragDrop->tlstDest),
+                                      elements);
     return true;
 }

@@ -395,8 +395,11 @@ void TfrmTabelPresentatie::BuildRowQuery(int tab)
     m_dataSet->Close();
     const TableQueries::Statement statement = TableQueries::RowQuery(
         m_type, m_tabStations.value(tab), m_tabDates.value(tab), m_currentFileTime, m_period);
-    if (TableQueries::Open(*m_rowQuery, statement))
-        m_dataSet->Open();
+    if (TableQueries::Open(*m_rowQuery, statement) && m_dataSet->Open().ok()) {
+        // The grid freezes its first column only once its data set is open, and lays that out
+        // only when asked.
+        m_grid->SetFixedCols(m_grid->GetFixedCols());
+    }
 }
 
 void TfrmTabelPresentatie::WMSettingsChanged()
