@@ -24,11 +24,12 @@
 #include "mainwindow/TfrmNieuwePresentatie.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/secret/SecretStore.h"
-#include "presentations/TfrmDirtyPrint.h"
-#include "presentations/TfrmTekstPresentatie.h"
-#include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/EditTableSettings.h"
+#include "presentations/TfrmDirtyPrint.h"
+#include "presentations/TfrmGrafiekPresentatie.h"
+#include "presentations/TfrmTabelPresentatie.h"
 #include "presentations/TfrmTableSettings.h"
+#include "presentations/TfrmTekstPresentatie.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -127,6 +128,11 @@ TfrmMain::TfrmMain(QWidget *parent)
                           [](TMainFrame &frame, const PresentationKind &kind,
                              TNimbarDbModule *module) -> TChildWindow * {
                               return new TfrmGrafiekPresentatie(frame, kind.code, module);
+                          });
+    m_openers->SetFactory(ChildWindowClass::Table,
+                          [](TMainFrame &frame, const PresentationKind &kind,
+                             TNimbarDbModule *module) -> TChildWindow * {
+                              return new TfrmTabelPresentatie(frame, kind.code, module);
                           });
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub) {
