@@ -24,12 +24,12 @@
 #include "mainwindow/TfrmNieuwePresentatie.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/secret/SecretStore.h"
-#include "presentations/EditTableSettings.h"
 #include "presentations/TfrmDirtyPrint.h"
+#include "presentations/TfrmTekstPresentatie.h"
 #include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/TfrmTabelPresentatie.h"
+#include "presentations/EditTableSettings.h"
 #include "presentations/TfrmTableSettings.h"
-#include "presentations/TfrmTekstPresentatie.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
