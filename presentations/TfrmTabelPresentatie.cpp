@@ -104,6 +104,9 @@ TfrmTabelPresentatie::TfrmTabelPresentatie(TMainFrame &frame, int presentationTy
     frmTabelPresentatieP2->setFixedWidth(323);
     top->addWidget(frmTabelPresentatieP2);
     auto *right = new QHBoxLayout(frmTabelPresentatieP2);
+    // The label and the list share the panel's 323 pixels.
+    right->setContentsMargins(0, 0, 6, 0);
+    right->setSpacing(6);
     frmTabelPresentatieL1 = new QLabel(frmTabelPresentatieP2);
     frmTabelPresentatieL1->setObjectName(QStringLiteral("frmTabelPresentatieL1"));
     frmTabelPresentatieL1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,6 +1,7 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
 #include "core/Errorhandling.h"
+#include "core/TElementsInfo.h"
 #include "core/TInit.h"
 #include "core/TNbFolders.h"
 #include "core/TNimbarDbModule.h"
@@ -50,6 +51,9 @@ protected:
         main = std::make_unique<TfrmMain>();
         main->FormCreate(*folders, program());
         ASSERT_NE(main->NimbdCurModule, nullptr);
+        // As the program's start makes it, after the frame.
+        frmTableSettings = new TfrmTableSettings(&IniT->GetPresentationSets(), ElementsInfo,
+                                                 dir.path(), main.get());
         main->resize(1400, 900);
         main->show();
 
@@ -73,6 +77,7 @@ protected:
     }
     void TearDown() override
     {
+        frmTableSettings = nullptr;
         main.reset();
         SetErrorSink(m_previousSink);
         PrintTarget::application().useEnvironment();
