@@ -384,6 +384,31 @@ EXPECT_TRUE(compared > 0 && compared < 12);
 EXPECT_TRUE(missing > 0 && missing < 12);
 } // namespace
 
+TEST_F(TableWindow, ARuleOnARangeComparesItsMean)
+{
+    const auto green = colorref::make(0, 160, 0);
+    sets().GetRuleList(3)->PushBack(new ElementSettingsDef(rule(138, 3, 13, green)));
+    // 15-10 (mean 12.5) in even rows, 20-20 (mean 20) in odd ones: stored, both exceed 13.
+    import(DataKind::MidForecasts, day, {A}, day, 8, 3, [](Record &record, int index) {
+        set(record, 138, index % 2 == 0 ? 1510 : 2020);
+});
+const auto window = open(3);
+TDDBGrid &grid = *window->Grid();
+int column = columnOf(*window, "El138");
+if (column < 0)
+    column = columnOf(*window, "cEl138");
+ASSERT_GT(column, 0);
+const QImage image = grid.grab().toImage();
+DataSet &rows = *window->RowDataSet();
+ASSERT_EQ(rows.RecordCount(), 8);
+for (int r = 1; r < 8; ++r) {
+    const bool low = rows.FindField("El138")->ValueAt(r).toInt() == 1510;
+    EXPECT_EQ(cellColour(grid, image, r, column),
+              low ? colorref::toQColor(green) : QColor(Qt::white))
+        << r;
+}
+}
+
 TEST_F(TableWindow, MovingTheFifthColumnToTheSecondPlaceMakesItTheFirstElement)
 {
     import(DataKind::ObsRo, day, {A}, day, 6, 1);
