@@ -39,6 +39,7 @@
 #include "presentations/TfrmEpsPresentation.h"
 #include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/TfrmJpgPresentatie.h"
+#include "presentations/TfrmTabelPresentatie.h"
 #include "presentations/TfrmTableSettings.h"
 #include "presentations/TfrmTekstPresentatie.h"
 
@@ -161,6 +162,11 @@ TfrmMain::TfrmMain(QWidget *parent)
                                   satellite ? QStringLiteral("Satelliet presentatie")
                                             : QStringLiteral("Weerkaart presentatie"),
                                   satellite, *SysInfo, IniT);
+                          });
+    m_openers->SetFactory(ChildWindowClass::Table,
+                          [](TMainFrame &frame, const PresentationKind &kind,
+                             TNimbarDbModule *module) -> TChildWindow * {
+                              return new TfrmTabelPresentatie(frame, kind.code, module);
                           });
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub) {
