@@ -40,6 +40,7 @@
 #include "presentations/TfrmEpsPresentation.h"
 #include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/TfrmJpgPresentatie.h"
+#include "presentations/TfrmTabelPresentatie.h"
 #include "presentations/TfrmTableSettings.h"
 #include "presentations/TfrmTekstPresentatie.h"
 
@@ -181,6 +182,11 @@ TfrmMain::TfrmMain(QWidget *parent)
                                                   {Stations, wwSymbol, ProgramSettingsRec}};
                               return new TfrmKaartNlPresentatie(frame, kind.code == 21, kind.code,
                                                                 kind.captionBase, module, services);
+                          });
+    m_openers->SetFactory(ChildWindowClass::Table,
+                          [](TMainFrame &frame, const PresentationKind &kind,
+                             TNimbarDbModule *module) -> TChildWindow * {
+                              return new TfrmTabelPresentatie(frame, kind.code, module);
                           });
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub) {
