@@ -163,8 +163,12 @@ void TKDXclient::WriteInBoxRow()
     }
     const QString path = inFolder(m_clientFolder, QStringLiteral("kdxclient.ini"));
     IniFile ini;
+    // A file marked read-only stays as it is, also for a user whom the system would let write.
+    const QFileInfo info(path);
+    const bool readOnly =
+        info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
     const bool written =
-        ini.load(path) &&
+        !readOnly && ini.load(path) &&
         ini.writeString(kLocations, QStringLiteral("Defaultpath25"),
                         QStringLiteral("Corvell, ") + inBox + QStringLiteral("/, replace")) &&
         ini.save();
