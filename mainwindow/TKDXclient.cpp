@@ -316,7 +316,11 @@ bool TKDXclient::StartSettingsRun()
             m_setup.message(kNotFoundText);
         return false;
     }
-    m_settingsRuns.push_back(std::move(process));
+    // Nothing waits for the settings window; the reaper collects it when it closes.
+    if (m_setup.reaper)
+        m_setup.reaper->Adopt(std::move(process));
+    else
+        m_settingsRuns.push_back(std::move(process));
     return true;
 }
 

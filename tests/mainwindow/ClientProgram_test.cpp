@@ -232,3 +232,26 @@ TEST_F(ClientRoad, AReadOnlySettingsFileIsReportedAndKept)
     EXPECT_EQ(testsupport::readFile(ini), bytes);
     QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+
+TEST_F(ClientRoad, CommunicatieStartsTheClientWithoutArgumentsOnlyOnItsChannel)
+{
+    // A stand-in that writes down how it was started and ends.
+    const QString started = dir.filePath("started.txt");
+    QFile::remove(path("kdxclient"));
+    ASSERT_TRUE(testsupport::writeFile(path("kdxclient"),
+                                       "#!/bin/sh\necho \"[$*]\" >> '" + started.toUtf8() + "'\n"));
+    QFile::setPermissions(path("kdxclient"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ASSERT_NO_FATAL_FAILURE(startTrv());
+    QAction *communicatie = main->findChild<QAction *>("mnuMainInstCommunicatie");
+    ASSERT_NE(communicatie, nullptr);
+
+    communicatie->trigger();
+
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFile::exists(started); }));
+    EXPECT_TRUE(testsupport::waitFor([] { return clientChildren(false) == 0; }));
+    EXPECT_EQ(testsupport::readFile(started), "[]\n");
+    EXPECT_EQ(boxes.boxes(), QStringList());
+    // Nothing is imported after the settings window.
+    EXPECT_EQ(status(), "");
+    EXPECT_FALSE(QFile::exists(marker()));
+}
