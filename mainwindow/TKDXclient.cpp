@@ -96,6 +96,7 @@ TKDXclient::TKDXclient(Setup setup, QObject *parent) : QObject(parent), m_setup(
 
 TKDXclient::~TKDXclient()
 {
+    *m_alive = false;
     m_pollTimer.stop();
     // A running client is left to run; the reaper collects it when it ends.
     Release(std::move(m_client));
@@ -405,12 +406,15 @@ bool TKDXclient::ProcessFetched()
     for (const char *pattern : {"*.inf", "*.bin", "*.txt", "*.shw", "*.jpg"})
         DeleteFilesOlderThan(work, QLatin1String(pattern), 0, now);
 
+    const std::shared_ptr<bool> alive = m_alive;
     while (!m_archiveList.isEmpty()) {
         const QString name = m_archiveList.takeFirst();
         ShowStatus(QStringLiteral("Uitpakken: ") + name);
         if (name.mid(name.lastIndexOf(u'.')).toUpper() == QLatin1String(".ZIP"))
             ziparchive::extractAll(work + u'/' + name, work);
         QCoreApplication::processEvents();
+        if (!*alive)
+            return false;
     }
 
     QStringList indexFiles;
@@ -420,6 +424,8 @@ bool TKDXclient::ProcessFetched()
     }
     IndexOrder::Order(indexFiles, ImportRoad::Client);
     const bool handled = Dispatch(indexFiles);
+    if (!*alive)
+        return handled;
 
     DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now);
     DeleteFilesOlderThan(inBox, QStringLiteral("*.zip"), 24, now);
@@ -430,6 +436,7 @@ bool TKDXclient::ProcessFetched()
 bool TKDXclient::Dispatch(QStringList &indexFiles)
 {
     const QString work = m_setup.tmpDataFolder;
+    const std::shared_ptr<bool> alive = m_alive;
     bool handled = false;
     while (!indexFiles.isEmpty()) {
         const QString name = indexFiles.takeFirst();
@@ -454,6 +461,8 @@ bool TKDXclient::Dispatch(QStringList &indexFiles)
             }
         }
         QCoreApplication::processEvents();
+        if (!*alive)
+            return handled;
     }
     return handled;
 }

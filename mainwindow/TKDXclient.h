@@ -122,4 +122,6 @@ private:
     QStringList m_archiveList;
     std::unique_ptr<ChildProcess> m_client;
     std::vector<std::unique_ptr<ChildProcess>> m_settingsRuns;
+    // Cleared when the channel goes, which may happen while the import lets events run.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -342,6 +342,8 @@ void TfrmMain::SetupFetchChannel()
 {
     if (!UserSettingsRec)
         return;
+    // The client's own settings belong to its channel.
+    action("mnuMainInstCommunicatie")->setVisible(UserSettingsRec->CommMethod != 1);
     if (UserSettingsRec->CommMethod == 1) {
         KDXclient.reset();
         // Without the database there is nothing to import into.

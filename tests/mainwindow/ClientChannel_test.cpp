@@ -401,6 +401,22 @@ TEST_F(Channel, IndexFilesRunInTheClientsOrderAndEmptyOnesAreIgnored)
     EXPECT_TRUE(QFile::exists(inBox() + "/XX123456.ZIP"));
 }
 
+TEST_F(Channel, AChannelDroppedWhileItsImportLetsEventsRunEndsTheImport)
+{
+    const QByteArray junk(80, '\0');
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WK000001.ZIP", {{"Wk0110aa.inf", junk, {}}}));
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WK000002.ZIP", {{"Wk0212aa.inf", junk, {}}}));
+    auto channel = make();
+    // As a user switching to the FTP channel while the first archive is unpacked.
+    QTimer::singleShot(0, [&] { channel.reset(); });
+
+    TKDXclient *importing = channel.get();
+    importing->ProcessFetched();
+
+    EXPECT_EQ(channel, nullptr);
+    EXPECT_EQ(statuses, QStringList{"Uitpakken: WK000001.ZIP"});
+}
+
 TEST_F(Channel, ArchivesStayADayAndTheFirstImportAfterThatRemovesThem)
 {
     const QDateTime clock = QDateTime::currentDateTime();
