@@ -29,6 +29,7 @@
 #include "mainwindow/TfrmNetConnection.h"
 #include "mainwindow/TfrmNieuwePresentatie.h"
 #include "maps/TfrmKaartInstellingen.h"
+#include "maps/TfrmKaartNlPresentatie.h"
 #include "maps/TfrmRadarDlColors.h"
 #include "maps/TfrmRadarNlColors.h"
 #include "platform/dialup/DialupSettings.h"
@@ -40,6 +41,7 @@
 #include "presentations/TfrmEpsPresentation.h"
 #include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/TfrmJpgPresentatie.h"
+#include "presentations/TfrmTabelPresentatie.h"
 #include "presentations/TfrmTableSettings.h"
 #include "presentations/TfrmTekstPresentatie.h"
 
@@ -162,6 +164,30 @@ TfrmMain::TfrmMain(QWidget *parent)
                                   satellite ? QStringLiteral("Satelliet presentatie")
                                             : QStringLiteral("Weerkaart presentatie"),
                                   satellite, *SysInfo, IniT);
+                          });
+    m_openers->SetFactory(ChildWindowClass::MapNl,
+                          [this](TMainFrame &frame, const PresentationKind &kind,
+                                 TNimbarDbModule *module) -> TChildWindow * {
+                              // The sun map comes with its own window.
+                              if (kind.code != 19 && kind.code != 21) {
+                                  NotYetAvailable();
+                                  return nullptr;
+                              }
+                              MapWindowServices services;
+                              services.MemBitMap = MemBitMap.get();
+                              services.MapMaster = MapMaster.get();
+                              services.Context = {IniT,
+                                                  SysInfo,
+                                                  ElementsInfo,
+                                                  NlCity.get(),
+                                                  {Stations, wwSymbol, ProgramSettingsRec}};
+                              return new TfrmKaartNlPresentatie(frame, kind.code == 21, kind.code,
+                                                                kind.captionBase, module, services);
+                          });
+    m_openers->SetFactory(ChildWindowClass::Table,
+                          [](TMainFrame &frame, const PresentationKind &kind,
+                             TNimbarDbModule *module) -> TChildWindow * {
+                              return new TfrmTabelPresentatie(frame, kind.code, module);
                           });
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub) {

@@ -2,6 +2,7 @@
 
 #include "presentations/TableSettingsLists.h"
 #include "presentations/TfrmTableSettings.h"
+#include "presentations/components/TfrmDragDrop.h"
 
 bool EditTableSettings(TfrmTableSettings &dialog, const TElementsInfo &catalogue,
                        const QString &caption, const PresentationSets::ElementList &candidates,
@@ -11,7 +12,6 @@ bool EditTableSettings(TfrmTableSettings &dialog, const TElementsInfo &catalogue
     TwoListItems available;
     TwoListItems selected;
     TableSettingsLists::Build(candidates, elements, count, catalogue, available, selected);
-    const TwoListItems offered = selected + available;
     dialog.setWindowTitle(caption);
     if (!dialog.Setup(QStringLiteral("Beschikbare elementen:"),
                       QStringLiteral("Geselecteerde elementen:"), QStringLiteral("Fout"), true,
@@ -20,6 +20,9 @@ bool EditTableSettings(TfrmTableSettings &dialog, const TElementsInfo &catalogue
         return false;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    count = TableSettingsLists::Apply(selected, offered, elements);
+    // The chooser hands back texts only, which two elements may share; its list items still
+    // carry their elements.
+    count = TableSettingsLists::Apply(dialog.frmDragDrop->Items(dialog.frmDragDrop->tlstDest),
+                                      elements);
     return true;
 }

@@ -24,17 +24,15 @@ void TableSettingsLists::Build(const PresentationSets::ElementList &candidates,
     }
 }
 
-int TableSettingsLists::Apply(const TwoListItems &chosen, const TwoListItems &offered,
-                              PresentationSets::ElementList &elements)
+int TableSettingsLists::Apply(const TwoListItems &chosen, PresentationSets::ElementList &elements)
 {
     elements.fill(0);
     int n = 0;
     for (const TwoListItem &item : chosen) {
-        const auto match = std::find_if(offered.begin(), offered.end(),
-                                        [&item](const auto &o) { return o.text == item.text; });
-        if (match == offered.end() || n >= int(elements.size()))
+        const int element = item.object.toInt();
+        if (element <= 0 || n >= int(elements.size()))
             continue;
-        elements[std::size_t(n++)] = match->object.toInt();
+        elements[std::size_t(n++)] = element;
     }
     return n;
 }

@@ -16,8 +16,7 @@ public:
                       const PresentationSets::ElementList &elements, int count,
                       const TElementsInfo &catalogue, TwoListItems &available,
                       TwoListItems &selected);
-    // The element of the first offered text equal to each chosen text, in order, from slot 0;
-    // the number of elements written.
-    static int Apply(const TwoListItems &chosen, const TwoListItems &offered,
-                     PresentationSets::ElementList &elements);
+    // The element each chosen item carries, in order, from slot 0; the number written. Texts
+    // may repeat (two amounts with one name and unit), so the text says nothing.
+    static int Apply(const TwoListItems &chosen, PresentationSets::ElementList &elements);
 };

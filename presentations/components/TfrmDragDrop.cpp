@@ -173,10 +173,12 @@ bool TfrmDragDrop::Setup(const QString &sourceCaption, const QString &destCaptio
     for (const TwoListItem &item : *available) {
         widest = std::max(widest, sourceFont.horizontalAdvance(item.text));
         tlstSource->addItem(item.text);
+        tlstSource->item(tlstSource->count() - 1)->setData(Qt::UserRole, item.object);
     }
     for (const TwoListItem &item : *selected) {
         widest = std::max(widest, destFont.horizontalAdvance(item.text));
         tlstDest->addItem(item.text);
+        tlstDest->item(tlstDest->count() - 1)->setData(Qt::UserRole, item.object);
     }
     widest += 40;
     UpdateButtons();

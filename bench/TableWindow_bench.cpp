@@ -1,0 +1,177 @@
+// Opening an hourly forecast table (type 2) on a week of hourly rows for 50 stations until its
+// grid first paints, against a bare QTableView on a QStandardItemModel holding the first
+// station's 168 rows as texts, in one run (compare BM_TableWindow/BM_BareTable).
+#include "core/DataKind.h"
+#include "core/DateTimeHelpers.h"
+#include "core/FormatDateTime.h"
+#include "core/PresentationSets.h"
+#include "core/ProgramSettings.h"
+#include "core/TElementsInfo.h"
+#include "core/TInit.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "presentations/TfrmTabelPresentatie.h"
+#include "presentations/components/TDDBGrid.h"
+#include "tests/fixtures/FetchedImport.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/fixtures/StationDataWriter.h"
+#include "tests/support/FakeMainFrame.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kFirstStation = 6200;
+constexpr int kStations = 50;
+constexpr int kHours = 168;
+
+QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "bench_table_window";
+    static char *argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// One database and the globals the window reads, made once for the run.
+struct Setting
+{
+    Setting()
+    {
+        application();
+        QDir().mkpath(dir.path() + "/data");
+        QDir().mkpath(dir.path() + "/init");
+        module.CreateDatabase(dir.path() + "/data");
+        module.OpenDatabase(dir.path() + "/data", "NimbdCur");
+        const double issue = std::floor(TSysInfo::SystemNow());
+        QList<int> stations;
+        for (int s = 0; s < kStations; ++s)
+            stations << kFirstStation + s;
+        const auto records = StationDataWriter::series(stations, issue, kHours, 1);
+        const auto item =
+            ProviderDataSet::stationData(DataKind::ShortForecasts, "0001aa", issue, records);
+        const QString inbox = dir.path() + "/inbox/";
+        QDir().mkpath(inbox);
+        ProviderDataSet::write(item, inbox);
+        FetchedImport::importItem(module, item, inbox);
+        SysInfo = new TSysInfo;
+        IniT = new TInit(dir.path() + "/init", dir.path() + "/data", *SysInfo, nullptr);
+        units = *IniT->GetProgramSettings(TInit::Current);
+        ElementsInfo = new TElementsInfo(module, units);
+
+        // The first station's rows as the table shows them: the time and each element.
+        const PresentationSets::ElementList elements = PresentationSets::BuiltInElements(2);
+        QStringList header{QStringLiteral("Tijd")};
+        for (int e : elements) {
+            if (e > 0)
+                header << ElementsInfo->GetCaption(e, true);
+        }
+        texts.setColumnCount(int(header.size()));
+        texts.setHorizontalHeaderLabels(header);
+        for (int h = 0; h < kHours; ++h) {
+            QList<QStandardItem *> row;
+            row << new QStandardItem(
+                FormatDateTime(QStringLiteral("ddd d mmm yyyy hh:nn"), AddHours(issue, h)));
+            for (int e : elements) {
+                if (e > 0) {
+                    const int column = StationDataWriter::column(e);
+                    row << new QStandardItem(
+                        column < 0 ? QString() : QString::number(records[h].values[column]));
+                }
+            }
+            texts.appendRow(row);
+        }
+    }
+
+    QTemporaryDir dir;
+    TNimbarDbModule module{dir.path() + "/data", QString(), "NimbdCur"};
+    ProgramSettings units;
+    QStandardItemModel texts;
+    testsupport::FakeMainFrame frame;
+};
+
+Setting &setting()
+{
+    static Setting s;
+    return s;
+}
+
+// Quits the loop at the first paint of the watched view.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QEventLoop &loop, QWidget *view) : m_loop(loop), m_view(view) {}
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && receiver == m_view)
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop &m_loop;
+    QWidget *m_view;
+};
+
+// make gives the window and the viewport that paints its rows.
+void untilFirstPaint(benchmark::State &state,
+                     const std::function<std::pair<std::unique_ptr<QWidget>, QWidget *>()> &make)
+{
+    setting();
+    for (auto _ : state) {
+        QEventLoop loop;
+        auto [window, view] = make();
+        FirstPaint watch(loop, view);
+        qApp->installEventFilter(&watch);
+        window->resize(1200, 800);
+        window->show();
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.PauseTiming();
+        qApp->removeEventFilter(&watch);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+void BM_BareTable(benchmark::State &state)
+{
+    untilFirstPaint(state, [] {
+        auto view = std::make_unique<QTableView>();
+        view->setModel(&setting().texts);
+        view->resizeColumnsToContents();
+        QWidget *viewport = view->viewport();
+        return std::pair<std::unique_ptr<QWidget>, QWidget *>{std::move(view), viewport};
+    });
+}
+
+void BM_TableWindow(benchmark::State &state)
+{
+    untilFirstPaint(state, [] {
+        auto window = std::make_unique<TfrmTabelPresentatie>(setting().frame, 2, &setting().module);
+        QWidget *viewport = window->Grid()->viewport();
+        return std::pair<std::unique_ptr<QWidget>, QWidget *>{std::move(window), viewport};
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_BareTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableWindow)->Unit(benchmark::kMillisecond);

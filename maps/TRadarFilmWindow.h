@@ -1,0 +1,249 @@
+#pragma once
+
+#include "core/TPaintBoxView.h"
+#include "core/widgets/TChildWindow.h"
+#include "maps/RadarFilm.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QScrollArea;
+class QTimer;
+class TMapMaster;
+class TMemBitMap;
+
+// The paint box of a map window: an opaque widget in the window's scroll area. The controller
+// composes the visible part and copies it here; the paint only shows that copy.
+class MapPaintBox : public QWidget, public TPaintBoxView
+{
+    Q_OBJECT
+
+public:
+    explicit MapPaintBox(QScrollArea &area);
+
+    QSize Size() const override { return size(); }
+    void SetSize(const QSize &size) override;
+    void SetFillParent(bool on) override;
+    bool FillsParent() const override;
+    QSize ParentClientSize() const override;
+    QPoint VisibleTopLeft() const override;
+    void CopyImage(const QImage &image, const QRect &source, const QRect &target) override;
+
+    const QImage &Composed() const { return m_image; }
+    const QRect &ComposedRect() const { return m_target; }
+
+signals:
+    // The visible part shows something not composed yet (first paint, scrolled or grown).
+    void exposedUncomposed();
+    void pressed(QPoint point, Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QScrollArea &m_area;
+    QImage m_image;
+    QRect m_target;
+};
+
+// Where a printed map goes on the page, in printer pixels: the map at a whole scale (or a
+// fraction of one when the client area is larger than the page), the NL colour scale below
+// it, "mm/uur" beside the scale and the time text right-aligned to the map.
+struct MapPrintLayout
+{
+    double Scale = 1;
+    // The map's edges; Right and Bottom lie just outside it.
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    QRect ColourScale;
+    QPoint UnitText;
+    // The top of the time text, which ends at Right.
+    int TextTop = 0;
+};
+MapPrintLayout MapPrintLayoutOf(int pageWidth, int pageHeight, int clientWidth, int clientHeight);
+
+// What the window base asks of its film; RadarFilmOps adapts the three radar films.
+class FilmOps
+{
+public:
+    virtual ~FilmOps() = default;
+    virtual bool Busy() const = 0;
+    virtual void SetCloseRequested(bool on) = 0;
+    virtual bool CloseRequested() const = 0;
+    virtual void SetAbortDrawing(bool on) = 0;
+    virtual int FrameIndex() const = 0;
+    virtual void StepNewer() = 0;
+    virtual void StepOlder() = 0;
+    virtual void ShowNewest() = 0;
+    virtual void ShowOldest() = 0;
+    virtual int Draw(int width, int height, double &time, bool &forecast) = 0;
+    virtual void DrawToBitmap(QImage *bitmap, int width, int height, double &time) = 0;
+    virtual void Reload() = 0;
+    virtual bool CheckNewImages() = 0;
+    virtual void FindFrameAt(double time) = 0;
+};
+
+template <typename Film> class RadarFilmOps : public FilmOps
+{
+public:
+    explicit RadarFilmOps(Film &film) : m_film(film) {}
+    bool Busy() const override { return m_film.Busy; }
+    void SetCloseRequested(bool on) override { m_film.CloseRequested = on; }
+    bool CloseRequested() const override { return m_film.CloseRequested; }
+    void SetAbortDrawing(bool on) override { m_film.AbortDrawing = on; }
+    int FrameIndex() const override { return m_film.FrameIndex; }
+    void StepNewer() override { m_film.StepNewer(); }
+    void StepOlder() override { m_film.StepOlder(); }
+    void ShowNewest() override { m_film.ShowNewest(); }
+    void ShowOldest() override { m_film.ShowOldest(); }
+    int Draw(int width, int height, double &time, bool &forecast) override
+    {
+        return m_film.Draw(width, height, time, forecast);
+    }
+    void DrawToBitmap(QImage *bitmap, int width, int height, double &time) override
+    {
+        m_film.DrawToBitmap(bitmap, width, height, time);
+    }
+    void Reload() override { m_film.Reload(); }
+    bool CheckNewImages() override { return m_film.CheckNewImages(); }
+    void FindFrameAt(double time) override { m_film.FindFrameAt(time); }
+
+private:
+    Film &m_film;
+};
+
+// What a map window draws with besides its database: the frame's shared bitmap and overlays,
+// and the film's settings and places. All may be null in tests of a part.
+struct MapWindowServices
+{
+    TMemBitMap *MemBitMap = nullptr;
+    TMapMaster *MapMaster = nullptr;
+    RadarFilmContext Context;
+};
+
+// The radar-film window behaviour the NL, Germany and Great Britain map windows share: the
+// paint box in its scroll area, the film timer with its pause on the newest frame, the four
+// steps, the caption of title and frame suffix, the drawing guard, reload, the minute check,
+// the print skeleton and the two-step close. The derived window makes the controller in its
+// FormCreate and hands it over through SetFilm.
+class TRadarFilmWindow : public TChildWindow
+{
+    Q_OBJECT
+
+public:
+    // The message FormCreate posts to the window for its first load.
+    static constexpr int WM_FIRST_LOAD = 0x0400 + 1;
+
+    TRadarFilmWindow(TMainFrame &frame, const QString &prefix, bool autoStartFilm, int kind,
+                     const QString &caption, TNimbarDbModule *module,
+                     const MapWindowServices &services, QWidget *parent = nullptr);
+    ~TRadarFilmWindow() override;
+
+    int PresentationType() const override { return m_presentationType; }
+    void Print() override { AfdrukkenClick(); }
+    void ControlFilm(FilmCommand command) override;
+    void MinuteTick() override;
+    bool BusyDrawing() const override;
+    void Activated() override
+    {
+        Active = true;
+        FormActivate();
+    }
+    void SetRadarLayer(bool on) override { AutoUpdate = on; }
+    void SetCaption(const QString &caption) override;
+
+    // Film and steps.
+    void TimerTimer();
+    void SpeelfilmClick();
+    void StopfilmClick();
+    virtual void VolgendbeeldClick();
+    virtual void VorigbeeldClick();
+    virtual void NieuwstebeeldClick();
+    virtual void OudstebeeldClick();
+    virtual void UpdateFilmMenu();
+    void ReloadDataClick();
+    void AfdrukkenClick();
+
+    virtual void DrawCurrentFrame();
+    // The caption: TitleText + FrameSuffix.
+    void RefreshCaption();
+    void ScrollToCentre(int x, int y);
+    // The scroll area's client size.
+    QSize ClientSize() const;
+    void SetClientSize(const QSize &size);
+    void RestoreNormal();
+
+    virtual void FormActivate() = 0;
+
+    // Components.
+    QScrollArea *ScrollBox = nullptr;
+    MapPaintBox *PaintBox = nullptr;
+    QTimer *Timer = nullptr;
+    QMenu *PopupMenu = nullptr;
+    QAction *Afspelenfilm = nullptr;
+    QAction *Stoppenfilm = nullptr;
+    QAction *Nieuwstebeeld = nullptr;
+    QAction *Volgendebeeld = nullptr;
+    QAction *Vorigebeeld = nullptr;
+    QAction *Oudstebeeld = nullptr;
+
+    // State.
+    bool AutoStartFilm;
+    bool AutoUpdate = false;
+    int BaseFilmInterval = 4000;
+    int MinuteCount = 1;
+    int FirstCheckMinute = 1;
+    int CheckInterval = 1;
+    QString BaseTitle;
+    QString TitleText;
+    QString FrameSuffix = QStringLiteral(" ");
+    double ShownFrameTime = 0;
+    bool Active = false;
+    bool FirstActivated = false;
+    bool Loading = false;
+    bool Drawing = false;
+    bool InCloseQuery = false;
+    bool ClosePending = false;
+    bool Closing = false;
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+    // The frame suffix of a drawn frame.
+    virtual QString SuffixOf(double time, bool forecast) const = 0;
+    // The print's extras below the map: the NL radar film's colour scale and "mm/uur".
+    virtual void PrintScale(QPainter &, const MapPrintLayout &) {}
+    virtual void FirstLoadMessage() { FormActivate(); }
+    // Let go of the controller as the close is accepted.
+    virtual void FreeController() = 0;
+    virtual void FormResize() {}
+
+    void SetFilm(std::unique_ptr<FilmOps> film) { m_film = std::move(film); }
+    FilmOps *Film() const { return m_film.get(); }
+    bool FormCloseQuery();
+    bool FormClose();
+    void PostClose();
+    void RedrawLater();
+    // The menu entry with the prefix's name.
+    QAction *MenuItem(const char *name, void (TRadarFilmWindow::*handler)());
+    QAction *Separator(const char *name);
+
+    QString m_prefix;
+    int m_presentationType;
+    TNimbarDbModule *m_module;
+    MapWindowServices m_services;
+
+private:
+    void centreOn(int x, int y);
+
+    std::unique_ptr<FilmOps> m_film;
+    bool m_redrawWanted = false;
+};

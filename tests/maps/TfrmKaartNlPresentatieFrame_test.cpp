@@ -1,0 +1,132 @@
+// The NL radar film and observation map as the frame's menu opens them on an installed TRV's
+// current data, filled by the provider files of one fetch through the importers.
+#include "core/Errorhandling.h"
+#include "core/MapSettings.h"
+#include "core/TInit.h"
+#include "core/TNbFolders.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "mainwindow/TfrmMain.h"
+#include "maps/TfrmKaartNlPresentatie.h"
+#include "platform/registry/Registry.h"
+#include "setup/TrvSetup.h"
+#include "tests/fixtures/FetchedImport.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/support/Screenshots.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class MapsFromTheMenu : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(program());
+        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
+        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+        folders = std::make_unique<TNbFolders>(registry, userData());
+        m_previousSink =
+            SetErrorSink([this](const QString &, const QString &message) { m_boxes << message; });
+        main = std::make_unique<TfrmMain>();
+        main->FormCreate(*folders, program());
+        ASSERT_NE(main->NimbdCurModule, nullptr);
+        main->resize(1280, 900);
+        main->show();
+
+        ProviderDataSet::Shape shape;
+        shape.issueTime = std::floor(SysInfo->Now() * 24) / 24;
+        shape.kinds = ProviderDataSet::RadarNl | ProviderDataSet::HourlyObservations |
+                      ProviderDataSet::NationalObservations | ProviderDataSet::Supplements;
+        QDir().mkpath(inbox());
+        for (const ProviderDataSet::Archive &archive : ProviderDataSet::fetch(shape)) {
+            for (const ProviderDataSet::Item &item : archive.items) {
+                ASSERT_TRUE(ProviderDataSet::write(item, inbox()));
+                ASSERT_TRUE(FetchedImport::importItem(*main->NimbdCurModule, item, inbox()).ok())
+                    << item.indexName.toStdString();
+            }
+        }
+    }
+    void TearDown() override
+    {
+        main.reset();
+        SetErrorSink(m_previousSink);
+    }
+
+    QString program() const { return dir.filePath("program/"); }
+    QString userData() const { return dir.filePath("xdg-data"); }
+    QString inbox() const { return dir.filePath("inbox/"); }
+    QAction *action(const char *name) { return main->findChild<QAction *>(name); }
+    TfrmKaartNlPresentatie *map()
+    {
+        return qobject_cast<TfrmKaartNlPresentatie *>(main->ActiveChild());
+    }
+
+    static void wait(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    QTemporaryDir dir;
+    Registry registry{dir.filePath("registry.ini")};
+    std::unique_ptr<TNbFolders> folders;
+    std::unique_ptr<TfrmMain> main;
+    QStringList m_boxes;
+    ErrorSink m_previousSink;
+};
+
+TEST_F(MapsFromTheMenu, RadarFilmRunsWithItsLayerAndTheObservationMapOpens)
+{
+    // All twelve pictures of the fetch, with their observation layer.
+    MapSettings::Block &nl = IniT->GetMapSettings(TInit::Current)->Blocks[MapSettings::Nl];
+    nl.ImageCount = 12;
+    nl.DrawObsLayer = true;
+    action("mnuMainNeerslagNl")->trigger();
+    QCoreApplication::processEvents();
+    TfrmKaartNlPresentatie *radar = map();
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(radar->PresentationType(), 21);
+    EXPECT_TRUE(radar->AutoUpdate);
+    EXPECT_EQ(radar->Controller()->Count(), 12);
+    EXPECT_TRUE(radar->Timer->isActive());
+    EXPECT_TRUE(radar->Controller()->ShowSymbols);
+    EXPECT_NE(radar->Controller()->List->GetEntry(0)->Layer, nullptr);
+    EXPECT_TRUE(radar->windowTitle().startsWith("Neerslagbeelden NL (1) "))
+        << radar->windowTitle().toStdString();
+    EXPECT_TRUE(action("mnuMainStoppen")->isEnabled());
+    EXPECT_TRUE(action("mnuMainInzoomen")->isEnabled());
+    wait(300);
+    testsupport::keepScreenshot(main.get(), "trv-nl-radar-film");
+
+    action("mnuMainStoppen")->trigger();
+    EXPECT_FALSE(radar->Timer->isActive());
+    action("mnuMainNieuwstebeeld")->trigger();
+    EXPECT_EQ(radar->Controller()->FrameIndex, 0);
+
+    action("mnuWrwrKaart")->trigger();
+    QCoreApplication::processEvents();
+    TfrmKaartNlPresentatie *observations = map();
+    ASSERT_NE(observations, nullptr);
+    EXPECT_EQ(observations->PresentationType(), 19);
+    EXPECT_FALSE(observations->AutoUpdate);
+    EXPECT_EQ(observations->PaintBox->size(), QSize(792, 792));
+    wait(300);
+    testsupport::keepScreenshot(main.get(), "trv-nl-observation-map");
+    testsupport::keepScreenshot(observations->parentWidget(), "trv-nl-observation-window");
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("; ").toStdString();
+}
+
+} // namespace

@@ -1,0 +1,528 @@
+// The NL map window on a generated weather database with the fake frame: opening, the film,
+// steps, overlays, stretching, the mouse, the caption, the close protocol, the settings
+// message and printing.
+#include "maps/TfrmKaartNlPresentatie.h"
+
+#include "core/widgets/TChildWindow.h"
+#include "core/widgets/TfrmPeriodeInstellingen.h"
+#include "platform/messages/PostedMessage.h"
+#include "platform/report/PrintTarget.h"
+#include "tests/maps/MapFilmFixture.h"
+#include "tests/support/FakeMainFrame.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/PdfFile.h"
+#include "tests/support/Screenshots.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using namespace filmtest;
+using testsupport::FakeMainFrame;
+
+TEST(MapPrintLayout, WholeScaleOfTheExampleAndAFractionOnACoarseDevice)
+{
+    const MapPrintLayout page = MapPrintLayoutOf(4800, 6800, 550, 550);
+    EXPECT_EQ(page.Scale, 8);
+    EXPECT_EQ(QRect(QPoint(page.Left, page.Top), QPoint(page.Right, page.Bottom)),
+              QRect(QPoint(200, 400), QPoint(4600, 4800)));
+    EXPECT_EQ(page.ColourScale, QRect(200, 4983, 2200, 549));
+    EXPECT_EQ(page.UnitText, QPoint(2450, 5166));
+    EXPECT_EQ(page.TextTop, 5166);
+
+    // (1600 - 1200) div 550 is 0: the map takes 400 / 550 of a dot per pixel.
+    const MapPrintLayout coarse = MapPrintLayoutOf(1000, 1600, 550, 550);
+    EXPECT_NEAR(coarse.Scale, 400.0 / 550.0, 1e-9);
+    EXPECT_EQ(coarse.Bottom - coarse.Top, 400);
+    EXPECT_EQ(coarse.Right - coarse.Left, 400);
+    EXPECT_EQ(coarse.Left, 300);
+}
+
+class NlWindow : public Film
+{
+protected:
+    void SetUp() override
+    {
+        Film::SetUp();
+        MapSettings::Block &nl = settings->GetMapSettings(TInit::Current)->Blocks[MapSettings::Nl];
+        nl.FilmSpeed = 50;
+        nl.ImageCount = 12;
+        nl.PlaceIndex = 0;
+        // Element 45 on the observation map.
+        settings->GetMapSettings(TInit::Current)->ObsElementIndex = 2;
+        ASSERT_TRUE(m_pdf.isValid());
+        PrintTarget::application().printToPdf(m_pdf.path());
+    }
+
+    void TearDown() override
+    {
+        for (QPointer<TfrmKaartNlPresentatie> &w : m_windows) {
+            if (w) {
+                w->Timer->stop();
+                delete w.data();
+            }
+        }
+        PrintTarget::application().useEnvironment();
+        Film::TearDown();
+    }
+
+    // A window as the opener makes it, after its first load.
+    TfrmKaartNlPresentatie *open(int kind)
+    {
+        const bool radar = kind == 21;
+        auto *w = new TfrmKaartNlPresentatie(
+            m_frame, radar, kind, radar ? QStringLiteral("Neerslagbeelden NL") : "Waarnemingen",
+            &module, {&bitmap, master.get(), context()});
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->SetRadarLayer(radar);
+        m_windows << w;
+        w->SetWindowNumber(int(m_windows.size()));
+        w->UpdateCaption(2);
+        w->show();
+        QCoreApplication::sendPostedEvents(w);
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+    static double shownTime(TfrmKaartNlPresentatie *w)
+    {
+        return w->Controller()->List->GetEntry(w->Controller()->FrameIndex)->FileTime;
+    }
+
+    const double last = at(2024, 5, 3, 11, 0);
+    FakeMainFrame m_frame;
+    QTemporaryDir m_pdf;
+    QList<QPointer<TfrmKaartNlPresentatie>> m_windows;
+};
+
+TEST_F(NlWindow, RadarFilmOpensAtBaseSizeAndPausesThreeIntervalsOnTheNewestFrame)
+{
+    measured(12, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    EXPECT_EQ(w->PaintBox->size(), QSize(550, 550));
+    EXPECT_EQ(w->PaintBox->objectName(), "KaartNlPresentatiePaintBox");
+    EXPECT_EQ(w->ScrollBox->objectName(), "KaartNlPresentatieScrollBox");
+    EXPECT_EQ(w->Timer->objectName(), "KaartNlPresentatieTimer");
+    EXPECT_TRUE(w->testAttribute(Qt::WA_OpaquePaintEvent) ||
+                w->PaintBox->testAttribute(Qt::WA_OpaquePaintEvent));
+    ASSERT_EQ(w->Controller()->Count(), 12);
+    EXPECT_TRUE(w->Timer->isActive());
+    w->Timer->stop();
+    EXPECT_EQ(w->BaseFilmInterval, 1020);
+    EXPECT_EQ(w->Controller()->FrameIndex, 11);
+    // Ticks by hand: the film steps newer, the newest frame stays three intervals.
+    std::vector<int> intervals;
+    for (int i = 0; i < 12; ++i) {
+        w->TimerTimer();
+        intervals.push_back(w->Timer->interval());
+    }
+    EXPECT_EQ(w->Controller()->FrameIndex, 11);
+    EXPECT_EQ(intervals[10], 3060);
+    EXPECT_EQ(intervals[9], 1020);
+    EXPECT_EQ(intervals[11], 1020);
+    EXPECT_FALSE(w->PaintBox->Composed().isNull());
+    testsupport::keepScreenshot(w, "nl-radar-film");
+
+    // The menu per kind.
+    EXPECT_TRUE(w->findChild<QAction *>("KaartNlPresentatieTijdinstellingen")->isVisible());
+    EXPECT_FALSE(w->findChild<QAction *>("KaartNlPresentatieDatum")->isVisible());
+    EXPECT_TRUE(w->findChild<QAction *>("KaartNlPresentatieShowElement16")->isChecked());
+    EXPECT_EQ(w->ElementkeuzeMenu->actions().size(), 12);
+}
+
+TEST_F(NlWindow, StepsWrapBetweenTheNewestAndTheOldestFrame)
+{
+    measured(12, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->NieuwstebeeldClick();
+    EXPECT_FALSE(w->Timer->isActive());
+    EXPECT_TRUE(m_frame.play);
+    EXPECT_FALSE(m_frame.stop);
+    ASSERT_EQ(w->Controller()->FrameIndex, 0);
+    EXPECT_EQ(w->FrameSuffix, " (11:00 vrijdag 3 mei 2024) ");
+    EXPECT_TRUE(w->windowTitle().endsWith(" (11:00 vrijdag 3 mei 2024) "));
+    w->findChild<QAction *>("KaartNlPresentatieVolgendebeeld")->trigger();
+    EXPECT_EQ(w->Controller()->FrameIndex, 11);
+    EXPECT_EQ(w->FrameSuffix, " (10:05 vrijdag 3 mei 2024) ");
+    w->findChild<QAction *>("KaartNlPresentatieVorigebeeld")->trigger();
+    EXPECT_EQ(w->Controller()->FrameIndex, 0);
+    w->ControlFilm(FilmCommand::Oudstebeeld);
+    EXPECT_EQ(w->Controller()->FrameIndex, 11);
+    w->ControlFilm(FilmCommand::Speelfilm);
+    EXPECT_TRUE(w->Timer->isActive());
+    EXPECT_FALSE(w->Nieuwstebeeld->isEnabled());
+    EXPECT_FALSE(m_frame.play);
+    w->ControlFilm(FilmCommand::Stopfilm);
+    EXPECT_FALSE(w->Timer->isActive());
+}
+
+TEST_F(NlWindow, ForecastFrameCarriesVerwacht)
+{
+    measured(12, last);
+    radar(AddMinutes(last, 5), 101, "f1.dat", rainFile());
+    settings->GetMapSettings(TInit::Current)->Blocks[MapSettings::Nl].ShowForecast = true;
+    TfrmKaartNlPresentatie *w = open(21);
+    w->NieuwstebeeldClick();
+    EXPECT_EQ(w->FrameSuffix, " (11:05 vrijdag 3 mei 2024 verwacht) ");
+}
+
+TEST_F(NlWindow, GridsExcludeEachOtherAndRoadsFollowTheirMark)
+{
+    measured(3, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    TKaartNlController *c = w->Controller();
+    w->ShowGrid10km->trigger();
+    EXPECT_TRUE(w->ShowGrid10km->isChecked());
+    EXPECT_TRUE(c->ShowGrid10km);
+    w->ShowGrid25km->trigger();
+    EXPECT_TRUE(w->ShowGrid25km->isChecked());
+    EXPECT_FALSE(w->ShowGrid10km->isChecked());
+    EXPECT_TRUE(c->ShowGrid25km);
+    EXPECT_FALSE(c->ShowGrid10km);
+    w->ShowGrid10km->trigger();
+    EXPECT_TRUE(w->ShowGrid10km->isChecked());
+    EXPECT_FALSE(w->ShowGrid25km->isChecked());
+    EXPECT_FALSE(c->ShowGrid25km);
+    // Unchecking a grid leaves neither.
+    w->ShowGrid10km->trigger();
+    EXPECT_FALSE(c->ShowGrid10km || c->ShowGrid25km);
+    w->ShowWegen->trigger();
+    EXPECT_TRUE(c->ShowRoads);
+    EXPECT_FALSE(c->ShowRails);
+}
+
+TEST_F(NlWindow, KeepProportionsSwitchesTheZoomEntriesAndRestoresTheBaseSize)
+{
+    measured(3, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    w->InzoomenClick();
+    EXPECT_EQ(w->PaintBox->size(), QSize(660, 660));
+    w->NotStretched->trigger();
+    EXPECT_FALSE(w->NotStretched->isChecked());
+    for (QAction *entry : {w->Inzoomen, w->Uitzoomen, w->Herstellen, w->ZoomFactor})
+        EXPECT_FALSE(entry->isEnabled()) << entry->objectName().toStdString();
+    EXPECT_FALSE(m_frame.zoom);
+    EXPECT_FALSE(m_frame.notStretchedChecked);
+    EXPECT_TRUE(w->Controller()->Stretched);
+    EXPECT_EQ(w->PaintBox->size(), w->ScrollBox->viewport()->size());
+
+    w->ControlFilm(FilmCommand::NotStretched);
+    EXPECT_TRUE(w->NotStretched->isChecked());
+    for (QAction *entry : {w->Inzoomen, w->Uitzoomen, w->Herstellen, w->ZoomFactor})
+        EXPECT_TRUE(entry->isEnabled());
+    EXPECT_TRUE(m_frame.zoom);
+    EXPECT_EQ(w->PaintBox->size(), QSize(550, 550));
+
+    // The zoom factor entries.
+    w->Zoomfact[4]->trigger();
+    EXPECT_EQ(w->ZoomStep, 3.0f);
+    EXPECT_FALSE(w->Zoomfact[0]->isChecked());
+    w->ControlFilm(FilmCommand::Inzoomen);
+    EXPECT_EQ(w->PaintBox->size(), QSize(1650, 1650));
+    w->ControlFilm(FilmCommand::Herstellen);
+    EXPECT_EQ(w->PaintBox->size(), QSize(550, 550));
+}
+
+TEST_F(NlWindow, OnlyTheLeftButtonCentresTheMap)
+{
+    measured(3, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    TKaartNlController *c = w->Controller();
+    const float x = c->CentreX;
+    const float y = c->CentreY;
+    const int place = w->PlaceIndex;
+    QTest::mouseClick(w->PaintBox, Qt::RightButton, {}, QPoint(530, 30));
+    QTest::mouseClick(w->PaintBox, Qt::MiddleButton, {}, QPoint(530, 30));
+    EXPECT_EQ(c->CentreX, x);
+    EXPECT_EQ(c->CentreY, y);
+    QTest::mouseClick(w->PaintBox, Qt::LeftButton, {}, QPoint(530, 30));
+    EXPECT_EQ(c->CentreX, 530.0f);
+    EXPECT_EQ(c->CentreY, 30.0f);
+    EXPECT_EQ(w->PlaceIndex, place);
+    // Near place 1 at map point (200, 150): the centre moves onto it.
+    QTest::mouseClick(w->PaintBox, Qt::LeftButton, {}, QPoint(203, 152));
+    EXPECT_EQ(w->PlaceIndex, 1);
+    EXPECT_EQ(c->PlaceName, "Regen");
+}
+
+TEST_F(NlWindow, CloseDuringADrawWaitsForItAndDuringALoadIsRefused)
+{
+    measured(12, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    QPointer<TfrmKaartNlPresentatie> guard(w);
+
+    bool closedDuringLoad = true;
+    QTimer::singleShot(0, w, [&] { closedDuringLoad = w->close(); });
+    w->ReloadDataClick();
+    EXPECT_FALSE(closedDuringLoad);
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(w->Controller(), nullptr);
+    EXPECT_FALSE(w->Controller()->CloseRequested);
+
+    bool closedDuringDraw = true;
+    QTimer::singleShot(0, w, [&] { closedDuringDraw = w->close(); });
+    w->VolgendbeeldClick();
+    EXPECT_FALSE(closedDuringDraw);
+    ASSERT_TRUE(guard);
+    EXPECT_FALSE(w->ClosePending);
+    // The close the drawing posted.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+    EXPECT_TRUE(m_frame.calls.contains("DisableViewCommands()"));
+}
+
+TEST_F(NlWindow, TwoWindowsAreNumbered)
+{
+    measured(3, last);
+    TfrmKaartNlPresentatie *first = open(21);
+    TfrmKaartNlPresentatie *second = open(21);
+    first->Timer->stop();
+    second->Timer->stop();
+    EXPECT_TRUE(first->windowTitle().startsWith("Neerslagbeelden NL (1) "))
+        << first->windowTitle().toStdString();
+    EXPECT_TRUE(second->windowTitle().startsWith("Neerslagbeelden NL (2) "));
+}
+
+TEST_F(NlWindow, ObservationMapOpensZoomedOnThePlaceOfTheSettings)
+{
+    for (int i = 0; i < 3; ++i) {
+        const double day = AddMinutes(at(2024, 5, 3, 6, 0), -24 * 60 * i);
+        observe("ObsLo", 1, day, 45, 150 + i);
+        observe("ObsLo", 2, day, 45, 160 + i);
+    }
+    TfrmKaartNlPresentatie *w = open(19);
+    EXPECT_EQ(w->PaintBox->size(), QSize(792, 792));
+    EXPECT_FALSE(w->Timer->isActive());
+    EXPECT_EQ(w->TreePanel->width(), 200);
+    ASSERT_GT(w->Controller()->Count(), 0);
+    EXPECT_EQ(w->Controller()->FrameIndex, 0);
+    EXPECT_EQ(w->FrameSuffix, " (vrijdag 3 mei 2024) ");
+    // Place 0 lies at map point (179, 388), found at the base size and zoomed with the map.
+    int x = 0, y = 0;
+    ASSERT_TRUE(w->Controller()->LocatePlace(0, x, y));
+    EXPECT_NEAR(w->Controller()->CentreX, x, 1.0);
+    EXPECT_NEAR(w->Controller()->CentreY, y, 1.0);
+    y = int(w->Controller()->CentreY);
+    const QSize client = w->ScrollBox->viewport()->size();
+    if (client.height() < 792)
+        EXPECT_EQ(
+            w->ScrollBox->verticalScrollBar()->value(),
+            std::min(w->ScrollBox->verticalScrollBar()->maximum(), y - (client.height() + 1) / 2));
+    EXPECT_FALSE(w->Tijdinstellingen->isVisible());
+    EXPECT_FALSE(w->Afspelenfilm->isVisible());
+    testsupport::keepScreenshot(w, "nl-observation-map");
+}
+
+TEST_F(NlWindow, SettingsChangedWithTheFilmStoppedReloadsAndKeepsTheShownTime)
+{
+    measured(12, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->NieuwstebeeldClick();
+    w->VorigbeeldClick();
+    w->VorigbeeldClick();
+    const double shown = w->ShownFrameTime;
+    ASSERT_EQ(shownTime(w), shown);
+    // A newer frame arrives: the list shifts, the shown time stays.
+    radar(AddMinutes(last, 5), 100, "new.dat", rainFile());
+    postMessage(w, TChildWindow::WM_SETTINGS_CHANGED);
+    QCoreApplication::sendPostedEvents(w);
+    EXPECT_EQ(w->Controller()->List->GetEntry(0)->FileTime, AddMinutes(last, 5));
+    EXPECT_EQ(w->Controller()->FrameIndex, 3);
+    EXPECT_EQ(shownTime(w), shown);
+    EXPECT_EQ(w->ShownFrameTime, shown);
+    EXPECT_TRUE(w->windowTitle().startsWith("Neerslagbeelden NL (1) "));
+}
+
+TEST_F(NlWindow, PeriodDialogTakesAnEndTimeAndACount)
+{
+    measured(12, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    QStringList shown;
+    testsupport::whenModal<TfrmPeriodeInstellingen>([&](TfrmPeriodeInstellingen *dialog) {
+        shown << QString("%1 %2 %3 %4")
+                     .arg(dialog->count)
+                     .arg(dialog->mostRecent)
+                     .arg(dialog->stepMinutes)
+                     .arg(dialog->frmPeriodeInstellingenVerwachtebeelden->isVisible());
+        dialog->frmPeriodeInstellingenTijdvak->click();
+        dialog->frmPeriodeInstellingenChangeRecent();
+        dialog->endTime = at(2024, 5, 3, 10, 32);
+        dialog->frmPeriodeInstellingenAantal->setText("3");
+        dialog->frmPeriodeInstellingenBbtnOkClick();
+    });
+    w->Tijdinstellingen->trigger();
+    EXPECT_EQ(shown, QStringList{"12 1 5 1"});
+    TKaartNlController *c = w->Controller();
+    EXPECT_FALSE(c->NewestMode);
+    EXPECT_EQ(c->PeriodEnd, at(2024, 5, 3, 10, 30));
+    ASSERT_EQ(c->Count(), 3);
+    EXPECT_EQ(c->List->GetEntry(0)->FileTime, at(2024, 5, 3, 10, 30));
+
+    // Cancelled: nothing changes, the map is drawn again.
+    testsupport::whenModal<TfrmPeriodeInstellingen>([](TfrmPeriodeInstellingen *dialog) {
+        dialog->frmPeriodeInstellingenBbtnAnnuleren->click();
+    });
+    w->TijdinstellingenClick();
+    EXPECT_EQ(c->Count(), 3);
+    EXPECT_FALSE(c->NewestMode);
+}
+
+TEST_F(NlWindow, MinuteTickAddsNewImagesOnTheRadarFilmOnly)
+{
+    measured(12, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    w->MinuteTick();
+    EXPECT_EQ(w->MinuteCount, 2);
+    radar(AddMinutes(last, 5), 100, "new.dat", rainFile());
+    w->MinuteTick();
+    EXPECT_EQ(w->MinuteCount, 0);
+    EXPECT_EQ(w->Controller()->List->GetEntry(0)->FileTime, AddMinutes(last, 5));
+    EXPECT_FALSE(w->Loading);
+
+    observe("ObsLo", 1, at(2024, 5, 3, 6, 0), 45, 150);
+    TfrmKaartNlPresentatie *obs = open(19);
+    obs->MinuteTick();
+    EXPECT_EQ(obs->MinuteCount, 1);
+}
+
+TEST_F(NlWindow, ClickingTheCheckedElementRemovesTheLayerAndAnotherReloadsWithIt)
+{
+    measured(3, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    TKaartNlController *c = w->Controller();
+    ASSERT_TRUE(c->ShowSymbols);
+    QAction *weather = w->findChild<QAction *>("KaartNlPresentatieShowElement16");
+    QAction *temperature = w->findChild<QAction *>("KaartNlPresentatieShowElement7");
+    ASSERT_TRUE(weather && temperature);
+    weather->trigger();
+    EXPECT_FALSE(c->ShowSymbols);
+    for (QAction *entry : w->ElementkeuzeMenu->actions())
+        EXPECT_FALSE(entry->isChecked()) << entry->objectName().toStdString();
+    temperature->trigger();
+    EXPECT_TRUE(c->ShowSymbols);
+    EXPECT_TRUE(temperature->isChecked());
+    EXPECT_FALSE(weather->isChecked());
+    EXPECT_EQ(w->Element, 7);
+    EXPECT_EQ(c->Element, 7);
+    EXPECT_EQ(c->Count(), 3);
+}
+
+TEST_F(NlWindow, MapSettingsReachTheMarksTheSpeedAndThePlace)
+{
+    measured(3, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    MapSettings::Block &nl = settings->GetMapSettings(TInit::Current)->Blocks[MapSettings::Nl];
+    nl.FilmSpeed = 91;
+    nl.DrawRoads = true;
+    nl.DrawGrid25km = true;
+    nl.PlaceIndex = 1;
+    // An index past the list's end takes its first element.
+    nl.ElementIndex = 40;
+    w->Controller()->Element = 7;
+    w->Element = 7;
+    w->ApplyMapSettings(1);
+    EXPECT_EQ(w->BaseFilmInterval, 200);
+    EXPECT_TRUE(w->ShowWegen->isChecked());
+    EXPECT_TRUE(w->ShowGrid25km->isChecked());
+    EXPECT_FALSE(w->ShowSpoor->isChecked());
+    EXPECT_TRUE(w->Controller()->ShowRoads);
+    EXPECT_EQ(w->PlaceIndex, 1);
+    EXPECT_EQ(w->Controller()->PlaceName, "Regen");
+    EXPECT_EQ(w->Element, 16);
+    EXPECT_EQ(w->Controller()->Element, 16);
+    EXPECT_TRUE(w->findChild<QAction *>("KaartNlPresentatieShowElement16")->isChecked());
+
+    // While the window loads the settings wait.
+    nl.FilmSpeed = 50;
+    w->Loading = true;
+    w->ApplyMapSettings(1);
+    w->Loading = false;
+    EXPECT_EQ(w->BaseFilmInterval, 200);
+}
+
+struct Word
+{
+    double xMin, yMin, xMax;
+};
+
+QList<Word> wordsOf(const QString &pdf, const QString &text)
+{
+    QProcess bbox;
+    bbox.start("pdftotext", {"-bbox", pdf, "-"});
+    bbox.waitForFinished();
+    const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+    const QRegularExpression word(
+        QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">%1</word>)re")
+            .arg(QRegularExpression::escape(text)));
+    QList<Word> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out << Word{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()};
+    }
+    return out;
+}
+
+TEST_F(NlWindow, PrintPlacesMapScaleUnitAndTimeAndTheObservationMapHasNoUnit)
+{
+    measured(12, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->NieuwstebeeldClick();
+    w->Print();
+    const QString radarPdf = PrintTarget::application().lastPdf();
+    testsupport::PdfFile pdf(radarPdf);
+    ASSERT_TRUE(pdf.exists());
+    EXPECT_EQ(pdf.pageCount(), 1);
+    EXPECT_TRUE(pdf.text().contains("11:00 vrijdag 3 mei 2024")) << pdf.text().toStdString();
+    EXPECT_TRUE(pdf.text().contains("mm/uur"));
+
+    const QRect page =
+        PrintTarget::application().pageLayout().paintRectPixels(PrintTarget::PdfResolution);
+    const QSize client = w->ScrollBox->viewport()->size();
+    const MapPrintLayout layout =
+        MapPrintLayoutOf(page.width(), page.height(), client.width(), client.height());
+    const double dot = 72.0 / PrintTarget::PdfResolution;
+    const QList<Word> unit = wordsOf(radarPdf, "mm/uur");
+    ASSERT_EQ(unit.size(), 1);
+    EXPECT_NEAR(unit[0].xMin, layout.UnitText.x() * dot, 1.0);
+    EXPECT_NEAR(unit[0].yMin, layout.UnitText.y() * dot, 1.0);
+    const QList<Word> year = wordsOf(radarPdf, "2024");
+    ASSERT_FALSE(year.isEmpty());
+    EXPECT_NEAR(year.last().xMax, layout.Right * dot, 1.0);
+    EXPECT_NEAR(year.last().yMin, layout.TextTop * dot, 1.0);
+
+    for (int i = 0; i < 2; ++i)
+        observe("ObsLo", 1, AddMinutes(at(2024, 5, 3, 6, 0), -24 * 60 * i), 45, 150);
+    TfrmKaartNlPresentatie *obs = open(19);
+    obs->Print();
+    const QString obsPdf = PrintTarget::application().lastPdf();
+    ASSERT_NE(obsPdf, radarPdf);
+    testsupport::PdfFile obsFile(obsPdf);
+    EXPECT_TRUE(obsFile.text().contains("vrijdag 3 mei 2024")) << obsFile.text().toStdString();
+    EXPECT_FALSE(obsFile.text().contains("mm/uur"));
+}
+
+} // namespace

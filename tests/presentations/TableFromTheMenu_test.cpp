@@ -1,0 +1,165 @@
+#include "core/DataKind.h"
+#include "core/DateTimeHelpers.h"
+#include "core/Errorhandling.h"
+#include "core/TElementsInfo.h"
+#include "core/TInit.h"
+#include "core/TNbFolders.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "mainwindow/TfrmMain.h"
+#include "platform/colour/ColorRef.h"
+#include "platform/registry/Registry.h"
+#include "platform/report/PrintTarget.h"
+#include "presentations/TfrmTabelPresentatie.h"
+#include "presentations/TfrmTableSettings.h"
+#include "presentations/components/TDDBGrid.h"
+#include "presentations/components/TfrmDragDrop.h"
+#include "setup/TrvSetup.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/fixtures/StationDataWriter.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/PdfFile.h"
+#include "tests/support/Screenshots.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// An installed TRV whose current data hold a day of hourly forecasts of two stations, imported
+// from generated provider files, and rules for the hourly table.
+class TableFromTheMenu : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(program());
+        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
+        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+        folders = std::make_unique<TNbFolders>(registry, userData());
+        m_previousSink =
+            SetErrorSink([this](const QString &, const QString &message) { m_boxes << message; });
+        main = std::make_unique<TfrmMain>();
+        main->FormCreate(*folders, program());
+        ASSERT_NE(main->NimbdCurModule, nullptr);
+        // As the program's start makes it, after the frame.
+        frmTableSettings = new TfrmTableSettings(&IniT->GetPresentationSets(), ElementsInfo,
+                                                 dir.path(), main.get());
+        main->resize(1400, 900);
+        main->show();
+
+        const double issue = std::floor(SysInfo->Now() * 24) / 24;
+        QDir().mkpath(inbox());
+        const auto item = ProviderDataSet::stationData(
+            DataKind::ShortForecasts, QStringLiteral("0112aa"), issue,
+            StationDataWriter::series({260, 370}, AddHours(issue, 1), 24, 1));
+        ASSERT_TRUE(ProviderDataSet::write(item, inbox()));
+        ASSERT_TRUE(
+            main->NimbdCurModule
+                ->ImportStationData(inbox() + item.indexName, inbox(), DataKind::ShortForecasts)
+                .ok());
+
+        PresentationSets::RuleList &rules = *IniT->GetPresentationSets().GetRuleList(2);
+        rules.Clear();
+        rules.PushBack(new ElementSettingsDef(rule(7, 9, colorref::make(255, 200, 120))));
+        rules.PushBack(new ElementSettingsDef(rule(9, 80, colorref::make(150, 200, 255))));
+        ASSERT_TRUE(m_pdf.isValid());
+        PrintTarget::application().printToPdf(m_pdf.path());
+    }
+    void TearDown() override
+    {
+        frmTableSettings = nullptr;
+        main.reset();
+        SetErrorSink(m_previousSink);
+        PrintTarget::application().useEnvironment();
+    }
+
+    static ElementSettingsDef rule(int element, float above, std::uint32_t background)
+    {
+        ElementSettingsDef r;
+        r.Rule1ElementSource = element;
+        r.Rule1Function = 1;
+        r.Rule1IsValue = 1;
+        r.Rule1ValueDest = above;
+        r.BackColorOn = 1;
+        r.BackColor = background;
+        r.Bold = 1;
+        return r;
+    }
+
+    QString program() const { return dir.filePath("program/"); }
+    QString userData() const { return dir.filePath("xdg-data"); }
+    QString inbox() const { return dir.filePath("inbox/"); }
+    QAction *action(const char *name) { return main->findChild<QAction *>(name); }
+
+    QList<TfrmTabelPresentatie *> tables() const
+    {
+        QList<TfrmTabelPresentatie *> windows;
+        for (TChildWindow *child : main->Children()) {
+            if (auto *table = qobject_cast<TfrmTabelPresentatie *>(child))
+                windows << table;
+        }
+        return windows;
+    }
+
+    QTemporaryDir dir;
+    QTemporaryDir m_pdf;
+    Registry registry{dir.filePath("registry.ini")};
+    std::unique_ptr<TNbFolders> folders;
+    std::unique_ptr<TfrmMain> main;
+    QStringList m_boxes;
+    ErrorSink m_previousSink;
+};
+
+TEST_F(TableFromTheMenu, OpensColouredPrintsAndTakesTheFramesSettings)
+{
+    action("mnuWeersvwTabelUur")->trigger();
+    action("mnuWeersvwTabelUur")->trigger();
+    ASSERT_EQ(tables().size(), 2);
+    TfrmTabelPresentatie *table = tables().last();
+    EXPECT_EQ(main->ActiveChild(), table);
+    EXPECT_EQ(table->PrintTitle(), "Uurlijkse verwachting");
+    EXPECT_EQ(table->frmTabelPresentatiePageControl->count(), 2);
+    EXPECT_TRUE(table->Grid()->isVisible());
+    EXPECT_EQ(table->RuleList().Count(), 2);
+    EXPECT_TRUE(action("mnuMainAfdrukken")->isEnabled());
+    QApplication::processEvents();
+    testsupport::keepScreenshot(main.get(), "trv-table-window-in-frame");
+
+    // The frame's print reaches the window's print.
+    action("mnuMainAfdrukken")->trigger();
+    const testsupport::PdfFile printed(PrintTarget::application().lastPdf());
+    ASSERT_TRUE(printed.exists());
+    EXPECT_TRUE(printed.title().startsWith("Uurlijkse verwachting: ("))
+        << printed.title().toStdString();
+
+    // The frame's table settings: the first element left out reaches both windows.
+    const int count = table->ElementCount();
+    const int second = table->TableElementList()[1];
+    QString caption;
+    testsupport::whenModal<TfrmTableSettings>([&caption](TfrmTableSettings *d) {
+        caption = d->windowTitle();
+        d->frmDragDrop->tlstDest->item(0)->setSelected(true);
+        d->frmDragDrop->spbtnExcludeClick();
+        d->btnOk->click();
+    });
+    action("mnuMainInstTabelUur")->trigger();
+    EXPECT_EQ(caption, "Instellingen tabelpresentaties (Tabel (uurlijks)) ");
+    for (TfrmTabelPresentatie *window : tables()) {
+        EXPECT_EQ(window->ElementCount(), count - 1);
+        EXPECT_EQ(window->TableElementList()[0], second);
+    }
+    EXPECT_EQ(IniT->GetPresentationSets().GetTableSet(2)->Elements[0], second);
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("; ").toStdString();
+}
+
+} // namespace
