@@ -23,7 +23,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -169,13 +171,34 @@ TEST_F(ClientRoad, TheClientFetchesAndTrvImportsEveryRowAtTheNextPoll)
     ASSERT_NO_FATAL_FAILURE(startTrv());
     ASSERT_NE(main->KDXclient, nullptr);
 
+    // The import lets events run after every step: a zero timer sees each step's text.
+    QStringList shown;
+    QTimer sampler;
+    sampler.setInterval(0);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (shown.isEmpty() || shown.last() != status())
+            shown << status();
+    });
     main->findChild<QAction *>("mnuMainEenmaligophalen")->trigger();
     EXPECT_EQ(status(), "Bezig met ophalen bestanden");
     EXPECT_EQ(QDir(path("Task")).entryList({"*.Get"}, QDir::Files).size(), 1);
+    sampler.start();
     ASSERT_TRUE(testsupport::waitFor(
         [this] { return status() == "Klaar met ophalen en verwerken"; }, 180000))
         << status().toStdString() << "\n"
         << logLines().join('\n').toStdString();
+    sampler.stop();
+    shown << status();
+    shown.removeAll(QString());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), "Bezig met ophalen bestanden");
+    EXPECT_EQ(shown.last(), "Klaar met ophalen en verwerken");
+    const QStringList unpacked = shown.filter(QRegularExpression("^Uitpakken: "));
+    const QStringList imported = shown.filter(QRegularExpression("^Verwerken .*\\)$"));
+    EXPECT_EQ(unpacked.size(), archives.size()) << shown.join('\n').toStdString();
+    ASSERT_FALSE(imported.isEmpty()) << shown.join('\n').toStdString();
+    EXPECT_LT(shown.lastIndexOf(unpacked.last()), shown.indexOf(imported.first()));
+    EXPECT_EQ(shown.filter("Fout").join('\n'), "");
 
     std::map<QString, int> expected;
     for (const ProviderDataSet::Archive &archive : archives) {
