@@ -18,6 +18,7 @@
 #include "mainwindow/FrameArithmetic.h"
 #include "mainwindow/OpenerGuard.h"
 #include "mainwindow/TFtpCommThread.h"
+#include "mainwindow/TKDXclient.h"
 #include "mainwindow/TPresentationOpeners.h"
 #include "mainwindow/TSituationCommands.h"
 #include "mainwindow/TStatusPanels.h"
@@ -367,6 +368,8 @@ void TfrmMain::SetupFetchChannel()
 {
     if (!UserSettingsRec)
         return;
+    // The client's own settings belong to its channel.
+    action("mnuMainInstCommunicatie")->setVisible(UserSettingsRec->CommMethod != 1);
     if (UserSettingsRec->CommMethod == 1) {
         KDXclient.reset();
         // Without the database there is nothing to import into.
@@ -386,10 +389,36 @@ void TfrmMain::SetupFetchChannel()
         FtpThread.reset();
     }
     m_dialUpLink.reset();
-    KDXclient = m_clientFactory ? m_clientFactory(*this) : nullptr;
+    KDXclient.reset();
+    KDXclient = m_clientFactory ? m_clientFactory(*this) : MakeClientChannel();
     setEnabled({"spdBtnVerbindingVerbreken"}, false);
     action("spdBtnVerbindingVerbreken")->setVisible(false);
     setEnabled({"spdBtnVerbindingmaken"}, true);
+}
+
+std::unique_ptr<TFetchClientChannel> TfrmMain::MakeClientChannel()
+{
+    if (!m_clientReaper)
+        m_clientReaper = std::make_unique<TClientReaper>();
+    TKDXclient::Setup setup;
+    setup.module = NimbdAktModule.get();
+    setup.tmpDataFolder = TmpDataFolder;
+    setup.inBoxFolder = InBoxFolder;
+    setup.programFolder = ProgramFolder;
+    setup.registryPath = RegistryPath;
+    setup.status = [this](const QString &text) {
+        if (!m_destroying)
+            m_statusBar->SetText(1, text);
+    };
+    setup.message = [this](const QString &text) { ShowMessageBox(text, windowTitle(), false, -1); };
+    setup.reaper = m_clientReaper.get();
+    return std::make_unique<TKDXclient>(std::move(setup));
+}
+
+void TfrmMain::mnuMainInstCommunicatieClick()
+{
+    if (KDXclient)
+        KDXclient->StartSettings();
 }
 
 void TfrmMain::mnuMainEenmaligophalenClick()
@@ -591,7 +620,6 @@ void TfrmMain::setEnabled(std::initializer_list<const char *> names, bool enable
 
 void TfrmMain::buildMenus()
 {
-    const auto nya = [this] { NotYetAvailable(); };
     const auto open = [this](void (TfrmMain::*handler)(QObject *), const char *name) {
         return [this, handler, name] { (this->*handler)(action(name)); };
     };
@@ -777,7 +805,8 @@ void TfrmMain::buildMenus()
          [this] { mnuMainInstOphalenClick(); });
     item(m, "mnuMainInstBronnen", QStringLiteral("&Gebruiker..."),
          [this] { mnuMainInstBronnenClick(); });
-    item(m, "mnuMainInstCommunicatie", QStringLiteral("&Communicatie..."), nya);
+    item(m, "mnuMainInstCommunicatie", QStringLiteral("&Communicatie..."),
+         [this] { mnuMainInstCommunicatieClick(); });
     m->addSeparator();
     item(m, "mnuMainInstTabelAfdrukken", QStringLiteral("Tabel &afdrukken ..."),
          [this] { mnuMainInstWeersverwachtingClick(false); });

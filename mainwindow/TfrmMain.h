@@ -27,6 +27,7 @@ class Registry;
 class SecretStore;
 class TDialUpLink;
 class TCity;
+class TClientReaper;
 class TFetchClientChannel;
 class TFtpCommThread;
 class TMapMaster;
@@ -157,6 +158,8 @@ public:
         m_clientFactory = std::move(factory);
     }
     void SetupFetchChannel();
+    // "&Communicatie...": the client's own window with its settings.
+    void mnuMainInstCommunicatieClick();
     void mnuMainEenmaligophalenClick();
     void QueueFetchRequest(int ownerType, const QString &name, int channel);
     void PushFetchRequest(const QString &name, int rounds, int hourStep, bool atFront);
@@ -250,6 +253,10 @@ private:
     bool m_destroying = false;
     bool m_closeRetryPending = false;
     ClientChannelFactory m_clientFactory;
+    // The channel TRV makes itself: the client program beside it.
+    std::unique_ptr<TFetchClientChannel> MakeClientChannel();
+    // Collects the client runs that outlive their channel.
+    std::unique_ptr<TClientReaper> m_clientReaper;
     std::unique_ptr<FetchScheduler> m_scheduler;
     std::unique_ptr<FetchWatchdog> m_watchdog;
     // The requests of the builder run under way.

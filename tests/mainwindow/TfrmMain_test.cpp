@@ -388,19 +388,6 @@ TEST_F(Frame, MapSettingsReachMapsAndSatelliteFilms)
     EXPECT_TRUE(table->calls.isEmpty());
 }
 
-TEST_F(Frame, CommandsWithoutTheirWindowSayNotYetAvailable)
-{
-    QString text, caption;
-    testsupport::whenModal<QMessageBox>([&](QMessageBox *box) {
-        text = box->text();
-        caption = box->windowTitle();
-        box->accept();
-    });
-    action("mnuMainInstCommunicatie")->trigger();
-    EXPECT_EQ(text, QStringLiteral("Deze functie is nog niet beschikbaar."));
-    EXPECT_EQ(caption, QStringLiteral("Info"));
-}
-
 TEST_F(Frame, HelpWithoutItsFileSaysSo)
 {
     QString text;

@@ -1,0 +1,468 @@
+#include "mainwindow/TKDXclient.h"
+
+#include "core/Errorhandling.h"
+#include "core/Standard.h"
+#include "core/TNimbarDbModule.h"
+#include "mainwindow/IndexDispatch.h"
+#include "mainwindow/IndexOrder.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/ini/IniFile.h"
+#include "platform/process/ChildProcess.h"
+#include "platform/registry/Registry.h"
+#include "platform/zip/ZipArchive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+const QString TKDXclient::kProgramName = QStringLiteral("kdxclient");
+const QString TKDXclient::kNotFoundText =
+    QStringLiteral("Kan het programma 'KDXClient.exe' niet vinden. \n\n"
+                   "Start de KDX Client handmatig en sluit hem daarna weer af \n"
+                   "en probeer het nog eens.");
+const QString TKDXclient::kAppPathsKey =
+    QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\KDXClient.exe");
+const QString TKDXclient::kInBoxCommaText = QStringLiteral("De InBox-map mag geen ', ' bevatten ");
+
+namespace {
+
+const QString kLocations = QStringLiteral("Locations");
+
+QString withoutTrailingSlash(QString folder)
+{
+    folder = files::toSlashes(folder);
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return files::findEntry(folder, name).value_or(folder + u'/' + name);
+}
+
+} // namespace
+
+// ---- the reaper
+
+TClientReaper::TClientReaper(QObject *parent) : QObject(parent)
+{
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &TClientReaper::Collect);
+}
+
+TClientReaper::~TClientReaper() = default;
+
+void TClientReaper::Adopt(std::unique_ptr<ChildProcess> process)
+{
+    if (!process)
+        return;
+    m_processes.push_back(std::move(process));
+    Collect();
+}
+
+void TClientReaper::Collect()
+{
+    std::erase_if(m_processes, [](const std::unique_ptr<ChildProcess> &process) {
+        return process->poll() != ChildProcess::Status::Running;
+    });
+    if (m_processes.empty())
+        m_timer.stop();
+    else if (!m_timer.isActive())
+        m_timer.start();
+}
+
+// ---- the channel
+
+TKDXclient::TKDXclient(Setup setup, QObject *parent) : QObject(parent), m_setup(std::move(setup))
+{
+    m_setup.tmpDataFolder = withoutTrailingSlash(m_setup.tmpDataFolder);
+    m_setup.inBoxFolder = withoutTrailingSlash(m_setup.inBoxFolder);
+    m_pollTimer.setInterval(kPollInterval);
+    connect(&m_pollTimer, &QTimer::timeout, this, &TKDXclient::PollClient);
+    FindClient();
+    if (m_clientFolder.isEmpty())
+        return;
+    WriteInBoxRow();
+    const IniFile ini(inFolder(m_clientFolder, QStringLiteral("kdxclient.ini")));
+    m_taskDir = CleanTaskDir(
+        ini.readString(kLocations, QStringLiteral("TaskDir"), QStringLiteral("Task\\")));
+}
+
+TKDXclient::~TKDXclient()
+{
+    *m_alive = false;
+    m_pollTimer.stop();
+    // A running client is left to run; the reaper collects it when it ends.
+    Release(std::move(m_client));
+    for (auto &run : m_settingsRuns)
+        Release(std::move(run));
+}
+
+void TKDXclient::Release(std::unique_ptr<ChildProcess> process)
+{
+    if (!process)
+        return;
+    if (m_setup.reaper)
+        m_setup.reaper->Adopt(std::move(process));
+    else
+        process->poll();
+}
+
+QDateTime TKDXclient::Now() const
+{
+    return m_setup.clock ? m_setup.clock() : QDateTime::currentDateTime();
+}
+
+QString TKDXclient::ProgramIn(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QString();
+    const auto path = files::findEntry(folder, kProgramName);
+    if (!path)
+        return QString();
+    std::error_code ec;
+    const QFileInfo info(*path);
+    if (!std::filesystem::is_regular_file(files::toPath(*path), ec) || !info.isExecutable())
+        return QString();
+    return *path;
+}
+
+void TKDXclient::FindClient()
+{
+    // The client beside TRV first: the registry entry is anyone's to write.
+    m_program = ProgramIn(m_setup.programFolder);
+    if (!m_program.isEmpty()) {
+        m_clientFolder = withoutTrailingSlash(m_setup.programFolder);
+        return;
+    }
+    if (m_setup.registryPath.isEmpty())
+        return;
+    const QString folder = withoutTrailingSlash(
+        Registry(m_setup.registryPath)
+            .readString(Registry::Root::LocalMachine, kAppPathsKey, QStringLiteral("path"))
+            .value_or(QString()));
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || folder.contains(u'\0'))
+        return;
+    m_program = ProgramIn(folder);
+    if (!m_program.isEmpty())
+        m_clientFolder = folder;
+}
+
+void TKDXclient::WriteInBoxRow()
+{
+    const QString inBox = m_setup.inBoxFolder;
+    // The client splits the row at ", ".
+    if (inBox.contains(QStringLiteral(", "))) {
+        ShowLastError(kInBoxCommaText, inBox);
+        return;
+    }
+    const QString path = inFolder(m_clientFolder, QStringLiteral("kdxclient.ini"));
+    IniFile ini;
+    // A file marked read-only stays as it is, also for a user whom the system would let write.
+    const QFileInfo info(path);
+    const bool readOnly =
+        info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
+    const bool written =
+        !readOnly && ini.load(path) &&
+        ini.writeString(kLocations, QStringLiteral("Defaultpath25"),
+                        QStringLiteral("Corvell, ") + inBox + QStringLiteral("/, replace")) &&
+        ini.save();
+    // Unnoticed, the client would go on filling an old InBox.
+    if (!written)
+        ShowLastError(QStringLiteral("Kan het bestand niet opslaan"), path);
+}
+
+QString TKDXclient::CleanTaskDir(const QString &value)
+{
+    const QString fallback = QStringLiteral("Task/");
+    QString dir = files::toSlashes(value.trimmed());
+    if (dir.isEmpty() || dir.startsWith(u'/') || QDir::isAbsolutePath(dir) || dir.contains(u'\0') ||
+        dir.contains(u':'))
+        return fallback;
+    const QStringList parts = dir.split(u'/', Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.contains(QStringLiteral("..")))
+        return fallback;
+    return parts.join(u'/') + u'/';
+}
+
+QString TKDXclient::TaskFolder() const
+{
+    if (m_clientFolder.isEmpty())
+        return QString();
+    return files::resolveCase(m_clientFolder + u'/' + m_taskDir);
+}
+
+int TKDXclient::ClientProcessId() const
+{
+    return m_client ? static_cast<int>(m_client->pid()) : -1;
+}
+
+// ---- task files
+
+QString TKDXclient::OwnerWord(int ownerType)
+{
+    switch (ownerType) {
+    case FetchOwner::NlRadar:
+        return QStringLiteral("CVRADARNL");
+    case FetchOwner::DlRadar:
+        return QStringLiteral("CVRADARDL");
+    case FetchOwner::GbRadar:
+        return QStringLiteral("CVRADARGB");
+    case FetchOwner::Satellite:
+        return QStringLiteral("CVSAT");
+    case FetchOwner::Charts:
+        return QStringLiteral("CVCHARTS");
+    case FetchOwner::NationalObservations:
+        return OwnerWord(7);
+    default:
+        return QStringLiteral("CVNLDATA%1").arg(ownerType - 7, 2, 10, QLatin1Char('0'));
+    }
+}
+
+bool TKDXclient::IsOwnTaskFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Lines read in pieces of at most 79 characters, as the files have always been read.
+    while (!file.atEnd()) {
+        const QByteArray piece = file.readLine(80).toUpper();
+        if (piece.contains("DESCRIPTION") && piece.contains("CORVELL"))
+            return true;
+    }
+    return false;
+}
+
+void TKDXclient::ClearOldTaskFiles()
+{
+    const QString folder = TaskFolder();
+    if (!folder.isEmpty()) {
+        for (const QString &name : files::matchingFiles(folder, QStringLiteral("*.Get"))) {
+            const QString path = folder + u'/' + name;
+            if (IsOwnTaskFile(path))
+                QFile::remove(path);
+        }
+    }
+    m_taskOwnerType = -1;
+}
+
+bool TKDXclient::AddTaskLine(int ownerType, const QString &name)
+{
+    // A line break would add keys of its own to the task.
+    if (name.contains(u'\r') || name.contains(u'\n'))
+        return false;
+    const QString folder = TaskFolder();
+    if (folder.isEmpty())
+        return false;
+    if (ownerType == FetchOwner::NationalObservations)
+        ownerType = 7;
+    if (ownerType != m_taskOwnerType) {
+        m_taskOwnerType = ownerType;
+        m_taskFileName = Now().toString(QStringLiteral("yyyyMMddHHmm")) +
+                         QStringLiteral("_%1.Get").arg(ownerType, 2, 10, QLatin1Char('0'));
+    }
+    QFile file(folder + u'/' + m_taskFileName);
+    const bool started = file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    QByteArray text;
+    if (!started) {
+        text += "owner = " + OwnerWord(ownerType).toLatin1() + "\r\n";
+        text += "location = /\r\n";
+        text += "description = Corvell\r\n";
+    }
+    text += "file = " + name.toLatin1() + "\r\n";
+    return file.write(text) == text.size();
+}
+
+// ---- the client's runs
+
+bool TKDXclient::StartFetchRun()
+{
+    if (m_client)
+        return true;
+    ShowStatus(QStringLiteral("Bezig met ophalen bestanden"));
+    auto process = std::make_unique<ChildProcess>();
+    ChildProcess::Options options;
+    options.discardOutput = true;
+    const bool started =
+        !m_program.isEmpty() && process->start(m_program, {QStringLiteral("COMM")}, options) == 0;
+    // Also after a failed start: the next tick imports what the InBox holds.
+    m_pollTimer.start();
+    if (!started) {
+        if (m_setup.message)
+            m_setup.message(kNotFoundText);
+        return false;
+    }
+    m_client = std::move(process);
+    return true;
+}
+
+bool TKDXclient::StartSettingsRun()
+{
+    std::erase_if(m_settingsRuns, [](const std::unique_ptr<ChildProcess> &run) {
+        return run->poll() != ChildProcess::Status::Running;
+    });
+    auto process = std::make_unique<ChildProcess>();
+    ChildProcess::Options options;
+    options.discardOutput = true;
+    if (m_program.isEmpty() || process->start(m_program, {}, options) != 0) {
+        if (m_setup.message)
+            m_setup.message(kNotFoundText);
+        return false;
+    }
+    // Nothing waits for the settings window; the reaper collects it when it closes.
+    if (m_setup.reaper)
+        m_setup.reaper->Adopt(std::move(process));
+    else
+        m_settingsRuns.push_back(std::move(process));
+    return true;
+}
+
+bool TKDXclient::IsClientRunning()
+{
+    if (m_client && m_client->poll() == ChildProcess::Status::Running)
+        return true;
+    m_client.reset();
+    m_pollTimer.stop();
+    return false;
+}
+
+void TKDXclient::PollClient()
+{
+    if (!IsClientRunning())
+        ProcessFetched();
+}
+
+void TKDXclient::ShowStatus(const QString &text, int)
+{
+    if (m_setup.status)
+        m_setup.status(text);
+}
+
+// ---- the import
+
+bool TKDXclient::IsFetchedArchive(const QString &name)
+{
+    static const QStringList prefixes = {"WK", "WL", "TK", "TM", "TL", "R1", "R8",
+                                         "RD", "RG", "OB", "OL", "OR", "PP", "TN",
+                                         "TX", "RR", "PR", "EI", "EV", "EP"};
+    const QString file = QFileInfo(files::toSlashes(name)).fileName().toUpper();
+    return file.size() == 12 && file.contains(QStringLiteral(".ZIP")) &&
+           prefixes.contains(file.left(2));
+}
+
+void TKDXclient::DeleteFilesOlderThan(const QString &folder, const QString &pattern, int hours,
+                                      const QDateTime &now)
+{
+    if (folder.isEmpty())
+        return;
+    QDateTime limit = now;
+    while (hours > 23) {
+        limit = limit.addDays(-1);
+        hours -= 24;
+    }
+    limit = limit.addSecs(-3600LL * hours);
+    for (const QString &name : files::matchingFiles(folder, pattern)) {
+        const QString path = folder + u'/' + name;
+        if (QFileInfo(path).lastModified() < limit)
+            QFile::remove(path);
+    }
+}
+
+bool TKDXclient::ProcessFetched()
+{
+    const QString work = m_setup.tmpDataFolder;
+    const QString inBox = m_setup.inBoxFolder;
+    m_archiveList.clear();
+    if (!work.isEmpty() && !inBox.isEmpty()) {
+        for (const QString &name : files::matchingFiles(inBox, QStringLiteral("*.zip"))) {
+            if (!IsFetchedArchive(name))
+                continue;
+            const QFileInfo fetched(inBox + u'/' + name);
+            const QFileInfo taken(work + u'/' + name);
+            // Taken before: the copy keeps the archive's time.
+            if (taken.isFile() && taken.size() == fetched.size() &&
+                taken.lastModified() == fetched.lastModified())
+                continue;
+            m_archiveList << name;
+        }
+    }
+    if (m_archiveList.isEmpty()) {
+        ShowStatus(QStringLiteral("Geen bestanden opgehaald"));
+        return false;
+    }
+    // An archive that did not arrive whole is left for the next run.
+    m_archiveList.removeIf([&](const QString &name) {
+        return !ShellCopy(inBox + u'/' + name, work + u'/' + name, true);
+    });
+    const QDateTime now = Now();
+    for (const char *pattern : {"*.inf", "*.bin", "*.txt", "*.shw", "*.jpg"})
+        DeleteFilesOlderThan(work, QLatin1String(pattern), 0, now);
+
+    const std::shared_ptr<bool> alive = m_alive;
+    while (!m_archiveList.isEmpty()) {
+        const QString name = m_archiveList.takeFirst();
+        ShowStatus(QStringLiteral("Uitpakken: ") + name);
+        if (name.mid(name.lastIndexOf(u'.')).toUpper() == QLatin1String(".ZIP"))
+            ziparchive::extractAll(work + u'/' + name, work);
+        QCoreApplication::processEvents();
+        if (!*alive)
+            return false;
+    }
+
+    QStringList indexFiles;
+    for (const QString &name : files::matchingFiles(work, QStringLiteral("*.inf"))) {
+        if (QFileInfo(work + u'/' + name).size() != 0)
+            indexFiles << name;
+    }
+    IndexOrder::Order(indexFiles, ImportRoad::Client);
+    const bool handled = Dispatch(indexFiles);
+    if (!*alive)
+        return handled;
+
+    DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now);
+    DeleteFilesOlderThan(inBox, QStringLiteral("*.zip"), 24, now);
+    ShowStatus(QStringLiteral("Klaar met ophalen en verwerken"));
+    return handled;
+}
+
+bool TKDXclient::Dispatch(QStringList &indexFiles)
+{
+    const QString work = m_setup.tmpDataFolder;
+    const std::shared_ptr<bool> alive = m_alive;
+    bool handled = false;
+    while (!indexFiles.isEmpty()) {
+        const QString name = indexFiles.takeFirst();
+        const QString base = name.left(name.indexOf(u'.'));
+        handled = true;
+        ShowStatus(QStringLiteral("Verwerken: ") + base);
+        const IndexDispatch::Entry *entry = IndexDispatch::Find(base);
+        if (!entry) {
+            ShowStatus(IndexDispatch::kNoAction + base);
+        } else {
+            ShowStatus(QLatin1String(entry->logText) + base + u')');
+            if (m_setup.module) {
+                const QString index = inFolder(work, base + QStringLiteral(".INF"));
+                try {
+                    if (const db::Result done =
+                            IndexDispatch::Run(*entry, *m_setup.module, index, work + u'/');
+                        !done.ok())
+                        ShowStatus(QStringLiteral("Fout : ") + done.error);
+                } catch (const std::exception &error) {
+                    ShowStatus(QStringLiteral("Fout : ") + QString::fromLocal8Bit(error.what()));
+                }
+            }
+        }
+        QCoreApplication::processEvents();
+        if (!*alive)
+            return handled;
+    }
+    return handled;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "mainwindow/FetchJobBuilder.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ChildProcess;
+class TNimbarDbModule;
+
+// Keeps the client runs that outlived their channel until they end, so that none stays behind
+// as a zombie. The frame keeps one for its whole life.
+class TClientReaper : public QObject
+{
+public:
+    explicit TClientReaper(QObject *parent = nullptr);
+    ~TClientReaper() override;
+
+    // Takes a run that may still be going; an ended one is collected at once.
+    void Adopt(std::unique_ptr<ChildProcess> process);
+    // Collects every run that has ended.
+    void Collect();
+    int Running() const { return static_cast<int>(m_processes.size()); }
+
+private:
+    std::vector<std::unique_ptr<ChildProcess>> m_processes;
+    QTimer m_timer;
+};
+
+// The fetch channel through the client program: task files into the client's task folder, the
+// client started as a process and polled every 10 seconds, and, once it has ended, the import
+// of the archives it left in TRV's InBox.
+class TKDXclient : public QObject, public TFetchClientChannel
+{
+public:
+    struct Setup
+    {
+        TNimbarDbModule *module = nullptr; // the current data, on NimbdAkt
+        QString tmpDataFolder;
+        QString inBoxFolder;
+        QString programFolder; // TRV's own: the client is looked for beside it first
+        QString registryPath;  // the registry whose App Paths entry is the second choice
+        std::function<void(const QString &)> status;  // the frame's status panel 1
+        std::function<void(const QString &)> message; // a plain message box
+        std::function<QDateTime()> clock;             // local time; the system's by default
+        TClientReaper *reaper = nullptr;              // outlives the channel
+    };
+
+    static constexpr int kPollInterval = 10000;
+    static const QString kProgramName;  // "kdxclient"
+    static const QString kNotFoundText; // the message when the client cannot be started
+    static const QString kAppPathsKey;  // under HKEY_LOCAL_MACHINE
+    static const QString kInBoxCommaText;
+
+    explicit TKDXclient(Setup setup, QObject *parent = nullptr);
+    ~TKDXclient() override;
+
+    // The client interface of the job builder.
+    void ClearOldTaskFiles() override;
+    void AddFile(int ownerType, const QString &name) override { AddTaskLine(ownerType, name); }
+    void StartFetch() override { StartFetchRun(); }
+    void StartSettings() override { StartSettingsRun(); }
+
+    // True when the "file = " line was written.
+    bool AddTaskLine(int ownerType, const QString &name);
+    // True when a client run is under way or was started.
+    bool StartFetchRun();
+    bool StartSettingsRun();
+    bool IsClientRunning();
+    // The timer's event.
+    void PollClient();
+    // True when at least one index file went to an importer.
+    bool ProcessFetched();
+    void ShowStatus(const QString &text, int level = 0);
+
+    // Removes the files of folder matching pattern whose modification time lies strictly
+    // before now minus hours.
+    static void DeleteFilesOlderThan(const QString &folder, const QString &pattern, int hours,
+                                     const QDateTime &now);
+    static bool IsFetchedArchive(const QString &name);
+    // "CVRADARNL" for 2 ... "CVNLDATA00" for 7 and 683.
+    static QString OwnerWord(int ownerType);
+    // TaskDir as the settings file holds it, as a folder inside the client's; "Task/" when it
+    // is missing, absolute or leaves the client's folder.
+    static QString CleanTaskDir(const QString &value);
+    // The program of that name in folder, found without regard to case, when it is an
+    // executable regular file.
+    static QString ProgramIn(const QString &folder);
+    // A task file of TRV's own: a description line naming the maker, read in 79-character
+    // pieces.
+    static bool IsOwnTaskFile(const QString &path);
+
+    QString ClientFolder() const { return m_clientFolder; }
+    QString ClientProgram() const { return m_program; }
+    QString TaskDir() const { return m_taskDir; }
+    QString TaskFolder() const;
+    QString TaskFileName() const { return m_taskFileName; }
+    int ClientProcessId() const;
+    QTimer &PollTimer() { return m_pollTimer; }
+
+private:
+    void FindClient();
+    void WriteInBoxRow();
+    QDateTime Now() const;
+    void Release(std::unique_ptr<ChildProcess> process);
+    bool Dispatch(QStringList &indexFiles);
+
+    Setup m_setup;
+    QTimer m_pollTimer;
+    QString m_clientFolder;
+    QString m_program;
+    QString m_taskDir = QStringLiteral("Task/");
+    QString m_taskFileName;
+    int m_taskOwnerType = -1;
+    QStringList m_archiveList;
+    std::unique_ptr<ChildProcess> m_client;
+    std::vector<std::unique_ptr<ChildProcess>> m_settingsRuns;
+    // Cleared when the channel goes, which may happen while the import lets events run.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

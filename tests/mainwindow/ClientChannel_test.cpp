@@ -1,0 +1,494 @@
+#include "core/DataKind.h"
+#include "core/DateTimeHelpers.h"
+#include "core/Errorhandling.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "mainwindow/TKDXclient.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/ini/IniFile.h"
+#include "platform/registry/Registry.h"
+#include "tests/core/DatabaseTestSupport.h"
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/fixtures/TaskFileWriter.h"
+#include "tests/fixtures/ZipWriter.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+
+namespace {
+
+const QDateTime kMinute(QDate(2010, 3, 3), QTime(14, 5, 20));
+
+bool writeScript(const QString &path, const QByteArray &body)
+{
+    if (!testsupport::writeFile(path, "#!/bin/sh\n" + body))
+        return false;
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void setAge(const QString &path, const QDateTime &now, double hours)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        file.setFileTime(now.addSecs(qint64(-hours * 3600)), QFileDevice::FileModificationTime));
+}
+
+// Waits, bounded, for the condition while the event queue flows.
+template <typename Condition> bool eventually(Condition condition)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (condition())
+            return true;
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return condition();
+}
+
+bool isZombieOrGone(pid_t pid)
+{
+    const QByteArray stat = testsupport::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.isEmpty())
+        return true;
+    const qsizetype close = stat.lastIndexOf(')');
+    return close > 0 && stat.mid(close + 2, 1) == "Z";
+}
+
+// A client folder with a stand-in program that writes down how it was started.
+class Channel : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const QString &folder : {client(), client() + "/Task", work(), inBox(), expected()})
+            ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(writeScript(client() + "/kdxclient",
+                                "echo \"[$*]\" >> \"$(dirname \"$0\")/started.txt\"\n"));
+        previousSink = SetErrorSink([this](const QString &caption, const QString &message) {
+            errors << caption + "|" + message;
+        });
+    }
+    void TearDown() override { SetErrorSink(previousSink); }
+
+    QString client() const { return dir.filePath("Client"); }
+    QString work() const { return dir.filePath("TmpData"); }
+    QString inBox() const { return dir.filePath("InBox"); }
+    QString expected() const { return dir.filePath("expected"); }
+    QString registry() const { return dir.filePath("registry.ini"); }
+
+    std::unique_ptr<TKDXclient> make(const QString &programFolder)
+    {
+        TKDXclient::Setup setup;
+        setup.module = module;
+        setup.tmpDataFolder = work() + "/";
+        setup.inBoxFolder = inBoxPath + "/";
+        setup.programFolder = programFolder;
+        setup.registryPath = registry();
+        setup.status = [this](const QString &text) { statuses << text; };
+        setup.message = [this](const QString &text) { messages << text; };
+        setup.clock = [this] { return now; };
+        setup.reaper = &reaper;
+        return std::make_unique<TKDXclient>(std::move(setup));
+    }
+    std::unique_ptr<TKDXclient> make() { return make(client()); }
+
+    QStringList taskFiles() const
+    {
+        return QDir(client() + "/Task").entryList(QDir::Files, QDir::Name);
+    }
+    QByteArray task(const QString &name) const
+    {
+        return testsupport::readFile(client() + "/Task/" + name);
+    }
+
+    QTemporaryDir dir;
+    QString inBoxPath = dir.filePath("InBox");
+    QDateTime now = kMinute;
+    TNimbarDbModule *module = nullptr;
+    TClientReaper reaper;
+    QStringList statuses;
+    QStringList messages;
+    QStringList errors;
+    ErrorSink previousSink;
+};
+
+TEST_F(Channel, TaskFilesAreWrittenByteForByteAsTheClientReadsThem)
+{
+    auto channel = make();
+    TaskFileWriter writer(expected());
+    channel->ClearOldTaskFiles();
+    const QList<std::pair<int, QString>> wanted = {
+        {2, "R1031405.zip"}, {2, "R1031410.zip"}, {5, "EI03????.zip"}, {683, "Ol0314zz.zip"},
+        {7, "Tk0314aa.zip"}, {8, "Tk0314ab.zip"}, {6, "PP*.zip"},      {8, "Wk0314ab.zip"}};
+    for (const auto &[owner, name] : wanted) {
+        EXPECT_TRUE(channel->AddTaskLine(owner, name)) << name.toStdString();
+        EXPECT_FALSE(writer.AddFile(owner, name, now).isEmpty());
+    }
+    const QStringList names = taskFiles();
+    EXPECT_EQ(names,
+              (QStringList{"201003031405_02.Get", "201003031405_05.Get", "201003031405_06.Get",
+                           "201003031405_07.Get", "201003031405_08.Get"}));
+    for (const QString &name : names)
+        EXPECT_EQ(task(name), testsupport::readFile(expected() + "/" + name)) << name.toStdString();
+
+    EXPECT_EQ(task("201003031405_02.Get"), "owner = CVRADARNL\r\nlocation = /\r\n"
+                                           "description = Corvell\r\n"
+                                           "file = R1031405.zip\r\nfile = R1031410.zip\r\n");
+    EXPECT_EQ(task("201003031405_07.Get"), "owner = CVNLDATA00\r\nlocation = /\r\n"
+                                           "description = Corvell\r\n"
+                                           "file = Ol0314zz.zip\r\nfile = Tk0314aa.zip\r\n");
+    // 8, 6, 8 within one minute: the second 8 joins the first file without a header.
+    EXPECT_EQ(task("201003031405_08.Get"), "owner = CVNLDATA01\r\nlocation = /\r\n"
+                                           "description = Corvell\r\n"
+                                           "file = Tk0314ab.zip\r\nfile = Wk0314ab.zip\r\n");
+    EXPECT_EQ(channel->TaskFileName(), "201003031405_08.Get");
+
+    // A value with a line break would add keys of its own.
+    EXPECT_FALSE(channel->AddTaskLine(8, "a.zip\r\nowner = ELSE"));
+    EXPECT_FALSE(channel->AddTaskLine(8, "a.zip\n"));
+    EXPECT_EQ(task("201003031405_08.Get"),
+              testsupport::readFile(expected() + "/201003031405_08.Get"));
+}
+
+TEST_F(Channel, ClearingRemovesOnlyTrvsOwnTaskFilesAndStartsANewOne)
+{
+    const QByteArray other = "owner = CVSAT\r\ndescription = Someone\r\nfile = corvell.zip\r\n";
+    const QByteArray longLine = "description = " + QByteArray(70, 'x') + " Corvell\r\nfile = a\r\n";
+    const std::map<QString, QByteArray> files = {
+        {"own.Get", "owner = CVSAT\r\nlocation = /\r\ndescription = Corvell\r\nfile = a\r\n"},
+        {"mixed.GET", "OWNER = CVSAT\r\nDeScRiPtIoN = cORVELL\r\n"},
+        {"second-piece.Get", QByteArray(79, 'y') + "description corvell\r\n"},
+        {"other.Get", other},
+        {"maker-only.Get", "owner = CVSAT\r\nfile = CORVELL.zip\r\n"},
+        {"split.Get", longLine},
+        {"notes.txt", "description = Corvell\r\n"},
+    };
+    for (const auto &[name, bytes] : files)
+        ASSERT_TRUE(testsupport::writeFile(client() + "/Task/" + name, bytes));
+    auto channel = make();
+    ASSERT_TRUE(channel->AddTaskLine(5, "EI1.zip"));
+
+    channel->ClearOldTaskFiles();
+
+    // A line over 79 characters is read in pieces: the maker beyond the first piece is not in
+    // the description's piece.
+    EXPECT_EQ(taskFiles(), (QStringList{"maker-only.Get", "notes.txt", "other.Get", "split.Get"}));
+    EXPECT_EQ(task("other.Get"), other);
+    EXPECT_EQ(task("split.Get"), longLine);
+
+    // The same owner type as before the clearing still starts a file with its header.
+    ASSERT_TRUE(channel->AddTaskLine(5, "EI2.zip"));
+    EXPECT_EQ(task("201003031405_05.Get"), "owner = CVSAT\r\nlocation = /\r\n"
+                                           "description = Corvell\r\nfile = EI2.zip\r\n");
+}
+
+TEST_F(Channel, TheInBoxRowIsWrittenAndTaskDirReadSafely)
+{
+    const QByteArray kept = "[Locations]\r\nDefaultPath3=CVSAT, /elsewhere/, replace\r\n"
+                            "TaskDir=Jobs\\Today\\\r\n[User]\r\nName=piet\r\n";
+    ASSERT_TRUE(testsupport::writeFile(client() + "/kdxclient.ini", kept));
+    {
+        auto channel = make();
+        EXPECT_EQ(channel->ClientFolder(), client());
+        EXPECT_EQ(channel->TaskDir(), "Jobs/Today/");
+    }
+    const IniFile ini(client() + "/kdxclient.ini");
+    EXPECT_EQ(ini.readString("Locations", "Defaultpath25"), "Corvell, " + inBox() + "/, replace");
+    EXPECT_EQ(ini.readString("Locations", "DefaultPath3"), "CVSAT, /elsewhere/, replace");
+    EXPECT_EQ(ini.readString("User", "Name"), "piet");
+    EXPECT_EQ(errors, QStringList());
+
+    const QList<std::pair<QString, QString>> cases = {
+        {"Task\\", "Task/"},        {"Sub/Task", "Sub/Task/"}, {"/etc/", "Task/"},
+        {"..\\..\\tmp\\", "Task/"}, {"Task/../../x", "Task/"}, {"", "Task/"},
+        {"C:\\Task\\", "Task/"}};
+    for (const auto &[value, folder] : cases)
+        EXPECT_EQ(TKDXclient::CleanTaskDir(value), folder) << value.toStdString();
+}
+
+TEST_F(Channel, AnInBoxRowThatCannotBeWrittenIsReportedAndTheFileKept)
+{
+    const QByteArray bytes = "[Locations]\r\nTaskDir=Task\\\r\n";
+    const QString ini = client() + "/kdxclient.ini";
+    ASSERT_TRUE(testsupport::writeFile(ini, bytes));
+    ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner));
+    make();
+    EXPECT_EQ(errors, QStringList{"Fout| Kan het bestand niet opslaan: (" + ini + ") "});
+    EXPECT_EQ(testsupport::readFile(ini), bytes);
+
+    // The client splits the row at ", ".
+    ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner));
+    errors.clear();
+    inBoxPath = dir.filePath("In, Box");
+    auto channel = make();
+    EXPECT_EQ(errors,
+              QStringList{"Fout| De InBox-map mag geen ', ' bevatten : (" + inBoxPath + ") "});
+    EXPECT_EQ(testsupport::readFile(ini), bytes);
+    // The channel goes on.
+    EXPECT_TRUE(channel->AddTaskLine(2, "R1.zip"));
+}
+
+TEST_F(Channel, TheClientIsTheProgramBesideTrvAndAppPathsOnlyWhenSound)
+{
+    const QString marker = dir.filePath("marker");
+    const QString planted = dir.filePath("planted");
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ASSERT_TRUE(writeScript(planted + "/KDXClient", "touch '" + marker.toUtf8() + "'\n"));
+    const QString key = TKDXclient::kAppPathsKey;
+    Registry(registry()).writeString(Registry::Root::LocalMachine, key, "path", planted);
+
+    // Beside TRV it is found, whatever the registry says.
+    EXPECT_EQ(make()->ClientProgram(), client() + "/kdxclient");
+
+    const QString empty = dir.filePath("empty");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("plain/kdxclient"), "not a program"));
+    const QList<std::pair<QString, QString>> cases = {
+        {planted, planted + "/KDXClient"}, // absolute, executable, found in any case
+        {"planted", ""},                   // relative
+        {dir.filePath("plain"), ""},       // not executable
+        {dir.filePath("missing"), ""},     // no folder
+        {"", ""},
+    };
+    for (const auto &[value, program] : cases) {
+        Registry(registry()).writeString(Registry::Root::LocalMachine, key, "path", value);
+        auto channel = make(empty);
+        EXPECT_EQ(channel->ClientProgram(), program) << value.toStdString();
+        EXPECT_EQ(channel->ClientFolder().isEmpty(), program.isEmpty()) << value.toStdString();
+    }
+    // No client: no settings file anywhere, the start fails with the message.
+    auto none = make(empty);
+    EXPECT_FALSE(QFile::exists(empty + "/kdxclient.ini"));
+    EXPECT_FALSE(QFile::exists("/kdxclient.ini"));
+    EXPECT_FALSE(none->AddTaskLine(2, "R1.zip"));
+    EXPECT_FALSE(none->StartFetchRun());
+    EXPECT_FALSE(none->StartSettingsRun());
+    EXPECT_EQ(messages, QStringList(2, TKDXclient::kNotFoundText));
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(Channel, AFetchRunStartsOnceIsPolledAndAFailedStartImportsAtTheNextTick)
+{
+    auto channel = make();
+    ASSERT_TRUE(channel->StartFetchRun());
+    EXPECT_NE(channel->ClientProcessId(), -1);
+    EXPECT_TRUE(channel->PollTimer().isActive());
+    EXPECT_EQ(channel->PollTimer().interval(), 10000);
+    // A run awaited: nothing more is started.
+    EXPECT_TRUE(channel->StartFetchRun());
+    EXPECT_EQ(statuses, QStringList{"Bezig met ophalen bestanden"});
+    const pid_t pid = channel->ClientProcessId();
+    ASSERT_TRUE(eventually([&] { return !channel->IsClientRunning(); }));
+    EXPECT_EQ(channel->ClientProcessId(), -1);
+    EXPECT_FALSE(channel->PollTimer().isActive());
+    EXPECT_TRUE(isZombieOrGone(pid) && !QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+
+    ASSERT_TRUE(channel->StartSettingsRun());
+    EXPECT_FALSE(channel->PollTimer().isActive());
+    ASSERT_TRUE(eventually(
+        [&] { return testsupport::readFile(client() + "/started.txt").count('\n') == 2; }));
+    EXPECT_EQ(testsupport::readFile(client() + "/started.txt"), "[COMM]\n[]\n");
+
+    // A failed start: the message, and the tick imports what the InBox holds.
+    QFile::remove(client() + "/kdxclient");
+    auto broken = make();
+    statuses.clear();
+    EXPECT_FALSE(broken->StartFetchRun());
+    EXPECT_EQ(messages, QStringList{TKDXclient::kNotFoundText});
+    EXPECT_TRUE(broken->PollTimer().isActive());
+    // The tick, without its ten seconds.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&broken->PollTimer(), "timeout"));
+    EXPECT_EQ(statuses, (QStringList{"Bezig met ophalen bestanden", "Geen bestanden opgehaald"}));
+    EXPECT_FALSE(broken->PollTimer().isActive());
+}
+
+TEST_F(Channel, ADroppedChannelLeavesItsClientRunningAndTheReaperCollectsIt)
+{
+    const QString go = dir.filePath("go");
+    ASSERT_TRUE(writeScript(client() + "/kdxclient",
+                            "while [ ! -e '" + go.toUtf8() + "' ]; do sleep 0.05; done\n"));
+    auto channel = make();
+    ASSERT_TRUE(channel->StartFetchRun());
+    ASSERT_TRUE(channel->StartSettingsRun());
+    const pid_t pid = channel->ClientProcessId();
+    channel.reset();
+    EXPECT_EQ(reaper.Running(), 2);
+    EXPECT_FALSE(isZombieOrGone(pid));
+    ASSERT_TRUE(testsupport::writeFile(go, ""));
+    ASSERT_TRUE(eventually([&] { return reaper.Running() == 0; }));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+}
+
+TEST(ClientImport, FetchedArchivesAreKnownByName)
+{
+    const QList<std::pair<QString, bool>> cases = {
+        {"WK123456.ZIP", true},   {"wk123456.zip", true},  {"/in/box/Ep123456.Zip", true},
+        {"WK12345.ZIP", false},   {"XX123456.ZIP", false}, {"WK123456.ZAP", false},
+        {"WK1234567.ZIP", false}, {"R1999999.zip", true},  {"", false}};
+    for (const auto &[name, fetched] : cases)
+        EXPECT_EQ(TKDXclient::IsFetchedArchive(name), fetched) << name.toStdString();
+}
+
+TEST_F(Channel, OldFilesGoByTheirModificationTime)
+{
+    const QDateTime clock = QDateTime::currentDateTime();
+    const std::map<QString, double> ages = {
+        {"a.zip", 25}, {"b.ZIP", 24.1}, {"c.zip", 23}, {"d.txt", 30}};
+    for (const auto &[name, hours] : ages) {
+        ASSERT_TRUE(testsupport::writeFile(work() + "/" + name, "x"));
+        ASSERT_NO_FATAL_FAILURE(setAge(work() + "/" + name, clock, hours));
+    }
+    TKDXclient::DeleteFilesOlderThan(work(), "*.zip", 24, clock);
+    EXPECT_EQ(QDir(work()).entryList(QDir::Files, QDir::Name), (QStringList{"c.zip", "d.txt"}));
+    TKDXclient::DeleteFilesOlderThan(work(), "*.zip", 0, clock);
+    EXPECT_EQ(QDir(work()).entryList(QDir::Files, QDir::Name), QStringList{"d.txt"});
+}
+
+// The base names of the "Verwerken: " lines.
+QStringList handled(const QStringList &statuses)
+{
+    QStringList bases;
+    for (const QString &line : statuses) {
+        if (line.startsWith("Verwerken: "))
+            bases << line.mid(11);
+    }
+    return bases;
+}
+
+TEST_F(Channel, IndexFilesRunInTheClientsOrderAndEmptyOnesAreIgnored)
+{
+    const QByteArray junk(80, '\0');
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WK010000.ZIP", {{"Wk0110aa.inf", junk, {}},
+                                                             {"Wk3020aa.inf", junk, {}},
+                                                             {"Ep0512aa.inf", junk, {}},
+                                                             {"Tk0101aa.inf", {}, {}}}));
+    ASSERT_TRUE(ZipWriter::write(
+        inBox() + "/wk020000.zip",
+        {{"Wk0212aa.inf", junk, {}}, {"Wk3122aa.inf", junk, {}}, {"Xx0101aa.inf", junk, {}}}));
+    ASSERT_TRUE(testsupport::writeFile(inBox() + "/XX123456.ZIP", "not fetched"));
+    auto channel = make();
+
+    EXPECT_TRUE(channel->ProcessFetched());
+
+    EXPECT_EQ(handled(statuses), (QStringList{"Ep0512aa", "Wk3020aa", "Wk3122aa", "Wk0110aa",
+                                              "Wk0212aa", "Xx0101aa"}));
+    EXPECT_TRUE(statuses.contains("Geen aktie voor deze files: Xx0101aa"));
+    EXPECT_EQ(statuses.mid(0, 2),
+              (QStringList{"Uitpakken: WK010000.ZIP", "Uitpakken: wk020000.zip"}));
+    EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
+    EXPECT_FALSE(QFile::exists(work() + "/XX123456.ZIP"));
+
+    // Nothing new: nothing is taken, nothing deleted.
+    statuses.clear();
+    ASSERT_NO_FATAL_FAILURE(setAge(inBox() + "/XX123456.ZIP", QDateTime::currentDateTime(), 48));
+    EXPECT_FALSE(channel->ProcessFetched());
+    EXPECT_EQ(statuses, QStringList{"Geen bestanden opgehaald"});
+    EXPECT_TRUE(QFile::exists(inBox() + "/XX123456.ZIP"));
+}
+
+TEST_F(Channel, AChannelDroppedWhileItsImportLetsEventsRunEndsTheImport)
+{
+    const QByteArray junk(80, '\0');
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WK000001.ZIP", {{"Wk0110aa.inf", junk, {}}}));
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WK000002.ZIP", {{"Wk0212aa.inf", junk, {}}}));
+    auto channel = make();
+    // As a user switching to the FTP channel while the first archive is unpacked.
+    QTimer::singleShot(0, [&] { channel.reset(); });
+
+    TKDXclient *importing = channel.get();
+    importing->ProcessFetched();
+
+    EXPECT_EQ(channel, nullptr);
+    EXPECT_EQ(statuses, QStringList{"Uitpakken: WK000001.ZIP"});
+}
+
+TEST_F(Channel, ArchivesStayADayAndTheFirstImportAfterThatRemovesThem)
+{
+    const QDateTime clock = QDateTime::currentDateTime();
+    now = clock;
+    const QByteArray junk(80, '\0');
+    for (const QString &name : {"WK000001.ZIP", "WK000002.ZIP"})
+        ASSERT_TRUE(ZipWriter::write(inBox() + "/" + name, {{"Zz0101aa.inf", junk, {}}}));
+    ASSERT_NO_FATAL_FAILURE(setAge(inBox() + "/WK000001.ZIP", clock, 25));
+    ASSERT_NO_FATAL_FAILURE(setAge(inBox() + "/WK000002.ZIP", clock, 23));
+    ASSERT_TRUE(testsupport::writeFile(work() + "/WL000003.ZIP", "old"));
+    ASSERT_NO_FATAL_FAILURE(setAge(work() + "/WL000003.ZIP", clock, 30));
+    auto channel = make();
+
+    EXPECT_TRUE(channel->ProcessFetched());
+
+    EXPECT_EQ(QDir(inBox()).entryList(QDir::Files), QStringList{"WK000002.ZIP"});
+    EXPECT_EQ(QDir(work()).entryList({"*.ZIP"}, QDir::Files), QStringList{"WK000002.ZIP"});
+    // The copy kept its time: the next run takes nothing.
+    EXPECT_EQ(QFileInfo(work() + "/WK000002.ZIP").lastModified(),
+              QFileInfo(inBox() + "/WK000002.ZIP").lastModified());
+    statuses.clear();
+    EXPECT_FALSE(channel->ProcessFetched());
+    EXPECT_EQ(statuses, QStringList{"Geen bestanden opgehaald"});
+}
+
+// 10 March 2024 12:00, the importers' clock.
+const double kNow = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
+
+TEST_F(Channel, TheProvidersArchivesInTheInBoxFillTheirTables)
+{
+    TSysInfo sysInfo{[] { return kNow; }};
+    BoxRecorder boxes;
+    const QString data = dir.filePath("data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    TNimbarDbModule current(data, dir.path(), "NimbdAkt");
+    ASSERT_TRUE(current.CreateDatabase(data).ok());
+    current.OpenDatabase(data, "NimbdAkt");
+    current.SetSysInfo(&sysInfo);
+    module = &current;
+
+    ProviderDataSet::Shape shape;
+    shape.issueTime = kNow;
+    shape.regions = {1, 2};
+    shape.ensembleMembers = 4;
+    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
+    QString error;
+    const QStringList names = ProviderDataSet::writeArchives(archives, inBox(), &error);
+    ASSERT_EQ(error, "");
+    // The provider's case.
+    for (const QString &name : names)
+        ASSERT_TRUE(QFile::rename(inBox() + "/" + name, inBox() + "/" + name.toUpper()));
+    auto channel = make();
+
+    EXPECT_TRUE(channel->ProcessFetched());
+
+    EXPECT_EQ(statuses.filter("Fout").join('\n'), "");
+    EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
+    std::map<QString, int> rows;
+    int items = 0;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        for (const ProviderDataSet::Item &item : archive.items) {
+            ++items;
+            rows[item.dataKind == DataKind::None ? QStringLiteral("Eps")
+                                                 : current.TableOfKind(item.dataKind)->sqlName()] +=
+                item.rows;
+        }
+    }
+    EXPECT_EQ(handled(statuses).size(), items);
+    Inspect db(data);
+    for (const auto &[table, count] : rows)
+        EXPECT_EQ(db.count(table), count) << table.toStdString();
+    module = nullptr;
+}
+
+} // namespace

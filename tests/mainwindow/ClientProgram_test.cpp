@@ -1,0 +1,280 @@
+// TRV on the client program's channel with the real client, which fetches from pyftpdlib on
+// 127.0.0.1 into TRV's InBox.
+#include "core/DataKind.h"
+#include "core/FetchSettings.h"
+#include "core/TNbFolders.h"
+#include "core/TNimbarDbModule.h"
+#include "core/TSysInfo.h"
+#include "core/UserSettings.h"
+#include "mainwindow/TKDXclient.h"
+#include "mainwindow/TStatusPanels.h"
+#include "mainwindow/TfrmMain.h"
+#include "platform/registry/Registry.h"
+#include "setup/TrvSetup.h"
+#include "tests/client/session/FeedbackHarness.h"
+// Both harnesses print texts the same way; the client's prints here.
+#define PrintTo DatabasePrintTo
+#include "tests/core/DatabaseTestSupport.h"
+#undef PrintTo
+#include "tests/fixtures/ProviderDataSet.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+// The client runs this process started: all, or only those that ended and were never collected.
+int clientChildren(bool defunctOnly)
+{
+    int count = 0;
+    const QByteArray self = QByteArray::number(getpid());
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        const QByteArray stat = testsupport::readFile("/proc/" + entry + "/stat");
+        const qsizetype open = stat.indexOf('(');
+        const qsizetype close = stat.lastIndexOf(')');
+        if (open < 0 || close < open || stat.mid(open + 1, close - open - 1) != "kdxclient")
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1 && (!defunctOnly || fields[0] == "Z") && fields[1] == self)
+            ++count;
+    }
+    return count;
+}
+int defunctChildren()
+{
+    return clientChildren(true);
+}
+
+// TRV installed in the client's program folder, as an installation has them side by side.
+class ClientRoad : public testing::Test, public feedbacktest::SessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::copy(KDXCLIENT_PROGRAM, path("kdxclient")));
+        QDir().mkpath(runtime.path());
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+        ASSERT_TRUE(QDir().mkpath(path("Task")));
+        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
+        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+        folders = std::make_unique<TNbFolders>(registry, userData());
+        // A planted entry that would leave a marker.
+        QDir().mkpath(dir.filePath("planted"));
+        ASSERT_TRUE(testsupport::writeFile(dir.filePath("planted/kdxclient"),
+                                           "#!/bin/sh\ntouch '" + marker().toUtf8() + "'\n"));
+        QFile::setPermissions(dir.filePath("planted/kdxclient"),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        registry.writeString(Registry::Root::LocalMachine, TKDXclient::kAppPathsKey, "path",
+                             dir.filePath("planted"));
+    }
+    void TearDown() override { main.reset(); }
+
+    QString program() const { return path(""); }
+    QString userData() const { return dir.filePath("xdg-data"); }
+    QString marker() const { return dir.filePath("marker"); }
+
+    void startTrv()
+    {
+        writeSettingsFile();
+        main = std::make_unique<TfrmMain>();
+        main->RegistryPath = registry.path();
+        main->FormCreate(*folders, program());
+        FetchSettings &f = *main->FetchSettingsRec;
+        f = FetchSettings::Defaults(TSysInfo::SystemNow());
+        for (bool *flag :
+             {&f.OphVerwLuchtdrukkaarten, &f.OphVerwNeerslagkaarten06, &f.OphVerwNeerslagkaarten24,
+              &f.OphVerwTempMinkaarten, &f.OphVerwTempMaxkaarten, &f.OphWgwLandelijk,
+              &f.OphWgwRegionaal, &f.OphNeerslagbeelden, &f.OphSatellietbeelden, &f.OphTijdvak})
+            *flag = false;
+        f.OphVerwachtingen = f.OphVerwRegionaal = true;
+        f.OphWaargenomenweer = f.OphWgwUurlijks = true;
+        f.OphEps = true;
+        UserSettings &user = *main->UserSettingsRec;
+        user.CommMethod = 0;
+        user.RegionCount = 1;
+        user.Regions[0] = 1;
+        main->SetupFetchChannel();
+    }
+
+    // The provider's archives of region 1 in its owner folder, stamped an hour ago.
+    QList<ProviderDataSet::Archive> serveRegion()
+    {
+        ProviderDataSet::Shape shape;
+        shape.issueTime = std::floor(TSysInfo::SystemNow()) + 6.0 / 24;
+        shape.regions = {1};
+        shape.ensembleMembers = 4;
+        shape.kinds = ProviderDataSet::ShortTexts | ProviderDataSet::LongTexts |
+                      ProviderDataSet::ShortForecasts | ProviderDataSet::MidForecasts |
+                      ProviderDataSet::LongForecasts | ProviderDataSet::HourlyObservations |
+                      ProviderDataSet::Ensembles;
+        const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
+        const QString folder = remote("CVNLDATA01");
+        QDir().mkpath(folder);
+        QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        when.setTime(QTime(when.time().hour(), when.time().minute()));
+        for (const ProviderDataSet::Archive &archive : archives) {
+            QString error;
+            ProviderDataSet::writeArchives({archive}, folder, &error);
+            EXPECT_EQ(error, "");
+            QFile file(folder + "/" + archive.name);
+            EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+            EXPECT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+        return archives;
+    }
+
+    QString status() const { return main->StatusBar1()->Text(1); }
+    // Fetch now, then the status that the run ends with.
+    QString fetchNow()
+    {
+        main->findChild<QAction *>("mnuMainEenmaligophalen")->trigger();
+        testsupport::waitFor(
+            [this] {
+                return status() == "Klaar met ophalen en verwerken" ||
+                       status() == "Geen bestanden opgehaald";
+            },
+            180000);
+        return status();
+    }
+
+    QTemporaryDir runtime;
+    QTemporaryDir dir;
+    Registry registry{dir.filePath("registry.ini")};
+    testsupport::ScopedEnv registryEnv{"TARVOLA_REGISTRY", dir.filePath("registry.ini")};
+    testsupport::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path()};
+    std::unique_ptr<TNbFolders> folders;
+    std::unique_ptr<TfrmMain> main;
+    BoxRecorder boxes;
+};
+
+} // namespace
+
+TEST_F(ClientRoad, TheClientFetchesAndTrvImportsEveryRowAtTheNextPoll)
+{
+    const QList<ProviderDataSet::Archive> archives = serveRegion();
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startTrv());
+    ASSERT_NE(main->KDXclient, nullptr);
+
+    // The import lets events run after every step: a zero timer sees each step's text.
+    QStringList shown;
+    QTimer sampler;
+    sampler.setInterval(0);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (shown.isEmpty() || shown.last() != status())
+            shown << status();
+    });
+    main->findChild<QAction *>("mnuMainEenmaligophalen")->trigger();
+    EXPECT_EQ(status(), "Bezig met ophalen bestanden");
+    EXPECT_EQ(QDir(path("Task")).entryList({"*.Get"}, QDir::Files).size(), 1);
+    sampler.start();
+    ASSERT_TRUE(testsupport::waitFor(
+        [this] { return status() == "Klaar met ophalen en verwerken"; }, 180000))
+        << status().toStdString() << "\n"
+        << logLines().join('\n').toStdString();
+    sampler.stop();
+    shown << status();
+    shown.removeAll(QString());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), "Bezig met ophalen bestanden");
+    EXPECT_EQ(shown.last(), "Klaar met ophalen en verwerken");
+    const QStringList unpacked = shown.filter(QRegularExpression("^Uitpakken: "));
+    const QStringList imported = shown.filter(QRegularExpression("^Verwerken .*\\)$"));
+    EXPECT_EQ(unpacked.size(), archives.size()) << shown.join('\n').toStdString();
+    ASSERT_FALSE(imported.isEmpty()) << shown.join('\n').toStdString();
+    EXPECT_LT(shown.lastIndexOf(unpacked.last()), shown.indexOf(imported.first()));
+    EXPECT_EQ(shown.filter("Fout").join('\n'), "");
+
+    std::map<QString, int> expected;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        for (const ProviderDataSet::Item &item : archive.items) {
+            const QString table = item.dataKind == DataKind::None
+                                      ? QStringLiteral("Eps")
+                                      : main->NimbdAktModule->TableOfKind(item.dataKind)->sqlName();
+            expected[table] += item.rows;
+        }
+    }
+    Inspect db(main->AktDataFolder);
+    for (const auto &[table, rows] : expected)
+        EXPECT_EQ(db.count(table), rows) << table.toStdString();
+    EXPECT_EQ(QDir(main->InBoxFolder).entryList({"*.zip"}, QDir::Files).size(), archives.size());
+
+    // Nothing new the second time.
+    EXPECT_EQ(fetchNow(), "Geen bestanden opgehaald");
+    EXPECT_FALSE(QFile::exists(marker()));
+    EXPECT_EQ(boxes.boxes(), QStringList());
+    EXPECT_EQ(defunctChildren(), 0);
+}
+
+TEST_F(ClientRoad, AChannelDroppedMidRunLeavesNoDefunctClient)
+{
+    ASSERT_TRUE(startServer({"--throttle", "20000"})) << server.error().toStdString();
+    serveRegion();
+    ASSERT_NO_FATAL_FAILURE(startTrv());
+    main->findChild<QAction *>("mnuMainEenmaligophalen")->trigger();
+    ASSERT_EQ(status(), "Bezig met ophalen bestanden");
+    // To the FTP channel while the client runs.
+    main->UserSettingsRec->CommMethod = 1;
+    main->SetupFetchChannel();
+    EXPECT_EQ(main->KDXclient, nullptr);
+    EXPECT_EQ(clientChildren(false), 1);
+    // The client ends by itself and is collected.
+    EXPECT_TRUE(testsupport::waitFor([] { return clientChildren(false) == 0; }, 180000));
+    EXPECT_TRUE(QDir(path("Task")).entryList({"*.Get"}, QDir::Files).isEmpty());
+    EXPECT_FALSE(QFile::exists(marker()));
+}
+
+TEST_F(ClientRoad, AReadOnlySettingsFileIsReportedAndKept)
+{
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    writeSettingsFile();
+    const QString ini = path("kdxclient.ini");
+    const QByteArray bytes = testsupport::readFile(ini);
+    ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner));
+    main = std::make_unique<TfrmMain>();
+    main->RegistryPath = registry.path();
+    main->FormCreate(*folders, program());
+    // A new installation starts on the client's channel.
+    ASSERT_NE(main->KDXclient, nullptr);
+    EXPECT_EQ(boxes.boxes(), QStringList{"Fout| Kan het bestand niet opslaan: (" + ini + ") "});
+    EXPECT_EQ(testsupport::readFile(ini), bytes);
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(ClientRoad, CommunicatieStartsTheClientWithoutArgumentsOnlyOnItsChannel)
+{
+    // A stand-in that writes down how it was started and ends.
+    const QString started = dir.filePath("started.txt");
+    QFile::remove(path("kdxclient"));
+    ASSERT_TRUE(testsupport::writeFile(path("kdxclient"),
+                                       "#!/bin/sh\necho \"[$*]\" >> '" + started.toUtf8() + "'\n"));
+    QFile::setPermissions(path("kdxclient"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ASSERT_NO_FATAL_FAILURE(startTrv());
+    QAction *communicatie = main->findChild<QAction *>("mnuMainInstCommunicatie");
+    ASSERT_NE(communicatie, nullptr);
+
+    communicatie->trigger();
+
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFile::exists(started); }));
+    EXPECT_TRUE(testsupport::waitFor([] { return clientChildren(false) == 0; }));
+    EXPECT_EQ(testsupport::readFile(started), "[]\n");
+    EXPECT_EQ(boxes.boxes(), QStringList());
+    // Nothing is imported after the settings window.
+    EXPECT_EQ(status(), "");
+    EXPECT_FALSE(QFile::exists(marker()));
+}
