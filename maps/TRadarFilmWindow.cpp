@@ -21,76 +21,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr QRgb kEmptyColour = 0xFFC0C0C0;
-
-} // namespace
-
-// ---- paint box
-
-MapPaintBox::MapPaintBox(QScrollArea &area) : QWidget(nullptr), m_area(area)
-{
-    // Every pixel comes from the composed image: nothing is erased first.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void MapPaintBox::SetSize(const QSize &size)
-{
-    resize(size);
-}
-
-void MapPaintBox::SetFillParent(bool on)
-{
-    m_area.setWidgetResizable(on);
-    if (on)
-        resize(m_area.viewport()->size());
-}
-
-bool MapPaintBox::FillsParent() const
-{
-    return m_area.widgetResizable();
-}
-
-QSize MapPaintBox::ParentClientSize() const
-{
-    return m_area.viewport()->size();
-}
-
-QPoint MapPaintBox::VisibleTopLeft() const
-{
-    return -pos();
-}
-
-void MapPaintBox::CopyImage(const QImage &image, const QRect &source, const QRect &target)
-{
-    m_image = source == image.rect() ? image : image.copy(source);
-    m_target = target;
-    update(target);
-}
-
-void MapPaintBox::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    const QRect exposed = event->rect();
-    if (m_image.isNull()) {
-        painter.fillRect(exposed, QColor::fromRgb(kEmptyColour));
-        emit exposedUncomposed();
-        return;
-    }
-    painter.drawImage(m_target, m_image);
-    if (!m_target.contains(exposed)) {
-        for (const QRect &r : QRegion(exposed).subtracted(m_target))
-            painter.fillRect(r, QColor::fromRgb(kEmptyColour));
-        emit exposedUncomposed();
-    }
-}
-
-void MapPaintBox::mousePressEvent(QMouseEvent *event)
-{
-    emit pressed(event->position().toPoint(), event->button());
-}
-
 // ---- print layout
 
 MapPrintLayout MapPrintLayoutOf(int pageWidth, int pageHeight, int clientWidth, int clientHeight)
@@ -129,7 +59,7 @@ TRadarFilmWindow::TRadarFilmWindow(TMainFrame &frame, const QString &prefix, boo
     ScrollBox = new QScrollArea(this);
     ScrollBox->setObjectName(prefix + QStringLiteral("ScrollBox"));
     ScrollBox->setFrameShape(QFrame::NoFrame);
-    PaintBox = new MapPaintBox(*ScrollBox);
+    PaintBox = new MapPaintBox(*ScrollBox, true);
     PaintBox->setObjectName(prefix + QStringLiteral("PaintBox"));
     PaintBox->resize(550, 550);
     ScrollBox->setWidget(PaintBox);

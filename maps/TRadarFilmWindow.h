@@ -2,6 +2,7 @@
 
 #include "core/TPaintBoxView.h"
 #include "core/widgets/TChildWindow.h"
+#include "core/widgets/TScrollPaintBox.h"
 #include "maps/RadarFilm.h"
 
 #include <QImage>
@@ -19,38 +20,7 @@ class TMemBitMap;
 
 // The paint box of a map window: an opaque widget in the window's scroll area. The controller
 // composes the visible part and copies it here; the paint only shows that copy.
-class MapPaintBox : public QWidget, public TPaintBoxView
-{
-    Q_OBJECT
-
-public:
-    explicit MapPaintBox(QScrollArea &area);
-
-    QSize Size() const override { return size(); }
-    void SetSize(const QSize &size) override;
-    void SetFillParent(bool on) override;
-    bool FillsParent() const override;
-    QSize ParentClientSize() const override;
-    QPoint VisibleTopLeft() const override;
-    void CopyImage(const QImage &image, const QRect &source, const QRect &target) override;
-
-    const QImage &Composed() const { return m_image; }
-    const QRect &ComposedRect() const { return m_target; }
-
-signals:
-    // The visible part shows something not composed yet (first paint, scrolled or grown).
-    void exposedUncomposed();
-    void pressed(QPoint point, Qt::MouseButton button);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    QScrollArea &m_area;
-    QImage m_image;
-    QRect m_target;
-};
+using MapPaintBox = TScrollPaintBox;
 
 // Where a printed map goes on the page, in printer pixels: the map at a whole scale (or a
 // fraction of one when the client area is larger than the page), the NL colour scale below

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr QRgb kEmptyColour = 0xFFC0C0C0;
 constexpr int kStartWidth = 720;
 constexpr int kStartHeight = 576;
 
@@ -32,70 +31,6 @@ const char *const kLoading = "Bezig met het laden van de beelden...";
 const char *const kNoPictures = "Geen aktuele beelden aanwezig...";
 
 } // namespace
-
-// ---- paint box
-
-JpgPaintBox::JpgPaintBox(QScrollArea &area) : QWidget(nullptr), m_area(area)
-{
-    // Every pixel comes from the composed image: nothing is erased first.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void JpgPaintBox::SetSize(const QSize &size)
-{
-    resize(size);
-}
-
-void JpgPaintBox::SetFillParent(bool on)
-{
-    m_area.setWidgetResizable(on);
-    if (on)
-        resize(m_area.viewport()->size());
-}
-
-bool JpgPaintBox::FillsParent() const
-{
-    return m_area.widgetResizable();
-}
-
-QSize JpgPaintBox::ParentClientSize() const
-{
-    return m_area.viewport()->size();
-}
-
-QPoint JpgPaintBox::VisibleTopLeft() const
-{
-    return -pos();
-}
-
-void JpgPaintBox::CopyImage(const QImage &image, const QRect &source, const QRect &target)
-{
-    m_image = source == image.rect() ? image : image.copy(source);
-    m_target = target;
-    update(target);
-}
-
-void JpgPaintBox::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    const QRect exposed = event->rect();
-    if (m_image.isNull()) {
-        painter.fillRect(exposed, QColor::fromRgb(kEmptyColour));
-        return;
-    }
-    painter.drawImage(m_target, m_image);
-    if (!m_target.contains(exposed)) {
-        const QRegion rest = QRegion(exposed).subtracted(m_target);
-        for (const QRect &r : rest)
-            painter.fillRect(r, QColor::fromRgb(kEmptyColour));
-        emit exposedUncomposed();
-    }
-}
-
-void JpgPaintBox::mousePressEvent(QMouseEvent *event)
-{
-    emit pressed(event->position().toPoint(), event->button());
-}
 
 // ---- window
 
@@ -111,7 +46,7 @@ TfrmJpgPresentatie::TfrmJpgPresentatie(TMainFrame &frame, TNimbarDbModule *modul
     JpgPresentatieScrollArea = new QScrollArea(this);
     JpgPresentatieScrollArea->setObjectName(QStringLiteral("JpgPresentatieScrollArea"));
     JpgPresentatieScrollArea->setFrameShape(QFrame::NoFrame);
-    JpgPresentatiePaintBox = new JpgPaintBox(*JpgPresentatieScrollArea);
+    JpgPresentatiePaintBox = new JpgPaintBox(*JpgPresentatieScrollArea, false);
     JpgPresentatiePaintBox->setObjectName(QStringLiteral("JpgPresentatiePaintBox"));
     JpgPresentatiePaintBox->resize(217, 185);
     JpgPresentatieScrollArea->setWidget(JpgPresentatiePaintBox);

@@ -2,6 +2,7 @@
 
 #include "core/TPaintBoxView.h"
 #include "core/widgets/TChildWindow.h"
+#include "core/widgets/TScrollPaintBox.h"
 #include "presentations/JpgFilmArithmetic.h"
 
 #include <QImage>
@@ -22,39 +23,7 @@ class TSysInfo;
 
 // The paint box of the picture-film window: an opaque widget in the window's scroll area. The
 // controller composes the visible part into an image; the paint only copies that image.
-class JpgPaintBox : public QWidget, public TPaintBoxView
-{
-    Q_OBJECT
-
-public:
-    explicit JpgPaintBox(QScrollArea &area);
-
-    QSize Size() const override { return size(); }
-    void SetSize(const QSize &size) override;
-    void SetFillParent(bool on) override;
-    bool FillsParent() const override;
-    QSize ParentClientSize() const override;
-    QPoint VisibleTopLeft() const override;
-    void CopyImage(const QImage &image, const QRect &source, const QRect &target) override;
-
-    // The composed part and where it lies in the paint box.
-    const QImage &Composed() const { return m_image; }
-    const QRect &ComposedRect() const { return m_target; }
-
-signals:
-    // The visible part shows something that was not composed (scrolled or grown).
-    void exposedUncomposed();
-    void pressed(QPoint point, Qt::MouseButton button);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    QScrollArea &m_area;
-    QImage m_image;
-    QRect m_target;
-};
+using JpgPaintBox = TScrollPaintBox;
 
 // The film of satellite pictures (types 10 and 11) or weather charts (12 to 16): one picture
 // controller driven by the film timer, the popup menu and the frame's commands; the picture's
