@@ -14,6 +14,7 @@
 #include "setup/TrvSetup.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/StationDataWriter.h"
+#include "tests/mainwindow/InstalledTrv.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
@@ -36,24 +37,14 @@ namespace {
 
 // An installed TRV whose current data hold forecast texts of three regions and the 3-hourly and
 // daily forecasts of one station, imported from generated provider files.
-class PresentationsFromTheMenu : public testing::Test
+class PresentationsFromTheMenu : public InstalledTrv
 {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(program());
-        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
-        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
-        folders = std::make_unique<TNbFolders>(registry, userData());
-        m_previousSink =
-            SetErrorSink([this](const QString &, const QString &message) { m_boxes << message; });
-        main = std::make_unique<TfrmMain>();
-        main->FormCreate(*folders, program());
-        ASSERT_NE(main->NimbdCurModule, nullptr);
-        main->show();
+        ASSERT_NO_FATAL_FAILURE(startTrv());
 
         const double issue = std::floor(SysInfo->Now() * 24) / 24;
-        QDir().mkpath(inbox());
         TNimbarDbModule &module = *main->NimbdCurModule;
         for (int region : {4, 2, 9}) {
             const auto item = ProviderDataSet::text(DataKind::ShortTexts, region, issue);
@@ -73,34 +64,10 @@ protected:
         PrintTarget::application().printToPdf(m_pdf.path());
         PrintTarget::application().presetOptions(PrintOptions{});
     }
-    void TearDown() override
-    {
-        main.reset();
-        SetErrorSink(m_previousSink);
-    }
 
-    QString program() const { return dir.filePath("program/"); }
-    QString userData() const { return dir.filePath("xdg-data"); }
-    QString inbox() const { return dir.filePath("inbox/"); }
-    QAction *action(const char *name) { return main->findChild<QAction *>(name); }
+    QList<TfrmTekstPresentatie *> textWindows() const { return windowsOf<TfrmTekstPresentatie>(); }
 
-    QList<TfrmTekstPresentatie *> textWindows() const
-    {
-        QList<TfrmTekstPresentatie *> windows;
-        for (TChildWindow *child : main->Children()) {
-            if (auto *text = qobject_cast<TfrmTekstPresentatie *>(child))
-                windows << text;
-        }
-        return windows;
-    }
-
-    QTemporaryDir dir;
     QTemporaryDir m_pdf;
-    Registry registry{dir.filePath("registry.ini")};
-    std::unique_ptr<TNbFolders> folders;
-    std::unique_ptr<TfrmMain> main;
-    QStringList m_boxes;
-    ErrorSink m_previousSink;
 };
 
 TEST_F(PresentationsFromTheMenu, TextWindowOpensFromTheMenuAndPrintsThroughTheFrame)

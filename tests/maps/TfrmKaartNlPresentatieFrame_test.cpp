@@ -12,6 +12,7 @@
 #include "setup/TrvSetup.h"
 #include "tests/fixtures/FetchedImport.h"
 #include "tests/fixtures/ProviderDataSet.h"
+#include "tests/mainwindow/InstalledTrv.h"
 #include "tests/support/Screenshots.h"
 
 #include <QAction>
@@ -28,28 +29,17 @@
 
 namespace {
 
-class MapsFromTheMenu : public testing::Test
+class MapsFromTheMenu : public InstalledTrv
 {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(program());
-        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
-        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
-        folders = std::make_unique<TNbFolders>(registry, userData());
-        m_previousSink =
-            SetErrorSink([this](const QString &, const QString &message) { m_boxes << message; });
-        main = std::make_unique<TfrmMain>();
-        main->FormCreate(*folders, program());
-        ASSERT_NE(main->NimbdCurModule, nullptr);
-        main->resize(1280, 900);
-        main->show();
+        ASSERT_NO_FATAL_FAILURE(startTrv(QSize(1280, 900)));
 
         ProviderDataSet::Shape shape;
         shape.issueTime = std::floor(SysInfo->Now() * 24) / 24;
         shape.kinds = ProviderDataSet::RadarNl | ProviderDataSet::HourlyObservations |
                       ProviderDataSet::NationalObservations | ProviderDataSet::Supplements;
-        QDir().mkpath(inbox());
         for (const ProviderDataSet::Archive &archive : ProviderDataSet::fetch(shape)) {
             for (const ProviderDataSet::Item &item : archive.items) {
                 ASSERT_TRUE(ProviderDataSet::write(item, inbox()));
@@ -58,16 +48,7 @@ protected:
             }
         }
     }
-    void TearDown() override
-    {
-        main.reset();
-        SetErrorSink(m_previousSink);
-    }
 
-    QString program() const { return dir.filePath("program/"); }
-    QString userData() const { return dir.filePath("xdg-data"); }
-    QString inbox() const { return dir.filePath("inbox/"); }
-    QAction *action(const char *name) { return main->findChild<QAction *>(name); }
     TfrmKaartNlPresentatie *map()
     {
         return qobject_cast<TfrmKaartNlPresentatie *>(main->ActiveChild());
@@ -79,13 +60,6 @@ protected:
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
     }
-
-    QTemporaryDir dir;
-    Registry registry{dir.filePath("registry.ini")};
-    std::unique_ptr<TNbFolders> folders;
-    std::unique_ptr<TfrmMain> main;
-    QStringList m_boxes;
-    ErrorSink m_previousSink;
 };
 
 TEST_F(MapsFromTheMenu, RadarFilmRunsWithItsLayerAndTheObservationMapOpens)

@@ -17,6 +17,7 @@
 #include "setup/TrvSetup.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/StationDataWriter.h"
+#include "tests/mainwindow/InstalledTrv.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
@@ -37,28 +38,17 @@ namespace {
 
 // An installed TRV whose current data hold a day of hourly forecasts of two stations, imported
 // from generated provider files, and rules for the hourly table.
-class TableFromTheMenu : public testing::Test
+class TableFromTheMenu : public InstalledTrv
 {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(program());
-        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
-        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
-        folders = std::make_unique<TNbFolders>(registry, userData());
-        m_previousSink =
-            SetErrorSink([this](const QString &, const QString &message) { m_boxes << message; });
-        main = std::make_unique<TfrmMain>();
-        main->FormCreate(*folders, program());
-        ASSERT_NE(main->NimbdCurModule, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startTrv(QSize(1400, 900)));
         // As the program's start makes it, after the frame.
         frmTableSettings = new TfrmTableSettings(&IniT->GetPresentationSets(), ElementsInfo,
                                                  dir.path(), main.get());
-        main->resize(1400, 900);
-        main->show();
 
         const double issue = std::floor(SysInfo->Now() * 24) / 24;
-        QDir().mkpath(inbox());
         const auto item = ProviderDataSet::stationData(
             DataKind::ShortForecasts, QStringLiteral("0112aa"), issue,
             StationDataWriter::series({260, 370}, AddHours(issue, 1), 24, 1));
@@ -78,8 +68,7 @@ protected:
     void TearDown() override
     {
         frmTableSettings = nullptr;
-        main.reset();
-        SetErrorSink(m_previousSink);
+        InstalledTrv::TearDown();
         PrintTarget::application().useEnvironment();
     }
 
@@ -96,28 +85,9 @@ protected:
         return r;
     }
 
-    QString program() const { return dir.filePath("program/"); }
-    QString userData() const { return dir.filePath("xdg-data"); }
-    QString inbox() const { return dir.filePath("inbox/"); }
-    QAction *action(const char *name) { return main->findChild<QAction *>(name); }
+    QList<TfrmTabelPresentatie *> tables() const { return windowsOf<TfrmTabelPresentatie>(); }
 
-    QList<TfrmTabelPresentatie *> tables() const
-    {
-        QList<TfrmTabelPresentatie *> windows;
-        for (TChildWindow *child : main->Children()) {
-            if (auto *table = qobject_cast<TfrmTabelPresentatie *>(child))
-                windows << table;
-        }
-        return windows;
-    }
-
-    QTemporaryDir dir;
     QTemporaryDir m_pdf;
-    Registry registry{dir.filePath("registry.ini")};
-    std::unique_ptr<TNbFolders> folders;
-    std::unique_ptr<TfrmMain> main;
-    QStringList m_boxes;
-    ErrorSink m_previousSink;
 };
 
 TEST_F(TableFromTheMenu, OpensColouredPrintsAndTakesTheFramesSettings)

@@ -11,6 +11,7 @@
 #include "setup/TrvSetup.h"
 #include "tests/fixtures/EnsembleWriter.h"
 #include "tests/fixtures/ProviderDataSet.h"
+#include "tests/mainwindow/InstalledTrv.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
 
@@ -29,23 +30,13 @@ namespace {
 
 // An installed TRV whose current data hold one ensemble run of two bands and three lines, with
 // their names in the shared EpsInfo.
-class EpsFromTheMenu : public testing::Test
+class EpsFromTheMenu : public InstalledTrv
 {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(program());
-        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
-        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
-        folders = std::make_unique<TNbFolders>(registry, userData());
-        m_previousSink =
-            SetErrorSink([this](const QString &, const QString &message) { m_boxes << message; });
-        main = std::make_unique<TfrmMain>();
-        main->FormCreate(*folders, program());
-        ASSERT_NE(main->NimbdCurModule, nullptr);
+        ASSERT_NO_FATAL_FAILURE(startTrv(QSize(1100, 760)));
         ASSERT_NE(main->NbDbModShare, nullptr);
-        main->show();
-        main->resize(1100, 760);
         QApplication::processEvents();
 
         const double issue = std::floor(SysInfo->Now() * 4) / 4;
@@ -63,7 +54,6 @@ protected:
         add(-2, 6.5, 0.05);
         add(-3, 7.5, 0.03);
         add(-4, 6, 0.07);
-        QDir().mkpath(inbox());
         const auto item = ProviderDataSet::ensemble(QStringLiteral("0112aa"), issue, curves);
         ASSERT_TRUE(ProviderDataSet::write(item, inbox()));
         ASSERT_TRUE(main->NimbdCurModule->ImportEps(inbox() + item.indexName, inbox()).ok());
@@ -81,33 +71,13 @@ protected:
     }
     void TearDown() override
     {
-        main.reset();
-        SetErrorSink(m_previousSink);
+        InstalledTrv::TearDown();
         PrintTarget::application().useEnvironment();
     }
 
-    QString program() const { return dir.filePath("program/"); }
-    QString userData() const { return dir.filePath("xdg-data"); }
-    QString inbox() const { return dir.filePath("inbox/"); }
-    QAction *action(const char *name) { return main->findChild<QAction *>(name); }
+    QList<TfrmEpsPresentation *> epsWindows() const { return windowsOf<TfrmEpsPresentation>(); }
 
-    QList<TfrmEpsPresentation *> epsWindows() const
-    {
-        QList<TfrmEpsPresentation *> windows;
-        for (TChildWindow *child : main->Children()) {
-            if (auto *eps = qobject_cast<TfrmEpsPresentation *>(child))
-                windows << eps;
-        }
-        return windows;
-    }
-
-    QTemporaryDir dir;
     QTemporaryDir m_pdf;
-    Registry registry{dir.filePath("registry.ini")};
-    std::unique_ptr<TNbFolders> folders;
-    std::unique_ptr<TfrmMain> main;
-    QStringList m_boxes;
-    ErrorSink m_previousSink;
 };
 
 TEST_F(EpsFromTheMenu, OpensFromTheMenuAndPrintsThroughTheFrame)

@@ -15,6 +15,7 @@
 #include "presentations/TfrmJpgPresentatie.h"
 #include "setup/TrvSetup.h"
 #include "tests/fixtures/ProviderDataSet.h"
+#include "tests/mainwindow/InstalledTrv.h"
 #include "tests/support/Screenshots.h"
 
 #include <QAction>
@@ -33,27 +34,16 @@
 
 namespace {
 
-class FilmsFromTheMenu : public testing::Test
+class FilmsFromTheMenu : public InstalledTrv
 {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(program());
-        const TrvSetup::Report report = TrvSetup(registry, program(), userData()).Run();
-        ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
-        folders = std::make_unique<TNbFolders>(registry, userData());
-        m_previousSink =
-            SetErrorSink([this](const QString &, const QString &message) { m_boxes << message; });
-        main = std::make_unique<TfrmMain>();
-        main->FormCreate(*folders, program());
-        ASSERT_NE(main->NimbdCurModule, nullptr);
-        main->resize(1280, 900);
-        main->show();
+        ASSERT_NO_FATAL_FAILURE(startTrv(QSize(1280, 900)));
 
         // Three hourly satellite pictures up to the last full hour, and three six-hourly
         // rain charts of today's run.
         const double hour = std::floor(SysInfo->Now() * 24) / 24;
-        QDir().mkpath(inbox());
         TNimbarDbModule &module = *main->NimbdCurModule;
         const DateTimeParts today = DecodeDateTime(hour);
         const int run = today.year * 10000 + today.month * 100 + today.day;
@@ -71,16 +61,6 @@ protected:
         }
         m_newest = hour;
     }
-    void TearDown() override
-    {
-        main.reset();
-        SetErrorSink(m_previousSink);
-    }
-
-    QString program() const { return dir.filePath("program/"); }
-    QString userData() const { return dir.filePath("xdg-data"); }
-    QString inbox() const { return dir.filePath("inbox/"); }
-    QAction *action(const char *name) { return main->findChild<QAction *>(name); }
 
     TfrmJpgPresentatie *film() { return qobject_cast<TfrmJpgPresentatie *>(main->ActiveChild()); }
 
@@ -91,12 +71,6 @@ protected:
         loop.exec();
     }
 
-    QTemporaryDir dir;
-    Registry registry{dir.filePath("registry.ini")};
-    std::unique_ptr<TNbFolders> folders;
-    std::unique_ptr<TfrmMain> main;
-    QStringList m_boxes;
-    ErrorSink m_previousSink;
     double m_newest = 0;
 };
 
