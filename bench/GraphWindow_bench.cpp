@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QValueAxis>
 
+#include "bench/WindowFirstPaint.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -92,43 +94,11 @@ Setting &setting()
     return s;
 }
 
-// Quits the loop at the first paint of the watched view.
-class FirstPaint : public QObject
-{
-public:
-    FirstPaint(QEventLoop &loop, QWidget *view) : m_loop(loop), m_view(view) {}
-    bool eventFilter(QObject *receiver, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && receiver == m_view)
-            m_loop.quit();
-        return false;
-    }
-
-private:
-    QEventLoop &m_loop;
-    QWidget *m_view;
-};
-
 // make gives the window and the viewport of its chart.
-void untilFirstPaint(benchmark::State &state,
-                     const std::function<std::pair<std::unique_ptr<QWidget>, QWidget *>()> &make)
+void untilFirstPaint(benchmark::State &state, const std::function<bench::WindowAndView()> &make)
 {
-    setting();
-    for (auto _ : state) {
-        QEventLoop loop;
-        auto [window, view] = make();
-        FirstPaint watch(loop, view);
-        qApp->installEventFilter(&watch);
-        window->resize(1200, 800);
-        window->show();
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        state.PauseTiming();
-        qApp->removeEventFilter(&watch);
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    setting(); // made before the first timed iteration
+    bench::untilFirstPaint(state, make);
 }
 
 void BM_BareChart(benchmark::State &state)
@@ -143,7 +113,7 @@ void BM_BareChart(benchmark::State &state)
         chart->createDefaultAxes();
         auto view = std::make_unique<QChartView>(chart);
         QWidget *viewport = view->viewport();
-        return std::pair<std::unique_ptr<QWidget>, QWidget *>{std::move(view), viewport};
+        return bench::WindowAndView{std::move(view), viewport};
     });
 }
 
@@ -153,7 +123,7 @@ void BM_GraphWindow(benchmark::State &state)
         auto window =
             std::make_unique<TfrmGrafiekPresentatie>(setting().frame, 5, &setting().module);
         QWidget *viewport = window->Chart()->viewport();
-        return std::pair<std::unique_ptr<QWidget>, QWidget *>{std::move(window), viewport};
+        return bench::WindowAndView{std::move(window), viewport};
     });
 }
 

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "bench/WindowFirstPaint.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -112,43 +114,11 @@ Setting &setting()
     return s;
 }
 
-// Quits the loop at the first paint of the watched view.
-class FirstPaint : public QObject
-{
-public:
-    FirstPaint(QEventLoop &loop, QWidget *view) : m_loop(loop), m_view(view) {}
-    bool eventFilter(QObject *receiver, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && receiver == m_view)
-            m_loop.quit();
-        return false;
-    }
-
-private:
-    QEventLoop &m_loop;
-    QWidget *m_view;
-};
-
 // make gives the window and the viewport that paints its rows.
-void untilFirstPaint(benchmark::State &state,
-                     const std::function<std::pair<std::unique_ptr<QWidget>, QWidget *>()> &make)
+void untilFirstPaint(benchmark::State &state, const std::function<bench::WindowAndView()> &make)
 {
-    setting();
-    for (auto _ : state) {
-        QEventLoop loop;
-        auto [window, view] = make();
-        FirstPaint watch(loop, view);
-        qApp->installEventFilter(&watch);
-        window->resize(1200, 800);
-        window->show();
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        state.PauseTiming();
-        qApp->removeEventFilter(&watch);
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    setting(); // made before the first timed iteration
+    bench::untilFirstPaint(state, make);
 }
 
 void BM_BareTable(benchmark::State &state)
@@ -158,7 +128,7 @@ void BM_BareTable(benchmark::State &state)
         view->setModel(&setting().texts);
         view->resizeColumnsToContents();
         QWidget *viewport = view->viewport();
-        return std::pair<std::unique_ptr<QWidget>, QWidget *>{std::move(view), viewport};
+        return bench::WindowAndView{std::move(view), viewport};
     });
 }
 
@@ -167,7 +137,7 @@ void BM_TableWindow(benchmark::State &state)
     untilFirstPaint(state, [] {
         auto window = std::make_unique<TfrmTabelPresentatie>(setting().frame, 2, &setting().module);
         QWidget *viewport = window->Grid()->viewport();
-        return std::pair<std::unique_ptr<QWidget>, QWidget *>{std::move(window), viewport};
+        return bench::WindowAndView{std::move(window), viewport};
     });
 }
 
