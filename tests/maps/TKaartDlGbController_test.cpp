@@ -1,5 +1,6 @@
 #include "maps/TKaartDlController.h"
 #include "maps/TKaartGbController.h"
+#include "maps/TKaartNlController.h"
 #include "tests/maps/MapFilmFixture.h"
 
 namespace {
@@ -193,6 +194,170 @@ TYPED_TEST(CountryFilm, NewerMeasuredFramesComeInFront)
     ASSERT_EQ(c->Count(), 2);
     EXPECT_EQ(c->List->GetEntry(0)->FileTime, AddMinutes(last, 5));
     EXPECT_EQ(c->PeriodEnd, AddMinutes(last, 5));
+}
+
+// The radar-film cases the three countries share, as one table over them.
+template <typename Controller> struct FilmOf;
+template <> struct FilmOf<TKaartNlController>
+{
+    static constexpr const char *table = "NlRadar";
+    static constexpr int pictureKind = 24;
+    static constexpr MapSettings::Map block = MapSettings::Nl;
+    static constexpr const char *observations = "ObsRo";
+    static QByteArray file(int seed, bool forecast)
+    {
+        return forecast ? RadarFileWriter::nlForecast(seed) : RadarFileWriter::nlMeasured(seed);
+    }
+};
+template <> struct FilmOf<TKaartDlController>
+{
+    static constexpr const char *table = "DlRadar";
+    static constexpr int pictureKind = 25;
+    static constexpr MapSettings::Map block = MapSettings::Dl;
+    static constexpr const char *observations = "ObsLo";
+    static QByteArray file(int seed, bool forecast) { return RadarFileWriter::dl(seed, forecast); }
+};
+template <> struct FilmOf<TKaartGbController>
+{
+    static constexpr const char *table = "GbRadar";
+    static constexpr int pictureKind = 26;
+    static constexpr MapSettings::Map block = MapSettings::Gb;
+    static constexpr const char *observations = "ObsLo";
+    static QByteArray file(int seed, bool forecast) { return RadarFileWriter::gb(seed, forecast); }
+};
+
+template <typename Controller> class EachCountryFilm : public Film
+{
+protected:
+    using Of = FilmOf<Controller>;
+
+    void SetUp() override
+    {
+        Film::SetUp();
+        MapSettings::Block &b = block();
+        b.ImageCount = 6;
+        b.ShowForecast = false;
+    }
+
+    MapSettings::Block &block()
+    {
+        return settings->GetMapSettings(TInit::Current)->Blocks[std::size_t(Of::block)];
+    }
+
+    std::unique_ptr<Controller> make()
+    {
+        auto film = std::make_unique<Controller>(&module, 21, 16, context());
+        film->PaintBox = &box;
+        film->MemBitMap = &bitmap;
+        film->MapMaster = master.get();
+        film->ApplyMapSettings();
+        film->InitSizes();
+        return film;
+    }
+
+    void frame(double time, int version, const QString &name, int seed)
+    {
+        const QString folder = module.FetchFileDefOf(Of::pictureKind)->Folder;
+        QDir().mkpath(folder);
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Of::file(seed, version == 101));
+        insert(Of::table, {"InsertTime", "FileTime", "VersionNo", "FileName"},
+               {time, time, version, name});
+        if (version == 100)
+            observe(Of::observations, 1, time, 16, 61);
+    }
+
+    // n measured frames 5 minutes apart ending at last.
+    void frames(int n, double last)
+    {
+        for (int i = 0; i < n; ++i)
+            frame(AddMinutes(last, -5 * i), 100, QStringLiteral("m%1.dat").arg(i), i);
+    }
+
+    static std::vector<double> times(const Controller &c)
+    {
+        std::vector<double> out;
+        for (int i = 0; i < c.Count(); ++i)
+            out.push_back(c.List->GetEntry(i)->FileTime);
+        return out;
+    }
+};
+
+using AllControllers = ::testing::Types<TKaartNlController, TKaartDlController, TKaartGbController>;
+TYPED_TEST_SUITE(EachCountryFilm, AllControllers);
+
+TYPED_TEST(EachCountryFilm, NewestModeTakesTheCountNewestFirstWithForecastsInFront)
+{
+    const double last = this->at(2024, 5, 3, 11, 0);
+    this->frames(10, last);
+    auto c = this->make();
+    ASSERT_TRUE(c->LoadList());
+    std::vector<double> expected;
+    for (int i = 0; i < 6; ++i)
+        expected.push_back(AddMinutes(last, -5 * i));
+    EXPECT_EQ(this->times(*c), expected);
+    EXPECT_EQ(c->FrameIndex, 5);
+    EXPECT_EQ(c->PeriodEnd, last);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NE(c->List->GetEntry(i)->Picture, nullptr);
+        EXPECT_NE(c->List->GetEntry(i)->Layer, nullptr);
+    }
+
+    for (int i = 1; i <= 2; ++i)
+        this->frame(AddMinutes(last, 5 * i), 101, QStringLiteral("f%1.dat").arg(i), i);
+    this->block().ShowForecast = true;
+    c->ApplyMapSettings();
+    ASSERT_EQ(c->Count(), 8);
+    for (int i = 0; i < 2; ++i) {
+        const auto *entry = c->List->GetEntry(i);
+        EXPECT_EQ(entry->VersionNo, 101);
+        EXPECT_EQ(entry->Layer, nullptr);
+        ASSERT_NE(entry->Picture, nullptr);
+        EXPECT_TRUE(entry->Picture->Forecast());
+    }
+    EXPECT_EQ(c->PeriodEnd, last);
+    EXPECT_EQ(c->MeasuredCount, 6);
+    EXPECT_FALSE(c->Busy);
+}
+
+TYPED_TEST(EachCountryFilm, UpToATimeASmallerCountTrimsALargerOneReloads)
+{
+    this->frames(12, this->at(2024, 5, 3, 10, 30));
+    auto c = this->make();
+    c->SetPeriod(false, this->at(2024, 5, 3, 10, 7), 6, false);
+    EXPECT_EQ(c->PeriodEnd, this->at(2024, 5, 3, 10, 5));
+    ASSERT_TRUE(c->LoadList());
+    ASSERT_EQ(c->Count(), 6);
+    EXPECT_EQ(c->List->GetEntry(0)->FileTime, this->at(2024, 5, 3, 10, 5));
+    this->execute(QStringLiteral("delete from ") + QLatin1String(TestFixture::Of::table));
+    c->SetPeriod(false, c->PeriodEnd, 4, false);
+    ASSERT_EQ(c->Count(), 4);
+    EXPECT_EQ(c->FrameIndex, 3);
+    c->SetPeriod(false, c->PeriodEnd, 8, false);
+    EXPECT_EQ(c->Count(), 0);
+    EXPECT_EQ(c->MeasuredCount, 0);
+}
+
+TYPED_TEST(EachCountryFilm, StepsWrapAndNewMeasuredFramesComeInFront)
+{
+    const double last = this->at(2024, 5, 3, 11, 0);
+    this->frames(4, last);
+    auto c = this->make();
+    ASSERT_TRUE(c->CheckNewImages());
+    ASSERT_EQ(c->Count(), 4);
+    c->ShowNewest();
+    c->StepNewer();
+    EXPECT_EQ(c->FrameIndex, 3);
+    c->StepOlder();
+    EXPECT_EQ(c->FrameIndex, 0);
+    EXPECT_FALSE(c->CheckNewImages());
+    const double next = AddMinutes(last, 5);
+    this->frame(next, 100, "n.dat", 7);
+    EXPECT_TRUE(c->CheckNewImages());
+    ASSERT_EQ(c->Count(), 5);
+    EXPECT_EQ(c->List->GetEntry(0)->FileTime, next);
+    EXPECT_EQ(c->PeriodEnd, next);
 }
 
 } // namespace
