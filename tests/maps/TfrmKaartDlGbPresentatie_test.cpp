@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -284,6 +285,39 @@ TEST_F(CountryWindow, TheSettingsMessageReloadsNothing)
     EXPECT_EQ(gb->Controller()->List->GetEntry(0), gbFirst);
 }
 
+struct Word
+{
+    double xMin, yMin, xMax;
+};
+
+QList<Word> wordsOf(const QString &pdf, const QString &text)
+{
+    QProcess bbox;
+    bbox.start("pdftotext", {"-bbox", pdf, "-"});
+    bbox.waitForFinished();
+    const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+    const QRegularExpression word(
+        QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">%1</word>)re")
+            .arg(QRegularExpression::escape(text.toHtmlEscaped())));
+    QList<Word> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out << Word{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()};
+    }
+    return out;
+}
+
+// The page as pdftoppm renders it, one pixel a point at 72.
+QImage render(const QString &pdf, int dpi)
+{
+    const QString out = pdf + QStringLiteral(".render");
+    QProcess ppm;
+    ppm.start("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", pdf, out});
+    ppm.waitForFinished();
+    return QImage(out + QStringLiteral(".png"));
+}
+
 TEST_F(CountryWindow, PrintShowsTheClassLabelsUnitAndTimeAsTitle)
 {
     frames(false, 2);
@@ -293,6 +327,13 @@ TEST_F(CountryWindow, PrintShowsTheClassLabelsUnitAndTimeAsTitle)
         TRadarFilmWindow *w;
         QStringList labels;
     };
+    // Class i + 1 in its own colour in both countries.
+    const QRgb colours[6] = {0xFF1020E0, 0xFF20C040, 0xFFE0D010,
+                             0xFF8040A0, 0xFF00C0C0, 0xFF602000};
+    for (MapSettings::Map m : {MapSettings::Dl, MapSettings::Gb})
+        for (int i = 0; i < 6; ++i)
+            block(m).Palette[std::size_t(i + 1)] =
+                colorref::make(qRed(colours[i]), qGreen(colours[i]), qBlue(colours[i]));
     TfrmKaartDlPresentatie *dl = openDl();
     TfrmKaartGbPresentatie *gb = openGb();
     const Case cases[] = {
@@ -323,6 +364,37 @@ TEST_F(CountryWindow, PrintShowsTheClassLabelsUnitAndTimeAsTitle)
         EXPECT_TRUE(text.contains(unit)) << text.toStdString();
         EXPECT_EQ(pdf.title(), "11:00 vrijdag 3 mei 2024");
         EXPECT_TRUE(text.contains("11:00 vrijdag 3 mei 2024"));
+
+        // Where the labels, the time and the boxes' colours are on the page.
+        const QRect page =
+            PrintTarget::application().pageLayout().paintRectPixels(PrintTarget::PdfResolution);
+        const QSize client = c.w->ClientSize();
+        const ClassPrintLayout layout =
+            ClassPrintLayoutOf(page.width(), client.width(), client.height());
+        const double dot = 72.0 / PrintTarget::PdfResolution;
+        // Great Britain's first label reaches the second, which pdftotext then reads as one
+        // word with it: those two are not looked for.
+        const int from = c.w == gb ? 2 : 0;
+        for (int i = from; i < 6; ++i) {
+            const QString first = c.labels[i].section(' ', 0, 0);
+            bool placed = false;
+            for (const Word &word : wordsOf(path, first))
+                placed = placed ||
+                         (std::abs(word.xMin - layout.Labels[std::size_t(i)].x() * dot) < 1.0 &&
+                          std::abs(word.yMin - layout.Labels[std::size_t(i)].y() * dot) < 1.0);
+            EXPECT_TRUE(placed) << first.toStdString();
+        }
+        const QList<Word> year = wordsOf(path, "2024");
+        ASSERT_FALSE(year.isEmpty());
+        EXPECT_NEAR(year.last().xMax, layout.Map.Right * dot, 1.0);
+        EXPECT_NEAR(year.last().yMin, layout.Map.TextTop * dot, 1.0);
+        const QImage rendered = render(path, 72);
+        ASSERT_FALSE(rendered.isNull());
+        for (int i = 0; i < 6; ++i) {
+            const QPoint centre = layout.Boxes[std::size_t(i)].center();
+            const QColor shown = rendered.pixelColor(int(centre.x() * dot), int(centre.y() * dot));
+            EXPECT_EQ(shown, QColor(colours[i])) << i;
+        }
     }
 }
 
