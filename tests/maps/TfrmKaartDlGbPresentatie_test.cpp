@@ -71,6 +71,13 @@ protected:
         }
         ASSERT_TRUE(m_pdf.isValid());
         PrintTarget::application().printToPdf(m_pdf.path());
+        // One place on each country's map, the first the settings go to.
+        ASSERT_TRUE(CityFileWriter::write(dir.filePath("program/DlCity.dat"),
+                                          {{"D0", "Kassel", "", 260, 250}}));
+        ASSERT_TRUE(CityFileWriter::write(dir.filePath("program/GbCity.dat"),
+                                          {{"G0", "York", "", 300, 380}}));
+        dlPlaces = std::make_unique<TCity>(dir.filePath("program"), "DlCity.dat", 1.0f, 1.0f);
+        gbPlaces = std::make_unique<TCity>(dir.filePath("program"), "GbCity.dat", 1.0f, 1.0f);
     }
 
     void TearDown() override
@@ -108,9 +115,12 @@ protected:
         }
     }
 
-    template <typename W> W *open(const QString &caption)
+    template <typename W> W *open(const QString &caption, const TCity *places = nullptr)
     {
-        auto *w = new W(m_frame, true, 21, caption, &module, {&bitmap, master.get(), context()});
+        RadarFilmContext c = context();
+        if (places)
+            c.Places = places;
+        auto *w = new W(m_frame, true, 21, caption, &module, {&bitmap, master.get(), c});
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->SetRadarLayer(true);
         m_windows << w;
@@ -121,13 +131,20 @@ protected:
         QCoreApplication::processEvents();
         return w;
     }
-    TfrmKaartDlPresentatie *openDl() { return open<TfrmKaartDlPresentatie>("Neerslagbeelden D"); }
-    TfrmKaartGbPresentatie *openGb() { return open<TfrmKaartGbPresentatie>("Neerslagbeelden GB"); }
+    TfrmKaartDlPresentatie *openDl()
+    {
+        return open<TfrmKaartDlPresentatie>("Neerslagbeelden D", dlPlaces.get());
+    }
+    TfrmKaartGbPresentatie *openGb()
+    {
+        return open<TfrmKaartGbPresentatie>("Neerslagbeelden GB", gbPlaces.get());
+    }
 
     const double last = at(2024, 5, 3, 11, 0);
     FakeMainFrame m_frame;
     QTemporaryDir m_pdf;
     QList<QPointer<TRadarFilmWindow>> m_windows;
+    std::unique_ptr<TCity> dlPlaces, gbPlaces;
 };
 
 QStringList entryTexts(const QMenu *menu)
