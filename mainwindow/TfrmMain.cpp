@@ -28,6 +28,8 @@
 #include "mainwindow/TfrmInstellingenCommOphalen.h"
 #include "mainwindow/TfrmNetConnection.h"
 #include "mainwindow/TfrmNieuwePresentatie.h"
+#include "maps/TfrmKaartDlPresentatie.h"
+#include "maps/TfrmKaartGbPresentatie.h"
 #include "maps/TfrmKaartInstellingen.h"
 #include "maps/TfrmKaartNlPresentatie.h"
 #include "maps/TfrmRadarDlColors.h"
@@ -183,6 +185,29 @@ TfrmMain::TfrmMain(QWidget *parent)
                                                   {Stations, wwSymbol, ProgramSettingsRec}};
                               return new TfrmKaartNlPresentatie(frame, kind.code == 21, kind.code,
                                                                 kind.captionBase, module, services);
+                          });
+    // Germany and Great Britain have the radar film only.
+    const auto countryServices = [this](TCity *places) {
+        MapWindowServices services;
+        services.MemBitMap = MemBitMap.get();
+        services.MapMaster = MapMaster.get();
+        services.Context = {
+            IniT, SysInfo, ElementsInfo, places, {Stations, wwSymbol, ProgramSettingsRec}};
+        return services;
+    };
+    m_openers->SetFactory(ChildWindowClass::MapDl,
+                          [this, countryServices](TMainFrame &frame, const PresentationKind &kind,
+                                                  TNimbarDbModule *module) -> TChildWindow * {
+                              return new TfrmKaartDlPresentatie(frame, true, 21, kind.captionBase,
+                                                                module,
+                                                                countryServices(DlCity.get()));
+                          });
+    m_openers->SetFactory(ChildWindowClass::MapGb,
+                          [this, countryServices](TMainFrame &frame, const PresentationKind &kind,
+                                                  TNimbarDbModule *module) -> TChildWindow * {
+                              return new TfrmKaartGbPresentatie(frame, true, 21, kind.captionBase,
+                                                                module,
+                                                                countryServices(GbCity.get()));
                           });
     m_openers->SetFactory(ChildWindowClass::Table,
                           [](TMainFrame &frame, const PresentationKind &kind,

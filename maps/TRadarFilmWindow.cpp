@@ -369,15 +369,25 @@ void TRadarFilmWindow::AfdrukkenClick()
     SetBusyCursor(true);
     QImage bitmap(m_services.MemBitMap->Bitmap().size(), QImage::Format_RGB32);
     bitmap.fill(Qt::white);
-    if (job.begin()) {
-        const QSize client = ClientSize();
-        double time = 0;
+    const QSize client = ClientSize();
+    double time = 0;
+    QString text;
+    const auto drawFrame = [&] {
         m_film->DrawToBitmap(&bitmap, client.width(), client.height(), time);
-        const QString text = FormatDateTime(QStringLiteral("hh:nn dddd d mmm yyyy"), time);
+        text = FormatDateTime(QStringLiteral("hh:nn dddd d mmm yyyy"), time);
+    };
+    const bool titled = PrintTitledByTime();
+    if (titled) {
+        drawFrame();
+        job.setTitle(text);
+    }
+    if (job.begin()) {
+        if (!titled)
+            drawFrame();
         QPainter &painter = job.painter();
         painter.setFont(font());
         const MapPrintLayout layout =
-            MapPrintLayoutOf(job.pageWidth(), job.pageHeight(), client.width(), client.height());
+            PrintLayout(job.pageWidth(), job.pageHeight(), client.width(), client.height());
         painter.drawImage(
             QRect(layout.Left, layout.Top, layout.Right - layout.Left, layout.Bottom - layout.Top),
             bitmap, QRect(0, 0, client.width(), client.height()));

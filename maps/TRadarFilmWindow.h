@@ -191,6 +191,13 @@ protected:
     virtual QString SuffixOf(double time, bool forecast) const = 0;
     // The print's extras below the map: the NL radar film's colour scale and "mm/uur".
     virtual void PrintScale(QPainter &, const MapPrintLayout &) {}
+    virtual MapPrintLayout PrintLayout(int pageWidth, int pageHeight, int clientWidth,
+                                       int clientHeight) const
+    {
+        return MapPrintLayoutOf(pageWidth, pageHeight, clientWidth, clientHeight);
+    }
+    // The job is titled with the frame's time text rather than the caption.
+    virtual bool PrintTitledByTime() const { return false; }
     virtual void FirstLoadMessage() { FormActivate(); }
     // Let go of the controller as the close is accepted.
     virtual void FreeController() = 0;
