@@ -2,6 +2,8 @@
 
 #include "core/widgets/StandardWidgets.h"
 
+#include "core/widgets/TwoListWidgets.h"
+
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -80,24 +82,6 @@ protected:
         event->accept();
     }
 };
-
-QList<int> selectedRows(const QListWidget *list)
-{
-    QList<int> rows;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->isSelected())
-            rows << i;
-    return rows;
-}
-
-void setItems(QListWidget *list, const TwoListItems &items)
-{
-    list->clear();
-    for (const TwoListItem &item : items) {
-        auto *row = new QListWidgetItem(item.text, list);
-        row->setData(Qt::UserRole, item.object);
-    }
-}
 
 void selectRow(QListWidget *list, int row)
 {
@@ -208,8 +192,8 @@ bool TfrmDragDropForm::Fill(const TwoListItems &available, const TwoListItems &s
                             const TwoListMinimum &sourceMinimum,
                             const TwoListMinimum &selectedMinimum)
 {
-    setItems(frmDragDropSrcList, available);
-    setItems(frmDragDropDstList, selected);
+    SetListItems(frmDragDropSrcList, available);
+    SetListItems(frmDragDropDstList, selected);
     m_sourceResult = sourceResult;
     m_selectedResult = selectedResult;
     m_okFlag = okFlag;
@@ -224,10 +208,7 @@ bool TfrmDragDropForm::Fill(const TwoListItems &available, const TwoListItems &s
 
 TwoListItems TfrmDragDropForm::Items(const QListWidget *list) const
 {
-    TwoListItems items;
-    for (int i = 0; i < list->count(); ++i)
-        items.append({list->item(i)->text(), list->item(i)->data(Qt::UserRole)});
-    return items;
+    return ListItems(list);
 }
 
 void TfrmDragDropForm::Backup()
@@ -241,8 +222,8 @@ void TfrmDragDropForm::Backup()
 
 void TfrmDragDropForm::Restore()
 {
-    setItems(frmDragDropSrcList, m_sourceBackup);
-    setItems(frmDragDropDstList, m_selectedBackup);
+    SetListItems(frmDragDropSrcList, m_sourceBackup);
+    SetListItems(frmDragDropDstList, m_selectedBackup);
 }
 
 void TfrmDragDropForm::CheckMinimums(QListWidget *list, int row)
@@ -277,13 +258,8 @@ void TfrmDragDropForm::UpdateButtons()
 void TfrmDragDropForm::MoveSelected(QListWidget *from, QListWidget *to)
 {
     Backup();
-    TwoListItems source = Items(from);
-    TwoListItems target = Items(to);
-    const QList<int> rows = selectedRows(from);
-    const int reselect = MoveSelectedItems(source, rows, target);
-    setItems(from, source);
-    setItems(to, target);
-    selectRow(from, reselect);
+    const QList<int> rows = SelectedRows(from);
+    selectRow(from, MoveSelectedListItems(from, to));
     UpdateButtons();
     CheckMinimums(from, rows.isEmpty() ? 0 : rows.first());
 }
@@ -291,11 +267,7 @@ void TfrmDragDropForm::MoveSelected(QListWidget *from, QListWidget *to)
 void TfrmDragDropForm::MoveAll(QListWidget *from, QListWidget *to)
 {
     Backup();
-    TwoListItems source = Items(from);
-    TwoListItems target = Items(to);
-    MoveAllItems(source, target);
-    setItems(from, source);
-    setItems(to, target);
+    MoveAllListItems(from, to);
     UpdateButtons();
     CheckMinimums(from, 0);
 }
@@ -327,17 +299,7 @@ void TfrmDragDropForm::ListStartDrag()
 
 void TfrmDragDropForm::ListDragDrop(QListWidget *source, QListWidget *target, int row)
 {
-    TwoListItems from = Items(source);
-    const QList<int> rows = selectedRows(source);
-    if (source == target) {
-        DropSelectedItems(from, rows, from, row);
-        setItems(source, from);
-    } else {
-        TwoListItems to = Items(target);
-        DropSelectedItems(from, rows, to, row);
-        setItems(source, from);
-        setItems(target, to);
-    }
+    DropSelectedListItems(source, target, row);
     UpdateButtons();
 }
 

@@ -1,6 +1,7 @@
 #include "presentations/components/TfrmDragDrop.h"
 
 #include "core/widgets/StandardWidgets.h"
+#include "core/widgets/TwoListWidgets.h"
 #include "presentations/components/DragDropLayout.h"
 
 #include <QDrag>
@@ -70,24 +71,6 @@ private:
 
     TfrmDragDrop *m_frame;
 };
-
-QList<int> selectedRows(const QListWidget *list)
-{
-    QList<int> rows;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->isSelected())
-            rows << i;
-    return rows;
-}
-
-void setItems(QListWidget *list, const TwoListItems &items)
-{
-    list->clear();
-    for (const TwoListItem &item : items) {
-        auto *row = new QListWidgetItem(item.text, list);
-        row->setData(Qt::UserRole, item.object);
-    }
-}
 
 QToolButton *speedButton(QWidget *parent, const char *name, const char *text, int top)
 {
@@ -214,10 +197,7 @@ void TfrmDragDrop::GetLists()
 
 TwoListItems TfrmDragDrop::Items(const QListWidget *list) const
 {
-    TwoListItems items;
-    for (int i = 0; i < list->count(); ++i)
-        items.append({list->item(i)->text(), list->item(i)->data(Qt::UserRole)});
-    return items;
+    return ListItems(list);
 }
 
 void TfrmDragDrop::SaveLists()
@@ -232,8 +212,8 @@ void TfrmDragDrop::RestoreLists()
 {
     if (!CheckSource && !CheckDest)
         return;
-    setItems(tlstSource, SavedSource);
-    setItems(tlstDest, SavedDest);
+    SetListItems(tlstSource, SavedSource);
+    SetListItems(tlstDest, SavedDest);
 }
 
 void TfrmDragDrop::CheckCounts(QListWidget *list, int i)
@@ -259,13 +239,9 @@ void TfrmDragDrop::CheckCounts(QListWidget *list, int i)
 void TfrmDragDrop::MoveSelected(QListWidget *from, QListWidget *to)
 {
     SaveLists();
-    const QList<int> rows = selectedRows(from);
+    const QList<int> rows = SelectedRows(from);
     const int i = rows.isEmpty() ? -1 : rows.first();
-    TwoListItems source = Items(from);
-    TwoListItems target = Items(to);
-    MoveSelectedItems(source, rows, target);
-    setItems(from, source);
-    setItems(to, target);
+    MoveSelectedListItems(from, to);
     SelectIndex(from, i);
     CheckCounts(from, i);
 }
@@ -273,11 +249,7 @@ void TfrmDragDrop::MoveSelected(QListWidget *from, QListWidget *to)
 void TfrmDragDrop::MoveAll(QListWidget *from, QListWidget *to)
 {
     SaveLists();
-    TwoListItems source = Items(from);
-    TwoListItems target = Items(to);
-    MoveAllItems(source, target);
-    setItems(from, source);
-    setItems(to, target);
+    MoveAllListItems(from, to);
     SelectIndex(from, 0);
     CheckCounts(from, 0);
 }
@@ -337,20 +309,10 @@ void TfrmDragDrop::ListStartDrag(QListWidget *)
 
 void TfrmDragDrop::ListDragDrop(QListWidget *target, QListWidget *source, QPoint at)
 {
-    TwoListItems from = Items(source);
-    const QList<int> rows = selectedRows(source);
     const QModelIndex index = target->indexAt(at);
     // The row under the point once the moving items have left: the same slot of the list.
     const int row = index.isValid() ? index.row() : target->count();
-    if (source == target) {
-        DropSelectedItems(from, rows, from, row);
-        setItems(source, from);
-    } else {
-        TwoListItems to = Items(target);
-        DropSelectedItems(from, rows, to, row);
-        setItems(source, from);
-        setItems(target, to);
-    }
+    DropSelectedListItems(source, target, row);
     UpdateButtons();
 }
 

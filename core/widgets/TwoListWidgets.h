@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/widgets/TwoListMove.h"
+
+class QListWidget;
+
+// The moves of TwoListMove.h on the choosers' list widgets: an item is its text and, under
+// Qt::UserRole, its object.
+TwoListItems ListItems(const QListWidget *list);
+void SetListItems(QListWidget *list, const TwoListItems &items);
+QList<int> SelectedRows(const QListWidget *list);
+
+// MoveSelectedItems from one list widget to the other; returns what it returns.
+int MoveSelectedListItems(QListWidget *from, QListWidget *to);
+void MoveAllListItems(QListWidget *from, QListWidget *to);
+// DropSelectedItems from source into target (which may be source) at row.
+void DropSelectedListItems(QListWidget *source, QListWidget *target, int row);
