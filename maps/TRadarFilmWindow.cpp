@@ -144,8 +144,7 @@ void TRadarFilmWindow::RefreshCaption()
 {
     if (Closing)
         return;
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (sub ? sub->isMinimized() : isMinimized())
+    if (Outer()->isMinimized())
         return;
     // A maximised sub-window's title reaches the frame's caption through the MDI area itself.
     setWindowTitle(TitleText + FrameSuffix);
@@ -154,24 +153,6 @@ void TRadarFilmWindow::RefreshCaption()
 QSize TRadarFilmWindow::ClientSize() const
 {
     return ScrollBox->viewport()->size();
-}
-
-void TRadarFilmWindow::SetClientSize(const QSize &size)
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->resize(size + (sub->size() - this->size()));
-    else
-        resize(size);
-}
-
-void TRadarFilmWindow::RestoreNormal()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        if (sub->isMaximized())
-            sub->showNormal();
-    } else if (isMaximized()) {
-        showNormal();
-    }
 }
 
 void TRadarFilmWindow::ScrollToCentre(int x, int y)
@@ -239,19 +220,6 @@ void TRadarFilmWindow::RedrawLater()
     }
     QMetaObject::invokeMethod(
         this, [this] { DrawCurrentFrame(); }, Qt::QueuedConnection);
-}
-
-void TRadarFilmWindow::PostClose()
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-                sub->close();
-            else
-                close();
-        },
-        Qt::QueuedConnection);
 }
 
 // ---- film

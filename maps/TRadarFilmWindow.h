@@ -145,8 +145,6 @@ public:
     void ScrollToCentre(int x, int y);
     // The scroll area's client size.
     QSize ClientSize() const;
-    void SetClientSize(const QSize &size);
-    void RestoreNormal();
 
     virtual void FormActivate() = 0;
 
@@ -207,7 +205,6 @@ protected:
     FilmOps *Film() const { return m_film.get(); }
     bool FormCloseQuery();
     bool FormClose();
-    void PostClose();
     void RedrawLater();
     // The menu entry with the prefix's name.
     QAction *MenuItem(const char *name, void (TRadarFilmWindow::*handler)());

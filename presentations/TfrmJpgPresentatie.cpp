@@ -245,15 +245,11 @@ void TfrmJpgPresentatie::RedrawCaption()
 {
     if (m_closing)
         return;
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (sub ? sub->isMinimized() : isMinimized())
+    if (Outer()->isMinimized())
         return;
     // A maximised sub-window's title reaches the frame's caption through the MDI area itself.
     setWindowTitle(m_captionPrefix + m_captionSuffix);
-    if (sub && sub->isMaximized())
-        m_maximisedFrame = true;
-    else
-        m_maximisedFrame = false;
+    m_maximisedFrame = Outer() != this && Outer()->isMaximized();
 }
 
 QSize TfrmJpgPresentatie::ClientSize() const
@@ -296,19 +292,6 @@ void TfrmJpgPresentatie::RedrawLater()
     }
     QMetaObject::invokeMethod(
         this, [this] { DrawPicture(); }, Qt::QueuedConnection);
-}
-
-void TfrmJpgPresentatie::PostClose()
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-                sub->close();
-            else
-                close();
-        },
-        Qt::QueuedConnection);
 }
 
 // ---- activation and loading
@@ -576,24 +559,6 @@ void TfrmJpgPresentatie::JpgPresentatiePaintBoxMouseDown(QPoint point, Qt::Mouse
     ScrollToCentre(point.x(), point.y());
     JpgPresentatiePaintBox->update();
     DrawPicture();
-}
-
-void TfrmJpgPresentatie::SetClientSize(const QSize &size)
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->resize(size + (sub->size() - this->size()));
-    else
-        resize(size);
-}
-
-void TfrmJpgPresentatie::RestoreNormal()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        if (sub->isMaximized())
-            sub->showNormal();
-    } else if (isMaximized()) {
-        showNormal();
-    }
 }
 
 void TfrmJpgPresentatie::RefreshSizeLimits()

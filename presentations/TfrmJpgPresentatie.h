@@ -138,11 +138,8 @@ private:
     // The frame's size limits: with keep proportions the window grows no larger than the
     // paint box.
     void RefreshSizeLimits();
-    void SetClientSize(const QSize &size);
-    void RestoreNormal();
     // The check mark of keep proportions as it now stands.
     void ApplyNotStretched();
-    void PostClose();
     // A redraw for a visible part that was not composed yet, after the drawing running now.
     void RedrawLater();
 

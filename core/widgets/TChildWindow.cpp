@@ -3,6 +3,7 @@
 #include "platform/messages/PostedMessage.h"
 
 #include <QCloseEvent>
+#include <QMdiSubWindow>
 
 TChildWindow::TChildWindow(TMainFrame &frame, QWidget *parent) : QWidget(parent), m_frame(&frame) {}
 
@@ -22,4 +23,29 @@ void TChildWindow::closeEvent(QCloseEvent *event)
         event->ignore();
     else
         QWidget::closeEvent(event);
+}
+
+QWidget *TChildWindow::Outer()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return sub;
+    return this;
+}
+
+void TChildWindow::PostClose()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { Outer()->close(); }, Qt::QueuedConnection);
+}
+
+void TChildWindow::SetClientSize(const QSize &size)
+{
+    QWidget *outer = Outer();
+    outer->resize(size + (outer->size() - this->size()));
+}
+
+void TChildWindow::RestoreNormal()
+{
+    if (Outer()->isMaximized())
+        Outer()->showNormal();
 }

@@ -105,6 +105,16 @@ protected:
     // Refuses while BusyDrawing().
     void closeEvent(QCloseEvent *event) override;
 
+    // The sub-window the frame wrapped this child in, or the window itself when it has none
+    // (a child shown on its own): what to close, resize or restore.
+    QWidget *Outer();
+    // Closes the sub-window once the event loop runs again, after what runs now.
+    void PostClose();
+    // Resizes the sub-window so that this child gets size.
+    void SetClientSize(const QSize &size);
+    // Out of its maximised state, if it is.
+    void RestoreNormal();
+
 private:
     TMainFrame *m_frame;
     int m_windowNumber = 0;
