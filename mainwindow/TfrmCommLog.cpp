@@ -74,9 +74,8 @@ void TfrmCommLog::AddLine(const QString &text)
     lbLog->addItem(text);
     while (lbLog->count() > kMaxLines)
         delete lbLog->takeItem(0);
+    // Selecting the last line scrolls it into view.
     lbLog->setCurrentRow(lbLog->count() - 1);
-    if (lbLog->updatesEnabled())
-        lbLog->scrollToBottom();
 }
 
 QStringList TfrmCommLog::Lines() const

@@ -1590,7 +1590,7 @@ void TfrmMain::ShowCommLog()
 std::unique_ptr<TDialUpLink> TfrmMain::MakeDialUpLink(std::function<bool()> stopped)
 {
     if (!m_netConnection) {
-        m_dialupRegistry = std::make_unique<Registry>();
+        m_dialupRegistry = std::make_unique<Registry>(RegistryPath);
         m_dialupPasswords = dialup::OpenPasswordStore();
         TfrmNetConnection::Platform platform =
             TfrmNetConnection::MachinePlatform(*m_dialupRegistry, m_dialupPasswords.get());
