@@ -427,8 +427,9 @@ TEST_F(Regions, TheChosenRegionsPlacesAreMarkedAndTheClickedPlaceIsBlackWithItsN
 {
     openMap();
     click(Centrum);
+    click(Groot, Ctrl);
     click(Oost, Ctrl);
-    ASSERT_EQ(chosen(edited()), (std::vector<int>{3, 5}));
+    ASSERT_EQ(chosen(edited()), (std::vector<int>{3, 40000, 5}));
     QCoreApplication::processEvents();
 
     const QImage picture = map->PaintBox->grab().toImage();
@@ -441,8 +442,8 @@ TEST_F(Regions, TheChosenRegionsPlacesAreMarkedAndTheClickedPlaceIsBlackWithItsN
         }
         return black;
     };
-    // Both places of region 3 in the place colour, radius 3.
-    for (Place place : {Centrum, West}) {
+    // Both places of region 3 and the one of 40000 in the place colour, radius 3.
+    for (Place place : {Centrum, West, Groot}) {
         SCOPED_TRACE(kSites[place].name);
         const QPoint at = pointOf(place);
         for (QPoint in : {QPoint(0, 0), QPoint(-3, 0), QPoint(2, 0), QPoint(0, -3), QPoint(0, 2)})
@@ -452,7 +453,7 @@ TEST_F(Regions, TheChosenRegionsPlacesAreMarkedAndTheClickedPlaceIsBlackWithItsN
         EXPECT_EQ(blackAround(at), 0);
     }
     // Places of no chosen region are not drawn.
-    for (Place place : {Nergens, Groot, Vol})
+    for (Place place : {Nergens, Vol})
         EXPECT_EQ(shown(pointOf(place)), kLand) << kSites[place].name;
 
     // The clicked place: its circle of radius 3 in black (the map's place mark lies inside
