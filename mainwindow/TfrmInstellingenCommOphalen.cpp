@@ -710,7 +710,7 @@ void TfrmInstellingenCommOphalen::frmInstCommCvSelectRegionBtn2Click()
         false, 22, QStringLiteral("Kaart Nederland"), nullptr,
         RegionMapServices ? RegionMapServices() : MapWindowServices());
     RegionMapForm = map.get();
-    // Not a child of the main window: its minute tick would find no pictures to look for.
+    // Minute refresh off: the region map has no pictures to look for.
     map->AutoUpdate = false;
     map->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
