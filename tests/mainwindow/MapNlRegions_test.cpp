@@ -4,13 +4,16 @@
 #include "core/TMapMaster.h"
 #include "core/TMemBitMap.h"
 #include "mainwindow/TfrmInstellingenCommBronnen.h"
+#include "mainwindow/TfrmInstellingenCommOphalen.h"
 #include "mainwindow/TfrmMapNlPresentatie.h"
 #include "platform/colour/ColorRef.h"
 #include "tests/core/MapTestSupport.h"
 #include "tests/core/SettingsFixture.h"
 #include "tests/fixtures/CityFileWriter.h"
 #include "tests/fixtures/OverlayWriter.h"
+#include "tests/mainwindow/InstalledTrv.h"
 #include "tests/support/Canary.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 
 #include <QApplication>
@@ -469,4 +472,38 @@ TEST_F(Regions, TheChosenRegionsPlacesAreMarkedAndTheClickedPlaceIsBlackWithItsN
     }
     EXPECT_GT(black, 10);
     testsupport::keepScreenshot(map.get(), "TfrmMapNlPresentatie_regions");
+}
+
+// The fetch settings of an installed TRV: the region map on the frame's own place table.
+class RegionsInTrv : public InstalledTrv
+{
+};
+
+TEST_F(RegionsInTrv, TheRegionButtonChoosesOnTheInstalledMapAndSavesUserIni)
+{
+    ASSERT_NO_FATAL_FAILURE(startTrv());
+    TfrmInstellingenCommOphalen dialog(*IniT, *SysInfo, main.get());
+    dialog.InitForm();
+    dialog.show();
+    int place = -1;
+    testsupport::whenModal<TfrmMapNlPresentatie>([&place](TfrmMapNlPresentatie *map) {
+        // The place the map opened on, from the installed map settings.
+        place = map->PlaceIndex;
+        const TKaartNlController &c = *map->Controller();
+        QTest::mouseClick(map->PaintBox, Qt::LeftButton, {},
+                          QPoint(int(c.MarkerX * c.ZoomX * c.ZoomFactor),
+                                 int(c.MarkerY * c.ZoomY * c.ZoomFactor)));
+        Answers answers(QMessageBox::Ok);
+        map->close();
+        EXPECT_EQ(answers.shown.size(), 1u);
+    });
+    dialog.frmInstCommCvSelectRegionBtn1->click();
+    ASSERT_GE(place, 0);
+    const std::uint16_t region = main->NlCity->GetRegion(place)->Region;
+    ASSERT_NE(region, 65535);
+    const QByteArray bytes = readFile(QDir(IniT->InitFolder()).filePath("user.ini"));
+    ASSERT_EQ(bytes.size(), 643);
+    EXPECT_EQ(qFromLittleEndian<std::uint16_t>(bytes.constData() + 525), region);
+    EXPECT_EQ(get32(bytes, 615), 1);
+    EXPECT_EQ(IniT->GetUserSettings(TInit::Current)->RegionCount, 1);
 }
