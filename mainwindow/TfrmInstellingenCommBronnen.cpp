@@ -237,15 +237,20 @@ void TfrmInstellingenCommBronnen::FormToSettings(int copy)
     }
 }
 
+void TfrmInstellingenCommBronnen::ShowUserSaveFailed(const TInit &init)
+{
+    ShowMessageBox(QStringLiteral(" Kan de instelling niet opslaan : (%1) ")
+                       .arg(QDir::toNativeSeparators(
+                           QDir(init.InitFolder()).filePath(UserSettings::kFileName))),
+                   QStringLiteral("Fout"), false, 2);
+}
+
 void TfrmInstellingenCommBronnen::frmInstCommBbtnOkClick()
 {
     FormToSettings(TInit::Edited);
     // Saved before it becomes current, so that a failed save leaves the run as it was.
     if (!m_init.WriteUserSettings(TInit::Edited)) {
-        ShowMessageBox(QStringLiteral(" Kan de instelling niet opslaan : (%1) ")
-                           .arg(QDir::toNativeSeparators(
-                               QDir(m_init.InitFolder()).filePath(UserSettings::kFileName))),
-                       QStringLiteral("Fout"), false, 2);
+        ShowUserSaveFailed(m_init);
         return;
     }
     m_init.CopyUserSettings(TInit::Edited, TInit::Current);

@@ -37,6 +37,8 @@ public:
 
     void frmInstCommBbtnOkClick();
     void frmInstCommBbtnAnnulerenClick();
+    // The box of a "user.ini" that could not be written, for every window that saves it.
+    static void ShowUserSaveFailed(const TInit &init);
     void frmInstCommBronnenCvUserCodeChange();
     void frmInstCommBronnenCvPassWordChange();
     void frmInstCommBronnenchkBxProxyNameClick();

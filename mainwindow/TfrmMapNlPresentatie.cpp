@@ -4,9 +4,9 @@
 #include "core/TInit.h"
 #include "core/widgets/StandardWidgets.h"
 #include "core/widgets/TMainFrame.h"
+#include "mainwindow/TfrmInstellingenCommBronnen.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -163,10 +163,7 @@ void TfrmMapNlPresentatie::keepRegions()
     current.Regions = user->Regions;
     current.RegionCount = countOf(*user);
     if (!store->WriteUserSettings(TInit::Current))
-        ShowMessageBox(QStringLiteral(" Kan de instelling niet opslaan : (%1) ")
-                           .arg(QDir::toNativeSeparators(
-                               QDir(store->InitFolder()).filePath(UserSettings::kFileName))),
-                       QStringLiteral("Fout"), false, 2);
+        TfrmInstellingenCommBronnen::ShowUserSaveFailed(*store);
 }
 
 void TfrmMapNlPresentatie::closeEvent(QCloseEvent *event)
