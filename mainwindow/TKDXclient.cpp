@@ -402,6 +402,9 @@ bool TKDXclient::ProcessFetched()
     m_archiveList.removeIf([&](const QString &name) {
         return !ShellCopy(inBox + u'/' + name, work + u'/' + name, true);
     });
+    // A switch of situations may have closed the connection; it keeps its folder.
+    if (m_setup.module && !m_setup.module->NimbarDatabase.isConnected())
+        m_setup.module->NimbarDatabase.connect();
     const QDateTime now = Now();
     for (const char *pattern : {"*.inf", "*.bin", "*.txt", "*.shw", "*.jpg"})
         DeleteFilesOlderThan(work, QLatin1String(pattern), 0, now);

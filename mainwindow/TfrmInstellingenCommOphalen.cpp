@@ -3,8 +3,11 @@
 #include "core/DateTimeHelpers.h"
 #include "core/ProgramSettings.h"
 #include "core/Standard.h"
+#include "core/TElementsInfo.h"
 #include "core/TInit.h"
+#include "core/TStations.h"
 #include "core/TSysInfo.h"
+#include "core/TwwSymbol.h"
 #include "core/widgets/MaskEditSpinners.h"
 #include "core/widgets/PeriodDialogParts.h"
 #include "core/widgets/RadarIntervalCombo.h"
@@ -12,10 +15,12 @@
 #include "core/widgets/TUpDown.h"
 #include "mainwindow/FetchDialogArithmetic.h"
 #include "mainwindow/TfrmMain.h"
+#include "mainwindow/TfrmMapNlPresentatie.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +104,20 @@ TfrmInstellingenCommOphalen::TfrmInstellingenCommOphalen(TInit &init, const TSys
             &TfrmInstellingenCommOphalen::frmInstCommBbtnOkClick);
     connect(frmInstCommBbtnAnnuleren, &QPushButton::clicked, this,
             &TfrmInstellingenCommOphalen::frmInstCommBbtnAnnulerenClick);
+
+    RegionMapServices = [this] {
+        MapWindowServices services;
+        services.Context.Settings = &m_init;
+        services.Context.Clock = &m_sysInfo;
+        services.Context.Elements = ElementsInfo;
+        if (frmMain) {
+            services.MemBitMap = frmMain->MemBitMap.get();
+            services.MapMaster = frmMain->MapMaster.get();
+            services.Context.Places = frmMain->NlCity.get();
+            services.Context.Observations = {Stations, wwSymbol, frmMain->ProgramSettingsRec};
+        }
+        return services;
+    };
 
     m_checks = {
         {frmInstCommCvEnableVerw, &FetchSettings::OphVerwachtingen},
@@ -685,9 +704,20 @@ void TfrmInstellingenCommOphalen::frminstCVnslGetNlClick()
 
 void TfrmInstellingenCommOphalen::frmInstCommCvSelectRegionBtn2Click()
 {
-    // The region selection on the NL map is not part of this build yet.
-    if (!RegionMapForm)
-        ShowMessageBox(TfrmMain::kNotYetAvailable, QStringLiteral("Info"), false, -1);
+    if (RegionMapForm)
+        return;
+    const std::unique_ptr<TfrmMapNlPresentatie> map = std::make_unique<TfrmMapNlPresentatie>(
+        false, 22, QStringLiteral("Kaart Nederland"), nullptr,
+        RegionMapServices ? RegionMapServices() : MapWindowServices());
+    RegionMapForm = map.get();
+    // Minute refresh off: the region map has no pictures to look for.
+    map->AutoUpdate = false;
+    map->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(map.get(), &TfrmMapNlPresentatie::closed, &loop, &QEventLoop::quit);
+    map->show();
+    loop.exec();
+    RegionMapForm = nullptr;
 }
 
 void TfrmInstellingenCommOphalen::applyRadarInterval(int minutes)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/FetchSettings.h"
+#include "maps/TRadarFilmWindow.h"
 
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,7 @@ class QWidget;
 class TInit;
 class TSysInfo;
 class TUpDown;
+class TfrmMapNlPresentatie;
 
 // "Instellingen ophalen": what a fetch run gets and when TRV fetches by itself. Works on the
 // store's edited copies of the fetch settings and of the start-up switch of the program
@@ -60,7 +63,10 @@ public:
     double FetchEveryValue = 0.0;
     double WindowBeginValue = 0.0;
     double WindowEndValue = 0.0;
-    QWidget *RegionMapForm = nullptr;
+    TfrmMapNlPresentatie *RegionMapForm = nullptr;
+    // What the region map draws with: by default the main window's place table, overlays and
+    // bitmap on this dialog's settings store.
+    std::function<MapWindowServices()> RegionMapServices;
     std::uint16_t RadarIntervalValue = 15;
 
     QTabWidget *frmInstCommPageControl;

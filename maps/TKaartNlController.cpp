@@ -96,7 +96,8 @@ void TKaartNlController::DrawSelectedRegions(MapCanvas &canvas, int size)
     // The count comes from a settings file: never more than the record holds.
     const int count = std::clamp<int>(user->RegionCount, 0, UserSettings::kMaxRegions);
     for (int r = 0; r < count; ++r) {
-        const int region = user->Regions[std::size_t(r)];
+        // Codes are unsigned 16-bit in the place table and signed in the record.
+        const std::uint16_t region = std::uint16_t(user->Regions[std::size_t(r)]);
         for (int i = 0;; ++i) {
             const std::optional<TCity::RegionCodes> codes = m_context.Places->GetRegion(i);
             if (!codes)

@@ -442,6 +442,27 @@ TEST_F(Channel, ArchivesStayADayAndTheFirstImportAfterThatRemovesThem)
     EXPECT_EQ(statuses, QStringList{"Geen bestanden opgehaald"});
 }
 
+TEST_F(Channel, AnArchiveThatCannotBeCopiedIsLeftForTheNextRun)
+{
+    const QByteArray junk(80, '\0');
+    for (const QString &name : {"WK000001.ZIP", "WK000002.ZIP"})
+        ASSERT_TRUE(ZipWriter::write(inBox() + "/" + name, {{"Zz0101aa.inf", junk, {}}}));
+    // A copy onto a folder fails, also for root.
+    const QString obstacle = work() + "/WK000002.ZIP";
+    ASSERT_TRUE(QDir().mkpath(obstacle + "/WK000002.ZIP"));
+    auto channel = make();
+
+    channel->ProcessFetched();
+
+    EXPECT_EQ(statuses.filter("Uitpakken"), QStringList{"Uitpakken: WK000001.ZIP"});
+    EXPECT_TRUE(QFileInfo::exists(inBox() + "/WK000002.ZIP"));
+
+    ASSERT_TRUE(QDir(obstacle).removeRecursively());
+    statuses.clear();
+    channel->ProcessFetched();
+    EXPECT_EQ(statuses.filter("Uitpakken"), QStringList{"Uitpakken: WK000002.ZIP"});
+}
+
 // 10 March 2024 12:00, the importers' clock.
 const double kNow = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
 
@@ -469,6 +490,8 @@ TEST_F(Channel, TheProvidersArchivesInTheInBoxFillTheirTables)
     for (const QString &name : names)
         ASSERT_TRUE(QFile::rename(inBox() + "/" + name, inBox() + "/" + name.toUpper()));
     auto channel = make();
+    // Closed since it was opened, as a switch of situations leaves it: the import reopens it.
+    current.NimbarDatabase.disconnect();
 
     EXPECT_TRUE(channel->ProcessFetched());
 

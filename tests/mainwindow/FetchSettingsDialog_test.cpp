@@ -5,6 +5,7 @@
 #include "core/TSysInfo.h"
 #include "core/widgets/TUpDown.h"
 #include "mainwindow/TfrmInstellingenCommOphalen.h"
+#include "mainwindow/TfrmMapNlPresentatie.h"
 #include "platform/secret/EncryptedFileSecretStore.h"
 #include "tests/core/WidgetClicks.h"
 #include "tests/support/ModalDialogs.h"
@@ -15,7 +16,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -307,19 +308,37 @@ TEST_F(FetchDialog, CancelLeavesTheCurrentCopiesAsTheyWere)
     EXPECT_EQ(store->GetProgramSettings(TInit::Current)->AutoCollectDataAtStartup, autoStart);
 }
 
-TEST_F(FetchDialog, TheRegionButtonsSayTheSelectionIsNotThereYet)
+TEST_F(FetchDialog, EachRegionButtonOpensOneRegionMapAndFreesItWhenItCloses)
 {
     dialog->InitForm();
     dialog->show();
     for (QPushButton *b :
          {dialog->frmInstCommCvSelectRegionBtn1, dialog->frmInstCommCvSelectRegionBtn2}) {
-        QString text;
-        testsupport::whenModal<QMessageBox>([&text](QMessageBox *box) {
-            text = box->text();
-            box->accept();
+        SCOPED_TRACE(b->objectName().toStdString());
+        QPointer<TfrmMapNlPresentatie> shown;
+        int mapsWhileOpen = 0;
+        testsupport::whenModal<TfrmMapNlPresentatie>([&](TfrmMapNlPresentatie *map) {
+            shown = map;
+            EXPECT_EQ(dialog->RegionMapForm, map);
+            EXPECT_EQ(map->PresentationType(), 22);
+            EXPECT_TRUE(map->windowTitle().startsWith("Kaart Nederland"));
+            EXPECT_TRUE(map->isWindow());
+            EXPECT_EQ(map->parentWidget(), nullptr);
+            EXPECT_EQ(map->windowModality(), Qt::ApplicationModal);
+            EXPECT_FALSE(map->AutoUpdate);
+            const int minutes = map->MinuteCount;
+            map->MinuteTick();
+            EXPECT_EQ(map->MinuteCount, minutes);
+            // A second press while one is open opens nothing.
+            dialog->frmInstCommCvSelectRegionBtn2Click();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                mapsWhileOpen += qobject_cast<TfrmMapNlPresentatie *>(w) != nullptr;
+            map->close();
         });
         b->click();
-        EXPECT_EQ(text, "Deze functie is nog niet beschikbaar.");
+        EXPECT_EQ(mapsWhileOpen, 1);
+        EXPECT_TRUE(shown.isNull());
+        EXPECT_EQ(dialog->RegionMapForm, nullptr);
     }
 }
 

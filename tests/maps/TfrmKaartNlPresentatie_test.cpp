@@ -1,7 +1,9 @@
 // The NL map window on a generated weather database with the fake frame: opening, the film,
 // steps, overlays, stretching, the mouse, the caption, the close protocol, the settings
 // message and printing.
+#include "core/widgets/TfrmChooseCity.h"
 #include "maps/TfrmKaartNlPresentatie.h"
+#include "maps/TfrmRadarNlColors.h"
 
 #include "core/widgets/TChildWindow.h"
 #include "core/widgets/TfrmPeriodeInstellingen.h"
@@ -16,12 +18,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -328,6 +332,58 @@ TEST_F(NlWindow, PeriodDialogTakesAnEndTimeAndACount)
     w->TijdinstellingenClick();
     EXPECT_EQ(c->Count(), 3);
     EXPECT_FALSE(c->NewestMode);
+}
+
+// The place dialog and the legend are made once by the frame; the window only uses them.
+TEST_F(NlWindow, FindPlaceCentresOnTheChosenPlaceAndTheLegendEntryShowsTheScale)
+{
+    measured(3, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Timer->stop();
+    TKaartNlController *c = w->Controller();
+    const int place = w->PlaceIndex;
+    ASSERT_NE(place, 1);
+
+    // Without the shared dialogs (as before the frame made them) nothing happens.
+    w->ZoekPlaats->trigger();
+    w->IntensiteitInformatie->trigger();
+    EXPECT_EQ(w->PlaceIndex, place);
+
+    TfrmChooseCity chooser;
+    TfrmRadarNlColors legend(settings.get());
+    frmChooseCity = &chooser;
+    frmRadarNlColors = &legend;
+    const auto forget = qScopeGuard([] {
+        frmChooseCity = nullptr;
+        frmRadarNlColors = nullptr;
+    });
+    struct Choice
+    {
+        const char *name;
+        bool ok;
+        int expectedPlace;
+    };
+    for (const Choice &choice : {Choice{"cancelled", false, place}, Choice{"chosen", true, 1}}) {
+        QStringList listed;
+        testsupport::whenModal<TfrmChooseCity>([&](TfrmChooseCity *dialog) {
+            for (int row = 0; row < dialog->frmChooseCityListBox->count(); ++row)
+                listed << dialog->frmChooseCityListBox->item(row)->text();
+            dialog->frmChooseCityListBox->setCurrentRow(1);
+            dialog->frmChooseCityListClick();
+            if (choice.ok)
+                dialog->frmChooseCityBbtnOkClick();
+            else
+                dialog->frmChooseCityBbtnAnnulerenClick();
+        });
+        w->ZoekPlaats->trigger();
+        EXPECT_TRUE(listed.contains("Regen")) << choice.name;
+        EXPECT_EQ(w->PlaceIndex, choice.expectedPlace) << choice.name;
+    }
+    EXPECT_EQ(c->PlaceName, "Regen");
+
+    EXPECT_FALSE(legend.isVisible());
+    w->IntensiteitInformatie->trigger();
+    EXPECT_TRUE(legend.isVisible());
 }
 
 TEST_F(NlWindow, MinuteTickAddsNewImagesOnTheRadarFilmOnly)

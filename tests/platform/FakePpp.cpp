@@ -35,13 +35,24 @@ FakePpp::FakePpp()
     for (const char *folder : {"peers", "net", "run", "proc"})
         QDir(root()).mkpath(QLatin1String(folder));
     const QByteArray quotedRoot = "'" + QFile::encodeName(root()) + "'";
+    // pppd first, then its interface. Every file appears whole, by a rename: the service polls
+    // while the script runs, and a half-written file (or a pppd of a dropped link still named)
+    // would show it a link that is not there.
     const QByteArray link = "link() {\n"
-                            "  mkdir -p \"$root/net/ppp0\" \"$root/proc/4242\"\n"
-                            "  echo 512 > \"$root/net/ppp0/type\"\n"
-                            "  echo $2 > \"$root/net/ppp0/flags\"\n"
-                            "  echo 4242 > \"$root/run/ppp0.pid\"\n"
-                            "  printf 'pppd\\000call\\000%s\\000' \"$1\" > "
-                            "\"$root/proc/4242/cmdline\"\n"
+                            "  new=\"$root/staging/$$\"\n"
+                            "  mkdir -p \"$root/proc/4242\" \"$new/ppp0\"\n"
+                            "  printf 'pppd\\000call\\000%s\\000' \"$1\" > \"$new/cmdline\"\n"
+                            "  mv \"$new/cmdline\" \"$root/proc/4242/cmdline\"\n"
+                            "  echo 4242 > \"$new/pid\"\n"
+                            "  mv \"$new/pid\" \"$root/run/ppp0.pid\"\n"
+                            "  echo 512 > \"$new/ppp0/type\"\n"
+                            "  echo $2 > \"$new/ppp0/flags\"\n"
+                            "  if [ -d \"$root/net/ppp0\" ]; then\n"
+                            "    mv \"$new/ppp0/flags\" \"$root/net/ppp0/flags\"\n"
+                            "  else\n"
+                            "    mv \"$new/ppp0\" \"$root/net/ppp0\"\n"
+                            "  fi\n"
+                            "  rm -rf \"$new\"\n"
                             "}\n";
     const QByteArray dial = "#!/bin/sh\nroot=" + quotedRoot + "\n" + link +
                             "echo $$ > \"$root/dial.pid\"\n"

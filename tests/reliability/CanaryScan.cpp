@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstring>
+
 namespace {
 
 // The base64 characters that the marker's bytes alone decide when it starts `offset` bytes
@@ -33,6 +35,11 @@ QByteArray percentEncoded(const QByteArray &marker, bool upper)
     return out;
 }
 
+unsigned pairAt(const char *at)
+{
+    return unsigned(static_cast<unsigned char>(at[0])) << 8 | static_cast<unsigned char>(at[1]);
+}
+
 } // namespace
 
 CanaryScan::CanaryScan(const QList<QByteArray> &markers)
@@ -51,6 +58,14 @@ CanaryScan::CanaryScan(const QList<QByteArray> &markers)
         add(percentEncoded(marker, true), marker, QStringLiteral("URL-encoded"));
         add(percentEncoded(marker, false), marker, QStringLiteral("URL-encoded"));
     }
+    m_byFirstPair.resize(1 << 16);
+    for (int i = 0; i < int(m_patterns.size()); ++i) {
+        const QByteArray &bytes = m_patterns[i].bytes;
+        if (bytes.size() < 2)
+            m_short.push_back(i);
+        else
+            m_byFirstPair[pairAt(bytes.constData())].push_back(i);
+    }
 }
 
 void CanaryScan::add(const QByteArray &bytes, const QByteArray &marker, const QString &form)
@@ -64,10 +79,24 @@ void CanaryScan::add(const QByteArray &bytes, const QByteArray &marker, const QS
 
 std::vector<CanaryScan::Hit> CanaryScan::scan(const QByteArray &bytes) const
 {
+    std::vector<bool> found(m_patterns.size());
+    for (const int i : m_short)
+        found[i] = bytes.contains(m_patterns[i].bytes);
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    for (qsizetype at = 0; at + 1 < size; ++at) {
+        const std::vector<int> &candidates = m_byFirstPair[pairAt(data + at)];
+        for (const int i : candidates) {
+            const QByteArray &pattern = m_patterns[i].bytes;
+            if (!found[i] && pattern.size() <= size - at &&
+                std::memcmp(data + at, pattern.constData(), pattern.size()) == 0)
+                found[i] = true;
+        }
+    }
     std::vector<Hit> hits;
-    for (const Pattern &pattern : m_patterns) {
-        if (bytes.contains(pattern.bytes))
-            hits.push_back({pattern.marker, pattern.form});
+    for (std::size_t i = 0; i < m_patterns.size(); ++i) {
+        if (found[i])
+            hits.push_back({m_patterns[i].marker, m_patterns[i].form});
     }
     return hits;
 }

@@ -32,4 +32,8 @@ private:
     void add(const QByteArray &bytes, const QByteArray &marker, const QString &form);
 
     std::vector<Pattern> m_patterns;
+    // The patterns by their first two bytes: a run leaves gigabytes to search, and one pass
+    // that looks up each byte pair is what keeps the check from outlasting the tests.
+    std::vector<std::vector<int>> m_byFirstPair;
+    std::vector<int> m_short; // patterns of one byte, searched on their own
 };

@@ -36,6 +36,7 @@ QByteArray base64After(int lead, QByteArray::Base64Options options = QByteArray:
 
 const ScanCase scanCases[] = {
     {"clear_in_a_settings_line", "[Server]\r\nPassword=" + kMarker + "\r\n", "clear"},
+    {"clear_as_the_last_bytes", "Password=" + kMarker, "clear"},
     {"utf16", "\xff\xfe" + utf16("pw=" + kMarker), "UTF-16"},
     {"base64_aligned", base64After(0), "base64"},
     {"base64_one_byte_in", base64After(1), "base64"},
