@@ -170,8 +170,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     m_openers->SetFactory(ChildWindowClass::MapNl,
                           [this](TMainFrame &frame, const PresentationKind &kind,
                                  TNimbarDbModule *module) -> TChildWindow * {
-                              // The sun map comes with its own window.
-                              if (kind.code != 19 && kind.code != 21) {
+                              if (kind.code != 19 && kind.code != 21 && kind.code != 33) {
                                   NotYetAvailable();
                                   return nullptr;
                               }

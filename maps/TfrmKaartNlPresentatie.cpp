@@ -1,5 +1,6 @@
 #include "maps/TfrmKaartNlPresentatie.h"
 
+#include "core/DateTimeHelpers.h"
 #include "core/FormatDateTime.h"
 #include "core/MapSettings.h"
 #include "core/TCity.h"
@@ -8,6 +9,7 @@
 #include "core/TSysInfo.h"
 #include "core/widgets/TMainFrame.h"
 #include "core/widgets/TfrmChooseCity.h"
+#include "core/widgets/TfrmDatumInstelling.h"
 #include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "maps/TframeRadarNlSelectColor.h"
 #include "maps/TfrmRadarNlColors.h"
@@ -15,19 +17,65 @@
 
 #include <QActionGroup>
 #include <QCalendarWidget>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int kTreeWidth = 200;
 const float kZoomSteps[5] = {1.2f, 1.6f, 2.0f, 2.4f, 3.0f};
+constexpr int kStateRole = Qt::UserRole;
+constexpr int kElementRole = Qt::UserRole + 1;
+// The characters before an element entry's number.
+constexpr int kElementPrefix = 29;
+
+// The tree's state marks: an empty box for an element not chosen, a ticked box for the chosen.
+QIcon stateMark(bool ticked)
+{
+    QPixmap mark(16, 16);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setPen(QColor(64, 64, 64));
+    painter.setBrush(Qt::white);
+    painter.drawRect(2, 2, 11, 11);
+    if (ticked) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 110, 0), 2));
+        painter.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 4.5)}));
+    }
+    return QIcon(mark);
+}
+
+double dayOf(const QDate &date)
+{
+    return EncodeDate(date.year(), date.month(), date.day()).value_or(0.0);
+}
+
+QDate dateOf(double day)
+{
+    const DateTimeParts parts = DecodeDateTime(day);
+    return QDate(parts.year, parts.month, parts.day);
+}
+
+double solsticeNoon(int year, int month)
+{
+    return EncodeDateTime(year, month, 21, 12, 1, 0, 0).value_or(0.0);
+}
+
+const QDate kFirstSunDay(1996, 1, 1);
+const QDate kLastSunDay(2025, 12, 31);
 
 } // namespace
 
@@ -51,7 +99,14 @@ TfrmKaartNlPresentatie::TfrmKaartNlPresentatie(TMainFrame &frame, bool autoStart
     RadioZonOnder->setGeometry(100, 6, 95, 20);
     Calendar = new QCalendarWidget(TreePanel);
     Calendar->setObjectName(QStringLiteral("KaartNlPresentatieCalendar"));
-    Calendar->setDateRange(QDate(1996, 1, 1), QDate(2025, 12, 31));
+    Calendar->setDateRange(kFirstSunDay, kLastSunDay);
+    ElementCheckedImage = {QIcon(), stateMark(false), stateMark(true)};
+
+    for (QRadioButton *button : {RadioZonOp, RadioZonOnder})
+        connect(button, &QRadioButton::clicked, this,
+                [this, button] { KaartNlPresentatieZonClick(button); });
+    connect(Calendar, &QCalendarWidget::clicked, this,
+            &TfrmKaartNlPresentatie::KaartNlCalendarClick);
 
     connect(PaintBox, &MapPaintBox::pressed, this, &TfrmKaartNlPresentatie::PaintBoxMouseDown);
 
@@ -85,6 +140,11 @@ TfrmKaartNlPresentatie::TfrmKaartNlPresentatie(TMainFrame &frame, bool autoStart
                          : QString::number(number));
             entry->setObjectName(QStringLiteral("KaartNlPresentatieShowElement%1").arg(number));
             entry->setCheckable(true);
+            connect(entry, &QAction::triggered, this, [this, entry] {
+                // The menu toggled the mark; the handler sets the marks itself.
+                entry->setChecked(!entry->isChecked());
+                KaartNlPresentatieShowWaargenomenWeerClick(entry);
+            });
         }
         SelectElement(16, false);
     }
@@ -117,8 +177,7 @@ void TfrmKaartNlPresentatie::BuildMenu()
         return action;
     };
     Tijdinstellingen = own("Tijdinstellingen", &TfrmKaartNlPresentatie::TijdinstellingenClick);
-    // The date dialog comes with the sun map.
-    Datum = own("Datum", nullptr);
+    Datum = own("Datum", &TfrmKaartNlPresentatie::KaartNlPresentatieDatumClick);
     ZoekPlaats = own("ZoekPlaats", &TfrmKaartNlPresentatie::ZoekPlaatsClick);
     IntensiteitInformatie =
         own("IntensiteitInformatie", &TfrmKaartNlPresentatie::IntensiteitInformatieClick);
@@ -140,21 +199,12 @@ void TfrmKaartNlPresentatie::BuildMenu()
     ShowSpoor = overlay("ShowSpoor");
     ZonOp = own("ZonOp", nullptr);
     ZonOnder = own("ZonOnder", nullptr);
+    for (QAction *entry : {ZonOp, ZonOnder}) {
+        entry->setCheckable(true);
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { KaartNlPresentatieZonClick(entry); });
+    }
     Elementkeuze = submenu("Elementkeuze", ElementkeuzeMenu);
-    connect(ElementkeuzeMenu, &QMenu::triggered, this, [this](QAction *entry) {
-        // The menu toggled the mark; the choice sets the marks itself.
-        const int number = entry->objectName().mid(29).toInt();
-        if (!entry->isChecked()) {
-            entry->setChecked(false);
-            if (m_controller)
-                m_controller->ShowSymbols = false;
-        } else {
-            SelectElement(number, true);
-            if (m_controller)
-                m_controller->ShowSymbols = true;
-        }
-        DrawCurrentFrame();
-    });
     N6 = Separator("N6");
     ReloadImages = MenuItem("ReloadImages", &W::ReloadDataClick);
     N5 = Separator("N5");
@@ -245,6 +295,11 @@ void TfrmKaartNlPresentatie::FormCreate()
     m_controller->PaintBox = PaintBox;
     m_controller->MemBitMap = m_services.MemBitMap;
     m_controller->MapMaster = m_services.MapMaster;
+    if (m_presentationType == 33) {
+        m_controller->SunMode = 0;
+        m_controller->SunDate =
+            m_services.Context.Clock ? m_services.Context.Clock->Now() : TSysInfo::SystemNow();
+    }
     SetFilm(std::make_unique<RadarFilmOps<TKaartNlController>>(*m_controller));
 
     ApplyMapSettings(false);
@@ -255,12 +310,22 @@ void TfrmKaartNlPresentatie::FormCreate()
         TreePanel->show();
         RadioPanel->show();
         Calendar->show();
+        installSunKeys();
         UpdateCaption(3);
     } else if (kind == 19) {
         TreePanel->setFixedWidth(kTreeWidth);
         TreePanel->show();
         RadioPanel->hide();
         Calendar->hide();
+        TreeView = new QTreeWidget(TreePanel);
+        TreeView->setObjectName(QStringLiteral("TreeView"));
+        TreeView->setHeaderHidden(true);
+        TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        TreeView->setExpandsOnDoubleClick(false);
+        TreeView->installEventFilter(this);
+        TreeView->viewport()->installEventFilter(this);
+        TreeView->show();
+        FillObservationTree();
         UpdateCaption(0);
         UpdateCaption(1);
     } else {
@@ -365,7 +430,7 @@ void TfrmKaartNlPresentatie::FormActivate()
         if (kind != 33)
             LoadAndStart();
         else
-            DrawCurrentFrame();
+            RefreshSunMap();
     }
     if (!Closing)
         UpdateFilmMenu();
@@ -414,7 +479,7 @@ void TfrmKaartNlPresentatie::SelectElement(int element, bool reload)
 {
     if (m_presentationType == 21 && ElementkeuzeMenu) {
         for (QAction *entry : ElementkeuzeMenu->actions())
-            entry->setChecked(entry->objectName().mid(29).toInt() == element);
+            entry->setChecked(entry->objectName().mid(kElementPrefix).toInt() == element);
     }
     if (element != Element && element > 0) {
         Element = element;
@@ -439,6 +504,321 @@ void TfrmKaartNlPresentatie::WMSettingsChanged()
     if (stopped)
         m_controller->FindFrameAt(shown);
     DrawCurrentFrame();
+}
+
+void TfrmKaartNlPresentatie::KaartNlPresentatieShowWaargenomenWeerClick(QAction *entry)
+{
+    if (m_presentationType != 21 || !entry || !m_controller)
+        return;
+    if (entry->isChecked()) {
+        entry->setChecked(false);
+        m_controller->ShowSymbols = false;
+    } else {
+        const int number = entry->objectName().mid(kElementPrefix).toInt();
+        // The layer switched back on for the same element is read afresh as well: the choice
+        // alone loads nothing for an unchanged element.
+        const bool again = !m_controller->ShowSymbols && number == Element;
+        SelectElement(number, true);
+        m_controller->ShowSymbols = true;
+        if (again)
+            WMSettingsChanged();
+    }
+    DrawCurrentFrame();
+}
+
+// ---- the observation tree
+
+int TfrmKaartNlPresentatie::NodeState(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, kStateRole).toInt() : 0;
+}
+
+void TfrmKaartNlPresentatie::setNodeState(QTreeWidgetItem *node, int state)
+{
+    node->setData(0, kStateRole, state);
+    node->setIcon(0, ElementCheckedImage.value(state));
+}
+
+void TfrmKaartNlPresentatie::FillObservationTree()
+{
+    if (!TreeView)
+        return;
+    TreeView->clear();
+    auto *root = new QTreeWidgetItem(TreeView, {QStringLiteral("Landelijke waarnemingen")});
+    setNodeState(root, 2);
+    const TElementsInfo *elements = m_services.Context.Elements;
+    for (const int number : TInit::ObsMapElements) {
+        if (number <= 0)
+            continue;
+        auto *node = new QTreeWidgetItem(
+            root, {elements ? elements->GetCaption(number, false) : QString::number(number)});
+        node->setData(0, kElementRole, number);
+        setNodeState(node, number == Element ? 2 : 1);
+    }
+    TreeView->expandAll();
+}
+
+QTreeWidgetItem *TfrmKaartNlPresentatie::TreeNodeAt(QPoint point) const
+{
+    if (!TreeView)
+        return nullptr;
+    QTreeWidgetItem *node = TreeView->itemAt(point);
+    if (!node || !node->parent())
+        return nullptr;
+    // The item is its mark and its label; the rest of the row is beside it.
+    const QRect cell = TreeView->visualItemRect(node);
+    const int margin =
+        TreeView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, TreeView) + 1;
+    const int icon =
+        TreeView->iconSize().isValid()
+            ? TreeView->iconSize().width()
+            : TreeView->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, TreeView);
+    const int width = icon + 4 * margin + TreeView->fontMetrics().horizontalAdvance(node->text(0));
+    if (point.x() < cell.left() || point.x() >= cell.left() + width)
+        return nullptr;
+    return node;
+}
+
+void TfrmKaartNlPresentatie::KaartNlTreeViewMouseDown(QPoint point)
+{
+    if (!TreeView)
+        return;
+    TreeView->setUpdatesEnabled(false);
+    if (QTreeWidgetItem *node = TreeNodeAt(point)) {
+        if (NodeState(node) == 1) {
+            QTreeWidgetItem *root = TreeView->topLevelItem(0);
+            for (int i = 0; root && i < root->childCount(); ++i)
+                setNodeState(root->child(i), 1);
+            setNodeState(node, 2);
+        } else if (NodeState(node) == 2) {
+            setNodeState(node, 1);
+        }
+    }
+    TreeView->setUpdatesEnabled(true);
+}
+
+void TfrmKaartNlPresentatie::KaartNlTreeViewMouseUp(QPoint point)
+{
+    QTreeWidgetItem *node = TreeNodeAt(point);
+    if (!node)
+        return;
+    if (NodeState(node) == 2)
+        SelectElement(node->data(0, kElementRole).toInt(), true);
+    else if (NodeState(node) == 1)
+        SelectElement(-1, true);
+}
+
+void TfrmKaartNlPresentatie::ObsFormKeyDown(QKeyEvent *key)
+{
+    if (Closing || !m_controller)
+        return;
+    if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
+        return;
+    Timer->stop();
+    if (key->key() == Qt::Key_Left)
+        m_controller->StepOlder();
+    else
+        m_controller->StepNewer();
+    DrawCurrentFrame();
+    UpdateFilmMenu();
+}
+
+// ---- the sun map
+
+bool TfrmKaartNlPresentatie::SunDayAllowed(double day)
+{
+    const double whole = std::floor(day);
+    return whole >= dayOf(kFirstSunDay) && whole <= dayOf(kLastSunDay);
+}
+
+bool TfrmKaartNlPresentatie::setSunDate(double date)
+{
+    if (!m_controller || !SunDayAllowed(date))
+        return false;
+    m_controller->SunDate = date;
+    RefreshSunMap();
+    return true;
+}
+
+void TfrmKaartNlPresentatie::RefreshSunMap()
+{
+    if (!m_controller || Closing)
+        return;
+    const bool rise = m_controller->SunMode == 0;
+    ZonOp->setChecked(rise);
+    ZonOnder->setChecked(!rise);
+    // Checking one of the two buttons unchecks the other.
+    (rise ? RadioZonOp : RadioZonOnder)->setChecked(true);
+    Calendar->setSelectedDate(dateOf(m_controller->SunDate));
+    DrawCurrentFrame();
+}
+
+void TfrmKaartNlPresentatie::KaartNlPresentatieZonClick(QObject *sender)
+{
+    if (!m_controller || !ZonOp->isVisible() || !ZonOnder->isVisible())
+        return;
+    if (sender == ZonOp || sender == RadioZonOp)
+        m_controller->SunMode = 0;
+    else if (sender == ZonOnder || sender == RadioZonOnder)
+        m_controller->SunMode = 1;
+    RefreshSunMap();
+}
+
+void TfrmKaartNlPresentatie::KaartNlCalendarClick(const QDate &date)
+{
+    if (!m_controller)
+        return;
+    const std::int64_t ms = ToMilliseconds(m_controller->SunDate);
+    const std::int64_t timeOfDay =
+        ((ms % kMillisecondsPerDay) + kMillisecondsPerDay) % kMillisecondsPerDay;
+    m_controller->SunDate = AddMilliseconds(dayOf(date), timeOfDay);
+    RefreshSunMap();
+}
+
+void TfrmKaartNlPresentatie::KaartNlPresentatieDatumClick()
+{
+    if (!m_controller)
+        return;
+    std::unique_ptr<TfrmDatumInstelling> own;
+    TfrmDatumInstelling *dialog = frmDatumInstelling;
+    if (!dialog) {
+        own = std::make_unique<TfrmDatumInstelling>(this);
+        dialog = own.get();
+    }
+    dialog->SetDate(m_controller->SunDate);
+    dialog->okFlag = false;
+    dialog->exec();
+    if (dialog->okFlag && SunDayAllowed(dialog->date))
+        m_controller->SunDate = dialog->date;
+    RefreshSunMap();
+}
+
+void TfrmKaartNlPresentatie::VolgendbeeldClick()
+{
+    if (m_presentationType != 33) {
+        TRadarFilmWindow::VolgendbeeldClick();
+        return;
+    }
+    if (m_controller)
+        setSunDate(AddDays(m_controller->SunDate, 1));
+}
+
+void TfrmKaartNlPresentatie::VorigbeeldClick()
+{
+    if (m_presentationType != 33) {
+        TRadarFilmWindow::VorigbeeldClick();
+        return;
+    }
+    if (m_controller)
+        setSunDate(AddDays(m_controller->SunDate, -1));
+}
+
+void TfrmKaartNlPresentatie::NieuwstebeeldClick()
+{
+    if (m_presentationType != 33) {
+        TRadarFilmWindow::NieuwstebeeldClick();
+        return;
+    }
+    if (!m_controller)
+        return;
+    const DateTimeParts d = DecodeDateTime(m_controller->SunDate);
+    double target = 0;
+    if (d.month < 6 || (d.month == 6 && d.day < 21))
+        target = solsticeNoon(d.year, 6);
+    else if ((d.month > 6 && d.month < 12) || (d.month == 6 && d.day >= 21) ||
+             (d.month == 12 && d.day < 21))
+        target = solsticeNoon(d.year, 12);
+    else
+        target = solsticeNoon(d.year + 1, 6);
+    if (std::floor(target) <= dayOf(kLastSunDay))
+        setSunDate(target);
+}
+
+void TfrmKaartNlPresentatie::OudstebeeldClick()
+{
+    if (m_presentationType != 33) {
+        TRadarFilmWindow::OudstebeeldClick();
+        return;
+    }
+    if (!m_controller)
+        return;
+    const DateTimeParts d = DecodeDateTime(m_controller->SunDate);
+    double target = 0;
+    if (d.month < 6 || (d.month == 6 && d.day <= 21))
+        target = solsticeNoon(d.year - 1, 12);
+    else if ((d.month > 6 && d.month < 12) || (d.month == 6 && d.day > 21) ||
+             (d.month == 12 && d.day <= 21))
+        target = solsticeNoon(d.year, 6);
+    else
+        target = solsticeNoon(d.year, 12);
+    if (std::floor(target) >= dayOf(kFirstSunDay))
+        setSunDate(target);
+}
+
+void TfrmKaartNlPresentatie::ZonFormKeyDown(QKeyEvent *key)
+{
+    if (!m_controller || Closing)
+        return;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        setSunDate(AddDays(m_controller->SunDate, -1));
+        break;
+    case Qt::Key_Right:
+        setSunDate(AddDays(m_controller->SunDate, 1));
+        break;
+    case Qt::Key_Up:
+        m_controller->SunMode = 0;
+        RefreshSunMap();
+        break;
+    case Qt::Key_Down:
+        m_controller->SunMode = 1;
+        RefreshSunMap();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmKaartNlPresentatie::installSunKeys()
+{
+    installEventFilter(this);
+    for (QWidget *child : findChildren<QWidget *>()) {
+        // Not the pop-up menus, which are windows of their own.
+        if (child->window() == window())
+            child->installEventFilter(this);
+    }
+}
+
+bool TfrmKaartNlPresentatie::firstDelivery(QObject *watched, QKeyEvent *key)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (key == m_lastKey && m_lastKeyTarget && widget && widget != m_lastKeyTarget &&
+        widget->isAncestorOf(m_lastKeyTarget))
+        return false;
+    m_lastKey = key;
+    m_lastKeyTarget = widget;
+    return true;
+}
+
+bool TfrmKaartNlPresentatie::eventFilter(QObject *watched, QEvent *event)
+{
+    if (TreeView && watched == TreeView && event->type() == QEvent::KeyPress) {
+        // Only the arrows left and right act; the tree's own selection never moves by key.
+        ObsFormKeyDown(static_cast<QKeyEvent *>(event));
+        return true;
+    }
+    if (TreeView && watched == TreeView->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            KaartNlTreeViewMouseDown(static_cast<QMouseEvent *>(event)->position().toPoint());
+        else if (event->type() == QEvent::MouseButtonRelease)
+            KaartNlTreeViewMouseUp(static_cast<QMouseEvent *>(event)->position().toPoint());
+    }
+    if (m_presentationType == 33 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (firstDelivery(watched, key))
+            ZonFormKeyDown(key);
+    }
+    return TRadarFilmWindow::eventFilter(watched, event);
 }
 
 void TfrmKaartNlPresentatie::ApplyMapSettings(int reload)
@@ -584,6 +964,8 @@ void TfrmKaartNlPresentatie::layoutChildren()
     TreePanel->setGeometry(0, 0, tree, height());
     RadioPanel->setGeometry(0, 0, tree, 32);
     Calendar->setGeometry(0, 32, tree, std::max(0, height() - 32));
+    if (TreeView)
+        TreeView->setGeometry(0, 0, tree, height());
     ScrollBox->setGeometry(tree, 0, std::max(0, width() - tree), height());
 }
 
@@ -681,6 +1063,21 @@ void TfrmKaartNlPresentatie::TijdinstellingenClick()
 
 void TfrmKaartNlPresentatie::PrintScale(QPainter &painter, const MapPrintLayout &layout)
 {
+    if (m_presentationType == 33 && m_controller) {
+        // The sun times as text on the map, at the places the bitmap keeps for them.
+        painter.save();
+        painter.setClipRect(
+            QRect(layout.Left, layout.Top, layout.Right - layout.Left, layout.Bottom - layout.Top));
+        painter.translate(layout.Left, layout.Top);
+        painter.scale(layout.Scale, layout.Scale);
+        for (const MapPrintText &text : m_controller->PrintedSunTimes) {
+            painter.setFont(text.Font);
+            painter.setPen(text.Colour);
+            painter.drawText(text.Baseline, text.Text);
+        }
+        painter.restore();
+        return;
+    }
     if (m_presentationType != 21 || !m_controller)
         return;
     std::unique_ptr<TframeRadarNlSelectColor> own;

@@ -3,12 +3,18 @@
 #include "maps/TKaartNlController.h"
 #include "maps/TRadarFilmWindow.h"
 
+#include <QIcon>
 #include <QList>
+#include <QPointer>
 
 #include <memory>
 
 class QCalendarWidget;
+class QDate;
+class QKeyEvent;
 class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 // A map of the Netherlands as a child window: the radar film (21), the observation map (19),
 // the sunrise and sunset map (33) and the base of the region-selection map (22). The window
@@ -40,6 +46,33 @@ public:
     void SelectElement(int element, bool reload);
     void WMSettingsChanged();
 
+    // The radar film's element entries.
+    void KaartNlPresentatieShowWaargenomenWeerClick(QAction *entry);
+
+    // The observation tree.
+    void FillObservationTree();
+    void KaartNlTreeViewMouseDown(QPoint point);
+    void KaartNlTreeViewMouseUp(QPoint point);
+    void ObsFormKeyDown(QKeyEvent *key);
+    // The node whose item (label or mark) lies under a point of the tree's viewport, never the
+    // root.
+    QTreeWidgetItem *TreeNodeAt(QPoint point) const;
+    // 1 not chosen, 2 chosen.
+    static int NodeState(const QTreeWidgetItem *node);
+
+    // The sun map.
+    void RefreshSunMap();
+    void KaartNlPresentatieZonClick(QObject *sender);
+    void KaartNlPresentatieDatumClick();
+    void KaartNlCalendarClick(const QDate &date);
+    void ZonFormKeyDown(QKeyEvent *key);
+    void VolgendbeeldClick() override;
+    void VorigbeeldClick() override;
+    void NieuwstebeeldClick() override;
+    void OudstebeeldClick() override;
+    // The days the calendar holds, from 1 January 1996 to 31 December 2025.
+    static bool SunDayAllowed(double day);
+
     void InzoomenClick();
     void UitzoomenClick();
     void HerstellenClick();
@@ -58,6 +91,9 @@ public:
     QRadioButton *RadioZonOp = nullptr;
     QRadioButton *RadioZonOnder = nullptr;
     QCalendarWidget *Calendar = nullptr;
+    QTreeWidget *TreeView = nullptr;
+    // The observation tree's marks: 1 an element not chosen, 2 the chosen one.
+    QList<QIcon> ElementCheckedImage;
 
     QAction *Tijdinstellingen = nullptr;
     QAction *Datum = nullptr;
@@ -100,12 +136,23 @@ protected:
     void FreeController() override { m_controller.reset(); }
     void FormResize() override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildMenu();
     void SetMenuCaptions();
     void FormCreate();
     void layoutChildren();
+    void setNodeState(QTreeWidgetItem *node, int state);
+    // The sun map sees keys before the control they are for.
+    void installSunKeys();
+    bool firstDelivery(QObject *watched, QKeyEvent *key);
+    // Refused, changing nothing, outside the calendar's days.
+    bool setSunDate(double date);
 
     std::unique_ptr<TKaartNlController> m_controller;
+    // The key event last handled and where it came in: Qt hands a key a control left alone on
+    // to the control's parents, which the sun map's filter watches too.
+    const QKeyEvent *m_lastKey = nullptr;
+    QPointer<QWidget> m_lastKeyTarget;
 };

@@ -635,26 +635,6 @@ TEST_F(NlFilm, PrintingComposesIntoTheGivenBitmapOnly)
     EXPECT_EQ(pixel(page, 200, 150), kLand);
 }
 
-TEST_F(NlFilm, TheSunMapDrawsItsLayerInTheFramesPlace)
-{
-    measured(1, at(2024, 5, 3, 11, 0));
-    auto c = controller(33);
-    double time = 0;
-    bool forecast = false;
-    EXPECT_EQ(c->Draw(550, 550, time, forecast), 0);
-    EXPECT_EQ(pixel(box.Visible(), 30, 300), kWater);
-    int calls = 0;
-    c->SunLayer = [&](MapCanvas &canvas, TKaartNlController &) {
-        ++calls;
-        canvas.SetBrushColor(kBorder);
-        canvas.FillRect(400, 400, 410, 410);
-    };
-    EXPECT_EQ(c->Draw(550, 550, time, forecast), 1);
-    EXPECT_EQ(pixel(box.Visible(), 405, 405), kBorder);
-    c->Draw(550, 550, time, forecast);
-    EXPECT_EQ(calls, 2); // never kept
-}
-
 // The Germany film is the same core with its traits.
 TEST_F(NlFilm, TheGermanyTraitsScaleBy600AndRefuseToZoomOutOntoTheInitialView)
 {

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QEventLoop>
 #include <QMdiSubWindow>
@@ -100,6 +101,30 @@ TEST_F(MapsFromTheMenu, RadarFilmRunsWithItsLayerAndTheObservationMapOpens)
     wait(300);
     testsupport::keepScreenshot(main.get(), "trv-nl-observation-map");
     testsupport::keepScreenshot(observations->parentWidget(), "trv-nl-observation-window");
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("; ").toStdString();
+}
+
+TEST_F(MapsFromTheMenu, SunMapOpensOnTodayWithStepsButNoFilm)
+{
+    action("mnuZonoponderKaart")->trigger();
+    QCoreApplication::processEvents();
+    TfrmKaartNlPresentatie *sun = map();
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun->PresentationType(), 33);
+    EXPECT_FALSE(sun->AutoUpdate);
+    EXPECT_FALSE(sun->Controller()->Loaded);
+    EXPECT_NEAR(sun->Controller()->SunDate, SysInfo->Now(), 1.0 / 24);
+    EXPECT_TRUE(sun->windowTitle().startsWith("Toepassing zon (1) "))
+        << sun->windowTitle().toStdString();
+    EXPECT_FALSE(action("mnuMainAfspelen")->isEnabled());
+    EXPECT_FALSE(action("mnuMainStoppen")->isEnabled());
+    EXPECT_TRUE(action("mnuMainVorigebeeld")->isEnabled());
+    // The frame's step command reaches the map.
+    emit sun->Calendar->clicked(QDate(2010, 3, 10));
+    action("mnuMainVorigebeeld")->trigger();
+    EXPECT_EQ(sun->Calendar->selectedDate(), QDate(2010, 3, 9));
+    wait(300);
+    testsupport::keepScreenshot(main.get(), "trv-nl-sun-map");
     EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("; ").toStdString();
 }
 

@@ -9,7 +9,7 @@
 #include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/report/PrintTarget.h"
-#include "tests/maps/MapFilmFixture.h"
+#include "tests/maps/NlWindowFixture.h"
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
@@ -54,63 +54,6 @@ TEST(MapPrintLayout, WholeScaleOfTheExampleAndAFractionOnACoarseDevice)
     EXPECT_EQ(coarse.Right - coarse.Left, 400);
     EXPECT_EQ(coarse.Left, 300);
 }
-
-class NlWindow : public Film
-{
-protected:
-    void SetUp() override
-    {
-        Film::SetUp();
-        MapSettings::Block &nl = settings->GetMapSettings(TInit::Current)->Blocks[MapSettings::Nl];
-        nl.FilmSpeed = 50;
-        nl.ImageCount = 12;
-        nl.PlaceIndex = 0;
-        // Element 45 on the observation map.
-        settings->GetMapSettings(TInit::Current)->ObsElementIndex = 2;
-        ASSERT_TRUE(m_pdf.isValid());
-        PrintTarget::application().printToPdf(m_pdf.path());
-    }
-
-    void TearDown() override
-    {
-        for (QPointer<TfrmKaartNlPresentatie> &w : m_windows) {
-            if (w) {
-                w->Timer->stop();
-                delete w.data();
-            }
-        }
-        PrintTarget::application().useEnvironment();
-        Film::TearDown();
-    }
-
-    // A window as the opener makes it, after its first load.
-    TfrmKaartNlPresentatie *open(int kind)
-    {
-        const bool radar = kind == 21;
-        auto *w = new TfrmKaartNlPresentatie(
-            m_frame, radar, kind, radar ? QStringLiteral("Neerslagbeelden NL") : "Waarnemingen",
-            &module, {&bitmap, master.get(), context()});
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->SetRadarLayer(radar);
-        m_windows << w;
-        w->SetWindowNumber(int(m_windows.size()));
-        w->UpdateCaption(2);
-        w->show();
-        QCoreApplication::sendPostedEvents(w);
-        QCoreApplication::processEvents();
-        return w;
-    }
-
-    static double shownTime(TfrmKaartNlPresentatie *w)
-    {
-        return w->Controller()->List->GetEntry(w->Controller()->FrameIndex)->FileTime;
-    }
-
-    const double last = at(2024, 5, 3, 11, 0);
-    FakeMainFrame m_frame;
-    QTemporaryDir m_pdf;
-    QList<QPointer<TfrmKaartNlPresentatie>> m_windows;
-};
 
 TEST_F(NlWindow, RadarFilmOpensAtBaseSizeAndPausesThreeIntervalsOnTheNewestFrame)
 {
@@ -517,29 +460,6 @@ TEST_F(NlWindow, MapSettingsReachTheMarksTheSpeedAndThePlace)
     w->ApplyMapSettings(1);
     w->Loading = false;
     EXPECT_EQ(w->BaseFilmInterval, 200);
-}
-
-struct Word
-{
-    double xMin, yMin, xMax;
-};
-
-QList<Word> wordsOf(const QString &pdf, const QString &text)
-{
-    QProcess bbox;
-    bbox.start("pdftotext", {"-bbox", pdf, "-"});
-    bbox.waitForFinished();
-    const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
-    const QRegularExpression word(
-        QStringLiteral(
-            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">%1</word>)re")
-            .arg(QRegularExpression::escape(text)));
-    QList<Word> out;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        out << Word{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()};
-    }
-    return out;
 }
 
 TEST_F(NlWindow, PrintPlacesMapScaleUnitAndTimeAndTheObservationMapHasNoUnit)

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/TElementsInfo.h"
+#include "maps/TfrmKaartNlPresentatie.h"
+#include "platform/report/PrintTarget.h"
+#include "tests/maps/MapFilmFixture.h"
+#include "tests/support/FakeMainFrame.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace filmtest {
+
+// NL map windows on the generated database with the fake frame, printing to PDF.
+class NlWindow : public Film
+{
+protected:
+    void SetUp() override
+    {
+        Film::SetUp();
+        MapSettings::Block &nl = settings->GetMapSettings(TInit::Current)->Blocks[MapSettings::Nl];
+        nl.FilmSpeed = 50;
+        nl.ImageCount = 12;
+        nl.PlaceIndex = 0;
+        // Element 45 on the observation map.
+        settings->GetMapSettings(TInit::Current)->ObsElementIndex = 2;
+        ASSERT_TRUE(m_pdf.isValid());
+        PrintTarget::application().printToPdf(m_pdf.path());
+    }
+
+    void TearDown() override
+    {
+        for (QPointer<TfrmKaartNlPresentatie> &w : m_windows) {
+            if (w) {
+                w->Timer->stop();
+                delete w.data();
+            }
+        }
+        PrintTarget::application().useEnvironment();
+        Film::TearDown();
+    }
+
+    // The element catalogue of the database for the windows opened from now on.
+    void withCatalogue() { m_catalogue = std::make_unique<TElementsInfo>(module, display); }
+
+    // A window as the opener makes it, after its first load.
+    TfrmKaartNlPresentatie *open(int kind)
+    {
+        const bool radar = kind == 21;
+        const QString caption = radar        ? QStringLiteral("Neerslagbeelden NL")
+                                : kind == 33 ? QStringLiteral("Toepassing zon")
+                                             : QStringLiteral("Waarnemingen");
+        RadarFilmContext services = context();
+        services.Elements = m_catalogue.get();
+        auto *w = new TfrmKaartNlPresentatie(m_frame, radar, kind, caption, &module,
+                                             {&bitmap, master.get(), services});
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->SetRadarLayer(radar);
+        m_windows << w;
+        w->SetWindowNumber(int(m_windows.size()));
+        w->UpdateCaption(2);
+        w->show();
+        QCoreApplication::sendPostedEvents(w);
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+    static double shownTime(TfrmKaartNlPresentatie *w)
+    {
+        return w->Controller()->List->GetEntry(w->Controller()->FrameIndex)->FileTime;
+    }
+
+    const double last = at(2024, 5, 3, 11, 0);
+    testsupport::FakeMainFrame m_frame;
+    QTemporaryDir m_pdf;
+    QList<QPointer<TfrmKaartNlPresentatie>> m_windows;
+    std::unique_ptr<TElementsInfo> m_catalogue;
+};
+
+struct Word
+{
+    double xMin, yMin, xMax;
+};
+
+// The words of a PDF with their boxes in points, as pdftotext finds them.
+inline QList<Word> wordsOf(const QString &pdf, const QString &text)
+{
+    QProcess bbox;
+    bbox.start("pdftotext", {"-bbox", pdf, "-"});
+    bbox.waitForFinished();
+    const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+    const QRegularExpression word(
+        QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">%1</word>)re")
+            .arg(QRegularExpression::escape(text)));
+    QList<Word> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out << Word{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()};
+    }
+    return out;
+}
+
+} // namespace filmtest
