@@ -117,6 +117,17 @@ TEST_F(Elements, TheCheckedEntrySwitchesTheLayerOffAndBackOnWithAFreshList)
     ASSERT_EQ(c->Count(), 4);
     EXPECT_NE(c->List->GetEntry(0)->Layer, nullptr);
     EXPECT_EQ(c->Element, 16);
+
+    // Off once more, then another element: the layer comes back with that one.
+    weather->trigger();
+    QAction *temperature = w->findChild<QAction *>("KaartNlPresentatieShowElement7");
+    temperature->trigger();
+    EXPECT_TRUE(c->ShowSymbols);
+    EXPECT_TRUE(temperature->isChecked());
+    EXPECT_FALSE(weather->isChecked());
+    EXPECT_EQ(w->Element, 7);
+    EXPECT_EQ(c->Element, 7);
+    EXPECT_EQ(c->Count(), 4);
 }
 
 TEST_F(Elements, AnotherElementWithTheFilmStoppedKeepsTheShownTimeOrShowsTheOldest)

@@ -405,29 +405,6 @@ TEST_F(NlWindow, MinuteTickAddsNewImagesOnTheRadarFilmOnly)
     EXPECT_EQ(obs->MinuteCount, 1);
 }
 
-TEST_F(NlWindow, ClickingTheCheckedElementRemovesTheLayerAndAnotherReloadsWithIt)
-{
-    measured(3, last);
-    TfrmKaartNlPresentatie *w = open(21);
-    w->Timer->stop();
-    TKaartNlController *c = w->Controller();
-    ASSERT_TRUE(c->ShowSymbols);
-    QAction *weather = w->findChild<QAction *>("KaartNlPresentatieShowElement16");
-    QAction *temperature = w->findChild<QAction *>("KaartNlPresentatieShowElement7");
-    ASSERT_TRUE(weather && temperature);
-    weather->trigger();
-    EXPECT_FALSE(c->ShowSymbols);
-    for (QAction *entry : w->ElementkeuzeMenu->actions())
-        EXPECT_FALSE(entry->isChecked()) << entry->objectName().toStdString();
-    temperature->trigger();
-    EXPECT_TRUE(c->ShowSymbols);
-    EXPECT_TRUE(temperature->isChecked());
-    EXPECT_FALSE(weather->isChecked());
-    EXPECT_EQ(w->Element, 7);
-    EXPECT_EQ(c->Element, 7);
-    EXPECT_EQ(c->Count(), 3);
-}
-
 TEST_F(NlWindow, MapSettingsReachTheMarksTheSpeedAndThePlace)
 {
     measured(3, last);
