@@ -815,8 +815,17 @@ bool TfrmKaartNlPresentatie::eventFilter(QObject *watched, QEvent *event)
     }
     if (m_presentationType == 33 && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (firstDelivery(watched, key))
+        if (firstDelivery(watched, key)) {
             ZonFormKeyDown(key);
+            // The key goes on to the calendar, which moves its own selection after the map
+            // moved it: it is put back on the map's day once it has.
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (Calendar && widget && (widget == Calendar || Calendar->isAncestorOf(widget)))
+                QTimer::singleShot(0, this, [this] {
+                    if (m_controller && m_presentationType == 33)
+                        Calendar->setSelectedDate(dateOf(m_controller->SunDate));
+                });
+        }
     }
     return TRadarFilmWindow::eventFilter(watched, event);
 }

@@ -220,9 +220,17 @@ TEST_F(SunMap, ArrowKeysStepTheDayAndChooseTheTimeAndGoOnToTheControl)
     }
     EXPECT_TRUE(w->RadioZonOp->isChecked());
 
-    // The key goes on: the calendar moves its own selection as well.
-    QTest::keyClick(w->Calendar->findChild<QWidget *>("qt_calendar_calendarview"), Qt::Key_Right);
-    EXPECT_EQ(c->SunDate, day(2001, 6, 22, 10, 0));
+    // The key goes on to the calendar, which still ends on the map's day.
+    QWidget *calendarView = w->Calendar->findChild<QWidget *>("qt_calendar_calendarview");
+    for (const Key &k : {Key{Qt::Key_Right, day(2001, 6, 22, 10, 0), 0},
+                         Key{Qt::Key_Down, day(2001, 6, 22, 10, 0), 1}}) {
+        QTest::keyClick(calendarView, k.key);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c->SunDate, k.date) << k.key;
+        EXPECT_EQ(c->SunMode, k.mode) << k.key;
+        EXPECT_EQ(w->Calendar->selectedDate(), QDate(2001, 6, 22)) << k.key;
+    }
 
     // A day past the calendar's last is refused.
     c->SunDate = day(2025, 12, 31, 10, 0);
