@@ -19,6 +19,7 @@
 #include <QCalendarWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -100,6 +101,10 @@ TfrmKaartNlPresentatie::TfrmKaartNlPresentatie(TMainFrame &frame, bool autoStart
     Calendar = new QCalendarWidget(TreePanel);
     Calendar->setObjectName(QStringLiteral("KaartNlPresentatieCalendar"));
     Calendar->setDateRange(kFirstSunDay, kLastSunDay);
+    // Dutch month and day names whatever the system's language, and no week numbers, so that
+    // a month fits the panel's 200 pixels.
+    Calendar->setLocale(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    Calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     ElementCheckedImage = {QIcon(), stateMark(false), stateMark(true)};
 
     for (QRadioButton *button : {RadioZonOp, RadioZonOnder})

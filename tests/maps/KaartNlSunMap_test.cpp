@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -124,6 +125,10 @@ TEST_F(SunMap, OpensOnTodaysSunriseWithTheCalendarAndNoFilm)
     EXPECT_EQ(w->Calendar->selectedDate(), QDate(2024, 5, 3));
     EXPECT_EQ(w->Calendar->minimumDate(), QDate(1996, 1, 1));
     EXPECT_EQ(w->Calendar->maximumDate(), QDate(2025, 12, 31));
+    // In Dutch, as the rest of the window.
+    const auto *month = w->Calendar->findChild<QToolButton *>("qt_calendar_monthbutton");
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), "mei");
     EXPECT_TRUE(w->RadioZonOp->isChecked());
     EXPECT_FALSE(w->RadioZonOnder->isChecked());
     EXPECT_TRUE(w->ZonOp->isChecked());
