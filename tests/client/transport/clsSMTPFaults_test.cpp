@@ -169,9 +169,10 @@ TEST_P(SmtpScenario, EndsTheAttemptAsTheServerSays)
         EXPECT_EQ(h.errors[0].description, QString::fromUtf8(c.description));
         EXPECT_EQ(h.states.last(), kFailed);
     }
-    // Give the server the moment it needs to report the last command it read.
-    if (*c.seen)
-        peer.waitForLine(QString::fromLatin1(c.seen).section('|', -1), 2000);
+    // Give the server the moment it needs to report the last command it read; counted, since a
+    // repeated command is already there once.
+    const qsizetype expected = *c.seen ? QString::fromLatin1(c.seen).count('|') + 1 : 0;
+    testsupport::waitFor([&] { return commandsSeen(peer).size() >= expected; }, 10000);
     EXPECT_EQ(commandsSeen(peer).join('|').toStdString(), std::string(c.seen)) << h.transcript();
 }
 
