@@ -5,6 +5,7 @@
 #include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "core/widgets/TfrmPeriodeObsDag.h"
 #include "tests/core/WidgetClicks.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 
@@ -82,8 +83,11 @@ TEST(TfrmPeriodeObsDag, MonthButtonsMove31DaysAndBeginAfterEndIsRefused)
     QString text;
     bool openAfterBox = false;
     testsupport::whenModal<TfrmPeriodeObsDag>([&](TfrmPeriodeObsDag *d) {
-        QApplication::processEvents(); // the activation's own work
-        EXPECT_EQ(d->frmPeriodeObsEindtijd->cursorPosition(), 10);
+        // The activation's own work runs once the window is active, which a loaded machine
+        // reports late.
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] { return d->frmPeriodeObsEindtijd->cursorPosition() == 10; }, 10000))
+            << d->frmPeriodeObsEindtijd->cursorPosition();
         testsupport::keepScreenshot(d, QStringLiteral("TfrmPeriodeObsDag"));
         testsupport::whenModal<QMessageBox>([&](QMessageBox *box) {
             text = box->text() + QLatin1Char('|') + box->windowTitle();

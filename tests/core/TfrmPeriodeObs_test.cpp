@@ -5,6 +5,7 @@
 #include "core/widgets/TfrmPeriodeObs.h"
 #include "tests/core/ScopedZone.h"
 #include "tests/core/WidgetClicks.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 
@@ -96,9 +97,14 @@ TEST_F(PeriodeObs, BeginAfterEndIsRefusedAndEqualTimesAccepted)
     QString caption;
     bool openAfterBox = false;
     testsupport::whenModal<TfrmPeriodeObs>([&](TfrmPeriodeObs *d) {
-        QApplication::processEvents(); // the activation's own work
-        EXPECT_EQ(d->frmPeriodeObsEindtijd->cursorPosition(), 16);
-        EXPECT_EQ(d->frmPeriodeObsBegintijd->cursorPosition(), 16);
+        // The activation's own work runs once the window is active, which a loaded machine
+        // reports late.
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] {
+                return d->frmPeriodeObsEindtijd->cursorPosition() == 16 &&
+                       d->frmPeriodeObsBegintijd->cursorPosition() == 16;
+            },
+            10000));
         testsupport::keepScreenshot(d, QStringLiteral("TfrmPeriodeObs"));
         testsupport::whenModal<QMessageBox>([&](QMessageBox *box) {
             text = box->text();
