@@ -37,6 +37,15 @@ struct MapPrintLayout
 };
 MapPrintLayout MapPrintLayoutOf(int pageWidth, int pageHeight, int clientWidth, int clientHeight);
 
+// The period a film shows, as the period dialog edits it.
+struct FilmPeriod
+{
+    double End = 0;
+    int Count = 0;
+    bool Newest = true;
+    bool Expected = false;
+};
+
 // What the window base asks of its film; RadarFilmOps adapts the three radar films.
 class FilmOps
 {
@@ -56,6 +65,22 @@ public:
     virtual void Reload() = 0;
     virtual bool CheckNewImages() = 0;
     virtual void FindFrameAt(double time) = 0;
+    virtual void LoadList() = 0;
+    virtual void ApplyMapSettings() = 0;
+    virtual FilmPeriod Period() const = 0;
+    virtual void SetPeriod(const FilmPeriod &period) = 0;
+
+    // The view and the places.
+    virtual void ZoomIn(float factor) = 0;
+    virtual void ZoomOut(float factor) = 0;
+    virtual void ResetZoom(int place) = 0;
+    virtual void SetStretched(bool on) = 0;
+    virtual void SetScale(int width, int height) = 0;
+    virtual QPoint Centre() const = 0;
+    virtual void SetCentre(int x, int y) = 0;
+    virtual bool FindPlaceAt(int &x, int &y, int &index) = 0;
+    virtual bool LocatePlace(int index, int &x, int &y) = 0;
+    virtual void SetOverlays(bool roads, bool rails, bool grid10km, bool grid25km) = 0;
 };
 
 template <typename Film> class RadarFilmOps : public FilmOps
@@ -82,6 +107,39 @@ public:
     void Reload() override { m_film.Reload(); }
     bool CheckNewImages() override { return m_film.CheckNewImages(); }
     void FindFrameAt(double time) override { m_film.FindFrameAt(time); }
+    void LoadList() override { m_film.LoadList(); }
+    void ApplyMapSettings() override { m_film.ApplyMapSettings(); }
+    FilmPeriod Period() const override
+    {
+        return {m_film.PeriodEnd, m_film.ImageCount, m_film.NewestMode, m_film.ExpectedImages};
+    }
+    void SetPeriod(const FilmPeriod &period) override
+    {
+        m_film.SetPeriod(period.Newest, period.End, period.Count, period.Expected);
+    }
+    void ZoomIn(float factor) override { m_film.ZoomIn(factor); }
+    void ZoomOut(float factor) override { m_film.ZoomOut(factor); }
+    void ResetZoom(int place) override { m_film.ResetZoom(place); }
+    void SetStretched(bool on) override { m_film.SetStretched(on); }
+    void SetScale(int width, int height) override { m_film.SetScale(width, height); }
+    QPoint Centre() const override { return QPoint(int(m_film.CentreX), int(m_film.CentreY)); }
+    void SetCentre(int x, int y) override
+    {
+        m_film.CentreX = float(x);
+        m_film.CentreY = float(y);
+    }
+    bool FindPlaceAt(int &x, int &y, int &index) override
+    {
+        return m_film.FindPlaceAt(x, y, index);
+    }
+    bool LocatePlace(int index, int &x, int &y) override { return m_film.LocatePlace(index, x, y); }
+    void SetOverlays(bool roads, bool rails, bool grid10km, bool grid25km) override
+    {
+        m_film.ShowRoads = roads;
+        m_film.ShowRails = rails;
+        m_film.ShowGrid10km = grid10km;
+        m_film.ShowGrid25km = grid25km;
+    }
 
 private:
     Film &m_film;
