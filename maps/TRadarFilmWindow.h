@@ -155,10 +155,11 @@ struct MapWindowServices
 };
 
 // The radar-film window behaviour the NL, Germany and Great Britain map windows share: the
-// paint box in its scroll area, the film timer with its pause on the newest frame, the four
-// steps, the caption of title and frame suffix, the drawing guard, reload, the minute check,
-// the print skeleton and the two-step close. The derived window makes the controller in its
-// FormCreate and hands it over through SetFilm.
+// paint box in its scroll area, the pop-up menu with its zoom, overlay, period and place
+// commands, the film timer with its pause on the newest frame, the four steps, the caption of
+// title and frame suffix, the drawing guard, reload, the minute check, the print skeleton and
+// the two-step close. The derived window makes the controller in its FormCreate and hands it
+// over through SetFilm.
 class TRadarFilmWindow : public TChildWindow
 {
     Q_OBJECT
@@ -175,6 +176,7 @@ public:
     int PresentationType() const override { return m_presentationType; }
     void Print() override { AfdrukkenClick(); }
     void ControlFilm(FilmCommand command) override;
+    void UpdateCaption(int mode) override;
     void MinuteTick() override;
     bool BusyDrawing() const override;
     void Activated() override
@@ -204,13 +206,54 @@ public:
     // The scroll area's client size.
     QSize ClientSize() const;
 
-    virtual void FormActivate() = 0;
+    virtual void FormActivate();
+    virtual void LoadAndStart();
+    virtual void SetMenuCaptions();
+    void GotoPlace(int index);
+    void FitWindowToMap();
+    void EnableZoomMenu(bool enable);
+
+    void InzoomenClick();
+    void UitzoomenClick();
+    void HerstellenClick();
+    void NotStretchedClick();
+    void ChangeZoomFactor(QAction *sender);
+    void ShowOverlay(QAction *sender);
+    void ZoekPlaatsClick();
+    void IntensiteitInformatieClick();
+    virtual void TijdinstellingenClick();
+    void PaintBoxMouseDown(QPoint point, Qt::MouseButton button);
 
     // Components.
     QScrollArea *ScrollBox = nullptr;
     MapPaintBox *PaintBox = nullptr;
     QTimer *Timer = nullptr;
     QMenu *PopupMenu = nullptr;
+    QWidget *TreePanel = nullptr;
+
+    QAction *Tijdinstellingen = nullptr;
+    QAction *ZoekPlaats = nullptr;
+    QAction *IntensiteitInformatie = nullptr;
+    QMenu *OverlaysMenu = nullptr;
+    QAction *Overlays = nullptr;
+    QAction *ShowGrid10km = nullptr;
+    QAction *ShowGrid25km = nullptr;
+    QAction *ShowWegen = nullptr;
+    QAction *ShowSpoor = nullptr;
+    QAction *N6 = nullptr;
+    QAction *ReloadImages = nullptr;
+    QAction *N5 = nullptr;
+    QAction *Afdrukken = nullptr;
+    QAction *N3 = nullptr;
+    QAction *Inzoomen = nullptr;
+    QAction *Uitzoomen = nullptr;
+    QAction *Herstellen = nullptr;
+    QMenu *ZoomFactorMenu = nullptr;
+    QAction *ZoomFactor = nullptr;
+    QAction *Zoomfact[5] = {};
+    QAction *N1 = nullptr;
+    QAction *NotStretched = nullptr;
+    QAction *N2 = nullptr;
     QAction *Afspelenfilm = nullptr;
     QAction *Stoppenfilm = nullptr;
     QAction *Nieuwstebeeld = nullptr;
@@ -225,8 +268,12 @@ public:
     int MinuteCount = 1;
     int FirstCheckMinute = 1;
     int CheckInterval = 1;
+    int Element = 0;
+    int PlaceIndex = 0;
+    float ZoomStep = 1.2f;
     QString BaseTitle;
     QString TitleText;
+    QString ElementSuffix;
     QString FrameSuffix = QStringLiteral(" ");
     double ShownFrameTime = 0;
     bool Active = false;
@@ -238,13 +285,17 @@ public:
     bool Closing = false;
 
 protected:
+    // Where a window's own entries go in the shared pop-up menu.
+    enum class MenuPlace { AfterPeriod, InOverlays, AfterOverlays };
+
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
-    // The frame suffix of a drawn frame.
-    virtual QString SuffixOf(double time, bool forecast) const = 0;
+    // The frame suffix of a drawn frame: its time, marked when it is a forecast.
+    virtual QString SuffixOf(double time, bool forecast) const;
     // The print's extras below the map: the NL radar film's colour scale and "mm/uur".
     virtual void PrintScale(QPainter &, const MapPrintLayout &) {}
     virtual MapPrintLayout PrintLayout(int pageWidth, int pageHeight, int clientWidth,
@@ -255,18 +306,49 @@ protected:
     // The job is titled with the frame's time text rather than the caption.
     virtual bool PrintTitledByTime() const { return false; }
     virtual void FirstLoadMessage() { FormActivate(); }
+    // What the first activation shows.
+    virtual void FirstActivation() { LoadAndStart(); }
     // Let go of the controller as the close is accepted.
     virtual void FreeController() = 0;
-    virtual void FormResize() {}
+    virtual void FormResize();
+    // Places the tree panel and the scroll area in the window.
+    virtual void layoutChildren() = 0;
+    virtual void AddOwnEntries(MenuPlace) {}
+    // The overlays the shared entries do not cover.
+    virtual void ShowOwnOverlays() {}
+    // What "In&tensiteit legenda" shows; may be null.
+    virtual QWidget *Legend() const { return nullptr; }
+    // The map's settings block besides its land colour, overlays and place.
+    virtual void ApplyOwnSettings(const MapSettings &, const MapSettings::Block &, int) {}
 
     void SetFilm(std::unique_ptr<FilmOps> film) { m_film = std::move(film); }
     FilmOps *Film() const { return m_film.get(); }
+    // Makes the controller on the window's paint box and services and hands it to the base.
+    template <typename Controller> void AdoptController(std::unique_ptr<Controller> &controller)
+    {
+        controller =
+            std::make_unique<Controller>(m_module, m_presentationType, Element, m_services.Context);
+        controller->PaintBox = PaintBox;
+        controller->MemBitMap = m_services.MemBitMap;
+        controller->MapMaster = m_services.MapMaster;
+        SetFilm(std::make_unique<RadarFilmOps<Controller>>(*controller));
+    }
+    // The state FormCreate starts from: no film running, the first zoom factor, proportions kept.
+    void ResetForCreate(const QSize &paintBoxSize);
+    // Answers false, changing nothing, while there is no film or it is busy or loading.
+    bool ApplySettingsBlock(MapSettings::Map map, int reload);
+    // Modes 0 to 2 of UpdateCaption, without the refresh; false for any other mode.
+    bool SetTitleParts(int mode);
+    void BuildMenu();
     bool FormCloseQuery();
     bool FormClose();
     void RedrawLater();
     // The menu entry with the prefix's name.
     QAction *MenuItem(const char *name, void (TRadarFilmWindow::*handler)());
     QAction *Separator(const char *name);
+    QAction *Submenu(const char *name, QMenu *&menu);
+    // A checkable entry of the Overlays menu.
+    QAction *OverlayItem(const char *name);
 
     QString m_prefix;
     int m_presentationType;
@@ -275,6 +357,7 @@ protected:
 
 private:
     void centreOn(int x, int y);
+    void scrollToFilmCentre();
 
     std::unique_ptr<FilmOps> m_film;
     bool m_redrawWanted = false;
