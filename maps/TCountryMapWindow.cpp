@@ -1,27 +1,15 @@
 #include "maps/TCountryMapWindow.h"
 
-#include "core/FormatDateTime.h"
 #include "core/MapSettings.h"
-#include "core/TCity.h"
-#include "core/TInit.h"
 #include "core/TSysInfo.h"
-#include "core/widgets/TMainFrame.h"
-#include "core/widgets/TfrmChooseCity.h"
-#include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "platform/messages/PostedMessage.h"
 
-#include <QMenu>
+#include <QAction>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 
 #include <algorithm>
-
-namespace {
-
-const float kZoomSteps[5] = {1.2f, 1.6f, 2.0f, 2.4f, 3.0f};
-
-} // namespace
 
 ClassPrintLayout ClassPrintLayoutOf(int pageWidth, int clientWidth, int clientHeight)
 {
@@ -57,10 +45,8 @@ TCountryMapWindow<C>::TCountryMapWindow(TMainFrame &frame, const CountryWindowVa
       m_values(values)
 {
     setObjectName(QStringLiteral("frm") + values.Prefix + QStringLiteral("Presentatie"));
-    TreePanel = new QWidget(this);
+    // The panel is named for the country alone.
     TreePanel->setObjectName(values.Prefix + QStringLiteral("TreePanel"));
-    connect(PaintBox, &MapPaintBox::pressed, this,
-            [this](QPoint point, Qt::MouseButton button) { PaintBoxMouseDown(point, button); });
     BuildMenu();
     SetMenuCaptions();
     FrameSuffix = QStringLiteral(" ");
@@ -76,131 +62,22 @@ template <typename C> TCountryMapWindow<C>::~TCountryMapWindow()
     m_controller.reset();
 }
 
-template <typename C> void TCountryMapWindow<C>::BuildMenu()
+template <typename C> void TCountryMapWindow<C>::AddOwnEntries(MenuPlace place)
 {
-    using W = TRadarFilmWindow;
-    const auto own = [this](const char *name, void (TCountryMapWindow::*handler)()) {
-        QAction *action = PopupMenu->addAction(QString());
-        action->setObjectName(m_prefix + QLatin1String(name));
-        if (handler)
-            connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        return action;
-    };
-    const auto submenu = [this](const char *name, QMenu *&menu) {
-        menu = PopupMenu->addMenu(QString());
-        menu->setObjectName(m_prefix + QLatin1String(name) + QStringLiteral("Menu"));
-        QAction *action = menu->menuAction();
-        action->setObjectName(m_prefix + QLatin1String(name));
-        return action;
-    };
-    Tijdinstellingen = own("Tijdinstellingen", &TCountryMapWindow::TijdinstellingenClick);
-    ZoekPlaats = own("ZoekPlaats", &TCountryMapWindow::ZoekPlaatsClick);
-    IntensiteitInformatie =
-        own("IntensiteitInformatie", &TCountryMapWindow::IntensiteitInformatieClick);
-    Overlays = submenu("Overlays", OverlaysMenu);
-    const auto overlay = [this](const char *name) {
-        QAction *action = OverlaysMenu->addAction(QString());
-        action->setObjectName(m_prefix + QLatin1String(name));
-        action->setCheckable(true);
-        // The handler inverts the check mark itself.
-        connect(action, &QAction::triggered, this, [this, action] {
-            action->setChecked(!action->isChecked());
-            ShowOverlay(action);
-        });
-        return action;
-    };
-    ShowGrid10km = overlay("ShowGrid10km");
-    ShowGrid25km = overlay("ShowGrid25km");
-    ShowWeersymbolen = overlay("ShowWeersymbolen");
-    ShowWegen = overlay("ShowWegen");
-    ShowSpoor = overlay("ShowSpoor");
-    N6 = Separator("N6");
-    ReloadImages = MenuItem("ReloadImages", &W::ReloadDataClick);
-    N5 = Separator("N5");
-    Afdrukken = MenuItem("Afdrukken", &W::AfdrukkenClick);
-    N3 = Separator("N3");
-    Inzoomen = own("Inzoomen", &TCountryMapWindow::InzoomenClick);
-    Uitzoomen = own("Uitzoomen", &TCountryMapWindow::UitzoomenClick);
-    Herstellen = own("Herstellen", &TCountryMapWindow::HerstellenClick);
-    ZoomFactor = submenu("ZoomFactor", ZoomFactorMenu);
-    for (int i = 0; i < 5; ++i) {
-        QAction *factor = ZoomFactorMenu->addAction(QString());
-        factor->setObjectName(QStringLiteral("PresentatieZoomfact%1").arg(i + 2));
-        factor->setCheckable(true);
-        connect(factor, &QAction::triggered, this, [this, factor] { ChangeZoomFactor(factor); });
-        Zoomfact[i] = factor;
-    }
-    N1 = Separator("N1");
-    NotStretched = own("NotStretched", nullptr);
-    NotStretched->setCheckable(true);
-    connect(NotStretched, &QAction::triggered, this, [this] {
-        // The menu toggled the mark already; the handler inverts it itself.
-        NotStretched->setChecked(!NotStretched->isChecked());
-        NotStretchedClick();
-    });
-    N2 = Separator("N2");
-    Afspelenfilm = MenuItem("Afspelenfilm", &W::SpeelfilmClick);
-    Stoppenfilm = MenuItem("Stoppenfilm", &W::StopfilmClick);
-    Nieuwstebeeld = own("Nieuwstebeeld", nullptr);
-    Volgendebeeld = own("Volgendebeeld", nullptr);
-    Vorigebeeld = own("Vorigebeeld", nullptr);
-    Oudstebeeld = own("Oudstebeeld", nullptr);
-    connect(Nieuwstebeeld, &QAction::triggered, this, [this] { NieuwstebeeldClick(); });
-    connect(Volgendebeeld, &QAction::triggered, this, [this] { VolgendbeeldClick(); });
-    connect(Vorigebeeld, &QAction::triggered, this, [this] { VorigbeeldClick(); });
-    connect(Oudstebeeld, &QAction::triggered, this, [this] { OudstebeeldClick(); });
+    if (place == MenuPlace::InOverlays)
+        ShowWeersymbolen = OverlayItem("ShowWeersymbolen");
 }
 
 template <typename C> void TCountryMapWindow<C>::SetMenuCaptions()
 {
-    Tijdinstellingen->setText(QStringLiteral("&Periode"));
-    ZoekPlaats->setText(QStringLiteral("Zoek &plaats"));
-    IntensiteitInformatie->setText(QStringLiteral("In&tensiteit legenda"));
-    Overlays->setText(QStringLiteral("&Overlays"));
-    ShowGrid10km->setText(QStringLiteral("10 km grid"));
-    ShowGrid25km->setText(QStringLiteral("25 km grid"));
+    TRadarFilmWindow::SetMenuCaptions();
     ShowWeersymbolen->setText(QStringLiteral("Waarnemingen"));
-    ShowWegen->setText(QStringLiteral("Wegen"));
-    ShowSpoor->setText(QStringLiteral("Spoor"));
-    ReloadImages->setText(QStringLiteral("Vernieu&wen"));
-    Afdrukken->setText(QStringLiteral("Af&drukken"));
-    Inzoomen->setText(QStringLiteral("&Inzoomen"));
-    Uitzoomen->setText(QStringLiteral("&Uitzoomen"));
-    Herstellen->setText(QStringLiteral("Vo&lledig uitzoomen"));
-    ZoomFactor->setText(QStringLiteral("&ZoomFactor"));
-    const char *const factors[5] = {"  1.2 x", "  1.6 x", "  2.0 x", "  2.4 x", "  3.0 x"};
-    for (int i = 0; i < 5; ++i)
-        Zoomfact[i]->setText(QLatin1String(factors[i]));
-    NotStretched->setText(QStringLiteral("Verhoudingen &behouden"));
-    Afspelenfilm->setText(QStringLiteral("&Afspelen film"));
-    Stoppenfilm->setText(QStringLiteral("&Stoppen film"));
-    Nieuwstebeeld->setText(QStringLiteral("&Nieuwste beeld"));
-    Volgendebeeld->setText(QStringLiteral("&Volgende beeld"));
-    Vorigebeeld->setText(QStringLiteral("V&orige beeld"));
-    Oudstebeeld->setText(QStringLiteral("Ou&dste beeld"));
 }
 
 template <typename C> void TCountryMapWindow<C>::FormCreate()
 {
-    Closing = false;
-    InCloseQuery = false;
-    ClosePending = false;
-    Drawing = false;
-    AutoUpdate = false;
-    MinuteCount = 1;
-    FirstCheckMinute = 1;
-    CheckInterval = 1;
-    Timer->stop();
-    ChangeZoomFactor(Zoomfact[0]);
-    NotStretched->setChecked(true);
-    setWindowState(Qt::WindowNoState);
-    PaintBox->SetSize(m_values.PaintBoxSize);
-
-    m_controller = std::make_unique<C>(m_module, m_presentationType, Element, m_services.Context);
-    m_controller->PaintBox = PaintBox;
-    m_controller->MemBitMap = m_services.MemBitMap;
-    m_controller->MapMaster = m_services.MapMaster;
-    SetFilm(std::make_unique<RadarFilmOps<C>>(*m_controller));
+    ResetForCreate(m_values.PaintBoxSize);
+    AdoptController(m_controller);
 
     ApplyMapSettings(false);
     TreePanel->setFixedWidth(0);
@@ -215,213 +92,20 @@ template <typename C> void TCountryMapWindow<C>::FormCreate()
     postMessage(this, WM_FIRST_LOAD);
 }
 
-// ---- the frame's contract
-
-template <typename C> void TCountryMapWindow<C>::ControlFilm(FilmCommand command)
-{
-    switch (command) {
-    case FilmCommand::Inzoomen:
-        InzoomenClick();
-        break;
-    case FilmCommand::Uitzoomen:
-        UitzoomenClick();
-        break;
-    case FilmCommand::Herstellen:
-        HerstellenClick();
-        break;
-    case FilmCommand::NotStretched:
-        NotStretchedClick();
-        break;
-    default:
-        TRadarFilmWindow::ControlFilm(command);
-        break;
-    }
-}
-
-template <typename C> void TCountryMapWindow<C>::UpdateCaption(int mode)
-{
-    switch (mode) {
-    case 0:
-        ElementSuffix.clear();
-        break;
-    case 1:
-        BaseTitle = TitleText;
-        TitleText = BaseTitle + ElementSuffix;
-        break;
-    case 2:
-        TitleText = BaseTitle + ElementSuffix + QStringLiteral(" (") +
-                    QString::number(WindowNumber()) + QStringLiteral(") ");
-        break;
-    default:
-        return;
-    }
-    RefreshCaption();
-}
-
-template <typename C> QString TCountryMapWindow<C>::SuffixOf(double time, bool forecast) const
-{
-    const QString text = FormatDateTime(QStringLiteral("hh:nn dddd d mmm yyyy"), time);
-    return QStringLiteral(" (") + text +
-           (forecast ? QStringLiteral(" verwacht) ") : QStringLiteral(") "));
-}
-
-// ---- activation and loading
-
-template <typename C> void TCountryMapWindow<C>::FormActivate()
-{
-    TMainFrame &frame = Frame();
-    frame.EnableFilmCommands(false);
-    frame.EnableZoomCommands(true);
-    frame.EnableNotStretched(true);
-    frame.EnablePrintCommands(true);
-    frame.CheckNotStretched(NotStretched->isChecked());
-    if (!FirstActivated && m_controller) {
-        FirstActivated = true;
-        LoadAndStart();
-    }
-    if (!Closing)
-        UpdateFilmMenu();
-}
-
-template <typename C> void TCountryMapWindow<C>::LoadAndStart()
-{
-    Loading = true;
-    if (m_controller) {
-        FrameSuffix = QStringLiteral(" ");
-        RefreshCaption();
-        m_controller->LoadList();
-        Loading = false;
-        if (AutoStartFilm && !Closing)
-            SpeelfilmClick();
-        else
-            NieuwstebeeldClick();
-    }
-    Loading = false;
-}
-
 // ---- settings
 
-template <typename C> void TCountryMapWindow<C>::ApplyMapSettings(int)
+template <typename C> void TCountryMapWindow<C>::ApplyMapSettings(int reload)
 {
-    if (!m_controller || m_controller->Busy || Loading)
-        return;
-    TInit *settings = m_services.Context.Settings;
-    const MapSettings *record = settings ? settings->GetMapSettings(TInit::Current) : nullptr;
-    if (!record)
-        return;
-    const MapSettings::Block &block = record->Blocks[std::size_t(m_values.Block)];
-    QPalette colours = palette();
-    const std::uint32_t land = block.Colours[MapSettings::Land];
-    colours.setColor(QPalette::Window,
-                     QColor(land & 0xFF, (land >> 8) & 0xFF, (land >> 16) & 0xFF));
-    setPalette(colours);
-    ShowWegen->setChecked(block.DrawRoads);
-    ShowSpoor->setChecked(block.DrawRailways);
+    ApplySettingsBlock(m_values.Block, reload);
+}
+
+template <typename C>
+void TCountryMapWindow<C>::ApplyOwnSettings(const MapSettings &, const MapSettings::Block &block,
+                                            int)
+{
     ShowWeersymbolen->setChecked(block.DrawObsLayer);
-    ShowGrid10km->setChecked(block.DrawGrid10km);
-    ShowGrid25km->setChecked(block.DrawGrid25km);
     Timer->setInterval(TSysInfo::FilmInterval(block.FilmSpeed));
     BaseFilmInterval = Timer->interval();
-    m_controller->ApplyMapSettings();
-    if (m_services.Context.Places)
-        GotoPlace(block.PlaceIndex);
-}
-
-template <typename C> void TCountryMapWindow<C>::GotoPlace(int index)
-{
-    PlaceIndex = index;
-    int x = 0, y = 0;
-    if (m_controller && m_controller->LocatePlace(index, x, y)) {
-        m_controller->CentreX = float(x);
-        m_controller->CentreY = float(y);
-        ScrollToCentre(x, y);
-    }
-    DrawCurrentFrame();
-}
-
-// ---- zoom, stretch and scrolling
-
-template <typename C> void TCountryMapWindow<C>::ChangeZoomFactor(QAction *sender)
-{
-    for (int i = 0; i < 5; ++i) {
-        Zoomfact[i]->setChecked(Zoomfact[i] == sender);
-        if (Zoomfact[i] == sender)
-            ZoomStep = kZoomSteps[i];
-    }
-}
-
-template <typename C> void TCountryMapWindow<C>::InzoomenClick()
-{
-    if (Closing || !m_controller)
-        return;
-    m_controller->ZoomIn(ZoomStep);
-    ScrollToCentre(int(m_controller->CentreX), int(m_controller->CentreY));
-    RedrawLater();
-}
-
-template <typename C> void TCountryMapWindow<C>::UitzoomenClick()
-{
-    if (Closing || !m_controller)
-        return;
-    m_controller->ZoomOut(ZoomStep);
-    ScrollToCentre(int(m_controller->CentreX), int(m_controller->CentreY));
-    RedrawLater();
-}
-
-template <typename C> void TCountryMapWindow<C>::HerstellenClick()
-{
-    if (Closing || !m_controller)
-        return;
-    RestoreNormal();
-    m_controller->ResetZoom(PlaceIndex);
-    FitWindowToMap();
-    ScrollToCentre(int(m_controller->CentreX), int(m_controller->CentreY));
-    RedrawLater();
-}
-
-template <typename C> void TCountryMapWindow<C>::FitWindowToMap()
-{
-    if (Closing || !m_controller)
-        return;
-    m_controller->SetStretched(true);
-    m_controller->SetStretched(false);
-    SetClientSize(QSize(PaintBox->width() + TreePanel->width(), PaintBox->height()));
-}
-
-template <typename C> void TCountryMapWindow<C>::NotStretchedClick()
-{
-    if (Closing || !m_controller)
-        return;
-    const bool keep = !NotStretched->isChecked();
-    NotStretched->setChecked(keep);
-    EnableZoomMenu(keep);
-    Frame().CheckNotStretched(keep);
-    if (!keep) {
-        m_controller->SetStretched(true);
-    } else {
-        m_controller->SetStretched(false);
-        RestoreNormal();
-        ScrollToCentre(int(m_controller->CentreX), int(m_controller->CentreY));
-    }
-    RedrawLater();
-}
-
-template <typename C> void TCountryMapWindow<C>::EnableZoomMenu(bool enable)
-{
-    for (QAction *entry : {Inzoomen, Uitzoomen, Herstellen, ZoomFactor})
-        entry->setEnabled(enable);
-    Frame().EnableZoomCommands(enable);
-}
-
-template <typename C> void TCountryMapWindow<C>::FormResize()
-{
-    if (!m_controller || Closing)
-        return;
-    if (NotStretched->isChecked())
-        ScrollToCentre(int(m_controller->CentreX), int(m_controller->CentreY));
-    else
-        m_controller->SetScale(PaintBox->width(), PaintBox->height());
-    RedrawLater();
 }
 
 template <typename C> void TCountryMapWindow<C>::layoutChildren()
@@ -430,94 +114,14 @@ template <typename C> void TCountryMapWindow<C>::layoutChildren()
     ScrollBox->setGeometry(0, 0, width(), height());
 }
 
-template <typename C> void TCountryMapWindow<C>::resizeEvent(QResizeEvent *event)
+template <typename C> void TCountryMapWindow<C>::ShowOwnOverlays()
 {
-    TRadarFilmWindow::resizeEvent(event);
-    layoutChildren();
-    if (PaintBox->FillsParent())
-        PaintBox->resize(ScrollBox->viewport()->size());
-    FormResize();
+    m_controller->ShowSymbols = ShowWeersymbolen->isChecked();
 }
 
-// ---- mouse and overlays
-
-template <typename C>
-void TCountryMapWindow<C>::PaintBoxMouseDown(QPoint point, Qt::MouseButton button)
+template <typename C> QWidget *TCountryMapWindow<C>::Legend() const
 {
-    if (button != Qt::LeftButton || Closing || !m_controller)
-        return;
-    int x = point.x();
-    int y = point.y();
-    int index = -1;
-    if (m_controller->FindPlaceAt(x, y, index))
-        PlaceIndex = index;
-    m_controller->CentreX = float(x);
-    m_controller->CentreY = float(y);
-    ScrollToCentre(x, y);
-    DrawCurrentFrame();
-}
-
-template <typename C> void TCountryMapWindow<C>::ShowOverlay(QAction *sender)
-{
-    sender->setChecked(!sender->isChecked());
-    if (sender == ShowGrid10km)
-        ShowGrid25km->setChecked(false);
-    else if (sender == ShowGrid25km)
-        ShowGrid10km->setChecked(false);
-    if (m_controller) {
-        m_controller->ShowRoads = ShowWegen->isChecked();
-        m_controller->ShowRails = ShowSpoor->isChecked();
-        m_controller->ShowSymbols = ShowWeersymbolen->isChecked();
-        m_controller->ShowGrid10km = ShowGrid10km->isChecked();
-        m_controller->ShowGrid25km = ShowGrid25km->isChecked();
-    }
-    DrawCurrentFrame();
-}
-
-// ---- dialogs
-
-template <typename C> void TCountryMapWindow<C>::ZoekPlaatsClick()
-{
-    if (!frmChooseCity || !m_services.Context.Places)
-        return;
-    bool ok = false;
-    if (frmChooseCity->FillList(m_services.Context.Places, PlaceIndex, &ok)) {
-        frmChooseCity->exec();
-        if (ok)
-            GotoPlace(frmChooseCity->ChosenIndex());
-    }
-}
-
-template <typename C> void TCountryMapWindow<C>::IntensiteitInformatieClick()
-{
-    if (QWidget *legend = m_values.Legend ? m_values.Legend() : nullptr)
-        legend->show();
-}
-
-template <typename C> void TCountryMapWindow<C>::TijdinstellingenClick()
-{
-    std::unique_ptr<TfrmPeriodeInstellingen> own;
-    TfrmPeriodeInstellingen *dialog = frmPeriodeInstellingen;
-    if (!dialog) {
-        own = std::make_unique<TfrmPeriodeInstellingen>(this);
-        dialog = own.get();
-    }
-    bool ok = false;
-    if (dialog && m_controller && dialog->Prepare(true, &ok)) {
-        dialog->endTime = m_controller->PeriodEnd;
-        dialog->count = m_controller->ImageCount;
-        dialog->mostRecent = m_controller->NewestMode;
-        dialog->expectedPictures = m_controller->ExpectedImages;
-        TInit *settings = m_services.Context.Settings;
-        dialog->stepMinutes = settings ? std::uint16_t(settings->GetRadarInterval()) : 5;
-        dialog->exec();
-        // The shared dialog must not keep the address of this call's flag.
-        dialog->Prepare(true, nullptr);
-        if (ok && m_controller)
-            m_controller->SetPeriod(dialog->mostRecent, dialog->endTime, dialog->count,
-                                    dialog->expectedPictures);
-    }
-    DrawCurrentFrame();
+    return m_values.Legend ? m_values.Legend() : nullptr;
 }
 
 // ---- printing

@@ -13,8 +13,6 @@
 #include <array>
 #include <memory>
 
-class TCity;
-
 // Where the Germany and Great Britain print puts the map, the six class boxes and their labels:
 // the map over the printable width at a whole scale (a fraction of one when the client area is
 // wider than the page), the boxes a row below it.
@@ -40,7 +38,7 @@ struct CountryWindowValues
     QWidget *(*Legend)() = nullptr;
 };
 
-// The radar film of one country as a child window: the NL radar-film window without its
+// The radar film of one country as a child window: the radar-film window without the NL map's
 // element choice, observation tree, calendar and settings-changed reload, with an overlay entry
 // for the observation layer and a printed legend of the six radar classes.
 template <typename Controller> class TCountryMapWindow : public TRadarFilmWindow
@@ -52,76 +50,28 @@ public:
     ~TCountryMapWindow() override;
 
     ChildWindowClass WindowClass() const override { return m_values.WindowClass; }
-    void ControlFilm(FilmCommand command) override;
-    void UpdateCaption(int mode) override;
     void ApplyMapSettings(int reload) override;
-
-    void FormActivate() override;
-    void LoadAndStart();
-    void GotoPlace(int index);
-    void FitWindowToMap();
-    void EnableZoomMenu(bool enable);
-    void SetMenuCaptions();
-
-    void InzoomenClick();
-    void UitzoomenClick();
-    void HerstellenClick();
-    void NotStretchedClick();
-    void ChangeZoomFactor(QAction *sender);
-    void ShowOverlay(QAction *sender);
-    void ZoekPlaatsClick();
-    void IntensiteitInformatieClick();
-    void TijdinstellingenClick();
-    void PaintBoxMouseDown(QPoint point, Qt::MouseButton button);
+    void SetMenuCaptions() override;
 
     Controller *GetController() const { return m_controller.get(); }
 
-    QWidget *TreePanel = nullptr;
-
-    QAction *Tijdinstellingen = nullptr;
-    QAction *ZoekPlaats = nullptr;
-    QAction *IntensiteitInformatie = nullptr;
-    QMenu *OverlaysMenu = nullptr;
-    QAction *Overlays = nullptr;
-    QAction *ShowGrid10km = nullptr;
-    QAction *ShowGrid25km = nullptr;
     QAction *ShowWeersymbolen = nullptr;
-    QAction *ShowWegen = nullptr;
-    QAction *ShowSpoor = nullptr;
-    QAction *N6 = nullptr;
-    QAction *ReloadImages = nullptr;
-    QAction *N5 = nullptr;
-    QAction *Afdrukken = nullptr;
-    QAction *N3 = nullptr;
-    QAction *Inzoomen = nullptr;
-    QAction *Uitzoomen = nullptr;
-    QAction *Herstellen = nullptr;
-    QMenu *ZoomFactorMenu = nullptr;
-    QAction *ZoomFactor = nullptr;
-    QAction *Zoomfact[5] = {};
-    QAction *N1 = nullptr;
-    QAction *NotStretched = nullptr;
-    QAction *N2 = nullptr;
-
-    int Element = 16;
-    int PlaceIndex = 0;
-    float ZoomStep = 1.2f;
-    QString ElementSuffix;
 
 protected:
-    QString SuffixOf(double time, bool forecast) const override;
     void PrintScale(QPainter &painter, const MapPrintLayout &layout) override;
     MapPrintLayout PrintLayout(int pageWidth, int pageHeight, int clientWidth,
                                int clientHeight) const override;
     bool PrintTitledByTime() const override { return true; }
     void FreeController() override { m_controller.reset(); }
-    void FormResize() override;
-    void resizeEvent(QResizeEvent *event) override;
+    void layoutChildren() override;
+    void AddOwnEntries(MenuPlace place) override;
+    void ShowOwnOverlays() override;
+    QWidget *Legend() const override;
+    void ApplyOwnSettings(const MapSettings &record, const MapSettings::Block &block,
+                          int reload) override;
 
 private:
-    void BuildMenu();
     void FormCreate();
-    void layoutChildren();
 
     CountryWindowValues m_values;
     std::unique_ptr<Controller> m_controller;

@@ -2,8 +2,12 @@
 
 #include "core/FormatDateTime.h"
 #include "core/Standard.h"
+#include "core/TCity.h"
+#include "core/TInit.h"
 #include "core/TMemBitMap.h"
 #include "core/widgets/TMainFrame.h"
+#include "core/widgets/TfrmChooseCity.h"
+#include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/report/PrintJob.h"
 #include "platform/report/PrintTarget.h"
@@ -20,6 +24,12 @@
 #include <QTimer>
 
 #include <algorithm>
+
+namespace {
+
+const float kZoomSteps[5] = {1.2f, 1.6f, 2.0f, 2.4f, 3.0f};
+
+} // namespace
 
 // ---- print layout
 
@@ -79,6 +89,10 @@ TRadarFilmWindow::TRadarFilmWindow(TMainFrame &frame, const QString &prefix, boo
 
     setWindowTitle(caption);
     TitleText = caption;
+
+    TreePanel = new QWidget(this);
+    TreePanel->setObjectName(prefix + QStringLiteral("TreePanel"));
+    connect(PaintBox, &MapPaintBox::pressed, this, &TRadarFilmWindow::PaintBoxMouseDown);
 }
 
 TRadarFilmWindow::~TRadarFilmWindow()
@@ -103,6 +117,120 @@ QAction *TRadarFilmWindow::Separator(const char *name)
     return action;
 }
 
+QAction *TRadarFilmWindow::Submenu(const char *name, QMenu *&menu)
+{
+    menu = PopupMenu->addMenu(QString());
+    menu->setObjectName(m_prefix + QLatin1String(name) + QStringLiteral("Menu"));
+    QAction *action = menu->menuAction();
+    action->setObjectName(m_prefix + QLatin1String(name));
+    return action;
+}
+
+QAction *TRadarFilmWindow::OverlayItem(const char *name)
+{
+    QAction *action = OverlaysMenu->addAction(QString());
+    action->setObjectName(m_prefix + QLatin1String(name));
+    action->setCheckable(true);
+    // The handler inverts the check mark itself.
+    connect(action, &QAction::triggered, this, [this, action] {
+        action->setChecked(!action->isChecked());
+        ShowOverlay(action);
+    });
+    return action;
+}
+
+void TRadarFilmWindow::BuildMenu()
+{
+    using W = TRadarFilmWindow;
+    Tijdinstellingen = MenuItem("Tijdinstellingen", &W::TijdinstellingenClick);
+    AddOwnEntries(MenuPlace::AfterPeriod);
+    ZoekPlaats = MenuItem("ZoekPlaats", &W::ZoekPlaatsClick);
+    IntensiteitInformatie = MenuItem("IntensiteitInformatie", &W::IntensiteitInformatieClick);
+    Overlays = Submenu("Overlays", OverlaysMenu);
+    ShowGrid10km = OverlayItem("ShowGrid10km");
+    ShowGrid25km = OverlayItem("ShowGrid25km");
+    AddOwnEntries(MenuPlace::InOverlays);
+    ShowWegen = OverlayItem("ShowWegen");
+    ShowSpoor = OverlayItem("ShowSpoor");
+    AddOwnEntries(MenuPlace::AfterOverlays);
+    N6 = Separator("N6");
+    ReloadImages = MenuItem("ReloadImages", &W::ReloadDataClick);
+    N5 = Separator("N5");
+    Afdrukken = MenuItem("Afdrukken", &W::AfdrukkenClick);
+    N3 = Separator("N3");
+    Inzoomen = MenuItem("Inzoomen", &W::InzoomenClick);
+    Uitzoomen = MenuItem("Uitzoomen", &W::UitzoomenClick);
+    Herstellen = MenuItem("Herstellen", &W::HerstellenClick);
+    ZoomFactor = Submenu("ZoomFactor", ZoomFactorMenu);
+    for (int i = 0; i < 5; ++i) {
+        QAction *factor = ZoomFactorMenu->addAction(QString());
+        factor->setObjectName(QStringLiteral("PresentatieZoomfact%1").arg(i + 2));
+        factor->setCheckable(true);
+        connect(factor, &QAction::triggered, this, [this, factor] { ChangeZoomFactor(factor); });
+        Zoomfact[i] = factor;
+    }
+    N1 = Separator("N1");
+    NotStretched = MenuItem("NotStretched", nullptr);
+    NotStretched->setCheckable(true);
+    connect(NotStretched, &QAction::triggered, this, [this] {
+        // The menu toggled the mark already; the handler inverts it itself.
+        NotStretched->setChecked(!NotStretched->isChecked());
+        NotStretchedClick();
+    });
+    N2 = Separator("N2");
+    Afspelenfilm = MenuItem("Afspelenfilm", &W::SpeelfilmClick);
+    Stoppenfilm = MenuItem("Stoppenfilm", &W::StopfilmClick);
+    Nieuwstebeeld = MenuItem("Nieuwstebeeld", &W::NieuwstebeeldClick);
+    Volgendebeeld = MenuItem("Volgendebeeld", &W::VolgendbeeldClick);
+    Vorigebeeld = MenuItem("Vorigebeeld", &W::VorigbeeldClick);
+    Oudstebeeld = MenuItem("Oudstebeeld", &W::OudstebeeldClick);
+}
+
+void TRadarFilmWindow::SetMenuCaptions()
+{
+    Tijdinstellingen->setText(QStringLiteral("&Periode"));
+    ZoekPlaats->setText(QStringLiteral("Zoek &plaats"));
+    IntensiteitInformatie->setText(QStringLiteral("In&tensiteit legenda"));
+    Overlays->setText(QStringLiteral("&Overlays"));
+    ShowGrid10km->setText(QStringLiteral("10 km grid"));
+    ShowGrid25km->setText(QStringLiteral("25 km grid"));
+    ShowWegen->setText(QStringLiteral("Wegen"));
+    ShowSpoor->setText(QStringLiteral("Spoor"));
+    ReloadImages->setText(QStringLiteral("Vernieu&wen"));
+    Afdrukken->setText(QStringLiteral("Af&drukken"));
+    Inzoomen->setText(QStringLiteral("&Inzoomen"));
+    Uitzoomen->setText(QStringLiteral("&Uitzoomen"));
+    Herstellen->setText(QStringLiteral("Vo&lledig uitzoomen"));
+    ZoomFactor->setText(QStringLiteral("&ZoomFactor"));
+    const char *const factors[5] = {"  1.2 x", "  1.6 x", "  2.0 x", "  2.4 x", "  3.0 x"};
+    for (int i = 0; i < 5; ++i)
+        Zoomfact[i]->setText(QLatin1String(factors[i]));
+    NotStretched->setText(QStringLiteral("Verhoudingen &behouden"));
+    Afspelenfilm->setText(QStringLiteral("&Afspelen film"));
+    Stoppenfilm->setText(QStringLiteral("&Stoppen film"));
+    Nieuwstebeeld->setText(QStringLiteral("&Nieuwste beeld"));
+    Volgendebeeld->setText(QStringLiteral("&Volgende beeld"));
+    Vorigebeeld->setText(QStringLiteral("V&orige beeld"));
+    Oudstebeeld->setText(QStringLiteral("Ou&dste beeld"));
+}
+
+void TRadarFilmWindow::ResetForCreate(const QSize &paintBoxSize)
+{
+    Closing = false;
+    InCloseQuery = false;
+    ClosePending = false;
+    Drawing = false;
+    AutoUpdate = false;
+    MinuteCount = 1;
+    FirstCheckMinute = 1;
+    CheckInterval = 1;
+    Timer->stop();
+    ChangeZoomFactor(Zoomfact[0]);
+    NotStretched->setChecked(true);
+    setWindowState(Qt::WindowNoState);
+    PaintBox->SetSize(paintBoxSize);
+}
+
 void TRadarFilmWindow::ControlFilm(FilmCommand command)
 {
     switch (command) {
@@ -124,6 +252,18 @@ void TRadarFilmWindow::ControlFilm(FilmCommand command)
     case FilmCommand::Oudstebeeld:
         OudstebeeldClick();
         break;
+    case FilmCommand::Inzoomen:
+        InzoomenClick();
+        break;
+    case FilmCommand::Uitzoomen:
+        UitzoomenClick();
+        break;
+    case FilmCommand::Herstellen:
+        HerstellenClick();
+        break;
+    case FilmCommand::NotStretched:
+        NotStretchedClick();
+        break;
     default:
         break;
     }
@@ -138,6 +278,38 @@ void TRadarFilmWindow::SetCaption(const QString &caption)
 {
     TitleText = caption;
     RefreshCaption();
+}
+
+bool TRadarFilmWindow::SetTitleParts(int mode)
+{
+    switch (mode) {
+    case 0:
+        ElementSuffix.clear();
+        return true;
+    case 1:
+        BaseTitle = TitleText;
+        TitleText = BaseTitle + ElementSuffix;
+        return true;
+    case 2:
+        TitleText = BaseTitle + ElementSuffix + QStringLiteral(" (") +
+                    QString::number(WindowNumber()) + QStringLiteral(") ");
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TRadarFilmWindow::UpdateCaption(int mode)
+{
+    if (SetTitleParts(mode))
+        RefreshCaption();
+}
+
+QString TRadarFilmWindow::SuffixOf(double time, bool forecast) const
+{
+    const QString text = FormatDateTime(QStringLiteral("hh:nn dddd d mmm yyyy"), time);
+    return QStringLiteral(" (") + text +
+           (forecast ? QStringLiteral(" verwacht) ") : QStringLiteral(") "));
 }
 
 void TRadarFilmWindow::RefreshCaption()
@@ -323,6 +495,254 @@ void TRadarFilmWindow::MinuteTick()
             MinuteCount = 0;
     }
     Loading = false;
+}
+
+// ---- activation, loading and settings
+
+void TRadarFilmWindow::FormActivate()
+{
+    TMainFrame &frame = Frame();
+    frame.EnableFilmCommands(false);
+    frame.EnableZoomCommands(true);
+    frame.EnableNotStretched(true);
+    frame.EnablePrintCommands(true);
+    frame.CheckNotStretched(NotStretched->isChecked());
+    if (!FirstActivated && m_film) {
+        FirstActivated = true;
+        FirstActivation();
+    }
+    if (!Closing)
+        UpdateFilmMenu();
+}
+
+void TRadarFilmWindow::LoadAndStart()
+{
+    Loading = true;
+    if (m_film) {
+        FrameSuffix = QStringLiteral(" ");
+        RefreshCaption();
+        m_film->LoadList();
+        Loading = false;
+        if (AutoStartFilm && !Closing)
+            SpeelfilmClick();
+        else
+            NieuwstebeeldClick();
+    }
+    Loading = false;
+}
+
+bool TRadarFilmWindow::ApplySettingsBlock(MapSettings::Map map, int reload)
+{
+    if (!m_film || m_film->Busy() || Loading)
+        return false;
+    TInit *settings = m_services.Context.Settings;
+    const MapSettings *record = settings ? settings->GetMapSettings(TInit::Current) : nullptr;
+    if (!record)
+        return false;
+    const MapSettings::Block &block = record->Blocks[std::size_t(map)];
+    QPalette colours = palette();
+    const std::uint32_t land = block.Colours[MapSettings::Land];
+    colours.setColor(QPalette::Window,
+                     QColor(land & 0xFF, (land >> 8) & 0xFF, (land >> 16) & 0xFF));
+    setPalette(colours);
+    ShowWegen->setChecked(block.DrawRoads);
+    ShowSpoor->setChecked(block.DrawRailways);
+    ShowGrid10km->setChecked(block.DrawGrid10km);
+    ShowGrid25km->setChecked(block.DrawGrid25km);
+    ApplyOwnSettings(*record, block, reload);
+    m_film->ApplyMapSettings();
+    if (m_services.Context.Places)
+        GotoPlace(block.PlaceIndex);
+    return true;
+}
+
+void TRadarFilmWindow::GotoPlace(int index)
+{
+    PlaceIndex = index;
+    int x = 0, y = 0;
+    if (m_film && m_film->LocatePlace(index, x, y)) {
+        m_film->SetCentre(x, y);
+        ScrollToCentre(x, y);
+    }
+    DrawCurrentFrame();
+}
+
+// ---- zoom, stretch and scrolling
+
+void TRadarFilmWindow::scrollToFilmCentre()
+{
+    const QPoint centre = m_film->Centre();
+    ScrollToCentre(centre.x(), centre.y());
+}
+
+void TRadarFilmWindow::ChangeZoomFactor(QAction *sender)
+{
+    for (int i = 0; i < 5; ++i) {
+        Zoomfact[i]->setChecked(Zoomfact[i] == sender);
+        if (Zoomfact[i] == sender)
+            ZoomStep = kZoomSteps[i];
+    }
+}
+
+void TRadarFilmWindow::InzoomenClick()
+{
+    if (Closing || !m_film)
+        return;
+    m_film->ZoomIn(ZoomStep);
+    scrollToFilmCentre();
+    RedrawLater();
+}
+
+void TRadarFilmWindow::UitzoomenClick()
+{
+    if (Closing || !m_film)
+        return;
+    m_film->ZoomOut(ZoomStep);
+    scrollToFilmCentre();
+    RedrawLater();
+}
+
+void TRadarFilmWindow::HerstellenClick()
+{
+    if (Closing || !m_film)
+        return;
+    RestoreNormal();
+    m_film->ResetZoom(PlaceIndex);
+    FitWindowToMap();
+    scrollToFilmCentre();
+    RedrawLater();
+}
+
+void TRadarFilmWindow::FitWindowToMap()
+{
+    if (Closing || !m_film)
+        return;
+    m_film->SetStretched(true);
+    m_film->SetStretched(false);
+    SetClientSize(QSize(PaintBox->width() + TreePanel->width(), PaintBox->height()));
+}
+
+void TRadarFilmWindow::NotStretchedClick()
+{
+    if (Closing || !m_film)
+        return;
+    const bool keep = !NotStretched->isChecked();
+    NotStretched->setChecked(keep);
+    EnableZoomMenu(keep);
+    Frame().CheckNotStretched(keep);
+    if (!keep) {
+        m_film->SetStretched(true);
+    } else {
+        m_film->SetStretched(false);
+        RestoreNormal();
+        scrollToFilmCentre();
+    }
+    RedrawLater();
+}
+
+void TRadarFilmWindow::EnableZoomMenu(bool enable)
+{
+    for (QAction *entry : {Inzoomen, Uitzoomen, Herstellen, ZoomFactor})
+        entry->setEnabled(enable);
+    Frame().EnableZoomCommands(enable);
+}
+
+void TRadarFilmWindow::FormResize()
+{
+    if (!m_film || Closing)
+        return;
+    if (NotStretched->isChecked())
+        scrollToFilmCentre();
+    else
+        m_film->SetScale(PaintBox->width(), PaintBox->height());
+    RedrawLater();
+}
+
+void TRadarFilmWindow::resizeEvent(QResizeEvent *event)
+{
+    TChildWindow::resizeEvent(event);
+    layoutChildren();
+    if (PaintBox->FillsParent())
+        PaintBox->resize(ScrollBox->viewport()->size());
+    FormResize();
+}
+
+// ---- mouse and overlays
+
+void TRadarFilmWindow::PaintBoxMouseDown(QPoint point, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton || Closing || !m_film)
+        return;
+    int x = point.x();
+    int y = point.y();
+    int index = -1;
+    if (m_film->FindPlaceAt(x, y, index))
+        PlaceIndex = index;
+    m_film->SetCentre(x, y);
+    ScrollToCentre(x, y);
+    DrawCurrentFrame();
+}
+
+void TRadarFilmWindow::ShowOverlay(QAction *sender)
+{
+    sender->setChecked(!sender->isChecked());
+    if (sender == ShowGrid10km)
+        ShowGrid25km->setChecked(false);
+    else if (sender == ShowGrid25km)
+        ShowGrid10km->setChecked(false);
+    if (m_film) {
+        m_film->SetOverlays(ShowWegen->isChecked(), ShowSpoor->isChecked(),
+                            ShowGrid10km->isChecked(), ShowGrid25km->isChecked());
+        ShowOwnOverlays();
+    }
+    DrawCurrentFrame();
+}
+
+// ---- dialogs
+
+void TRadarFilmWindow::ZoekPlaatsClick()
+{
+    if (!frmChooseCity || !m_services.Context.Places)
+        return;
+    bool ok = false;
+    if (frmChooseCity->FillList(m_services.Context.Places, PlaceIndex, &ok)) {
+        frmChooseCity->exec();
+        if (ok)
+            GotoPlace(frmChooseCity->ChosenIndex());
+    }
+}
+
+void TRadarFilmWindow::IntensiteitInformatieClick()
+{
+    if (QWidget *legend = Legend())
+        legend->show();
+}
+
+void TRadarFilmWindow::TijdinstellingenClick()
+{
+    std::unique_ptr<TfrmPeriodeInstellingen> own;
+    TfrmPeriodeInstellingen *dialog = frmPeriodeInstellingen;
+    if (!dialog) {
+        own = std::make_unique<TfrmPeriodeInstellingen>(this);
+        dialog = own.get();
+    }
+    bool ok = false;
+    if (dialog && m_film && dialog->Prepare(true, &ok)) {
+        const FilmPeriod period = m_film->Period();
+        dialog->endTime = period.End;
+        dialog->count = period.Count;
+        dialog->mostRecent = period.Newest;
+        dialog->expectedPictures = period.Expected;
+        TInit *settings = m_services.Context.Settings;
+        dialog->stepMinutes = settings ? std::uint16_t(settings->GetRadarInterval()) : 5;
+        dialog->exec();
+        // The shared dialog must not keep the address of this call's flag.
+        dialog->Prepare(true, nullptr);
+        if (ok && m_film)
+            m_film->SetPeriod(
+                {dialog->endTime, dialog->count, dialog->mostRecent, dialog->expectedPictures});
+    }
+    DrawCurrentFrame();
 }
 
 // ---- printing

@@ -37,6 +37,15 @@ struct MapPrintLayout
 };
 MapPrintLayout MapPrintLayoutOf(int pageWidth, int pageHeight, int clientWidth, int clientHeight);
 
+// The period a film shows, as the period dialog edits it.
+struct FilmPeriod
+{
+    double End = 0;
+    int Count = 0;
+    bool Newest = true;
+    bool Expected = false;
+};
+
 // What the window base asks of its film; RadarFilmOps adapts the three radar films.
 class FilmOps
 {
@@ -56,6 +65,22 @@ public:
     virtual void Reload() = 0;
     virtual bool CheckNewImages() = 0;
     virtual void FindFrameAt(double time) = 0;
+    virtual void LoadList() = 0;
+    virtual void ApplyMapSettings() = 0;
+    virtual FilmPeriod Period() const = 0;
+    virtual void SetPeriod(const FilmPeriod &period) = 0;
+
+    // The view and the places.
+    virtual void ZoomIn(float factor) = 0;
+    virtual void ZoomOut(float factor) = 0;
+    virtual void ResetZoom(int place) = 0;
+    virtual void SetStretched(bool on) = 0;
+    virtual void SetScale(int width, int height) = 0;
+    virtual QPoint Centre() const = 0;
+    virtual void SetCentre(int x, int y) = 0;
+    virtual bool FindPlaceAt(int &x, int &y, int &index) = 0;
+    virtual bool LocatePlace(int index, int &x, int &y) = 0;
+    virtual void SetOverlays(bool roads, bool rails, bool grid10km, bool grid25km) = 0;
 };
 
 template <typename Film> class RadarFilmOps : public FilmOps
@@ -82,6 +107,39 @@ public:
     void Reload() override { m_film.Reload(); }
     bool CheckNewImages() override { return m_film.CheckNewImages(); }
     void FindFrameAt(double time) override { m_film.FindFrameAt(time); }
+    void LoadList() override { m_film.LoadList(); }
+    void ApplyMapSettings() override { m_film.ApplyMapSettings(); }
+    FilmPeriod Period() const override
+    {
+        return {m_film.PeriodEnd, m_film.ImageCount, m_film.NewestMode, m_film.ExpectedImages};
+    }
+    void SetPeriod(const FilmPeriod &period) override
+    {
+        m_film.SetPeriod(period.Newest, period.End, period.Count, period.Expected);
+    }
+    void ZoomIn(float factor) override { m_film.ZoomIn(factor); }
+    void ZoomOut(float factor) override { m_film.ZoomOut(factor); }
+    void ResetZoom(int place) override { m_film.ResetZoom(place); }
+    void SetStretched(bool on) override { m_film.SetStretched(on); }
+    void SetScale(int width, int height) override { m_film.SetScale(width, height); }
+    QPoint Centre() const override { return QPoint(int(m_film.CentreX), int(m_film.CentreY)); }
+    void SetCentre(int x, int y) override
+    {
+        m_film.CentreX = float(x);
+        m_film.CentreY = float(y);
+    }
+    bool FindPlaceAt(int &x, int &y, int &index) override
+    {
+        return m_film.FindPlaceAt(x, y, index);
+    }
+    bool LocatePlace(int index, int &x, int &y) override { return m_film.LocatePlace(index, x, y); }
+    void SetOverlays(bool roads, bool rails, bool grid10km, bool grid25km) override
+    {
+        m_film.ShowRoads = roads;
+        m_film.ShowRails = rails;
+        m_film.ShowGrid10km = grid10km;
+        m_film.ShowGrid25km = grid25km;
+    }
 
 private:
     Film &m_film;
@@ -97,10 +155,11 @@ struct MapWindowServices
 };
 
 // The radar-film window behaviour the NL, Germany and Great Britain map windows share: the
-// paint box in its scroll area, the film timer with its pause on the newest frame, the four
-// steps, the caption of title and frame suffix, the drawing guard, reload, the minute check,
-// the print skeleton and the two-step close. The derived window makes the controller in its
-// FormCreate and hands it over through SetFilm.
+// paint box in its scroll area, the pop-up menu with its zoom, overlay, period and place
+// commands, the film timer with its pause on the newest frame, the four steps, the caption of
+// title and frame suffix, the drawing guard, reload, the minute check, the print skeleton and
+// the two-step close. The derived window makes the controller in its FormCreate and hands it
+// over through SetFilm.
 class TRadarFilmWindow : public TChildWindow
 {
     Q_OBJECT
@@ -117,6 +176,7 @@ public:
     int PresentationType() const override { return m_presentationType; }
     void Print() override { AfdrukkenClick(); }
     void ControlFilm(FilmCommand command) override;
+    void UpdateCaption(int mode) override;
     void MinuteTick() override;
     bool BusyDrawing() const override;
     void Activated() override
@@ -146,13 +206,54 @@ public:
     // The scroll area's client size.
     QSize ClientSize() const;
 
-    virtual void FormActivate() = 0;
+    virtual void FormActivate();
+    virtual void LoadAndStart();
+    virtual void SetMenuCaptions();
+    void GotoPlace(int index);
+    void FitWindowToMap();
+    void EnableZoomMenu(bool enable);
+
+    void InzoomenClick();
+    void UitzoomenClick();
+    void HerstellenClick();
+    void NotStretchedClick();
+    void ChangeZoomFactor(QAction *sender);
+    void ShowOverlay(QAction *sender);
+    void ZoekPlaatsClick();
+    void IntensiteitInformatieClick();
+    virtual void TijdinstellingenClick();
+    void PaintBoxMouseDown(QPoint point, Qt::MouseButton button);
 
     // Components.
     QScrollArea *ScrollBox = nullptr;
     MapPaintBox *PaintBox = nullptr;
     QTimer *Timer = nullptr;
     QMenu *PopupMenu = nullptr;
+    QWidget *TreePanel = nullptr;
+
+    QAction *Tijdinstellingen = nullptr;
+    QAction *ZoekPlaats = nullptr;
+    QAction *IntensiteitInformatie = nullptr;
+    QMenu *OverlaysMenu = nullptr;
+    QAction *Overlays = nullptr;
+    QAction *ShowGrid10km = nullptr;
+    QAction *ShowGrid25km = nullptr;
+    QAction *ShowWegen = nullptr;
+    QAction *ShowSpoor = nullptr;
+    QAction *N6 = nullptr;
+    QAction *ReloadImages = nullptr;
+    QAction *N5 = nullptr;
+    QAction *Afdrukken = nullptr;
+    QAction *N3 = nullptr;
+    QAction *Inzoomen = nullptr;
+    QAction *Uitzoomen = nullptr;
+    QAction *Herstellen = nullptr;
+    QMenu *ZoomFactorMenu = nullptr;
+    QAction *ZoomFactor = nullptr;
+    QAction *Zoomfact[5] = {};
+    QAction *N1 = nullptr;
+    QAction *NotStretched = nullptr;
+    QAction *N2 = nullptr;
     QAction *Afspelenfilm = nullptr;
     QAction *Stoppenfilm = nullptr;
     QAction *Nieuwstebeeld = nullptr;
@@ -167,8 +268,12 @@ public:
     int MinuteCount = 1;
     int FirstCheckMinute = 1;
     int CheckInterval = 1;
+    int Element = 0;
+    int PlaceIndex = 0;
+    float ZoomStep = 1.2f;
     QString BaseTitle;
     QString TitleText;
+    QString ElementSuffix;
     QString FrameSuffix = QStringLiteral(" ");
     double ShownFrameTime = 0;
     bool Active = false;
@@ -180,13 +285,17 @@ public:
     bool Closing = false;
 
 protected:
+    // Where a window's own entries go in the shared pop-up menu.
+    enum class MenuPlace { AfterPeriod, InOverlays, AfterOverlays };
+
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
-    // The frame suffix of a drawn frame.
-    virtual QString SuffixOf(double time, bool forecast) const = 0;
+    // The frame suffix of a drawn frame: its time, marked when it is a forecast.
+    virtual QString SuffixOf(double time, bool forecast) const;
     // The print's extras below the map: the NL radar film's colour scale and "mm/uur".
     virtual void PrintScale(QPainter &, const MapPrintLayout &) {}
     virtual MapPrintLayout PrintLayout(int pageWidth, int pageHeight, int clientWidth,
@@ -197,18 +306,49 @@ protected:
     // The job is titled with the frame's time text rather than the caption.
     virtual bool PrintTitledByTime() const { return false; }
     virtual void FirstLoadMessage() { FormActivate(); }
+    // What the first activation shows.
+    virtual void FirstActivation() { LoadAndStart(); }
     // Let go of the controller as the close is accepted.
     virtual void FreeController() = 0;
-    virtual void FormResize() {}
+    virtual void FormResize();
+    // Places the tree panel and the scroll area in the window.
+    virtual void layoutChildren() = 0;
+    virtual void AddOwnEntries(MenuPlace) {}
+    // The overlays the shared entries do not cover.
+    virtual void ShowOwnOverlays() {}
+    // What "In&tensiteit legenda" shows; may be null.
+    virtual QWidget *Legend() const { return nullptr; }
+    // The map's settings block besides its land colour, overlays and place.
+    virtual void ApplyOwnSettings(const MapSettings &, const MapSettings::Block &, int) {}
 
     void SetFilm(std::unique_ptr<FilmOps> film) { m_film = std::move(film); }
     FilmOps *Film() const { return m_film.get(); }
+    // Makes the controller on the window's paint box and services and hands it to the base.
+    template <typename Controller> void AdoptController(std::unique_ptr<Controller> &controller)
+    {
+        controller =
+            std::make_unique<Controller>(m_module, m_presentationType, Element, m_services.Context);
+        controller->PaintBox = PaintBox;
+        controller->MemBitMap = m_services.MemBitMap;
+        controller->MapMaster = m_services.MapMaster;
+        SetFilm(std::make_unique<RadarFilmOps<Controller>>(*controller));
+    }
+    // The state FormCreate starts from: no film running, the first zoom factor, proportions kept.
+    void ResetForCreate(const QSize &paintBoxSize);
+    // Answers false, changing nothing, while there is no film or it is busy or loading.
+    bool ApplySettingsBlock(MapSettings::Map map, int reload);
+    // Modes 0 to 2 of UpdateCaption, without the refresh; false for any other mode.
+    bool SetTitleParts(int mode);
+    void BuildMenu();
     bool FormCloseQuery();
     bool FormClose();
     void RedrawLater();
     // The menu entry with the prefix's name.
     QAction *MenuItem(const char *name, void (TRadarFilmWindow::*handler)());
     QAction *Separator(const char *name);
+    QAction *Submenu(const char *name, QMenu *&menu);
+    // A checkable entry of the Overlays menu.
+    QAction *OverlayItem(const char *name);
 
     QString m_prefix;
     int m_presentationType;
@@ -217,6 +357,7 @@ protected:
 
 private:
     void centreOn(int x, int y);
+    void scrollToFilmCentre();
 
     std::unique_ptr<FilmOps> m_film;
     bool m_redrawWanted = false;

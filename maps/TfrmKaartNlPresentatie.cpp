@@ -3,14 +3,11 @@
 #include "core/DateTimeHelpers.h"
 #include "core/FormatDateTime.h"
 #include "core/MapSettings.h"
-#include "core/TCity.h"
 #include "core/TElementsInfo.h"
 #include "core/TInit.h"
 #include "core/TSysInfo.h"
 #include "core/widgets/TMainFrame.h"
-#include "core/widgets/TfrmChooseCity.h"
 #include "core/widgets/TfrmDatumInstelling.h"
-#include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "maps/TframeRadarNlSelectColor.h"
 #include "maps/TfrmRadarNlColors.h"
 #include "platform/messages/PostedMessage.h"
@@ -36,7 +33,6 @@
 namespace {
 
 constexpr int kTreeWidth = 200;
-const float kZoomSteps[5] = {1.2f, 1.6f, 2.0f, 2.4f, 3.0f};
 constexpr int kStateRole = Qt::UserRole;
 constexpr int kElementRole = Qt::UserRole + 1;
 // The characters before an element entry's number.
@@ -88,8 +84,6 @@ TfrmKaartNlPresentatie::TfrmKaartNlPresentatie(TMainFrame &frame, bool autoStart
 {
     setObjectName(QStringLiteral("frmKaartNlPresentatie"));
 
-    TreePanel = new QWidget(this);
-    TreePanel->setObjectName(QStringLiteral("KaartNlPresentatieTreePanel"));
     RadioPanel = new QWidget(TreePanel);
     RadioPanel->setObjectName(QStringLiteral("KaartNlPresentatieRadioPanel"));
     RadioZonOp = new QRadioButton(QStringLiteral("Zon op"), RadioPanel);
@@ -112,8 +106,6 @@ TfrmKaartNlPresentatie::TfrmKaartNlPresentatie(TMainFrame &frame, bool autoStart
                 [this, button] { KaartNlPresentatieZonClick(button); });
     connect(Calendar, &QCalendarWidget::clicked, this,
             &TfrmKaartNlPresentatie::KaartNlCalendarClick);
-
-    connect(PaintBox, &MapPaintBox::pressed, this, &TfrmKaartNlPresentatie::PaintBoxMouseDown);
 
     BuildMenu();
     SetMenuCaptions();
@@ -164,148 +156,48 @@ TfrmKaartNlPresentatie::~TfrmKaartNlPresentatie()
     m_controller.reset();
 }
 
-void TfrmKaartNlPresentatie::BuildMenu()
+void TfrmKaartNlPresentatie::AddOwnEntries(MenuPlace place)
 {
-    using W = TRadarFilmWindow;
-    const auto own = [this](const char *name, void (TfrmKaartNlPresentatie::*handler)()) {
-        QAction *action = PopupMenu->addAction(QString());
-        action->setObjectName(QStringLiteral("KaartNlPresentatie") + QLatin1String(name));
-        if (handler)
-            connect(action, &QAction::triggered, this, handler);
-        return action;
-    };
-    const auto submenu = [this](const char *name, QMenu *&menu) {
-        menu = PopupMenu->addMenu(QString());
-        menu->setObjectName(QStringLiteral("KaartNlPresentatie%1Menu").arg(QLatin1String(name)));
-        QAction *action = menu->menuAction();
-        action->setObjectName(QStringLiteral("KaartNlPresentatie") + QLatin1String(name));
-        return action;
-    };
-    Tijdinstellingen = own("Tijdinstellingen", &TfrmKaartNlPresentatie::TijdinstellingenClick);
-    Datum = own("Datum", &TfrmKaartNlPresentatie::KaartNlPresentatieDatumClick);
-    ZoekPlaats = own("ZoekPlaats", &TfrmKaartNlPresentatie::ZoekPlaatsClick);
-    IntensiteitInformatie =
-        own("IntensiteitInformatie", &TfrmKaartNlPresentatie::IntensiteitInformatieClick);
-    Overlays = submenu("Overlays", OverlaysMenu);
-    const auto overlay = [this](const char *name) {
-        QAction *action = OverlaysMenu->addAction(QString());
-        action->setObjectName(QStringLiteral("KaartNlPresentatie") + QLatin1String(name));
-        action->setCheckable(true);
-        // The handler inverts the check mark itself.
-        connect(action, &QAction::triggered, this, [this, action] {
-            action->setChecked(!action->isChecked());
-            ShowOverlay(action);
-        });
-        return action;
-    };
-    ShowGrid10km = overlay("ShowGrid10km");
-    ShowGrid25km = overlay("ShowGrid25km");
-    ShowWegen = overlay("ShowWegen");
-    ShowSpoor = overlay("ShowSpoor");
-    ZonOp = own("ZonOp", nullptr);
-    ZonOnder = own("ZonOnder", nullptr);
-    for (QAction *entry : {ZonOp, ZonOnder}) {
-        entry->setCheckable(true);
-        connect(entry, &QAction::triggered, this,
-                [this, entry] { KaartNlPresentatieZonClick(entry); });
+    switch (place) {
+    case MenuPlace::AfterPeriod:
+        Datum = MenuItem("Datum", nullptr);
+        connect(Datum, &QAction::triggered, this,
+                &TfrmKaartNlPresentatie::KaartNlPresentatieDatumClick);
+        break;
+    case MenuPlace::InOverlays:
+        break;
+    case MenuPlace::AfterOverlays:
+        ZonOp = MenuItem("ZonOp", nullptr);
+        ZonOnder = MenuItem("ZonOnder", nullptr);
+        for (QAction *entry : {ZonOp, ZonOnder}) {
+            entry->setCheckable(true);
+            connect(entry, &QAction::triggered, this,
+                    [this, entry] { KaartNlPresentatieZonClick(entry); });
+        }
+        Elementkeuze = Submenu("Elementkeuze", ElementkeuzeMenu);
+        break;
     }
-    Elementkeuze = submenu("Elementkeuze", ElementkeuzeMenu);
-    N6 = Separator("N6");
-    ReloadImages = MenuItem("ReloadImages", &W::ReloadDataClick);
-    N5 = Separator("N5");
-    Afdrukken = MenuItem("Afdrukken", &W::AfdrukkenClick);
-    N3 = Separator("N3");
-    Inzoomen = own("Inzoomen", &TfrmKaartNlPresentatie::InzoomenClick);
-    Uitzoomen = own("Uitzoomen", &TfrmKaartNlPresentatie::UitzoomenClick);
-    Herstellen = own("Herstellen", &TfrmKaartNlPresentatie::HerstellenClick);
-    ZoomFactor = submenu("ZoomFactor", ZoomFactorMenu);
-    for (int i = 0; i < 5; ++i) {
-        QAction *factor = ZoomFactorMenu->addAction(QString());
-        factor->setObjectName(QStringLiteral("PresentatieZoomfact%1").arg(i + 2));
-        factor->setCheckable(true);
-        connect(factor, &QAction::triggered, this, [this, factor] { ChangeZoomFactor(factor); });
-        Zoomfact[i] = factor;
-    }
-    N1 = Separator("N1");
-    NotStretched = own("NotStretched", nullptr);
-    NotStretched->setCheckable(true);
-    connect(NotStretched, &QAction::triggered, this, [this] {
-        // The menu toggled the mark already; the handler inverts it itself.
-        NotStretched->setChecked(!NotStretched->isChecked());
-        NotStretchedClick();
-    });
-    N2 = Separator("N2");
-    Afspelenfilm = MenuItem("Afspelenfilm", &W::SpeelfilmClick);
-    Stoppenfilm = MenuItem("Stoppenfilm", &W::StopfilmClick);
-    Nieuwstebeeld = own("Nieuwstebeeld", nullptr);
-    Volgendebeeld = own("Volgendebeeld", nullptr);
-    Vorigebeeld = own("Vorigebeeld", nullptr);
-    Oudstebeeld = own("Oudstebeeld", nullptr);
-    connect(Nieuwstebeeld, &QAction::triggered, this, [this] { NieuwstebeeldClick(); });
-    connect(Volgendebeeld, &QAction::triggered, this, [this] { VolgendbeeldClick(); });
-    connect(Vorigebeeld, &QAction::triggered, this, [this] { VorigbeeldClick(); });
-    connect(Oudstebeeld, &QAction::triggered, this, [this] { OudstebeeldClick(); });
 }
 
 void TfrmKaartNlPresentatie::SetMenuCaptions()
 {
-    Tijdinstellingen->setText(QStringLiteral("&Periode"));
+    TRadarFilmWindow::SetMenuCaptions();
     Datum->setText(QStringLiteral("Datum"));
-    ZoekPlaats->setText(QStringLiteral("Zoek &plaats"));
-    IntensiteitInformatie->setText(QStringLiteral("In&tensiteit legenda"));
-    Overlays->setText(QStringLiteral("&Overlays"));
-    ShowGrid10km->setText(QStringLiteral("10 km grid"));
-    ShowGrid25km->setText(QStringLiteral("25 km grid"));
-    ShowWegen->setText(QStringLiteral("Wegen"));
-    ShowSpoor->setText(QStringLiteral("Spoor"));
     ZonOp->setText(QStringLiteral("Zon op"));
     ZonOnder->setText(QStringLiteral("Zon onder"));
     Elementkeuze->setText(QStringLiteral("&Weerselementen"));
-    ReloadImages->setText(QStringLiteral("Vernieu&wen"));
-    Afdrukken->setText(QStringLiteral("Af&drukken"));
-    Inzoomen->setText(QStringLiteral("&Inzoomen"));
-    Uitzoomen->setText(QStringLiteral("&Uitzoomen"));
-    Herstellen->setText(QStringLiteral("Vo&lledig uitzoomen"));
-    ZoomFactor->setText(QStringLiteral("&ZoomFactor"));
-    const char *const factors[5] = {"  1.2 x", "  1.6 x", "  2.0 x", "  2.4 x", "  3.0 x"};
-    for (int i = 0; i < 5; ++i)
-        Zoomfact[i]->setText(QLatin1String(factors[i]));
-    NotStretched->setText(QStringLiteral("Verhoudingen &behouden"));
-    Afspelenfilm->setText(QStringLiteral("&Afspelen film"));
-    Stoppenfilm->setText(QStringLiteral("&Stoppen film"));
-    Nieuwstebeeld->setText(QStringLiteral("&Nieuwste beeld"));
-    Volgendebeeld->setText(QStringLiteral("&Volgende beeld"));
-    Vorigebeeld->setText(QStringLiteral("V&orige beeld"));
-    Oudstebeeld->setText(QStringLiteral("Ou&dste beeld"));
 }
 
 void TfrmKaartNlPresentatie::FormCreate()
 {
-    Closing = false;
-    InCloseQuery = false;
-    ClosePending = false;
-    Drawing = false;
-    AutoUpdate = false;
-    MinuteCount = 1;
-    FirstCheckMinute = 1;
-    CheckInterval = 1;
-    Timer->stop();
-    ChangeZoomFactor(Zoomfact[0]);
-    NotStretched->setChecked(true);
-    setWindowState(Qt::WindowNoState);
-    PaintBox->SetSize(QSize(550, 550));
+    ResetForCreate(QSize(550, 550));
 
-    m_controller = std::make_unique<TKaartNlController>(m_module, m_presentationType, Element,
-                                                        m_services.Context);
-    m_controller->PaintBox = PaintBox;
-    m_controller->MemBitMap = m_services.MemBitMap;
-    m_controller->MapMaster = m_services.MapMaster;
+    AdoptController(m_controller);
     if (m_presentationType == 33) {
         m_controller->SunMode = 0;
         m_controller->SunDate =
             m_services.Context.Clock ? m_services.Context.Clock->Now() : TSysInfo::SystemNow();
     }
-    SetFilm(std::make_unique<RadarFilmOps<TKaartNlController>>(*m_controller));
 
     ApplyMapSettings(false);
 
@@ -351,94 +243,41 @@ void TfrmKaartNlPresentatie::FormCreate()
 
 // ---- the frame's contract
 
-void TfrmKaartNlPresentatie::ControlFilm(FilmCommand command)
-{
-    switch (command) {
-    case FilmCommand::Inzoomen:
-        InzoomenClick();
-        break;
-    case FilmCommand::Uitzoomen:
-        UitzoomenClick();
-        break;
-    case FilmCommand::Herstellen:
-        HerstellenClick();
-        break;
-    case FilmCommand::NotStretched:
-        NotStretchedClick();
-        break;
-    default:
-        TRadarFilmWindow::ControlFilm(command);
-        break;
-    }
-}
-
 void TfrmKaartNlPresentatie::UpdateCaption(int mode)
 {
-    switch (mode) {
-    case 0:
-        ElementSuffix.clear();
-        if (m_presentationType == 19 && m_services.Context.Elements)
-            ElementSuffix = QStringLiteral(" -") +
-                            m_services.Context.Elements->GetCaption(Element, true) +
-                            QStringLiteral("-");
-        break;
-    case 1:
+    if (!SetTitleParts(mode) && mode == 3)
         BaseTitle = TitleText;
-        TitleText = BaseTitle + ElementSuffix;
-        break;
-    case 2:
-        TitleText = BaseTitle + ElementSuffix + QStringLiteral(" (") +
-                    QString::number(WindowNumber()) + QStringLiteral(") ");
-        break;
-    case 3:
-        BaseTitle = TitleText;
-        break;
-    default:
-        break;
-    }
+    if (mode == 0 && m_presentationType == 19 && m_services.Context.Elements)
+        ElementSuffix = QStringLiteral(" -") +
+                        m_services.Context.Elements->GetCaption(Element, true) +
+                        QStringLiteral("-");
     RefreshCaption();
 }
 
 QString TfrmKaartNlPresentatie::SuffixOf(double time, bool forecast) const
 {
-    if (forecast)
-        return QStringLiteral(" (") +
-               FormatDateTime(QStringLiteral("hh:nn dddd d mmm yyyy"), time) +
-               QStringLiteral(" verwacht) ");
-    if (m_presentationType == 19)
+    if (!forecast && m_presentationType == 19)
         return QStringLiteral(" (") + FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), time) +
                QStringLiteral(") ");
-    if (m_presentationType == 33 && m_controller)
+    if (!forecast && m_presentationType == 33 && m_controller)
         return FormatDateTime(QStringLiteral("\" (\"dddd d mmmm yyyy\")\""), m_controller->SunDate);
-    return QStringLiteral(" (") + FormatDateTime(QStringLiteral("hh:nn dddd d mmm yyyy"), time) +
-           QStringLiteral(") ");
+    return TRadarFilmWindow::SuffixOf(time, forecast);
 }
 
 // ---- activation and loading
 
-void TfrmKaartNlPresentatie::FormActivate()
+void TfrmKaartNlPresentatie::FirstActivation()
 {
-    TMainFrame &frame = Frame();
-    frame.EnableFilmCommands(false);
-    frame.EnableZoomCommands(true);
-    frame.EnableNotStretched(true);
-    frame.EnablePrintCommands(true);
-    frame.CheckNotStretched(NotStretched->isChecked());
-    if (!FirstActivated && m_controller) {
-        FirstActivated = true;
-        const int kind = m_presentationType;
-        if (kind == 19 || kind == 22 || kind == 33) {
-            m_controller->ZoomIn(ZoomStep);
-            m_controller->ZoomIn(ZoomStep);
-            ScrollToCentre(int(m_controller->CentreX), int(m_controller->CentreY));
-        }
-        if (kind != 33)
-            LoadAndStart();
-        else
-            RefreshSunMap();
+    const int kind = m_presentationType;
+    if (kind == 19 || kind == 22 || kind == 33) {
+        m_controller->ZoomIn(ZoomStep);
+        m_controller->ZoomIn(ZoomStep);
+        ScrollToCentre(int(m_controller->CentreX), int(m_controller->CentreY));
     }
-    if (!Closing)
-        UpdateFilmMenu();
+    if (kind != 33)
+        LoadAndStart();
+    else
+        RefreshSunMap();
 }
 
 void TfrmKaartNlPresentatie::FirstLoadMessage()
@@ -449,18 +288,9 @@ void TfrmKaartNlPresentatie::FirstLoadMessage()
 
 void TfrmKaartNlPresentatie::LoadAndStart()
 {
-    Loading = true;
-    if (m_controller && m_presentationType != 33 && m_presentationType != 22) {
-        FrameSuffix = QStringLiteral(" ");
-        RefreshCaption();
-        m_controller->LoadList();
-        Loading = false;
-        if (AutoStartFilm && !Closing)
-            SpeelfilmClick();
-        else
-            NieuwstebeeldClick();
-    }
-    Loading = false;
+    // The sun map and the region map show no list of frames.
+    if (m_presentationType != 33 && m_presentationType != 22)
+        TRadarFilmWindow::LoadAndStart();
 }
 
 void TfrmKaartNlPresentatie::UpdateFilmMenu()
@@ -837,22 +667,13 @@ bool TfrmKaartNlPresentatie::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmKaartNlPresentatie::ApplyMapSettings(int reload)
 {
-    if (!m_controller || m_controller->Busy || Loading)
-        return;
-    TInit *settings = m_services.Context.Settings;
-    const MapSettings *record = settings ? settings->GetMapSettings(TInit::Current) : nullptr;
-    if (!record)
-        return;
-    const MapSettings::Block &nl = record->Blocks[MapSettings::Nl];
-    QPalette colours = palette();
-    const std::uint32_t land = nl.Colours[MapSettings::Land];
-    colours.setColor(QPalette::Window,
-                     QColor(land & 0xFF, (land >> 8) & 0xFF, (land >> 16) & 0xFF));
-    setPalette(colours);
-    ShowWegen->setChecked(nl.DrawRoads);
-    ShowSpoor->setChecked(nl.DrawRailways);
-    ShowGrid10km->setChecked(nl.DrawGrid10km);
-    ShowGrid25km->setChecked(nl.DrawGrid25km);
+    if (ApplySettingsBlock(MapSettings::Nl, reload))
+        DrawCurrentFrame();
+}
+
+void TfrmKaartNlPresentatie::ApplyOwnSettings(const MapSettings &record,
+                                              const MapSettings::Block &nl, int reload)
+{
     // An index outside its list takes the list's first element.
     const auto pick = [](const auto &list, int index) {
         return index >= 0 && index < int(list.size()) ? list[index] : list[0];
@@ -865,111 +686,10 @@ void TfrmKaartNlPresentatie::ApplyMapSettings(int reload)
             SelectElement(-1, false);
         BaseFilmInterval = Timer->interval();
     } else if (m_presentationType == 19) {
-        Timer->setInterval(TSysInfo::FilmInterval(record->ObsFilmSpeed));
-        SelectElement(pick(TInit::ObsMapElements, record->ObsElementIndex), reload);
+        Timer->setInterval(TSysInfo::FilmInterval(record.ObsFilmSpeed));
+        SelectElement(pick(TInit::ObsMapElements, record.ObsElementIndex), reload);
         BaseFilmInterval = Timer->interval();
     }
-    m_controller->ApplyMapSettings();
-    if (m_services.Context.Places)
-        GotoPlace(nl.PlaceIndex);
-    DrawCurrentFrame();
-}
-
-void TfrmKaartNlPresentatie::GotoPlace(int index)
-{
-    PlaceIndex = index;
-    int x = 0, y = 0;
-    if (m_controller && m_controller->LocatePlace(index, x, y)) {
-        m_controller->CentreX = float(x);
-        m_controller->CentreY = float(y);
-        ScrollToCentre(x, y);
-    }
-    DrawCurrentFrame();
-}
-
-// ---- zoom, stretch and scrolling
-
-void TfrmKaartNlPresentatie::ChangeZoomFactor(QAction *sender)
-{
-    for (int i = 0; i < 5; ++i) {
-        Zoomfact[i]->setChecked(Zoomfact[i] == sender);
-        if (Zoomfact[i] == sender)
-            ZoomStep = kZoomSteps[i];
-    }
-}
-
-void TfrmKaartNlPresentatie::InzoomenClick()
-{
-    if (Closing || !m_controller)
-        return;
-    m_controller->ZoomIn(ZoomStep);
-    ScrollToCentre(int(m_controller->CentreX), int(m_controller->CentreY));
-    RedrawLater();
-}
-
-void TfrmKaartNlPresentatie::UitzoomenClick()
-{
-    if (Closing || !m_controller)
-        return;
-    m_controller->ZoomOut(ZoomStep);
-    ScrollToCentre(int(m_controller->CentreX), int(m_controller->CentreY));
-    RedrawLater();
-}
-
-void TfrmKaartNlPresentatie::HerstellenClick()
-{
-    if (Closing || !m_controller)
-        return;
-    RestoreNormal();
-    m_controller->ResetZoom(PlaceIndex);
-    FitWindowToMap();
-    ScrollToCentre(int(m_controller->CentreX), int(m_controller->CentreY));
-    RedrawLater();
-}
-
-void TfrmKaartNlPresentatie::FitWindowToMap()
-{
-    if (Closing || !m_controller)
-        return;
-    m_controller->SetStretched(true);
-    m_controller->SetStretched(false);
-    SetClientSize(QSize(PaintBox->width() + TreePanel->width(), PaintBox->height()));
-}
-
-void TfrmKaartNlPresentatie::NotStretchedClick()
-{
-    if (Closing || !m_controller)
-        return;
-    const bool keep = !NotStretched->isChecked();
-    NotStretched->setChecked(keep);
-    EnableZoomMenu(keep);
-    Frame().CheckNotStretched(keep);
-    if (!keep) {
-        m_controller->SetStretched(true);
-    } else {
-        m_controller->SetStretched(false);
-        RestoreNormal();
-        ScrollToCentre(int(m_controller->CentreX), int(m_controller->CentreY));
-    }
-    RedrawLater();
-}
-
-void TfrmKaartNlPresentatie::EnableZoomMenu(bool enable)
-{
-    for (QAction *entry : {Inzoomen, Uitzoomen, Herstellen, ZoomFactor})
-        entry->setEnabled(enable);
-    Frame().EnableZoomCommands(enable);
-}
-
-void TfrmKaartNlPresentatie::FormResize()
-{
-    if (!m_controller || Closing)
-        return;
-    if (NotStretched->isChecked())
-        ScrollToCentre(int(m_controller->CentreX), int(m_controller->CentreY));
-    else
-        m_controller->SetScale(PaintBox->width(), PaintBox->height());
-    RedrawLater();
 }
 
 void TfrmKaartNlPresentatie::layoutChildren()
@@ -983,94 +703,17 @@ void TfrmKaartNlPresentatie::layoutChildren()
     ScrollBox->setGeometry(tree, 0, std::max(0, width() - tree), height());
 }
 
-void TfrmKaartNlPresentatie::resizeEvent(QResizeEvent *event)
-{
-    TRadarFilmWindow::resizeEvent(event);
-    layoutChildren();
-    if (PaintBox->FillsParent())
-        PaintBox->resize(ScrollBox->viewport()->size());
-    FormResize();
-}
-
-// ---- mouse and overlays
-
-void TfrmKaartNlPresentatie::PaintBoxMouseDown(QPoint point, Qt::MouseButton button)
-{
-    if (button != Qt::LeftButton || Closing || !m_controller)
-        return;
-    int x = point.x();
-    int y = point.y();
-    int index = -1;
-    if (m_controller->FindPlaceAt(x, y, index))
-        PlaceIndex = index;
-    m_controller->CentreX = float(x);
-    m_controller->CentreY = float(y);
-    ScrollToCentre(x, y);
-    DrawCurrentFrame();
-}
-
-void TfrmKaartNlPresentatie::ShowOverlay(QAction *sender)
-{
-    sender->setChecked(!sender->isChecked());
-    if (sender == ShowGrid10km)
-        ShowGrid25km->setChecked(false);
-    else if (sender == ShowGrid25km)
-        ShowGrid10km->setChecked(false);
-    if (m_controller) {
-        m_controller->ShowRoads = ShowWegen->isChecked();
-        m_controller->ShowRails = ShowSpoor->isChecked();
-        m_controller->ShowGrid10km = ShowGrid10km->isChecked();
-        m_controller->ShowGrid25km = ShowGrid25km->isChecked();
-    }
-    DrawCurrentFrame();
-}
-
 // ---- dialogs
 
-void TfrmKaartNlPresentatie::ZoekPlaatsClick()
+QWidget *TfrmKaartNlPresentatie::Legend() const
 {
-    if (!frmChooseCity || !m_services.Context.Places)
-        return;
-    bool ok = false;
-    if (frmChooseCity->FillList(m_services.Context.Places, PlaceIndex, &ok)) {
-        frmChooseCity->exec();
-        if (ok)
-            GotoPlace(frmChooseCity->ChosenIndex());
-    }
-}
-
-void TfrmKaartNlPresentatie::IntensiteitInformatieClick()
-{
-    if (frmRadarNlColors)
-        frmRadarNlColors->show();
+    return frmRadarNlColors;
 }
 
 void TfrmKaartNlPresentatie::TijdinstellingenClick()
 {
-    if (m_presentationType != 21)
-        return;
-    std::unique_ptr<TfrmPeriodeInstellingen> own;
-    TfrmPeriodeInstellingen *dialog = frmPeriodeInstellingen;
-    if (!dialog) {
-        own = std::make_unique<TfrmPeriodeInstellingen>(this);
-        dialog = own.get();
-    }
-    bool ok = false;
-    if (dialog && m_controller && dialog->Prepare(true, &ok)) {
-        dialog->endTime = m_controller->PeriodEnd;
-        dialog->count = m_controller->ImageCount;
-        dialog->mostRecent = m_controller->NewestMode;
-        dialog->expectedPictures = m_controller->ExpectedImages;
-        TInit *settings = m_services.Context.Settings;
-        dialog->stepMinutes = settings ? std::uint16_t(settings->GetRadarInterval()) : 5;
-        dialog->exec();
-        // The shared dialog must not keep the address of this call's flag.
-        dialog->Prepare(true, nullptr);
-        if (ok && m_controller)
-            m_controller->SetPeriod(dialog->mostRecent, dialog->endTime, dialog->count,
-                                    dialog->expectedPictures);
-    }
-    DrawCurrentFrame();
+    if (m_presentationType == 21)
+        TRadarFilmWindow::TijdinstellingenClick();
 }
 
 // ---- printing

@@ -17,9 +17,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // A map of the Netherlands as a child window: the radar film (21), the observation map (19),
-// the sunrise and sunset map (33) and the base of the region-selection map (22). The window
-// keeps the menu, the film timer, the caption, scrolling, zoom, dialogs, printing and the
-// close; the controller keeps the frames, the view arithmetic and the places.
+// the sunrise and sunset map (33) and the base of the region-selection map (22). Besides the
+// radar-film window's menu, film, zoom, dialogs, printing and close, the window keeps the element
+// entries, the observation tree, the sun map and the NL colour scale; the controller keeps the
+// frames, the view arithmetic and the places.
 class TfrmKaartNlPresentatie : public TRadarFilmWindow
 {
     Q_OBJECT
@@ -32,16 +33,11 @@ public:
     ~TfrmKaartNlPresentatie() override;
 
     ChildWindowClass WindowClass() const override { return ChildWindowClass::MapNl; }
-    void ControlFilm(FilmCommand command) override;
     void UpdateCaption(int mode) override;
     void SettingsChanged() override { WMSettingsChanged(); }
     void ApplyMapSettings(int reload) override;
 
-    void FormActivate() override;
-    void LoadAndStart();
-    void GotoPlace(int index);
-    void FitWindowToMap();
-    void EnableZoomMenu(bool enable);
+    void LoadAndStart() override;
     void UpdateFilmMenu() override;
     void SelectElement(int element, bool reload);
     void WMSettingsChanged();
@@ -73,20 +69,11 @@ public:
     // The days the calendar holds, from 1 January 1996 to 31 December 2025.
     static bool SunDayAllowed(double day);
 
-    void InzoomenClick();
-    void UitzoomenClick();
-    void HerstellenClick();
-    void NotStretchedClick();
-    void ChangeZoomFactor(QAction *sender);
-    void ShowOverlay(QAction *sender);
-    void ZoekPlaatsClick();
-    void IntensiteitInformatieClick();
-    void TijdinstellingenClick();
-    void PaintBoxMouseDown(QPoint point, Qt::MouseButton button);
+    // Only the radar film has a period.
+    void TijdinstellingenClick() override;
 
     TKaartNlController *Controller() const { return m_controller.get(); }
 
-    QWidget *TreePanel = nullptr;
     QWidget *RadioPanel = nullptr;
     QRadioButton *RadioZonOp = nullptr;
     QRadioButton *RadioZonOnder = nullptr;
@@ -95,54 +82,28 @@ public:
     // The observation tree's marks: 1 an element not chosen, 2 the chosen one.
     QList<QIcon> ElementCheckedImage;
 
-    QAction *Tijdinstellingen = nullptr;
     QAction *Datum = nullptr;
-    QAction *ZoekPlaats = nullptr;
-    QAction *IntensiteitInformatie = nullptr;
-    QMenu *OverlaysMenu = nullptr;
-    QAction *Overlays = nullptr;
-    QAction *ShowGrid10km = nullptr;
-    QAction *ShowGrid25km = nullptr;
-    QAction *ShowWegen = nullptr;
-    QAction *ShowSpoor = nullptr;
     QAction *ZonOp = nullptr;
     QAction *ZonOnder = nullptr;
     QMenu *ElementkeuzeMenu = nullptr;
     QAction *Elementkeuze = nullptr;
-    QAction *N6 = nullptr;
-    QAction *ReloadImages = nullptr;
-    QAction *N5 = nullptr;
-    QAction *Afdrukken = nullptr;
-    QAction *N3 = nullptr;
-    QAction *Inzoomen = nullptr;
-    QAction *Uitzoomen = nullptr;
-    QAction *Herstellen = nullptr;
-    QMenu *ZoomFactorMenu = nullptr;
-    QAction *ZoomFactor = nullptr;
-    QAction *Zoomfact[5] = {};
-    QAction *N1 = nullptr;
-    QAction *NotStretched = nullptr;
-    QAction *N2 = nullptr;
-
-    int Element = 0;
-    int PlaceIndex = 0;
-    float ZoomStep = 1.2f;
-    QString ElementSuffix;
 
 protected:
     QString SuffixOf(double time, bool forecast) const override;
     void PrintScale(QPainter &painter, const MapPrintLayout &layout) override;
     void FirstLoadMessage() override;
+    void FirstActivation() override;
     void FreeController() override { m_controller.reset(); }
-    void FormResize() override;
-    void resizeEvent(QResizeEvent *event) override;
+    void layoutChildren() override;
+    void AddOwnEntries(MenuPlace place) override;
+    QWidget *Legend() const override;
+    void ApplyOwnSettings(const MapSettings &record, const MapSettings::Block &nl,
+                          int reload) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void BuildMenu();
-    void SetMenuCaptions();
+    void SetMenuCaptions() override;
     void FormCreate();
-    void layoutChildren();
     void setNodeState(QTreeWidgetItem *node, int state);
     // The sun map sees keys before the control they are for.
     void installSunKeys();
