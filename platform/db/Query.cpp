@@ -35,13 +35,19 @@ QString bindValue(sqlite3_stmt *stmt, int position, const QVariant &value)
         case QMetaType::Bool:
             rc = sqlite3_bind_int(stmt, position, value.toBool() ? 1 : 0);
             break;
+        // The common kinds read as they are held; toLongLong() goes through a conversion.
         case QMetaType::Int:
+            rc = sqlite3_bind_int64(stmt, position, *static_cast<const int *>(value.constData()));
+            break;
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(stmt, position,
+                                    *static_cast<const qlonglong *>(value.constData()));
+            break;
         case QMetaType::UInt:
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Long:
         case QMetaType::ULong:
-        case QMetaType::LongLong:
         case QMetaType::Char:
         case QMetaType::SChar:
         case QMetaType::UChar:
@@ -53,6 +59,9 @@ QString bindValue(sqlite3_stmt *stmt, int position, const QVariant &value)
             rc = sqlite3_bind_int64(stmt, position, value.toLongLong());
             break;
         case QMetaType::Double:
+            rc = sqlite3_bind_double(stmt, position,
+                                     *static_cast<const double *>(value.constData()));
+            break;
         case QMetaType::Float:
             rc = sqlite3_bind_double(stmt, position, value.toDouble());
             break;
@@ -282,10 +291,8 @@ Result Query::run(bool keepRows)
     }
     const int columns = sqlite3_column_count(m_stmt);
     if (keepRows) {
-        for (int c = 0; c < columns; ++c) {
+        for (int c = 0; c < columns; ++c)
             m_fieldNames << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
-            m_fieldIndex.insert(m_fieldNames.last().toLower(), c);
-        }
     }
     // A write outside a transaction commits on its own.
     const bool commits = !sqlite3_stmt_readonly(m_stmt) && sqlite3_get_autocommit(handle);
@@ -356,6 +363,11 @@ void Query::last()
 
 int Query::fieldIndex(const QString &name) const
 {
+    // Made at the first look-up, as most callers read the columns by position.
+    if (m_fieldIndex.isEmpty()) {
+        for (int c = 0; c < int(m_fieldNames.size()); ++c)
+            m_fieldIndex.insert(m_fieldNames[c].toLower(), c);
+    }
     return m_fieldIndex.value(name.toLower(), -1);
 }
 

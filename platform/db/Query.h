@@ -101,7 +101,7 @@ private:
     QHash<QString, int> m_paramIndex;
     QVariantList m_params;
     QStringList m_fieldNames;
-    QHash<QString, int> m_fieldIndex;
+    mutable QHash<QString, int> m_fieldIndex; // by lower-case name, made when first asked
     std::vector<QVariantList> m_rows;
     int m_current = 0;
     bool m_open = false;
