@@ -10,7 +10,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace {
@@ -87,52 +89,120 @@ db::Result StationDataImporter::storeFile(db::Query &insert, db::Query &lookup,
         return {};
     if (db::Result prepared = PrepareStationInsert(insert); !prepared.ok())
         return prepared;
-    // A station's earlier copy of this issue is cleared once per file, so that a station whose
-    // records come in more than one run keeps them all.
-    std::set<std::int32_t> cleared;
-    const bool replaceAll = !supplement || m_kind == DataKind::ObsLo;
-    for (;;) {
-        const QByteArray bytes = file.read(StationDataRecord::kSize);
-        if (bytes.size() < StationDataRecord::kSize)
-            break;
-        const StationDataRecord record = StationDataRecord::Decode(bytes);
+    // The records up to the first one that cannot be stored, which then fails the file once
+    // those before it have been written.
+    const QByteArray bytes = file.readAll();
+    std::vector<Dated> records;
+    records.reserve(std::size_t(bytes.size() / StationDataRecord::kSize));
+    db::Result bad;
+    for (qsizetype at = 0; at + StationDataRecord::kSize <= bytes.size();
+         at += StationDataRecord::kSize) {
+        const StationDataRecord record =
+            StationDataRecord::Decode(QByteArrayView(bytes).sliced(at, StationDataRecord::kSize));
         const auto dtg = m_sysInfo.DateTimeFromInts(record.Date, record.Time);
         // El152 is found from the valid time as yyyymmddhh, which only holds years up to 2147.
         if (!dtg ||
             DecodeDateTime(*dtg).year > std::numeric_limits<std::int32_t>::max() / 1000000) {
-            return db::Result::failure(QStringLiteral("station %1: impossible valid time %2 %3")
-                                           .arg(record.Station)
-                                           .arg(record.Date)
-                                           .arg(record.Time));
+            bad = db::Result::failure(QStringLiteral("station %1: impossible valid time %2 %3")
+                                          .arg(record.Station)
+                                          .arg(record.Date)
+                                          .arg(record.Time));
+            break;
         }
-        db::Result done;
-        if (!replaceAll) {
-            bool exists = false;
-            done = StationRowExists(lookup, fileTime, record.Station, *dtg, &exists);
-            if (done.ok() && exists)
-                continue;
-        } else if (isObservation()) {
-            done = DeleteStationRows(lookup, fileTime, record.Station, *dtg);
-        } else if (cleared.insert(record.Station).second) {
-            done = DeleteStationRows(lookup, fileTime, record.Station, *dtg);
-        }
-        if (done.ok())
-            done = InsertStationRecord(insert, fileTime, record, *dtg);
-        if (!done.ok())
-            return db::Result::failure(
-                QStringLiteral("station %1: %2").arg(record.Station).arg(done.error));
+        records.push_back({record, *dtg});
     }
+    const bool replaceAll = !supplement || m_kind == DataKind::ObsLo;
+    db::Result done;
+    if (!replaceAll)
+        done = storeMissing(insert, lookup, fileTime, records);
+    else if (isObservation())
+        done = storeObservations(insert, lookup, fileTime, records);
+    else
+        done = storeForecasts(insert, lookup, fileTime, records);
+    if (!done.ok())
+        return done;
+    if (!bad.ok())
+        return bad;
     TNimbarDbModule::PassMessages();
+    return {};
+}
+
+// Each record replaces the rows of its station and valid time, whatever issue carried them;
+// of the records of one station and valid time in the file, the last one stays.
+db::Result StationDataImporter::storeObservations(db::Query &insert, db::Query &lookup,
+                                                  double fileTime,
+                                                  const std::vector<Dated> &records)
+{
+    std::map<std::pair<std::int64_t, double>, std::size_t> last;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        last[{records[i].record.Station, records[i].dtg}] = i;
+    std::vector<std::pair<std::int64_t, double>> keys;
+    keys.reserve(last.size());
+    for (const auto &[key, at] : last)
+        keys.push_back(key);
+    if (db::Result removed = DeleteStationRows(lookup, keys); !removed.ok())
+        return removed;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Dated &dated = records[i];
+        if (last[{dated.record.Station, dated.dtg}] != i)
+            continue;
+        if (db::Result done = InsertStationRecord(insert, fileTime, dated.record, dated.dtg);
+            !done.ok())
+            return db::Result::failure(
+                QStringLiteral("station %1: %2").arg(dated.record.Station).arg(done.error));
+    }
+    return {};
+}
+
+// A station's earlier copy of this issue goes, so that a station whose records come in more
+// than one run keeps them all.
+db::Result StationDataImporter::storeForecasts(db::Query &insert, db::Query &lookup,
+                                               double fileTime, const std::vector<Dated> &records)
+{
+    std::set<std::int32_t> seen;
+    std::vector<std::int32_t> stations;
+    for (const Dated &dated : records) {
+        if (seen.insert(dated.record.Station).second)
+            stations.push_back(dated.record.Station);
+    }
+    if (db::Result removed = DeleteStationCopies(lookup, fileTime, stations); !removed.ok())
+        return removed;
+    for (const Dated &dated : records) {
+        if (db::Result done = InsertStationRecord(insert, fileTime, dated.record, dated.dtg);
+            !done.ok())
+            return db::Result::failure(
+                QStringLiteral("station %1: %2").arg(dated.record.Station).arg(done.error));
+    }
+    return {};
+}
+
+// Only the rows this issue does not hold yet, the file's own ones included.
+db::Result StationDataImporter::storeMissing(db::Query &insert, db::Query &lookup, double fileTime,
+                                             const std::vector<Dated> &records)
+{
+    std::set<std::pair<std::int64_t, double>> stored;
+    if (db::Result read = StoredRows(lookup, fileTime, &stored); !read.ok())
+        return read;
+    for (const Dated &dated : records) {
+        if (!stored.insert({dated.record.Station, dated.dtg}).second)
+            continue;
+        if (db::Result done = InsertStationRecord(insert, fileTime, dated.record, dated.dtg);
+            !done.ok())
+            return db::Result::failure(
+                QStringLiteral("station %1: %2").arg(dated.record.Station).arg(done.error));
+    }
     return {};
 }
 
 db::Result StationDataImporter::PrepareStationInsert(db::Query &query)
 {
-    QString sql =
-        QStringLiteral("insert into %1 values(:FileTime, :Station, :Dtg").arg(m_table->sqlName());
-    for (const WeatherSchema::StationElement &element : WeatherSchema::StationElements())
-        sql += QStringLiteral(", :El%1").arg(element.element);
-    query.setSql(sql + QStringLiteral(");"));
+    static const QString values = [] {
+        QString list = QStringLiteral(" values(:FileTime, :Station, :Dtg");
+        for (const WeatherSchema::StationElement &element : WeatherSchema::StationElements())
+            list += QStringLiteral(", :El%1").arg(element.element);
+        return list + QStringLiteral(");");
+    }();
+    query.setSql(QStringLiteral("insert into ") + m_table->sqlName() + values);
     return query.prepare();
 }
 
@@ -159,38 +229,95 @@ db::Result StationDataImporter::DeleteOldStationData(db::Query &query, double li
     return ImportSession::Write(query, *m_table);
 }
 
-db::Result StationDataImporter::DeleteStationRows(db::Query &query, double fileTime, int station,
-                                                  double dtg)
+namespace {
+
+// Keys per statement at most; fewer are made up to a power of two with the last one again, so
+// that a few statement texts serve every file.
+constexpr std::size_t kKeysPerStatement = 256;
+
+std::size_t paddedCount(std::size_t keys)
 {
-    // Observations by valid time, whatever issue carried them; forecasts by issue.
-    if (isObservation()) {
-        ImportSession::UseSql(
-            query, QStringLiteral("delete from %1 where Station = :Station and Dtg = :Dtg")
-                       .arg(m_table->sqlName()));
-        query.setParam(QStringLiteral("Dtg"), dtg);
-    } else {
-        ImportSession::UseSql(
-            query,
-            QStringLiteral("delete from %1 where Station = :Station and FileTime = :FileTime")
-                .arg(m_table->sqlName()));
-        query.setParam(QStringLiteral("FileTime"), fileTime);
-    }
-    query.setParam(QStringLiteral("Station"), station);
-    return ImportSession::Write(query, *m_table);
+    std::size_t count = 1;
+    while (count < keys)
+        count *= 2;
+    return count;
 }
 
-db::Result StationDataImporter::StationRowExists(db::Query &query, double fileTime, int station,
-                                                 double dtg, bool *exists)
+QString listOf(const QString &term, std::size_t count)
 {
-    ImportSession::UseSql(query, QStringLiteral("select count(*) AS Cnt from %1 where FileTime = "
-                                                ":FileTime and Station = :Station and Dtg = :Dtg")
+    QString list = term;
+    for (std::size_t i = 1; i < count; ++i)
+        list += QStringLiteral(", ") + term;
+    return list;
+}
+
+} // namespace
+
+db::Result
+StationDataImporter::DeleteStationRows(db::Query &query,
+                                       const std::vector<std::pair<std::int64_t, double>> &keys)
+{
+    for (std::size_t from = 0; from < keys.size(); from += kKeysPerStatement) {
+        const std::size_t count = std::min(kKeysPerStatement, keys.size() - from);
+        const std::size_t padded = paddedCount(count);
+        // The range of the valid times first, which passes over most rows at little cost.
+        ImportSession::UseSql(
+            query, QStringLiteral(
+                       "delete from %1 where Dtg between ? and ? and (Station, Dtg) in (values %2)")
+                       .arg(m_table->sqlName(), listOf(QStringLiteral("(?, ?)"), padded)));
+        double first = keys[from].second;
+        double last = first;
+        for (std::size_t i = 0; i < padded; ++i) {
+            const auto &[station, dtg] = keys[from + std::min(i, count - 1)];
+            first = std::min(first, dtg);
+            last = std::max(last, dtg);
+            query.setParam(int(2 + 2 * i), qlonglong(station));
+            query.setParam(int(3 + 2 * i), dtg);
+        }
+        query.setParam(0, first);
+        query.setParam(1, last);
+        if (db::Result done = ImportSession::Write(query, *m_table); !done.ok())
+            return db::Result::failure(
+                QStringLiteral("station %1: %2").arg(keys[from].first).arg(done.error));
+    }
+    return {};
+}
+
+db::Result StationDataImporter::DeleteStationCopies(db::Query &query, double fileTime,
+                                                    const std::vector<std::int32_t> &stations)
+{
+    for (std::size_t from = 0; from < stations.size(); from += kKeysPerStatement) {
+        const std::size_t count = std::min(kKeysPerStatement, stations.size() - from);
+        const std::size_t padded = paddedCount(count);
+        ImportSession::UseSql(
+            query, QStringLiteral("delete from %1 where FileTime = ? and Station in (%2)")
+                       .arg(m_table->sqlName(), listOf(QStringLiteral("?"), padded)));
+        query.setParam(0, fileTime);
+        for (std::size_t i = 0; i < padded; ++i)
+            query.setParam(int(1 + i), stations[from + std::min(i, count - 1)]);
+        if (db::Result done = ImportSession::Write(query, *m_table); !done.ok())
+            return db::Result::failure(
+                QStringLiteral("station %1: %2").arg(stations[from]).arg(done.error));
+    }
+    return {};
+}
+
+db::Result StationDataImporter::StoredRows(db::Query &query, double fileTime,
+                                           std::set<std::pair<std::int64_t, double>> *rows)
+{
+    ImportSession::UseSql(query, QStringLiteral("select Station, Dtg from %1 where FileTime = "
+                                                ":FileTime")
                                      .arg(m_table->sqlName()));
     query.setParam(QStringLiteral("FileTime"), fileTime);
-    query.setParam(QStringLiteral("Station"), station);
-    query.setParam(QStringLiteral("Dtg"), dtg);
     if (db::Result done = query.open(); !done.ok())
         return done;
-    *exists = query.value(QStringLiteral("Cnt")).toInt() > 0;
+    // An empty field equals nothing.
+    for (query.first(); !query.eof(); query.next()) {
+        const QVariant station = query.value(0);
+        const QVariant dtg = query.value(1);
+        if (!station.isNull() && !dtg.isNull())
+            rows->insert({station.toLongLong(), dtg.toDouble()});
+    }
     query.close();
     return {};
 }

@@ -7,6 +7,11 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
 class TNimbarDbModule;
 class TSysInfo;
 
@@ -29,18 +34,37 @@ public:
     static int KeepDays(int dataKind);
 
 private:
+    // A record with its valid time.
+    struct Dated
+    {
+        StationDataRecord record;
+        double dtg = 0;
+    };
+
     bool isObservation() const;
     // Fails with the reason when the file could not be stored completely.
     db::Result storeFile(db::Query &insert, db::Query &lookup, const QString &dataPath,
                          double fileTime, bool supplement);
+    db::Result storeObservations(db::Query &insert, db::Query &lookup, double fileTime,
+                                 const std::vector<Dated> &records);
+    db::Result storeForecasts(db::Query &insert, db::Query &lookup, double fileTime,
+                              const std::vector<Dated> &records);
+    db::Result storeMissing(db::Query &insert, db::Query &lookup, double fileTime,
+                            const std::vector<Dated> &records);
 
     db::Result PrepareStationInsert(db::Query &query);
     db::Result InsertStationRecord(db::Query &query, double fileTime,
                                    const StationDataRecord &record, double dtg);
     db::Result DeleteOldStationData(db::Query &query, double limit);
-    db::Result DeleteStationRows(db::Query &query, double fileTime, int station, double dtg);
-    db::Result StationRowExists(db::Query &query, double fileTime, int station, double dtg,
-                                bool *exists);
+    // The rows of these stations and valid times, by statements that each read the table once.
+    db::Result DeleteStationRows(db::Query &query,
+                                 const std::vector<std::pair<std::int64_t, double>> &keys);
+    // The rows of this issue of these stations.
+    db::Result DeleteStationCopies(db::Query &query, double fileTime,
+                                   const std::vector<std::int32_t> &stations);
+    // The station and valid time of every row of this issue.
+    db::Result StoredRows(db::Query &query, double fileTime,
+                          std::set<std::pair<std::int64_t, double>> *rows);
 
     TNimbarDbModule &m_module;
     const TSysInfo &m_sysInfo;
