@@ -99,11 +99,19 @@ db::Result EpsImporter::storeFile(db::Query &insert, db::Query &remove, const QS
         return prepared;
     if (db::Result prepared = remove.prepare(); !prepared.ok())
         return prepared;
+    // While the table held no row of this issue before the file, only a key the file has
+    // stored already can have a row to replace.
+    std::optional<Keys> stored;
+    bool held = true;
+    if (db::Result read = HoldsIssue(fileTime, &held); !read.ok())
+        return read;
+    if (!held)
+        stored.emplace();
     while (!file.atEnd()) {
         const QByteArray line = file.readLine();
         if (line.isEmpty() && file.error() != QFileDevice::NoError)
             return db::Result::failure(file.errorString());
-        storeLine(insert, remove, fileTime, line, separator);
+        storeLine(insert, remove, fileTime, line, separator, stored ? &*stored : nullptr);
     }
     TNimbarDbModule::FlushTable(&m_module.TableEps);
     TNimbarDbModule::PassMessages();
@@ -114,7 +122,7 @@ db::Result EpsImporter::storeFile(db::Query &insert, db::Query &remove, const QS
 // the line before it. A write that ends the transaction fails every later statement and the
 // commit, so the file is still stored whole or not at all.
 bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, double fileTime,
-                            QByteArrayView line, char separator)
+                            QByteArrayView line, char separator, Keys *stored)
 {
     const auto fields = SeparatedFields::Split(line, separator);
     if (!fields || fields->size() < kKeyFields)
@@ -128,9 +136,12 @@ bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, double fileTim
                                                    SeparatedFields::ToInt((*fields)[2]),
                                                    SeparatedFields::ToInt((*fields)[3]),
                                                    SeparatedFields::ToInt((*fields)[4])};
+    const Key stable{*modelDtg, key[2].toInt(), key[3].toInt(), key[4].toInt(), key[5].toInt()};
+    const bool mayBeStored = !stored || stored->contains(stable);
     for (int i = 0; i < kKeyFields + 1; ++i) {
         insert.setParam(i, key[i]);
-        remove.setParam(i, key[i]);
+        if (mayBeStored)
+            remove.setParam(i, key[i]);
     }
     for (int i = 0; i < kValues; ++i) {
         const int field = kKeyFields + i;
@@ -141,9 +152,29 @@ bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, double fileTim
             return false;
         insert.setParam(kKeyFields + 1 + i, value ? QVariant(*value) : QVariant());
     }
-    if (!remove.exec().ok())
+    if (mayBeStored) {
+        if (!remove.exec().ok())
+            return false;
+        if (stored)
+            stored->erase(stable);
+    }
+    if (!ImportSession::Write(insert, m_module.TableEps).ok())
         return false;
-    return ImportSession::Write(insert, m_module.TableEps).ok();
+    if (stored)
+        stored->insert(stable);
+    return true;
+}
+
+db::Result EpsImporter::HoldsIssue(double fileTime, bool *held)
+{
+    std::unique_ptr<db::Query> query = m_module.CreateQuery();
+    query->setSql(QStringLiteral("select 1 from Eps where FileTime = :FileTime limit 1"));
+    query->setParam(QStringLiteral("FileTime"), fileTime);
+    if (db::Result read = query->open(); !read.ok())
+        return read;
+    *held = query->recordCount() > 0;
+    m_module.FreeQuery(std::move(query));
+    return {};
 }
 
 db::Result EpsImporter::DeleteOldEps(db::Query &query, double limit)

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <optional>
+#include <set>
+#include <tuple>
 
 class TNimbarDbModule;
 class TSysInfo;
@@ -33,10 +35,18 @@ public:
     static constexpr int kValues = 61;
 
 private:
+    // A line's key without its issue: model run, station, element, curve and source.
+    using Key = std::tuple<double, int, int, int, int>;
+    using Keys = std::set<Key>;
+
     db::Result storeFile(db::Query &insert, db::Query &remove, const QString &dataPath,
                          double fileTime, char separator);
+    // stored, when given, holds every key of the issue in the table, and the line's delete
+    // runs only for one of them.
     bool storeLine(db::Query &insert, db::Query &remove, double fileTime, QByteArrayView line,
-                   char separator);
+                   char separator, Keys *stored);
+    // Whether any row of the issue is stored.
+    db::Result HoldsIssue(double fileTime, bool *held);
     db::Result DeleteOldEps(db::Query &query, double limit);
 
     TNimbarDbModule &m_module;
