@@ -61,6 +61,7 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
     if (!m_table || (!forecast && !isObservation()))
         return db::Result::failure(QStringLiteral("no station data kind %1").arg(dataKind));
     const bool supplement = indexPath.toUpper().contains(QLatin1String("ZZ.INF"));
+    const bool replaces = !supplement || m_kind == DataKind::ObsLo;
 
     ImportSession session(*m_table);
     if (!session.opened().ok())
@@ -68,33 +69,49 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
     std::unique_ptr<db::Query> insert = m_module.CreateQuery();
     std::unique_ptr<db::Query> lookup = m_module.CreateQuery();
     const double limit = AddDays(m_sysInfo.Now(), -KeepDays(dataKind));
-    if (db::Result removed = DeleteOldStationData(*lookup, limit); !removed.ok())
+
+    // The index and its data file are read before anything is written, so that the removal of
+    // the old rows and that of the rows the file replaces read the table once.
+    const auto record = ImportInfoRecord::Read(indexPath);
+    QString error;
+    const auto located = record ? record->Locate(m_sysInfo, folder, &error) : std::nullopt;
+    const std::optional<FileRecords> file =
+        located ? readFile(located->dataPath) : std::optional<FileRecords>();
+    db::Result removed;
+    if (file && replaces && isObservation())
+        removed = DeleteStationRows(*lookup, limit, file->keys);
+    else if (file && replaces)
+        removed = DeleteStationCopies(*lookup, limit, located->fileTime, file->stations);
+    else
+        removed = DeleteOldStationData(*lookup, limit);
+    if (!removed.ok())
         return removed;
 
-    const db::Result stored = session.StoreIndexed(
-        indexPath, folder, m_sysInfo,
-        [&](const ImportInfoRecord &, const ImportInfoRecord::Located &data) {
-            return storeFile(*insert, *lookup, data.dataPath, data.fileTime, supplement);
-        });
+    db::Result stored;
+    if (!record) // shorter than its record: the import ends quietly
+        stored = session.Commit();
+    else if (!located)
+        stored = session.Finish(indexPath, db::Result::failure(error));
+    else
+        stored = session.Finish(
+            indexPath, file ? storeRecords(*insert, *lookup, located->fileTime, *file, replaces)
+                            : db::Result{});
     m_module.FreeQuery(std::move(lookup));
     m_module.FreeQuery(std::move(insert));
     return stored;
 }
 
-db::Result StationDataImporter::storeFile(db::Query &insert, db::Query &lookup,
-                                          const QString &dataPath, double fileTime, bool supplement)
+std::optional<StationDataImporter::FileRecords>
+StationDataImporter::readFile(const QString &dataPath) const
 {
     QFile file(dataPath);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    if (db::Result prepared = PrepareStationInsert(insert); !prepared.ok())
-        return prepared;
+        return std::nullopt;
     // The records up to the first one that cannot be stored, which then fails the file once
     // those before it have been written.
     const QByteArray bytes = file.readAll();
-    std::vector<Dated> records;
-    records.reserve(std::size_t(bytes.size() / StationDataRecord::kSize));
-    db::Result bad;
+    FileRecords out;
+    out.records.reserve(std::size_t(bytes.size() / StationDataRecord::kSize));
     for (qsizetype at = 0; at + StationDataRecord::kSize <= bytes.size();
          at += StationDataRecord::kSize) {
         const StationDataRecord record =
@@ -103,94 +120,57 @@ db::Result StationDataImporter::storeFile(db::Query &insert, db::Query &lookup,
         // El152 is found from the valid time as yyyymmddhh, which only holds years up to 2147.
         if (!dtg ||
             DecodeDateTime(*dtg).year > std::numeric_limits<std::int32_t>::max() / 1000000) {
-            bad = db::Result::failure(QStringLiteral("station %1: impossible valid time %2 %3")
-                                          .arg(record.Station)
-                                          .arg(record.Date)
-                                          .arg(record.Time));
+            out.bad = db::Result::failure(QStringLiteral("station %1: impossible valid time %2 %3")
+                                              .arg(record.Station)
+                                              .arg(record.Date)
+                                              .arg(record.Time));
             break;
         }
-        records.push_back({record, *dtg});
+        out.records.push_back({record, *dtg});
     }
-    const bool replaceAll = !supplement || m_kind == DataKind::ObsLo;
-    db::Result done;
-    if (!replaceAll)
-        done = storeMissing(insert, lookup, fileTime, records);
-    else if (isObservation())
-        done = storeObservations(insert, lookup, fileTime, records);
-    else
-        done = storeForecasts(insert, lookup, fileTime, records);
-    if (!done.ok())
-        return done;
-    if (!bad.ok())
-        return bad;
-    TNimbarDbModule::PassMessages();
-    return {};
-}
-
-// Each record replaces the rows of its station and valid time, whatever issue carried them;
-// of the records of one station and valid time in the file, the last one stays.
-db::Result StationDataImporter::storeObservations(db::Query &insert, db::Query &lookup,
-                                                  double fileTime,
-                                                  const std::vector<Dated> &records)
-{
-    std::map<std::pair<std::int64_t, double>, std::size_t> last;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        last[{records[i].record.Station, records[i].dtg}] = i;
-    std::vector<std::pair<std::int64_t, double>> keys;
-    keys.reserve(last.size());
-    for (const auto &[key, at] : last)
-        keys.push_back(key);
-    if (db::Result removed = DeleteStationRows(lookup, keys); !removed.ok())
-        return removed;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const Dated &dated = records[i];
-        if (last[{dated.record.Station, dated.dtg}] != i)
-            continue;
-        if (db::Result done = InsertStationRecord(insert, fileTime, dated.record, dated.dtg);
-            !done.ok())
-            return db::Result::failure(
-                QStringLiteral("station %1: %2").arg(dated.record.Station).arg(done.error));
-    }
-    return {};
-}
-
-// A station's earlier copy of this issue goes, so that a station whose records come in more
-// than one run keeps them all.
-db::Result StationDataImporter::storeForecasts(db::Query &insert, db::Query &lookup,
-                                               double fileTime, const std::vector<Dated> &records)
-{
+    // Of the records of one station and valid time the last one stays.
+    std::map<Key, std::size_t> last;
     std::set<std::int32_t> seen;
-    std::vector<std::int32_t> stations;
-    for (const Dated &dated : records) {
+    for (std::size_t i = 0; i < out.records.size(); ++i) {
+        const Dated &dated = out.records[i];
+        last[{dated.record.Station, dated.dtg}] = i;
         if (seen.insert(dated.record.Station).second)
-            stations.push_back(dated.record.Station);
+            out.stations.push_back(dated.record.Station);
     }
-    if (db::Result removed = DeleteStationCopies(lookup, fileTime, stations); !removed.ok())
-        return removed;
-    for (const Dated &dated : records) {
-        if (db::Result done = InsertStationRecord(insert, fileTime, dated.record, dated.dtg);
-            !done.ok())
-            return db::Result::failure(
-                QStringLiteral("station %1: %2").arg(dated.record.Station).arg(done.error));
+    out.last.assign(out.records.size(), false);
+    for (const auto &[key, at] : last) {
+        out.keys.push_back(key);
+        out.last[at] = true;
     }
-    return {};
+    return out;
 }
 
-// Only the rows this issue does not hold yet, the file's own ones included.
-db::Result StationDataImporter::storeMissing(db::Query &insert, db::Query &lookup, double fileTime,
-                                             const std::vector<Dated> &records)
+db::Result StationDataImporter::storeRecords(db::Query &insert, db::Query &lookup, double fileTime,
+                                             const FileRecords &file, bool replaces)
 {
-    std::set<std::pair<std::int64_t, double>> stored;
-    if (db::Result read = StoredRows(lookup, fileTime, &stored); !read.ok())
-        return read;
-    for (const Dated &dated : records) {
-        if (!stored.insert({dated.record.Station, dated.dtg}).second)
+    if (db::Result prepared = PrepareStationInsert(insert); !prepared.ok())
+        return prepared;
+    // A supplement adds only what its issue does not hold yet, the file's own rows included.
+    std::set<Key> stored;
+    if (!replaces) {
+        if (db::Result read = StoredRows(lookup, fileTime, &stored); !read.ok())
+            return read;
+    }
+    for (std::size_t i = 0; i < file.records.size(); ++i) {
+        const Dated &dated = file.records[i];
+        if (!replaces && !stored.insert({dated.record.Station, dated.dtg}).second)
+            continue;
+        // An observation replaces by valid time, so only the last of one station's copies stays.
+        if (replaces && isObservation() && !file.last[i])
             continue;
         if (db::Result done = InsertStationRecord(insert, fileTime, dated.record, dated.dtg);
             !done.ok())
             return db::Result::failure(
                 QStringLiteral("station %1: %2").arg(dated.record.Station).arg(done.error));
     }
+    if (!file.bad.ok())
+        return file.bad;
+    TNimbarDbModule::PassMessages();
     return {};
 }
 
@@ -223,8 +203,8 @@ db::Result StationDataImporter::InsertStationRecord(db::Query &query, double fil
 
 db::Result StationDataImporter::DeleteOldStationData(db::Query &query, double limit)
 {
-    query.setSql(
-        QStringLiteral("delete from %1 where FileTime < :TestTime").arg(m_table->sqlName()));
+    ImportSession::UseSql(
+        query, QStringLiteral("delete from %1 where FileTime < :TestTime").arg(m_table->sqlName()));
     query.setParam(QStringLiteral("TestTime"), limit);
     return ImportSession::Write(query, *m_table);
 }
@@ -253,57 +233,72 @@ QString listOf(const QString &term, std::size_t count)
 
 } // namespace
 
-db::Result
-StationDataImporter::DeleteStationRows(db::Query &query,
-                                       const std::vector<std::pair<std::int64_t, double>> &keys)
+db::Result StationDataImporter::DeleteStationRows(db::Query &query, double limit,
+                                                  const std::vector<Key> &keys)
 {
+    if (keys.empty())
+        return DeleteOldStationData(query, limit);
     for (std::size_t from = 0; from < keys.size(); from += kKeysPerStatement) {
         const std::size_t count = std::min(kKeysPerStatement, keys.size() - from);
         const std::size_t padded = paddedCount(count);
-        // The range of the valid times first, which passes over most rows at little cost.
-        ImportSession::UseSql(
-            query, QStringLiteral(
-                       "delete from %1 where Dtg between ? and ? and (Station, Dtg) in (values %2)")
-                       .arg(m_table->sqlName(), listOf(QStringLiteral("(?, ?)"), padded)));
+        // The old rows go with the first keys. The range of the valid times comes before the
+        // keys, as it passes over most rows at little cost.
+        const bool old = from == 0;
+        ImportSession::UseSql(query, QStringLiteral("delete from %1 where %2(Dtg between ? and ? "
+                                                    "and (Station, Dtg) in (values %3))")
+                                         .arg(m_table->sqlName(),
+                                              old ? QStringLiteral("FileTime < ? or ") : QString(),
+                                              listOf(QStringLiteral("(?, ?)"), padded)));
+        int at = 0;
+        if (old)
+            query.setParam(at++, limit);
+        const int range = at;
+        at += 2;
         double first = keys[from].second;
         double last = first;
         for (std::size_t i = 0; i < padded; ++i) {
             const auto &[station, dtg] = keys[from + std::min(i, count - 1)];
             first = std::min(first, dtg);
             last = std::max(last, dtg);
-            query.setParam(int(2 + 2 * i), qlonglong(station));
-            query.setParam(int(3 + 2 * i), dtg);
+            query.setParam(at++, qlonglong(station));
+            query.setParam(at++, dtg);
         }
-        query.setParam(0, first);
-        query.setParam(1, last);
+        query.setParam(range, first);
+        query.setParam(range + 1, last);
         if (db::Result done = ImportSession::Write(query, *m_table); !done.ok())
-            return db::Result::failure(
-                QStringLiteral("station %1: %2").arg(keys[from].first).arg(done.error));
+            return done;
     }
     return {};
 }
 
-db::Result StationDataImporter::DeleteStationCopies(db::Query &query, double fileTime,
+db::Result StationDataImporter::DeleteStationCopies(db::Query &query, double limit, double fileTime,
                                                     const std::vector<std::int32_t> &stations)
 {
+    if (stations.empty())
+        return DeleteOldStationData(query, limit);
     for (std::size_t from = 0; from < stations.size(); from += kKeysPerStatement) {
         const std::size_t count = std::min(kKeysPerStatement, stations.size() - from);
         const std::size_t padded = paddedCount(count);
+        // The old rows go with the first stations.
+        const bool old = from == 0;
         ImportSession::UseSql(
-            query, QStringLiteral("delete from %1 where FileTime = ? and Station in (%2)")
-                       .arg(m_table->sqlName(), listOf(QStringLiteral("?"), padded)));
-        query.setParam(0, fileTime);
+            query,
+            QStringLiteral("delete from %1 where %2(FileTime = ? and Station in (%3))")
+                .arg(m_table->sqlName(), old ? QStringLiteral("FileTime < ? or ") : QString(),
+                     listOf(QStringLiteral("?"), padded)));
+        int at = 0;
+        if (old)
+            query.setParam(at++, limit);
+        query.setParam(at++, fileTime);
         for (std::size_t i = 0; i < padded; ++i)
-            query.setParam(int(1 + i), stations[from + std::min(i, count - 1)]);
+            query.setParam(at++, stations[from + std::min(i, count - 1)]);
         if (db::Result done = ImportSession::Write(query, *m_table); !done.ok())
-            return db::Result::failure(
-                QStringLiteral("station %1: %2").arg(stations[from]).arg(done.error));
+            return done;
     }
     return {};
 }
 
-db::Result StationDataImporter::StoredRows(db::Query &query, double fileTime,
-                                           std::set<std::pair<std::int64_t, double>> *rows)
+db::Result StationDataImporter::StoredRows(db::Query &query, double fileTime, std::set<Key> *rows)
 {
     ImportSession::UseSql(query, QStringLiteral("select Station, Dtg from %1 where FileTime = "
                                                 ":FileTime")
