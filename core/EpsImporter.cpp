@@ -9,7 +9,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -94,86 +96,131 @@ db::Result EpsImporter::storeFile(db::Query &insert, db::Query &remove, const QS
     if (!file.open(QIODevice::ReadOnly))
         return {};
     insert.setSql(insertSql());
-    remove.setSql(deleteSql());
     if (db::Result prepared = insert.prepare(); !prepared.ok())
         return prepared;
+    // The lines are read first, so that the rows of the file's model runs and stations can be
+    // looked up once: a line's delete runs only for a key that has a row.
+    std::vector<Line> lines;
+    std::set<double> modelDtgs;
+    std::set<int> stations;
+    while (!file.atEnd()) {
+        const QByteArray text = file.readLine();
+        if (text.isEmpty() && file.error() != QFileDevice::NoError)
+            return db::Result::failure(file.errorString());
+        if (std::optional<Line> line = parseLine(text, separator)) {
+            modelDtgs.insert(std::get<0>(line->key));
+            stations.insert(std::get<1>(line->key));
+            lines.push_back(std::move(*line));
+        }
+    }
+    Keys stored;
+    if (db::Result read = StoredKeys(remove, fileTime, modelDtgs, stations, &stored); !read.ok())
+        return read;
+    remove.setSql(deleteSql());
     if (db::Result prepared = remove.prepare(); !prepared.ok())
         return prepared;
-    // While the table held no row of this issue before the file, only a key the file has
-    // stored already can have a row to replace.
-    std::optional<Keys> stored;
-    bool held = true;
-    if (db::Result read = HoldsIssue(fileTime, &held); !read.ok())
-        return read;
-    if (!held)
-        stored.emplace();
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (line.isEmpty() && file.error() != QFileDevice::NoError)
-            return db::Result::failure(file.errorString());
-        storeLine(insert, remove, fileTime, line, separator, stored ? &*stored : nullptr);
-    }
+    for (const Line &line : lines)
+        storeLine(insert, remove, fileTime, line, stored);
     TNimbarDbModule::FlushTable(&m_module.TableEps);
     TNimbarDbModule::PassMessages();
     return {};
 }
 
-// Every parameter is set anew for each line, so that a short line never keeps the values of
-// the line before it. A write that ends the transaction fails every later statement and the
-// commit, so the file is still stored whole or not at all.
-bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, double fileTime,
-                            QByteArrayView line, char separator, Keys *stored)
+// Nothing for a line that cannot be stored.
+std::optional<EpsImporter::Line> EpsImporter::parseLine(QByteArrayView text, char separator)
 {
-    const auto fields = SeparatedFields::Split(line, separator);
+    const auto fields = SeparatedFields::Split(text, separator);
     if (!fields || fields->size() < kKeyFields)
-        return false;
+        return std::nullopt;
     const auto modelDtg = ParseEpsDateTime((*fields)[0]);
     if (!modelDtg)
-        return false;
-    const std::array<QVariant, kKeyFields + 1> key{fileTime,
-                                                   *modelDtg,
-                                                   SeparatedFields::ToInt((*fields)[1]),
-                                                   SeparatedFields::ToInt((*fields)[2]),
-                                                   SeparatedFields::ToInt((*fields)[3]),
-                                                   SeparatedFields::ToInt((*fields)[4])};
-    const Key stable{*modelDtg, key[2].toInt(), key[3].toInt(), key[4].toInt(), key[5].toInt()};
-    const bool mayBeStored = !stored || stored->contains(stable);
-    for (int i = 0; i < kKeyFields + 1; ++i) {
-        insert.setParam(i, key[i]);
-        if (mayBeStored)
-            remove.setParam(i, key[i]);
-    }
+        return std::nullopt;
+    Line line{{*modelDtg, SeparatedFields::ToInt((*fields)[1]),
+               SeparatedFields::ToInt((*fields)[2]), SeparatedFields::ToInt((*fields)[3]),
+               SeparatedFields::ToInt((*fields)[4])},
+              {}};
     for (int i = 0; i < kValues; ++i) {
         const int field = kKeyFields + i;
         bool ok = true;
-        const auto value =
+        line.values[i] =
             field < fields->size() ? SeparatedFields::ToFloat((*fields)[field], &ok) : std::nullopt;
         if (!ok)
-            return false;
-        insert.setParam(kKeyFields + 1 + i, value ? QVariant(*value) : QVariant());
+            return std::nullopt;
     }
-    if (mayBeStored) {
+    return line;
+}
+
+// Every parameter is set anew for each line, so that a short line never keeps the values of
+// the line before it. A write that ends the transaction fails every later statement and the
+// commit, so the file is still stored whole or not at all.
+bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, double fileTime, const Line &line,
+                            Keys &stored)
+{
+    const auto &[modelDtg, station, element, curve, source] = line.key;
+    const std::array<QVariant, kKeyFields + 1> key{fileTime, modelDtg, station,
+                                                   element,  curve,    source};
+    const bool held = stored.contains(line.key);
+    for (int i = 0; i < kKeyFields + 1; ++i) {
+        insert.setParam(i, key[i]);
+        if (held)
+            remove.setParam(i, key[i]);
+    }
+    for (int i = 0; i < kValues; ++i)
+        insert.setParam(kKeyFields + 1 + i,
+                        line.values[i] ? QVariant(*line.values[i]) : QVariant());
+    if (held) {
         if (!remove.exec().ok())
             return false;
-        if (stored)
-            stored->erase(stable);
+        stored.erase(line.key);
     }
     if (!ImportSession::Write(insert, m_module.TableEps).ok())
         return false;
-    if (stored)
-        stored->insert(stable);
+    stored.insert(line.key);
     return true;
 }
 
-db::Result EpsImporter::HoldsIssue(double fileTime, bool *held)
+db::Result EpsImporter::StoredKeys(db::Query &query, double fileTime,
+                                   const std::set<double> &modelDtgs, const std::set<int> &stations,
+                                   Keys *keys)
 {
-    std::unique_ptr<db::Query> query = m_module.CreateQuery();
-    query->setSql(QStringLiteral("select 1 from Eps where FileTime = :FileTime limit 1"));
-    query->setParam(QStringLiteral("FileTime"), fileTime);
-    if (db::Result read = query->open(); !read.ok())
+    if (modelDtgs.empty())
+        return {};
+    const auto list = [](std::size_t count) {
+        QString text = QStringLiteral("?");
+        for (std::size_t i = 1; i < count; ++i)
+            text += QStringLiteral(", ?");
+        return text;
+    };
+    // Model runs and stations narrow the search in the key's index; with very many of them the
+    // whole issue is read instead.
+    constexpr std::size_t kMostParameters = 500;
+    const bool narrow = modelDtgs.size() + stations.size() <= kMostParameters;
+    QString sql = QStringLiteral(
+        "select model_dtg, stat_id, element_id, curve_id, bron_id from Eps where FileTime = ?");
+    if (narrow)
+        sql += QStringLiteral(" and model_dtg in (%1) and stat_id in (%2)")
+                   .arg(list(modelDtgs.size()), list(stations.size()));
+    query.setSql(sql);
+    int at = 0;
+    query.setParam(at++, fileTime);
+    if (narrow) {
+        for (double modelDtg : modelDtgs)
+            query.setParam(at++, modelDtg);
+        for (int station : stations)
+            query.setParam(at++, station);
+    }
+    if (db::Result read = query.open(); !read.ok())
         return read;
-    *held = query->recordCount() > 0;
-    m_module.FreeQuery(std::move(query));
+    // An empty field equals nothing.
+    for (query.first(); !query.eof(); query.next()) {
+        bool complete = true;
+        for (int c = 0; c < 5; ++c)
+            complete = complete && !query.value(c).isNull();
+        if (complete)
+            keys->insert({query.value(0).toDouble(), query.value(1).toInt(), query.value(2).toInt(),
+                          query.value(3).toInt(), query.value(4).toInt()});
+    }
+    query.close();
     return {};
 }
 

@@ -4,12 +4,15 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 std::optional<QList<QByteArrayView>> SeparatedFields::Split(QByteArrayView line, char separator)
 {
     QList<QByteArrayView> fields;
+    fields.reserve(line.count(separator));
     qsizetype start = 0;
     for (qsizetype end = line.indexOf(separator); end >= 0; end = line.indexOf(separator, start)) {
         if (end - start > kLongestField)
@@ -20,9 +23,27 @@ std::optional<QList<QByteArrayView>> SeparatedFields::Split(QByteArrayView line,
     return fields;
 }
 
+// As TextToInt reads the field as Latin-1 text, without making a QString of it.
 int SeparatedFields::ToInt(QByteArrayView field)
 {
-    return TextToInt(QString::fromLatin1(field));
+    const auto blank = [](char c) { return QChar(uchar(c)).isSpace(); };
+    qsizetype at = 0;
+    qsizetype end = field.size();
+    while (at < end && blank(field[at]))
+        ++at;
+    while (end > at && blank(field[end - 1]))
+        --end;
+    bool negative = false;
+    if (at < end && (field[at] == '-' || field[at] == '+'))
+        negative = field[at++] == '-';
+    long long value = 0;
+    for (; at < end && field[at] >= '0' && field[at] <= '9'; ++at) {
+        value = value * 10 + (field[at] - '0');
+        if (value > 0x80000000LL)
+            break;
+    }
+    value = negative ? -value : value;
+    return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 std::optional<double> SeparatedFields::ToFloat(QByteArrayView field, bool *ok)
