@@ -243,7 +243,7 @@ Result Query::setParam(const QString &name, const QVariant &value)
     return {};
 }
 
-Result Query::setParam(int index, const QVariant &value)
+Result Query::setParam(int index, QVariant value)
 {
     if (!m_prepared) {
         if (Result prepared = prepare(); !prepared.ok())
@@ -251,7 +251,7 @@ Result Query::setParam(int index, const QVariant &value)
     }
     if (index < 0 || index >= m_params.size())
         return failed(QStringLiteral("the query has no parameter %1").arg(index));
-    m_params[index] = value;
+    m_params[index] = std::move(value);
     return {};
 }
 

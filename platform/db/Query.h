@@ -48,7 +48,8 @@ public:
     QString paramName(int index);
     // The name with or without its ":", compared without regard to case.
     Result setParam(const QString &name, const QVariant &value);
-    Result setParam(int index, const QVariant &value);
+    // Taken by value, so that a value made for the call is moved in.
+    Result setParam(int index, QVariant value);
     QVariant param(const QString &name) const;
     void clearParams();
 
