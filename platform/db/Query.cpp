@@ -146,6 +146,7 @@ void Query::setSql(const QString &sql)
     m_prepared = false;
     m_paramNames.clear();
     m_paramIndex.clear();
+    m_paramIndexMade = false;
     m_params.clear();
 }
 
@@ -185,10 +186,6 @@ Result Query::ensureStatement(sqlite3 *handle, quint64 connection)
             const char *name = sqlite3_bind_parameter_name(m_stmt, i);
             const QString plain = name ? plainName(QString::fromUtf8(name)) : QString();
             m_paramNames << plain;
-            if (!plain.isEmpty()) {
-                m_paramIndex.insert(plain, i - 1);
-                m_paramIndex.insert(plain.toLower(), i - 1);
-            }
         }
         m_params = QVariantList(count);
         m_prepared = true;
@@ -223,6 +220,17 @@ QString Query::paramName(int index)
 
 int Query::indexOf(const QString &name) const
 {
+    // Made at the first look-up by name, as many statements are only set by position.
+    if (!m_paramIndexMade && m_prepared) {
+        for (int i = 0; i < int(m_paramNames.size()); ++i) {
+            const QString &plain = m_paramNames[i];
+            if (!plain.isEmpty()) {
+                m_paramIndex.insert(plain, i);
+                m_paramIndex.insert(plain.toLower(), i);
+            }
+        }
+        m_paramIndexMade = true;
+    }
     const QString plain = plainName(name);
     auto it = m_paramIndex.constFind(plain);
     if (it == m_paramIndex.constEnd())

@@ -99,7 +99,8 @@ private:
     quint64 m_connection = 0; // the connection the statement was prepared on
     bool m_prepared = false;
     QStringList m_paramNames;
-    QHash<QString, int> m_paramIndex;
+    mutable QHash<QString, int> m_paramIndex; // by name as written and lower-case
+    mutable bool m_paramIndexMade = false;
     QVariantList m_params;
     QStringList m_fieldNames;
     mutable QHash<QString, int> m_fieldIndex; // by lower-case name, made when first asked
