@@ -8,17 +8,22 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 std::optional<QList<QByteArrayView>> SeparatedFields::Split(QByteArrayView line, char separator)
 {
     QList<QByteArrayView> fields;
-    fields.reserve(line.count(separator));
-    qsizetype start = 0;
-    for (qsizetype end = line.indexOf(separator); end >= 0; end = line.indexOf(separator, start)) {
-        if (end - start > kLongestField)
+    // An ensemble line has 66 fields.
+    fields.reserve(80);
+    const char *at = line.data();
+    const char *const end = at + line.size();
+    while (const void *found =
+               at < end ? std::memchr(at, separator, std::size_t(end - at)) : nullptr) {
+        const char *stop = static_cast<const char *>(found);
+        if (stop - at > kLongestField)
             return std::nullopt;
-        fields << line.sliced(start, end - start);
-        start = end + 1;
+        fields << QByteArrayView(at, stop - at);
+        at = stop + 1;
     }
     return fields;
 }
