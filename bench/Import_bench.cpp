@@ -123,7 +123,9 @@ const TSysInfo &endOfDay()
 void BM_ImportDayThroughImporters(benchmark::State &state)
 {
     qint64 rows = 0;
-    dayFiles(); // made once, outside the time measured
+    qint64 indexFiles = 0;
+    for (const ProviderDataSet::Archive &archive : dayFiles().archives) // made once, untimed
+        indexFiles += archive.items.size();
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = freshFolder();
@@ -139,6 +141,8 @@ void BM_ImportDayThroughImporters(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * rows);
     state.counters["rows"] = double(rows);
+    // Each one is its own transaction.
+    state.counters["index_files"] = double(indexFiles);
 }
 
 // Inserts every row through one prepared statement per table; false after a failure.

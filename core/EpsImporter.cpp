@@ -9,7 +9,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -94,56 +96,132 @@ db::Result EpsImporter::storeFile(db::Query &insert, db::Query &remove, const QS
     if (!file.open(QIODevice::ReadOnly))
         return {};
     insert.setSql(insertSql());
-    remove.setSql(deleteSql());
     if (db::Result prepared = insert.prepare(); !prepared.ok())
         return prepared;
+    // The lines are read first, so that the rows of the file's model runs and stations can be
+    // looked up once: a line's delete runs only for a key that has a row.
+    std::vector<Line> lines;
+    std::set<double> modelDtgs;
+    std::set<int> stations;
+    while (!file.atEnd()) {
+        const QByteArray text = file.readLine();
+        if (text.isEmpty() && file.error() != QFileDevice::NoError)
+            return db::Result::failure(file.errorString());
+        if (std::optional<Line> line = parseLine(text, separator)) {
+            modelDtgs.insert(std::get<0>(line->key));
+            stations.insert(std::get<1>(line->key));
+            lines.push_back(std::move(*line));
+        }
+    }
+    Keys stored;
+    if (db::Result read = StoredKeys(remove, fileTime, modelDtgs, stations, &stored); !read.ok())
+        return read;
+    remove.setSql(deleteSql());
     if (db::Result prepared = remove.prepare(); !prepared.ok())
         return prepared;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (line.isEmpty() && file.error() != QFileDevice::NoError)
-            return db::Result::failure(file.errorString());
-        storeLine(insert, remove, fileTime, line, separator);
-    }
+    for (const Line &line : lines)
+        storeLine(insert, remove, fileTime, line, stored);
     TNimbarDbModule::FlushTable(&m_module.TableEps);
     TNimbarDbModule::PassMessages();
     return {};
 }
 
-// Every parameter is set anew for each line, so that a short line never keeps the values of
-// the line before it. A write that ends the transaction fails every later statement and the
-// commit, so the file is still stored whole or not at all.
-bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, double fileTime,
-                            QByteArrayView line, char separator)
+// Nothing for a line that cannot be stored.
+std::optional<EpsImporter::Line> EpsImporter::parseLine(QByteArrayView text, char separator)
 {
-    const auto fields = SeparatedFields::Split(line, separator);
+    const auto fields = SeparatedFields::Split(text, separator);
     if (!fields || fields->size() < kKeyFields)
-        return false;
+        return std::nullopt;
     const auto modelDtg = ParseEpsDateTime((*fields)[0]);
     if (!modelDtg)
-        return false;
-    const std::array<QVariant, kKeyFields + 1> key{fileTime,
-                                                   *modelDtg,
-                                                   SeparatedFields::ToInt((*fields)[1]),
-                                                   SeparatedFields::ToInt((*fields)[2]),
-                                                   SeparatedFields::ToInt((*fields)[3]),
-                                                   SeparatedFields::ToInt((*fields)[4])};
-    for (int i = 0; i < kKeyFields + 1; ++i) {
-        insert.setParam(i, key[i]);
-        remove.setParam(i, key[i]);
-    }
+        return std::nullopt;
+    Line line{{*modelDtg, SeparatedFields::ToInt((*fields)[1]),
+               SeparatedFields::ToInt((*fields)[2]), SeparatedFields::ToInt((*fields)[3]),
+               SeparatedFields::ToInt((*fields)[4])},
+              {}};
     for (int i = 0; i < kValues; ++i) {
         const int field = kKeyFields + i;
         bool ok = true;
-        const auto value =
+        line.values[i] =
             field < fields->size() ? SeparatedFields::ToFloat((*fields)[field], &ok) : std::nullopt;
         if (!ok)
-            return false;
-        insert.setParam(kKeyFields + 1 + i, value ? QVariant(*value) : QVariant());
+            return std::nullopt;
     }
-    if (!remove.exec().ok())
+    return line;
+}
+
+// Every parameter is set anew for each line, so that a short line never keeps the values of
+// the line before it. A write that ends the transaction fails every later statement and the
+// commit, so the file is still stored whole or not at all.
+bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, double fileTime, const Line &line,
+                            Keys &stored)
+{
+    const auto &[modelDtg, station, element, curve, source] = line.key;
+    const std::array<QVariant, kKeyFields + 1> key{fileTime, modelDtg, station,
+                                                   element,  curve,    source};
+    const bool held = stored.contains(line.key);
+    for (int i = 0; i < kKeyFields + 1; ++i) {
+        insert.setParam(i, key[i]);
+        if (held)
+            remove.setParam(i, key[i]);
+    }
+    for (int i = 0; i < kValues; ++i)
+        insert.setParam(kKeyFields + 1 + i,
+                        line.values[i] ? QVariant(*line.values[i]) : QVariant());
+    if (held) {
+        if (!remove.exec().ok())
+            return false;
+        stored.erase(line.key);
+    }
+    if (!ImportSession::Write(insert, m_module.TableEps).ok())
         return false;
-    return ImportSession::Write(insert, m_module.TableEps).ok();
+    stored.insert(line.key);
+    return true;
+}
+
+db::Result EpsImporter::StoredKeys(db::Query &query, double fileTime,
+                                   const std::set<double> &modelDtgs, const std::set<int> &stations,
+                                   Keys *keys)
+{
+    if (modelDtgs.empty())
+        return {};
+    const auto list = [](std::size_t count) {
+        QString text = QStringLiteral("?");
+        for (std::size_t i = 1; i < count; ++i)
+            text += QStringLiteral(", ?");
+        return text;
+    };
+    // Model runs and stations narrow the search in the key's index; with very many of them the
+    // whole issue is read instead.
+    constexpr std::size_t kMostParameters = 500;
+    const bool narrow = modelDtgs.size() + stations.size() <= kMostParameters;
+    QString sql = QStringLiteral(
+        "select model_dtg, stat_id, element_id, curve_id, bron_id from Eps where FileTime = ?");
+    if (narrow)
+        sql += QStringLiteral(" and model_dtg in (%1) and stat_id in (%2)")
+                   .arg(list(modelDtgs.size()), list(stations.size()));
+    query.setSql(sql);
+    int at = 0;
+    query.setParam(at++, fileTime);
+    if (narrow) {
+        for (double modelDtg : modelDtgs)
+            query.setParam(at++, modelDtg);
+        for (int station : stations)
+            query.setParam(at++, station);
+    }
+    if (db::Result read = query.open(); !read.ok())
+        return read;
+    // An empty field equals nothing.
+    for (query.first(); !query.eof(); query.next()) {
+        bool complete = true;
+        for (int c = 0; c < 5; ++c)
+            complete = complete && !query.value(c).isNull();
+        if (complete)
+            keys->insert({query.value(0).toDouble(), query.value(1).toInt(), query.value(2).toInt(),
+                          query.value(3).toInt(), query.value(4).toInt()});
+    }
+    query.close();
+    return {};
 }
 
 db::Result EpsImporter::DeleteOldEps(db::Query &query, double limit)

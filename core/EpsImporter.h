@@ -6,7 +6,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <set>
+#include <tuple>
 
 class TNimbarDbModule;
 class TSysInfo;
@@ -33,10 +36,24 @@ public:
     static constexpr int kValues = 61;
 
 private:
+    // A line's key without its issue: model run, station, element, curve and source.
+    using Key = std::tuple<double, int, int, int, int>;
+    using Keys = std::set<Key>;
+    struct Line
+    {
+        Key key;
+        std::array<std::optional<double>, kValues> values;
+    };
+
     db::Result storeFile(db::Query &insert, db::Query &remove, const QString &dataPath,
                          double fileTime, char separator);
-    bool storeLine(db::Query &insert, db::Query &remove, double fileTime, QByteArrayView line,
-                   char separator);
+    static std::optional<Line> parseLine(QByteArrayView text, char separator);
+    // stored holds the keys of the issue that have a row; the line's delete runs for them only.
+    bool storeLine(db::Query &insert, db::Query &remove, double fileTime, const Line &line,
+                   Keys &stored);
+    // The keys of the rows of this issue of these model runs and stations.
+    db::Result StoredKeys(db::Query &query, double fileTime, const std::set<double> &modelDtgs,
+                          const std::set<int> &stations, Keys *keys);
     db::Result DeleteOldEps(db::Query &query, double limit);
 
     TNimbarDbModule &m_module;

@@ -4,25 +4,51 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 std::optional<QList<QByteArrayView>> SeparatedFields::Split(QByteArrayView line, char separator)
 {
     QList<QByteArrayView> fields;
-    qsizetype start = 0;
-    for (qsizetype end = line.indexOf(separator); end >= 0; end = line.indexOf(separator, start)) {
-        if (end - start > kLongestField)
+    // An ensemble line has 66 fields.
+    fields.reserve(80);
+    const char *at = line.data();
+    const char *const end = at + line.size();
+    while (const void *found =
+               at < end ? std::memchr(at, separator, std::size_t(end - at)) : nullptr) {
+        const char *stop = static_cast<const char *>(found);
+        if (stop - at > kLongestField)
             return std::nullopt;
-        fields << line.sliced(start, end - start);
-        start = end + 1;
+        fields << QByteArrayView(at, stop - at);
+        at = stop + 1;
     }
     return fields;
 }
 
+// As TextToInt reads the field as Latin-1 text, without making a QString of it.
 int SeparatedFields::ToInt(QByteArrayView field)
 {
-    return TextToInt(QString::fromLatin1(field));
+    const auto blank = [](char c) { return QChar(uchar(c)).isSpace(); };
+    qsizetype at = 0;
+    qsizetype end = field.size();
+    while (at < end && blank(field[at]))
+        ++at;
+    while (end > at && blank(field[end - 1]))
+        --end;
+    bool negative = false;
+    if (at < end && (field[at] == '-' || field[at] == '+'))
+        negative = field[at++] == '-';
+    long long value = 0;
+    for (; at < end && field[at] >= '0' && field[at] <= '9'; ++at) {
+        value = value * 10 + (field[at] - '0');
+        if (value > 0x80000000LL)
+            break;
+    }
+    value = negative ? -value : value;
+    return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 std::optional<double> SeparatedFields::ToFloat(QByteArrayView field, bool *ok)

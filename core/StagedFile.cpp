@@ -5,34 +5,61 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <filesystem>
 #include <system_error>
 
 const QString StagedFile::kPrefix = QStringLiteral(".import-");
 
+namespace {
+
+// A name for the copy that no file in the folder has yet.
+QString freshName(const QString &folder)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString name = folder + u'/' + StagedFile::kPrefix;
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    return name;
+}
+
+} // namespace
+
 StagedFile::StagedFile(const QString &source, const QString &target) : m_target(target)
 {
+    namespace fs = std::filesystem;
     if (!QFileInfo(source).isFile()) {
         m_error = QStringLiteral("%1 is missing").arg(source);
         return;
     }
-    QTemporaryFile reserved(QFileInfo(target).absolutePath() + u'/' + kPrefix +
-                            QStringLiteral("XXXXXX"));
-    if (!reserved.open()) {
-        m_error = reserved.errorString();
+    // The copy makes its file, refusing one that exists: a file made empty first and then
+    // truncated by the copy would be written out at once when closed.
+    const QString folder = QFileInfo(target).absolutePath();
+    const fs::path from = files::toPath(source);
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString temporary = freshName(folder);
+        const fs::path to = files::toPath(temporary);
+        ec.clear();
+        fs::copy_file(from, to, fs::copy_options::none, ec);
+        if (ec == std::errc::file_exists)
+            continue;
+        if (!ec) {
+            const auto time = fs::last_write_time(from, ec);
+            if (!ec)
+                fs::last_write_time(to, time, ec);
+        }
+        if (ec) {
+            m_error = QString::fromStdString(ec.message());
+            QFile::remove(temporary);
+            return;
+        }
+        m_temporary = temporary;
+        faults::faultPoint(faults::FaultKind::Write);
         return;
     }
-    reserved.setAutoRemove(false);
-    const QString temporary = reserved.fileName();
-    reserved.close();
-    if (!files::copyFileKeepTime(source, temporary, &m_error)) {
-        QFile::remove(temporary);
-        return;
-    }
-    m_temporary = temporary;
-    faults::faultPoint(faults::FaultKind::Write);
+    m_error = QString::fromStdString(ec.message());
 }
 
 StagedFile::~StagedFile()

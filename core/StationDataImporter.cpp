@@ -10,7 +10,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace {
@@ -59,6 +61,7 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
     if (!m_table || (!forecast && !isObservation()))
         return db::Result::failure(QStringLiteral("no station data kind %1").arg(dataKind));
     const bool supplement = indexPath.toUpper().contains(QLatin1String("ZZ.INF"));
+    const bool replaces = !supplement || m_kind == DataKind::ObsLo;
 
     ImportSession session(*m_table);
     if (!session.opened().ok())
@@ -66,73 +69,120 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
     std::unique_ptr<db::Query> insert = m_module.CreateQuery();
     std::unique_ptr<db::Query> lookup = m_module.CreateQuery();
     const double limit = AddDays(m_sysInfo.Now(), -KeepDays(dataKind));
-    if (db::Result removed = DeleteOldStationData(*lookup, limit); !removed.ok())
+
+    // The index and its data file are read before anything is written, so that the removal of
+    // the old rows and that of the rows the file replaces read the table once.
+    const auto record = ImportInfoRecord::Read(indexPath);
+    QString error;
+    const auto located = record ? record->Locate(m_sysInfo, folder, &error) : std::nullopt;
+    const std::optional<FileRecords> file =
+        located ? readFile(located->dataPath) : std::optional<FileRecords>();
+    db::Result removed;
+    if (file && replaces && isObservation())
+        removed = DeleteStationRows(*lookup, limit, file->keys);
+    else if (file && replaces)
+        removed = DeleteStationCopies(*lookup, limit, located->fileTime, file->stations);
+    else
+        removed = DeleteOldStationData(*lookup, limit);
+    if (!removed.ok())
         return removed;
 
-    const db::Result stored = session.StoreIndexed(
-        indexPath, folder, m_sysInfo,
-        [&](const ImportInfoRecord &, const ImportInfoRecord::Located &data) {
-            return storeFile(*insert, *lookup, data.dataPath, data.fileTime, supplement);
-        });
+    db::Result stored;
+    if (!record) // shorter than its record: the import ends quietly
+        stored = session.Commit();
+    else if (!located)
+        stored = session.Finish(indexPath, db::Result::failure(error));
+    else
+        stored = session.Finish(
+            indexPath, file ? storeRecords(*insert, *lookup, located->fileTime, *file, replaces)
+                            : db::Result{});
     m_module.FreeQuery(std::move(lookup));
     m_module.FreeQuery(std::move(insert));
     return stored;
 }
 
-db::Result StationDataImporter::storeFile(db::Query &insert, db::Query &lookup,
-                                          const QString &dataPath, double fileTime, bool supplement)
+std::optional<StationDataImporter::FileRecords>
+StationDataImporter::readFile(const QString &dataPath) const
 {
     QFile file(dataPath);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    if (db::Result prepared = PrepareStationInsert(insert); !prepared.ok())
-        return prepared;
-    // A station's earlier copy of this issue is cleared once per file, so that a station whose
-    // records come in more than one run keeps them all.
-    std::set<std::int32_t> cleared;
-    const bool replaceAll = !supplement || m_kind == DataKind::ObsLo;
-    for (;;) {
-        const QByteArray bytes = file.read(StationDataRecord::kSize);
-        if (bytes.size() < StationDataRecord::kSize)
-            break;
-        const StationDataRecord record = StationDataRecord::Decode(bytes);
+        return std::nullopt;
+    // The records up to the first one that cannot be stored, which then fails the file once
+    // those before it have been written.
+    const QByteArray bytes = file.readAll();
+    FileRecords out;
+    out.records.reserve(std::size_t(bytes.size() / StationDataRecord::kSize));
+    for (qsizetype at = 0; at + StationDataRecord::kSize <= bytes.size();
+         at += StationDataRecord::kSize) {
+        const StationDataRecord record =
+            StationDataRecord::Decode(QByteArrayView(bytes).sliced(at, StationDataRecord::kSize));
         const auto dtg = m_sysInfo.DateTimeFromInts(record.Date, record.Time);
         // El152 is found from the valid time as yyyymmddhh, which only holds years up to 2147.
         if (!dtg ||
             DecodeDateTime(*dtg).year > std::numeric_limits<std::int32_t>::max() / 1000000) {
-            return db::Result::failure(QStringLiteral("station %1: impossible valid time %2 %3")
-                                           .arg(record.Station)
-                                           .arg(record.Date)
-                                           .arg(record.Time));
+            out.bad = db::Result::failure(QStringLiteral("station %1: impossible valid time %2 %3")
+                                              .arg(record.Station)
+                                              .arg(record.Date)
+                                              .arg(record.Time));
+            break;
         }
-        db::Result done;
-        if (!replaceAll) {
-            bool exists = false;
-            done = StationRowExists(lookup, fileTime, record.Station, *dtg, &exists);
-            if (done.ok() && exists)
-                continue;
-        } else if (isObservation()) {
-            done = DeleteStationRows(lookup, fileTime, record.Station, *dtg);
-        } else if (cleared.insert(record.Station).second) {
-            done = DeleteStationRows(lookup, fileTime, record.Station, *dtg);
-        }
-        if (done.ok())
-            done = InsertStationRecord(insert, fileTime, record, *dtg);
-        if (!done.ok())
-            return db::Result::failure(
-                QStringLiteral("station %1: %2").arg(record.Station).arg(done.error));
+        out.records.push_back({record, *dtg});
     }
+    // Of the records of one station and valid time the last one stays.
+    std::map<Key, std::size_t> last;
+    std::set<std::int32_t> seen;
+    for (std::size_t i = 0; i < out.records.size(); ++i) {
+        const Dated &dated = out.records[i];
+        last[{dated.record.Station, dated.dtg}] = i;
+        if (seen.insert(dated.record.Station).second)
+            out.stations.push_back(dated.record.Station);
+    }
+    out.last.assign(out.records.size(), false);
+    for (const auto &[key, at] : last) {
+        out.keys.push_back(key);
+        out.last[at] = true;
+    }
+    return out;
+}
+
+db::Result StationDataImporter::storeRecords(db::Query &insert, db::Query &lookup, double fileTime,
+                                             const FileRecords &file, bool replaces)
+{
+    if (db::Result prepared = PrepareStationInsert(insert); !prepared.ok())
+        return prepared;
+    // A supplement adds only what its issue does not hold yet, the file's own rows included.
+    std::set<Key> stored;
+    if (!replaces) {
+        if (db::Result read = StoredRows(lookup, fileTime, &stored); !read.ok())
+            return read;
+    }
+    for (std::size_t i = 0; i < file.records.size(); ++i) {
+        const Dated &dated = file.records[i];
+        if (!replaces && !stored.insert({dated.record.Station, dated.dtg}).second)
+            continue;
+        // An observation replaces by valid time, so only the last of one station's copies stays.
+        if (replaces && isObservation() && !file.last[i])
+            continue;
+        if (db::Result done = InsertStationRecord(insert, fileTime, dated.record, dated.dtg);
+            !done.ok())
+            return db::Result::failure(
+                QStringLiteral("station %1: %2").arg(dated.record.Station).arg(done.error));
+    }
+    if (!file.bad.ok())
+        return file.bad;
     TNimbarDbModule::PassMessages();
     return {};
 }
 
 db::Result StationDataImporter::PrepareStationInsert(db::Query &query)
 {
-    QString sql =
-        QStringLiteral("insert into %1 values(:FileTime, :Station, :Dtg").arg(m_table->sqlName());
-    for (const WeatherSchema::StationElement &element : WeatherSchema::StationElements())
-        sql += QStringLiteral(", :El%1").arg(element.element);
-    query.setSql(sql + QStringLiteral(");"));
+    static const QString values = [] {
+        QString list = QStringLiteral(" values(:FileTime, :Station, :Dtg");
+        for (const WeatherSchema::StationElement &element : WeatherSchema::StationElements())
+            list += QStringLiteral(", :El%1").arg(element.element);
+        return list + QStringLiteral(");");
+    }();
+    query.setSql(QStringLiteral("insert into ") + m_table->sqlName() + values);
     return query.prepare();
 }
 
@@ -153,44 +203,116 @@ db::Result StationDataImporter::InsertStationRecord(db::Query &query, double fil
 
 db::Result StationDataImporter::DeleteOldStationData(db::Query &query, double limit)
 {
-    query.setSql(
-        QStringLiteral("delete from %1 where FileTime < :TestTime").arg(m_table->sqlName()));
+    ImportSession::UseSql(
+        query, QStringLiteral("delete from %1 where FileTime < :TestTime").arg(m_table->sqlName()));
     query.setParam(QStringLiteral("TestTime"), limit);
     return ImportSession::Write(query, *m_table);
 }
 
-db::Result StationDataImporter::DeleteStationRows(db::Query &query, double fileTime, int station,
-                                                  double dtg)
+namespace {
+
+// Keys per statement at most; fewer are made up to a power of two with the last one again, so
+// that a few statement texts serve every file.
+constexpr std::size_t kKeysPerStatement = 256;
+
+std::size_t paddedCount(std::size_t keys)
 {
-    // Observations by valid time, whatever issue carried them; forecasts by issue.
-    if (isObservation()) {
-        ImportSession::UseSql(
-            query, QStringLiteral("delete from %1 where Station = :Station and Dtg = :Dtg")
-                       .arg(m_table->sqlName()));
-        query.setParam(QStringLiteral("Dtg"), dtg);
-    } else {
-        ImportSession::UseSql(
-            query,
-            QStringLiteral("delete from %1 where Station = :Station and FileTime = :FileTime")
-                .arg(m_table->sqlName()));
-        query.setParam(QStringLiteral("FileTime"), fileTime);
-    }
-    query.setParam(QStringLiteral("Station"), station);
-    return ImportSession::Write(query, *m_table);
+    std::size_t count = 1;
+    while (count < keys)
+        count *= 2;
+    return count;
 }
 
-db::Result StationDataImporter::StationRowExists(db::Query &query, double fileTime, int station,
-                                                 double dtg, bool *exists)
+QString listOf(const QString &term, std::size_t count)
 {
-    ImportSession::UseSql(query, QStringLiteral("select count(*) AS Cnt from %1 where FileTime = "
-                                                ":FileTime and Station = :Station and Dtg = :Dtg")
+    QString list = term;
+    for (std::size_t i = 1; i < count; ++i)
+        list += QStringLiteral(", ") + term;
+    return list;
+}
+
+} // namespace
+
+db::Result StationDataImporter::DeleteStationRows(db::Query &query, double limit,
+                                                  const std::vector<Key> &keys)
+{
+    if (keys.empty())
+        return DeleteOldStationData(query, limit);
+    for (std::size_t from = 0; from < keys.size(); from += kKeysPerStatement) {
+        const std::size_t count = std::min(kKeysPerStatement, keys.size() - from);
+        const std::size_t padded = paddedCount(count);
+        // The old rows go with the first keys. The range of the valid times comes before the
+        // keys, as it passes over most rows at little cost.
+        const bool old = from == 0;
+        ImportSession::UseSql(query, QStringLiteral("delete from %1 where %2(Dtg between ? and ? "
+                                                    "and (Station, Dtg) in (values %3))")
+                                         .arg(m_table->sqlName(),
+                                              old ? QStringLiteral("FileTime < ? or ") : QString(),
+                                              listOf(QStringLiteral("(?, ?)"), padded)));
+        int at = 0;
+        if (old)
+            query.setParam(at++, limit);
+        const int range = at;
+        at += 2;
+        double first = keys[from].second;
+        double last = first;
+        for (std::size_t i = 0; i < padded; ++i) {
+            const auto &[station, dtg] = keys[from + std::min(i, count - 1)];
+            first = std::min(first, dtg);
+            last = std::max(last, dtg);
+            query.setParam(at++, qlonglong(station));
+            query.setParam(at++, dtg);
+        }
+        query.setParam(range, first);
+        query.setParam(range + 1, last);
+        if (db::Result done = ImportSession::Write(query, *m_table); !done.ok())
+            return done;
+    }
+    return {};
+}
+
+db::Result StationDataImporter::DeleteStationCopies(db::Query &query, double limit, double fileTime,
+                                                    const std::vector<std::int32_t> &stations)
+{
+    if (stations.empty())
+        return DeleteOldStationData(query, limit);
+    for (std::size_t from = 0; from < stations.size(); from += kKeysPerStatement) {
+        const std::size_t count = std::min(kKeysPerStatement, stations.size() - from);
+        const std::size_t padded = paddedCount(count);
+        // The old rows go with the first stations.
+        const bool old = from == 0;
+        ImportSession::UseSql(
+            query,
+            QStringLiteral("delete from %1 where %2(FileTime = ? and Station in (%3))")
+                .arg(m_table->sqlName(), old ? QStringLiteral("FileTime < ? or ") : QString(),
+                     listOf(QStringLiteral("?"), padded)));
+        int at = 0;
+        if (old)
+            query.setParam(at++, limit);
+        query.setParam(at++, fileTime);
+        for (std::size_t i = 0; i < padded; ++i)
+            query.setParam(at++, stations[from + std::min(i, count - 1)]);
+        if (db::Result done = ImportSession::Write(query, *m_table); !done.ok())
+            return done;
+    }
+    return {};
+}
+
+db::Result StationDataImporter::StoredRows(db::Query &query, double fileTime, std::set<Key> *rows)
+{
+    ImportSession::UseSql(query, QStringLiteral("select Station, Dtg from %1 where FileTime = "
+                                                ":FileTime")
                                      .arg(m_table->sqlName()));
     query.setParam(QStringLiteral("FileTime"), fileTime);
-    query.setParam(QStringLiteral("Station"), station);
-    query.setParam(QStringLiteral("Dtg"), dtg);
     if (db::Result done = query.open(); !done.ok())
         return done;
-    *exists = query.value(QStringLiteral("Cnt")).toInt() > 0;
+    // An empty field equals nothing.
+    for (query.first(); !query.eof(); query.next()) {
+        const QVariant station = query.value(0);
+        const QVariant dtg = query.value(1);
+        if (!station.isNull() && !dtg.isNull())
+            rows->insert({station.toLongLong(), dtg.toDouble()});
+    }
     query.close();
     return {};
 }

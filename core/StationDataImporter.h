@@ -7,6 +7,12 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
 class TNimbarDbModule;
 class TSysInfo;
 
@@ -20,27 +26,52 @@ public:
     StationDataImporter(TNimbarDbModule &module, const TSysInfo &sysInfo);
 
     // dataKind 2, 3, 4, 17, 20 or 21. Imports the index file in one transaction and returns the
-    // errors of opening the table, of the age-based removal and of the commit; a file that
-    // cannot be read or stored is shown as "Algemene leesfout  " with the index path and
-    // changes nothing.
+    // errors of opening the table, of the removal of the old rows and of those the file
+    // replaces, and of the commit; a file that cannot be read or stored is shown as
+    // "Algemene leesfout  " with the index path and changes nothing.
     db::Result ImportStationData(const QString &indexPath, const QString &folder, int dataKind);
 
     // How many days a kind keeps its rows.
     static int KeepDays(int dataKind);
 
 private:
+    // A station and a valid time.
+    using Key = std::pair<std::int64_t, double>;
+    // A record with its valid time.
+    struct Dated
+    {
+        StationDataRecord record;
+        double dtg = 0;
+    };
+    // The records of a data file up to the first one that cannot be stored (bad tells why).
+    struct FileRecords
+    {
+        std::vector<Dated> records;
+        db::Result bad;
+        std::vector<Key> keys;              // each station and valid time once
+        std::vector<std::int32_t> stations; // each station once
+        std::vector<bool> last;             // the last record of its station and valid time
+    };
+
     bool isObservation() const;
+    // Nothing when the file cannot be opened.
+    std::optional<FileRecords> readFile(const QString &dataPath) const;
     // Fails with the reason when the file could not be stored completely.
-    db::Result storeFile(db::Query &insert, db::Query &lookup, const QString &dataPath,
-                         double fileTime, bool supplement);
+    db::Result storeRecords(db::Query &insert, db::Query &lookup, double fileTime,
+                            const FileRecords &file, bool replaces);
 
     db::Result PrepareStationInsert(db::Query &query);
     db::Result InsertStationRecord(db::Query &query, double fileTime,
                                    const StationDataRecord &record, double dtg);
     db::Result DeleteOldStationData(db::Query &query, double limit);
-    db::Result DeleteStationRows(db::Query &query, double fileTime, int station, double dtg);
-    db::Result StationRowExists(db::Query &query, double fileTime, int station, double dtg,
-                                bool *exists);
+    // The rows older than limit and those of these stations and valid times (whatever issue
+    // carried them), in statements that each read the table once.
+    db::Result DeleteStationRows(db::Query &query, double limit, const std::vector<Key> &keys);
+    // The rows older than limit and those of this issue of these stations.
+    db::Result DeleteStationCopies(db::Query &query, double limit, double fileTime,
+                                   const std::vector<std::int32_t> &stations);
+    // The station and valid time of every row of this issue.
+    db::Result StoredRows(db::Query &query, double fileTime, std::set<Key> *rows);
 
     TNimbarDbModule &m_module;
     const TSysInfo &m_sysInfo;

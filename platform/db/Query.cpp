@@ -35,13 +35,19 @@ QString bindValue(sqlite3_stmt *stmt, int position, const QVariant &value)
         case QMetaType::Bool:
             rc = sqlite3_bind_int(stmt, position, value.toBool() ? 1 : 0);
             break;
+        // The common kinds read as they are held; toLongLong() goes through a conversion.
         case QMetaType::Int:
+            rc = sqlite3_bind_int64(stmt, position, *static_cast<const int *>(value.constData()));
+            break;
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(stmt, position,
+                                    *static_cast<const qlonglong *>(value.constData()));
+            break;
         case QMetaType::UInt:
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Long:
         case QMetaType::ULong:
-        case QMetaType::LongLong:
         case QMetaType::Char:
         case QMetaType::SChar:
         case QMetaType::UChar:
@@ -53,6 +59,9 @@ QString bindValue(sqlite3_stmt *stmt, int position, const QVariant &value)
             rc = sqlite3_bind_int64(stmt, position, value.toLongLong());
             break;
         case QMetaType::Double:
+            rc = sqlite3_bind_double(stmt, position,
+                                     *static_cast<const double *>(value.constData()));
+            break;
         case QMetaType::Float:
             rc = sqlite3_bind_double(stmt, position, value.toDouble());
             break;
@@ -137,6 +146,7 @@ void Query::setSql(const QString &sql)
     m_prepared = false;
     m_paramNames.clear();
     m_paramIndex.clear();
+    m_paramIndexMade = false;
     m_params.clear();
 }
 
@@ -176,10 +186,6 @@ Result Query::ensureStatement(sqlite3 *handle, quint64 connection)
             const char *name = sqlite3_bind_parameter_name(m_stmt, i);
             const QString plain = name ? plainName(QString::fromUtf8(name)) : QString();
             m_paramNames << plain;
-            if (!plain.isEmpty()) {
-                m_paramIndex.insert(plain, i - 1);
-                m_paramIndex.insert(plain.toLower(), i - 1);
-            }
         }
         m_params = QVariantList(count);
         m_prepared = true;
@@ -214,6 +220,17 @@ QString Query::paramName(int index)
 
 int Query::indexOf(const QString &name) const
 {
+    // Made at the first look-up by name, as many statements are only set by position.
+    if (!m_paramIndexMade && m_prepared) {
+        for (int i = 0; i < int(m_paramNames.size()); ++i) {
+            const QString &plain = m_paramNames[i];
+            if (!plain.isEmpty()) {
+                m_paramIndex.insert(plain, i);
+                m_paramIndex.insert(plain.toLower(), i);
+            }
+        }
+        m_paramIndexMade = true;
+    }
     const QString plain = plainName(name);
     auto it = m_paramIndex.constFind(plain);
     if (it == m_paramIndex.constEnd())
@@ -234,7 +251,7 @@ Result Query::setParam(const QString &name, const QVariant &value)
     return {};
 }
 
-Result Query::setParam(int index, const QVariant &value)
+Result Query::setParam(int index, QVariant value)
 {
     if (!m_prepared) {
         if (Result prepared = prepare(); !prepared.ok())
@@ -242,7 +259,7 @@ Result Query::setParam(int index, const QVariant &value)
     }
     if (index < 0 || index >= m_params.size())
         return failed(QStringLiteral("the query has no parameter %1").arg(index));
-    m_params[index] = value;
+    m_params[index] = std::move(value);
     return {};
 }
 
@@ -282,10 +299,8 @@ Result Query::run(bool keepRows)
     }
     const int columns = sqlite3_column_count(m_stmt);
     if (keepRows) {
-        for (int c = 0; c < columns; ++c) {
+        for (int c = 0; c < columns; ++c)
             m_fieldNames << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
-            m_fieldIndex.insert(m_fieldNames.last().toLower(), c);
-        }
     }
     // A write outside a transaction commits on its own.
     const bool commits = !sqlite3_stmt_readonly(m_stmt) && sqlite3_get_autocommit(handle);
@@ -356,6 +371,11 @@ void Query::last()
 
 int Query::fieldIndex(const QString &name) const
 {
+    // Made at the first look-up, as most callers read the columns by position.
+    if (m_fieldIndex.isEmpty()) {
+        for (int c = 0; c < int(m_fieldNames.size()); ++c)
+            m_fieldIndex.insert(m_fieldNames[c].toLower(), c);
+    }
     return m_fieldIndex.value(name.toLower(), -1);
 }
 

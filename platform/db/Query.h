@@ -48,7 +48,8 @@ public:
     QString paramName(int index);
     // The name with or without its ":", compared without regard to case.
     Result setParam(const QString &name, const QVariant &value);
-    Result setParam(int index, const QVariant &value);
+    // Taken by value, so that a value made for the call is moved in.
+    Result setParam(int index, QVariant value);
     QVariant param(const QString &name) const;
     void clearParams();
 
@@ -98,10 +99,11 @@ private:
     quint64 m_connection = 0; // the connection the statement was prepared on
     bool m_prepared = false;
     QStringList m_paramNames;
-    QHash<QString, int> m_paramIndex;
+    mutable QHash<QString, int> m_paramIndex; // by name as written and lower-case
+    mutable bool m_paramIndexMade = false;
     QVariantList m_params;
     QStringList m_fieldNames;
-    QHash<QString, int> m_fieldIndex;
+    mutable QHash<QString, int> m_fieldIndex; // by lower-case name, made when first asked
     std::vector<QVariantList> m_rows;
     int m_current = 0;
     bool m_open = false;

@@ -19,7 +19,8 @@ QString columnList(const TableDef &definition)
 } // namespace
 
 Table::Table(TableDef definition, Database *database)
-    : m_definition(std::move(definition)), m_database(database), m_tableName(m_definition.fileName)
+    : m_definition(std::move(definition)), m_columns(columnList(m_definition)),
+      m_database(database), m_tableName(m_definition.fileName)
 {
 }
 
@@ -112,15 +113,18 @@ Result Table::open()
     Database *database = activeDatabase();
     if (!database)
         return failed(QStringLiteral("table %1 has no database").arg(m_tableName));
+    // A statement that returns no row names the columns, and stays prepared for the next open
+    // (a PRAGMA is prepared anew at every run).
     Query info(*database);
-    info.setSql(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(sqlName())));
-    if (Result read = info.open(); !read.ok())
+    info.setSql(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdentifier(sqlName())));
+    if (Result read = info.open(); !read.ok()) {
+        if (const std::optional<bool> present = exists(); present && !*present)
+            return failed(QStringLiteral("table %1 does not exist").arg(displayPath()));
         return failed(read.error);
-    if (info.recordCount() == 0)
-        return failed(QStringLiteral("table %1 does not exist").arg(displayPath()));
+    }
     QStringList columns;
-    for (info.first(); !info.eof(); info.next())
-        columns << info.value(QStringLiteral("name")).toString();
+    for (int i = 0; i < info.fieldCount(); ++i)
+        columns << info.fieldName(i);
     const QStringList expected = m_definition.fieldNames();
     bool same = columns.size() == expected.size();
     for (int i = 0; same && i < columns.size(); ++i)
@@ -199,7 +203,7 @@ Result Table::fetch(const QString &condition, const QVariantList &values)
     if (!m_rangeCondition.isEmpty())
         where += QStringLiteral(" AND ") + m_rangeCondition;
     prepareQuery(m_fetch, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY rowid LIMIT 1")
-                              .arg(columnList(m_definition), quoteIdentifier(sqlName()), where));
+                              .arg(m_columns, quoteIdentifier(sqlName()), where));
     const QVariantList all = values + m_rangeValues;
     for (int i = 0; i < all.size(); ++i)
         m_fetch->setParam(i, all[i]);
@@ -339,7 +343,7 @@ Result Table::post()
         prepareQuery(
             m_insert,
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quoteIdentifier(sqlName()), columnList(m_definition),
+                .arg(quoteIdentifier(sqlName()), m_columns,
                      QStringList(m_buffer.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
         for (int i = 0; i < m_buffer.size(); ++i)
             m_insert->setParam(i, m_buffer[i]);

@@ -96,6 +96,7 @@ private:
     void prepareQuery(std::unique_ptr<Query> &query, const QString &sql);
 
     TableDef m_definition;
+    QString m_columns; // quoted and separated, as the statements list them
     Database *m_database = nullptr;
     std::unique_ptr<Database> m_ownDatabase;
     QString m_tableName;

@@ -1,5 +1,7 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
+#include "core/SeparatedFields.h"
+#include "core/Standard.h"
 #include "tests/core/ImportTestSupport.h"
 
 #include <QFile>
@@ -100,6 +102,9 @@ const EpsCase epsCases[] = {
      Spoil::None,
      0,
      2},
+    {"key_twice_in_a_new_issue_keeps_the_later_line",
+     {kFull, line(curve("2024031000", 101, 1, 6)), line(curve("2024031000", 101, 0, 7))},
+     {"101 0 202403100000 7 7.1 13", "101 1 202403100000 6 6.1 12"}},
     {"index_of_79_bytes_stores_nothing", {kFull}, {}, '|', Spoil::Short79},
     {"missing_data_file_stores_nothing", {kFull}, {}, '|', Spoil::NoDataFile},
     {"name_leaving_the_folder_is_a_read_error", {kFull}, {}, '|', Spoil::UpFolder, 1},
@@ -181,4 +186,22 @@ TEST_F(ImportTest, AGeneratedPlumeStoresEveryCurve)
     EXPECT_EQ(m_db->count("Eps"), 51);
     EXPECT_EQ(m_db->rows("select value_360 from Eps where curve_id = 50").value(0).value(0),
               QVariant(*curves[50].values[60]));
+}
+
+// The key fields are read as TextToInt reads their Latin-1 text.
+TEST(SeparatedFields, ToIntReadsAsTextToInt)
+{
+    for (const QByteArray &field :
+         {QByteArray("101"), QByteArray("  -7x "), QByteArray("+12"), QByteArray("-"),
+          QByteArray(""), QByteArray("\t\xA0 42\xA0"),
+          QByteArray("\x85"
+                     "5"),
+          QByteArray("99999999999"), QByteArray("-2147483648"), QByteArray("-99999999999"),
+          QByteArray("2147483648"), QByteArray("1 2"),
+          QByteArray("\xE9"
+                     "3"),
+          QByteArray("0042")}) {
+        EXPECT_EQ(SeparatedFields::ToInt(field), TextToInt(QString::fromLatin1(field)))
+            << field.toStdString();
+    }
 }

@@ -91,6 +91,12 @@ const StationCase stationCases[] = {
     {"supplement_of_national_observations_replaces",
      {{20, 0, {{A, -2}}, true}, {20, 0, {{A, -2, 60}}, true}},
      {"6260 -2 0 60"}},
+    {"observation_file_with_a_valid_time_twice_keeps_the_later",
+     {{17, -1, {{A, -1}, {B, -1}, {A, -1, 60}}}},
+     {"6260 -1 -1 60", "6280 -1 -1 50"}},
+    {"supplement_with_a_valid_time_twice_adds_the_first",
+     {{21, 0, {{A, -1}, {A, -1, 60}}, true}},
+     {"6260 -1 0 50"}},
     {"supplement_twice_adds_nothing_more",
      {{17, 0, {{A, -1}, {A, 0}}, true}, {17, 0, {{A, -1, 60}, {A, 0, 60}}, true}},
      {"6260 -1 0 50", "6260 0 0 50"}},
@@ -298,3 +304,49 @@ TEST_F(ImportTest, AFileThatTurnsBadMidwayLeavesItsTableAsItWas)
     EXPECT_EQ(m_db->column("select El9 from ObsRo order by Station, Dtg"),
               (QStringList{"70", "50"}));
 }
+
+namespace {
+
+// More stations and valid times in one file than one replacing statement takes.
+struct ManyKeysCase
+{
+    const char *name;
+    int kind;
+    std::int64_t hours; // of the valid times
+};
+
+const ManyKeysCase manyKeysCases[] = {
+    {"forecast", 2, 1},
+    {"observation", 17, -1},
+};
+
+class StationManyKeys : public ImportTest, public testing::WithParamInterface<ManyKeysCase>
+{
+};
+
+} // namespace
+
+TEST_P(StationManyKeys, ASecondCopyReplacesEveryRowOfTheFirst)
+{
+    const ManyKeysCase &c = GetParam();
+    constexpr int kStations = 300;
+    const auto file = [&](int el9, int stations) {
+        StationFile made{c.kind, 0, {}};
+        for (int s = 0; s < stations; ++s)
+            made.records.push_back({1000 + s, c.hours, el9});
+        return made;
+    };
+    ASSERT_TRUE(
+        m_module->ImportStationData(put(itemOf(file(50, kStations), 1, m_now)), inbox(), c.kind)
+            .ok());
+    ASSERT_TRUE(
+        m_module->ImportStationData(put(itemOf(file(60, kStations - 1), 2, m_now)), inbox(), c.kind)
+            .ok());
+    const QString table = m_module->TableOfKind(c.kind)->sqlName();
+    QStringList expected(kStations - 1, "60");
+    expected << "50";
+    EXPECT_EQ(m_db->column("select El9 from " + table + " order by Station"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StationManyKeys, testing::ValuesIn(manyKeysCases),
+                         [](const auto &info) { return std::string(info.param.name); });
