@@ -88,6 +88,9 @@ db::Result FileRowTable::DeleteWhere(db::Query &query, const QString &condition,
     QStringList names;
     for (query.first(); !query.eof(); query.next())
         names << query.value(QStringLiteral("FileName")).toString();
+    // Inside the file's transaction no other writer comes between: no row read, none to delete.
+    if (names.isEmpty())
+        return {};
     query.setSql(QStringLiteral("delete from ") + m_table.sqlName());
     query.addSql(where);
     if (db::Result bound = bind(); !bound.ok())

@@ -127,6 +127,8 @@ void Query::releaseStatement()
     else if (m_stmt)
         sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
+    m_columnNames.clear();
+    m_columnIndex.clear();
 }
 
 Result Query::failed(const QString &error)
@@ -299,8 +301,15 @@ Result Query::run(bool keepRows)
     }
     const int columns = sqlite3_column_count(m_stmt);
     if (keepRows) {
-        for (int c = 0; c < columns; ++c)
-            m_fieldNames << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+        // Made once per statement: a table's check opens its wide statements for every file.
+        if (m_columnNames.size() != columns) {
+            m_columnNames.clear();
+            m_columnIndex.clear();
+            for (int c = 0; c < columns; ++c)
+                m_columnNames << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+        }
+        m_fieldNames = m_columnNames;
+        m_fieldIndex = m_columnIndex;
     }
     // A write outside a transaction commits on its own.
     const bool commits = !sqlite3_stmt_readonly(m_stmt) && sqlite3_get_autocommit(handle);
@@ -375,6 +384,8 @@ int Query::fieldIndex(const QString &name) const
     if (m_fieldIndex.isEmpty()) {
         for (int c = 0; c < int(m_fieldNames.size()); ++c)
             m_fieldIndex.insert(m_fieldNames[c].toLower(), c);
+        if (m_fieldNames == m_columnNames)
+            m_columnIndex = m_fieldIndex;
     }
     return m_fieldIndex.value(name.toLower(), -1);
 }

@@ -104,6 +104,9 @@ private:
     QVariantList m_params;
     QStringList m_fieldNames;
     mutable QHash<QString, int> m_fieldIndex; // by lower-case name, made when first asked
+    // Those of the prepared statement, kept from one run to the next.
+    QStringList m_columnNames;
+    mutable QHash<QString, int> m_columnIndex;
     std::vector<QVariantList> m_rows;
     int m_current = 0;
     bool m_open = false;
