@@ -545,12 +545,17 @@ void Database::closeHandle()
     m_writeId = 0;
 }
 
-sqlite3_stmt *Database::takeStatement(quint64 connection, const QByteArray &sql)
+sqlite3_stmt *Database::takeStatement(quint64 connection, const QByteArray &sql,
+                                      QStringList *columns, QStringList *params)
 {
     std::lock_guard guard(m_keptLock);
     for (auto it = m_kept.find(sql); it != m_kept.end() && it.key() == sql; ++it) {
         if (it->connection == connection) {
             sqlite3_stmt *stmt = it->stmt;
+            if (columns)
+                *columns = it->columns;
+            if (params)
+                *params = it->params;
             m_kept.erase(it);
             return stmt;
         }
@@ -558,7 +563,8 @@ sqlite3_stmt *Database::takeStatement(quint64 connection, const QByteArray &sql)
     return nullptr;
 }
 
-void Database::keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt)
+void Database::keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt,
+                             const QStringList &columns, const QStringList &params)
 {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -567,7 +573,7 @@ void Database::keepStatement(quint64 connection, const QByteArray &sql, sqlite3_
         sqlite3_finalize(stmt);
         return;
     }
-    m_kept.insert(sql, Kept{connection, stmt});
+    m_kept.insert(sql, Kept{connection, stmt, columns, params});
 }
 
 // Before the connections close: a connection with statements left does not close.

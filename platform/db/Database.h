@@ -126,8 +126,12 @@ private:
     void closeHandle();
     // Statements that queries let go stay prepared for the next query of the same text on the
     // same connection, as the importers make their queries anew for every file.
-    sqlite3_stmt *takeStatement(quint64 connection, const QByteArray &sql);
-    void keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt);
+    // A kept statement comes back with the names of its columns and parameters, as far as
+    // they were made.
+    sqlite3_stmt *takeStatement(quint64 connection, const QByteArray &sql,
+                                QStringList *columns = nullptr, QStringList *params = nullptr);
+    void keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt,
+                       const QStringList &columns = {}, const QStringList &params = {});
     void dropStatements();
     bool takeWriteOwner();
     void releaseWriteOwner();
@@ -157,6 +161,8 @@ private:
     {
         quint64 connection;
         sqlite3_stmt *stmt;
+        QStringList columns;
+        QStringList params;
     };
     std::mutex m_keptLock;
     QMultiHash<QByteArray, Kept> m_kept;

@@ -123,7 +123,8 @@ Query::~Query()
 void Query::releaseStatement()
 {
     if (m_stmt && m_database)
-        m_database->keepStatement(m_connection, m_text, m_stmt);
+        m_database->keepStatement(m_connection, m_text, m_stmt, m_columnNames,
+                                  m_prepared ? m_paramNames : QStringList());
     else if (m_stmt)
         sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
@@ -163,7 +164,8 @@ Result Query::ensureStatement(sqlite3 *handle, quint64 connection)
         return {};
     releaseStatement();
     m_text = m_sql.toUtf8();
-    m_stmt = m_database->takeStatement(connection, m_text);
+    QStringList keptParams;
+    m_stmt = m_database->takeStatement(connection, m_text, &m_columnNames, &keptParams);
     if (!m_stmt) {
         const char *tail = nullptr;
         if (sqlite3_prepare_v3(handle, m_text.constData(), int(m_text.size()),
@@ -184,7 +186,8 @@ Result Query::ensureStatement(sqlite3 *handle, quint64 connection)
     m_connection = connection;
     if (!m_prepared) {
         const int count = sqlite3_bind_parameter_count(m_stmt);
-        for (int i = 1; i <= count; ++i) {
+        m_paramNames = keptParams.size() == count ? keptParams : QStringList();
+        for (int i = int(m_paramNames.size()) + 1; i <= count; ++i) {
             const char *name = sqlite3_bind_parameter_name(m_stmt, i);
             const QString plain = name ? plainName(QString::fromUtf8(name)) : QString();
             m_paramNames << plain;
