@@ -1,5 +1,7 @@
 #include "tests/core/DatabaseTestSupport.h"
 
+#include "core/DataKind.h"
+#include "core/TNimbarDbModule.h"
 #include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
@@ -58,4 +60,19 @@ QStringList Inspect::column(const QString &sql)
     for (const QVariantList &row : rows(sql))
         out << (row.value(0).isNull() ? QStringLiteral("-") : row.value(0).toString());
     return out;
+}
+
+std::map<QString, int> rowsByTable(TNimbarDbModule &module,
+                                   const QList<ProviderDataSet::Archive> &archives)
+{
+    std::map<QString, int> rows;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        for (const ProviderDataSet::Item &item : archive.items) {
+            const QString table = item.dataKind == DataKind::None
+                                      ? QStringLiteral("Eps")
+                                      : module.TableOfKind(item.dataKind)->sqlName();
+            rows[table] += item.rows;
+        }
+    }
+    return rows;
 }

@@ -2,14 +2,18 @@
 
 #include "core/Errorhandling.h"
 #include "platform/db/Database.h"
+#include "tests/fixtures/ProviderDataSet.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
+#include <map>
 #include <mutex>
 #include <ostream>
+
+class TNimbarDbModule;
 
 // Readable failure messages for the texts the tests compare.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -48,3 +52,8 @@ public:
 
     db::Database m_database;
 };
+
+// The rows each of module's tables holds once every item of the archives was imported, by table
+// name ("Eps" for the ensembles).
+std::map<QString, int> rowsByTable(TNimbarDbModule &module,
+                                   const QList<ProviderDataSet::Archive> &archives);

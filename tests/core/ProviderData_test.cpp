@@ -90,18 +90,13 @@ TEST_F(ImportTest, AGeneratedFetchImportsCompletely)
     shape.ensembleMembers = 4;
     const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
     ASSERT_TRUE(ProviderDataSet::writeUnpacked(archives, inbox()));
-    std::map<QString, int> expected;
     for (const ProviderDataSet::Archive &archive : archives) {
         for (const ProviderDataSet::Item &item : archive.items) {
-            const int kind = item.dataKind;
             const db::Result result = FetchedImport::importItem(*m_module, item, inbox());
             EXPECT_TRUE(result.ok()) << result.error.toStdString();
-            const QString table =
-                kind == DataKind::None ? "Eps" : m_module->TableOfKind(kind)->sqlName();
-            expected[table] += item.rows;
         }
     }
-    for (const auto &[table, rows] : expected)
+    for (const auto &[table, rows] : rowsByTable(*m_module, archives))
         EXPECT_EQ(m_db->count(table), rows) << table.toStdString();
     ASSERT_TRUE(QDir().mkpath(m_dir.filePath("common")));
     TNbDbShareMod share(m_dir.filePath("common"), m_dir.path(), "NimbdShare");

@@ -497,16 +497,10 @@ TEST_F(Channel, TheProvidersArchivesInTheInBoxFillTheirTables)
 
     EXPECT_EQ(statuses.filter("Fout").join('\n'), "");
     EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
-    std::map<QString, int> rows;
-    int items = 0;
-    for (const ProviderDataSet::Archive &archive : archives) {
-        for (const ProviderDataSet::Item &item : archive.items) {
-            ++items;
-            rows[item.dataKind == DataKind::None ? QStringLiteral("Eps")
-                                                 : current.TableOfKind(item.dataKind)->sqlName()] +=
-                item.rows;
-        }
-    }
+    qsizetype items = 0;
+    for (const ProviderDataSet::Archive &archive : archives)
+        items += archive.items.size();
+    const std::map<QString, int> rows = rowsByTable(current, archives);
     EXPECT_EQ(handled(statuses).size(), items);
     Inspect db(data);
     for (const auto &[table, count] : rows)

@@ -200,15 +200,7 @@ TEST_F(ClientRoad, TheClientFetchesAndTrvImportsEveryRowAtTheNextPoll)
     EXPECT_LT(shown.lastIndexOf(unpacked.last()), shown.indexOf(imported.first()));
     EXPECT_EQ(shown.filter("Fout").join('\n'), "");
 
-    std::map<QString, int> expected;
-    for (const ProviderDataSet::Archive &archive : archives) {
-        for (const ProviderDataSet::Item &item : archive.items) {
-            const QString table = item.dataKind == DataKind::None
-                                      ? QStringLiteral("Eps")
-                                      : main->NimbdAktModule->TableOfKind(item.dataKind)->sqlName();
-            expected[table] += item.rows;
-        }
-    }
+    const std::map<QString, int> expected = rowsByTable(*main->NimbdAktModule, archives);
     Inspect db(main->AktDataFolder);
     for (const auto &[table, rows] : expected)
         EXPECT_EQ(db.count(table), rows) << table.toStdString();

@@ -246,15 +246,7 @@ TEST_F(FetchFrame, FetchNowOverFtpFetchesAndImportsEveryRow)
     EXPECT_EQ(log.filter("Bestand ontvangen: ").size(), archives.size())
         << log.join('\n').toStdString();
     EXPECT_EQ(log.filter("Fout").join('\n'), "");
-    std::map<QString, int> expected;
-    for (const ProviderDataSet::Archive &archive : archives) {
-        for (const ProviderDataSet::Item &item : archive.items) {
-            const QString table = item.dataKind == DataKind::None
-                                      ? QStringLiteral("Eps")
-                                      : main->NimbdAktModule->TableOfKind(item.dataKind)->sqlName();
-            expected[table] += item.rows;
-        }
-    }
+    const std::map<QString, int> expected = rowsByTable(*main->NimbdAktModule, archives);
     Inspect db(main->AktDataFolder);
     for (const auto &[table, rows] : expected)
         EXPECT_EQ(db.count(table), rows) << table.toStdString();
@@ -505,13 +497,8 @@ TEST_F(NewUser, FetchesOnceDisconnectsAndFetchesAutomatically)
     testsupport::keepScreenshot(main.get(), "trv-new-user-automatic");
     EXPECT_EQ(log.last(), "Klaar met ophalen en verwerken");
     EXPECT_TRUE(main->StatusBar1()->Text(1).endsWith(" Klaar met ophalen en verwerken"));
-    std::map<QString, int> expected;
-    for (const ProviderDataSet::Archive &archive : archives) {
-        for (const ProviderDataSet::Item &item : archive.items) {
-            if (item.dataKind != DataKind::None)
-                expected[main->NimbdAktModule->TableOfKind(item.dataKind)->sqlName()] += item.rows;
-        }
-    }
+    std::map<QString, int> expected = rowsByTable(*main->NimbdAktModule, archives);
+    expected.erase(QStringLiteral("Eps"));
     Inspect db(main->AktDataFolder);
     for (const auto &[table, rows] : expected)
         EXPECT_EQ(db.count(table), rows) << table.toStdString();

@@ -340,15 +340,7 @@ TEST_F(FtpChannel, AWholeFetchImportsEveryRowAndASecondFetchNothing)
     const QStringList lines = owner.lines(0);
     EXPECT_EQ(lines.filter("Bestand ontvangen: ").size(), archives.size());
     EXPECT_EQ(lines.filter("Fout").join('\n'), "");
-    std::map<QString, int> expected;
-    for (const ProviderDataSet::Archive &archive : archives) {
-        for (const ProviderDataSet::Item &item : archive.items) {
-            const QString table = item.dataKind == DataKind::None
-                                      ? QStringLiteral("Eps")
-                                      : module->TableOfKind(item.dataKind)->sqlName();
-            expected[table] += item.rows;
-        }
-    }
+    const std::map<QString, int> expected = rowsByTable(*module, archives);
     Inspect db(data());
     for (const auto &[table, rows] : expected)
         EXPECT_EQ(db.count(table), rows) << table.toStdString();

@@ -69,20 +69,6 @@ protected:
         channel->ProcessDownloads();
         owner.deliver();
     }
-    // The rows each table should hold after the items' import.
-    std::map<QString, int> rowsOf(const QList<ProviderDataSet::Archive> &archives) const
-    {
-        std::map<QString, int> rows;
-        for (const ProviderDataSet::Archive &archive : archives) {
-            for (const ProviderDataSet::Item &item : archive.items) {
-                const QString table = item.dataKind == DataKind::None
-                                          ? QStringLiteral("Eps")
-                                          : module->TableOfKind(item.dataKind)->sqlName();
-                rows[table] += item.rows;
-            }
-        }
-        return rows;
-    }
     QStringList filesIn(const QString &folder) const
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -150,7 +136,7 @@ TEST_F(FetchImport, AFetchImportsEveryRowOfItsArchivesInOrder)
         EXPECT_EQ(bases[i].startsWith("ep"), i >= bases.size() - ensembles) << i;
 
     Inspect db(data());
-    for (const auto &[table, rows] : rowsOf(archives))
+    for (const auto &[table, rows] : rowsByTable(*module, archives))
         EXPECT_EQ(db.count(table), rows) << table.toStdString();
     Inspect shared(common());
     EXPECT_EQ(shared.count("EpsInfo"), 2 * shape.stationsPerRegion + 4 + 1);
