@@ -1,26 +1,19 @@
 // Opening the ensemble window on a plume of 50 members (51 curves of one element at one
 // station, 61 six-hourly values each) until its chart first paints, against a bare QChartView
 // with 51 QLineSeries of the same points, in one run (compare BM_EpsWindow/BM_BareChart).
-#include "core/ProgramSettings.h"
-#include "core/TElementsInfo.h"
-#include "core/TInit.h"
-#include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "presentations/TfrmEpsPresentation.h"
 #include "presentations/components/TimeChart.h"
 #include "tests/fixtures/EnsembleWriter.h"
-#include "tests/fixtures/FetchedImport.h"
 #include "tests/fixtures/ProviderDataSet.h"
-#include "tests/support/FakeMainFrame.h"
 
 #include <QApplication>
 #include <QChartView>
-#include <QDir>
 #include <QEventLoop>
-#include <QLineSeries>
-#include <QTemporaryDir>
 #include <QTimer>
 
+#include "bench/BareChart.h"
+#include "bench/InstalledData.h"
 #include "bench/WindowFirstPaint.h"
 
 #include <benchmark/benchmark.h>
@@ -49,15 +42,12 @@ QApplication &application()
 }
 
 // One database and the globals the window reads, made once for the run.
-struct Setting
+struct Setting : bench::InstalledData
 {
     Setting()
     {
         application();
-        QDir().mkpath(dir.path() + "/data");
-        QDir().mkpath(dir.path() + "/init");
-        module.CreateDatabase(dir.path() + "/data");
-        module.OpenDatabase(dir.path() + "/data", "NimbdCur");
+        createDatabase();
         const double run = std::floor(TSysInfo::SystemNow());
         QList<EnsembleWriter::Curve> curves =
             EnsembleWriter::plume(kStation, kElement, run, kMembers);
@@ -65,14 +55,7 @@ struct Setting
         for (EnsembleWriter::Curve &curve : curves)
             curve.curve = -2 - curve.curve;
         const auto item = ProviderDataSet::ensemble("0001aa", run, curves);
-        const QString inbox = dir.path() + "/inbox/";
-        QDir().mkpath(inbox);
-        ProviderDataSet::write(item, inbox);
-        FetchedImport::importItem(module, item, inbox);
-        SysInfo = new TSysInfo;
-        IniT = new TInit(dir.path() + "/init", dir.path() + "/data", *SysInfo, nullptr);
-        units = *IniT->GetProgramSettings(TInit::Current);
-        ElementsInfo = new TElementsInfo(module, units);
+        install(item);
         for (const EnsembleWriter::Curve &curve : curves) {
             QList<QPointF> line;
             for (int k = 0; k < EnsembleWriter::kValues; ++k)
@@ -81,11 +64,7 @@ struct Setting
         }
     }
 
-    QTemporaryDir dir;
-    TNimbarDbModule module{dir.path() + "/data", QString(), "NimbdCur"};
-    ProgramSettings units;
     QList<QList<QPointF>> points;
-    testsupport::FakeMainFrame frame;
 };
 
 Setting &setting()
@@ -95,32 +74,14 @@ Setting &setting()
     return *s;
 }
 
-// make gives the window and the viewport of its chart.
-void untilFirstPaint(benchmark::State &state, const std::function<bench::WindowAndView()> &make)
-{
-    setting(); // made before the first timed iteration
-    bench::untilFirstPaint(state, make);
-}
-
 void BM_BareChart(benchmark::State &state)
 {
-    untilFirstPaint(state, [] {
-        auto *chart = new QChart;
-        for (const QList<QPointF> &points : setting().points) {
-            auto *series = new QLineSeries;
-            series->append(points);
-            chart->addSeries(series);
-        }
-        chart->createDefaultAxes();
-        auto view = std::make_unique<QChartView>(chart);
-        QWidget *viewport = view->viewport();
-        return bench::WindowAndView{std::move(view), viewport};
-    });
+    bench::untilFirstPaint(state, setting, [] { return bench::bareChart(setting().points); });
 }
 
 void BM_EpsWindow(benchmark::State &state)
 {
-    untilFirstPaint(state, [] {
+    bench::untilFirstPaint(state, setting, [] {
         auto window =
             std::make_unique<TfrmEpsPresentation>(setting().frame, 29, &setting().module, nullptr);
         if (window->Plan().Legend().size() != kMembers + 1)

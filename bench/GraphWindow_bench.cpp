@@ -3,27 +3,20 @@
 // in one run (compare BM_GraphWindow/BM_BareChart).
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
-#include "core/ProgramSettings.h"
-#include "core/TElementsInfo.h"
-#include "core/TInit.h"
-#include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/components/TimeChart.h"
-#include "tests/fixtures/FetchedImport.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/StationDataWriter.h"
-#include "tests/support/FakeMainFrame.h"
 
 #include <QApplication>
 #include <QChartView>
-#include <QDir>
 #include <QEventLoop>
-#include <QLineSeries>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QValueAxis>
 
+#include "bench/BareChart.h"
+#include "bench/InstalledData.h"
 #include "bench/WindowFirstPaint.h"
 
 #include <benchmark/benchmark.h>
@@ -50,27 +43,17 @@ QApplication &application()
 }
 
 // One database and the globals the window reads, made once for the run.
-struct Setting
+struct Setting : bench::InstalledData
 {
     Setting()
     {
         application();
-        QDir().mkpath(dir.path() + "/data");
-        QDir().mkpath(dir.path() + "/init");
-        module.CreateDatabase(dir.path() + "/data");
-        module.OpenDatabase(dir.path() + "/data", "NimbdCur");
+        createDatabase();
         issue = std::floor(TSysInfo::SystemNow());
         const auto records = StationDataWriter::series({kStation}, issue, kHours, 1);
         const auto item =
             ProviderDataSet::stationData(DataKind::ShortForecasts, "0001aa", issue, records);
-        const QString inbox = dir.path() + "/inbox/";
-        QDir().mkpath(inbox);
-        ProviderDataSet::write(item, inbox);
-        FetchedImport::importItem(module, item, inbox);
-        SysInfo = new TSysInfo;
-        IniT = new TInit(dir.path() + "/init", dir.path() + "/data", *SysInfo, nullptr);
-        units = *IniT->GetProgramSettings(TInit::Current);
-        ElementsInfo = new TElementsInfo(module, units);
+        install(item);
         for (int h = 0; h < kHours; ++h) {
             const auto r = records[h];
             const double t = AddHours(issue, h);
@@ -80,12 +63,8 @@ struct Setting
         }
     }
 
-    QTemporaryDir dir;
-    TNimbarDbModule module{dir.path() + "/data", QString(), "NimbdCur"};
-    ProgramSettings units;
     double issue = 0;
     QList<QPointF> points[3];
-    testsupport::FakeMainFrame frame;
 };
 
 Setting &setting()
@@ -94,32 +73,14 @@ Setting &setting()
     return s;
 }
 
-// make gives the window and the viewport of its chart.
-void untilFirstPaint(benchmark::State &state, const std::function<bench::WindowAndView()> &make)
-{
-    setting(); // made before the first timed iteration
-    bench::untilFirstPaint(state, make);
-}
-
 void BM_BareChart(benchmark::State &state)
 {
-    untilFirstPaint(state, [] {
-        auto *chart = new QChart;
-        for (const QList<QPointF> &points : setting().points) {
-            auto *series = new QLineSeries;
-            series->append(points);
-            chart->addSeries(series);
-        }
-        chart->createDefaultAxes();
-        auto view = std::make_unique<QChartView>(chart);
-        QWidget *viewport = view->viewport();
-        return bench::WindowAndView{std::move(view), viewport};
-    });
+    bench::untilFirstPaint(state, setting, [] { return bench::bareChart(setting().points); });
 }
 
 void BM_GraphWindow(benchmark::State &state)
 {
-    untilFirstPaint(state, [] {
+    bench::untilFirstPaint(state, setting, [] {
         auto window =
             std::make_unique<TfrmGrafiekPresentatie>(setting().frame, 5, &setting().module);
         QWidget *viewport = window->Chart()->viewport();

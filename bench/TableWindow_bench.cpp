@@ -5,26 +5,20 @@
 #include "core/DateTimeHelpers.h"
 #include "core/FormatDateTime.h"
 #include "core/PresentationSets.h"
-#include "core/ProgramSettings.h"
 #include "core/TElementsInfo.h"
-#include "core/TInit.h"
-#include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "presentations/TfrmTabelPresentatie.h"
 #include "presentations/components/TDDBGrid.h"
-#include "tests/fixtures/FetchedImport.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/StationDataWriter.h"
-#include "tests/support/FakeMainFrame.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 
+#include "bench/InstalledData.h"
 #include "bench/WindowFirstPaint.h"
 
 #include <benchmark/benchmark.h>
@@ -52,15 +46,12 @@ QApplication &application()
 }
 
 // One database and the globals the window reads, made once for the run.
-struct Setting
+struct Setting : bench::InstalledData
 {
     Setting()
     {
         application();
-        QDir().mkpath(dir.path() + "/data");
-        QDir().mkpath(dir.path() + "/init");
-        module.CreateDatabase(dir.path() + "/data");
-        module.OpenDatabase(dir.path() + "/data", "NimbdCur");
+        createDatabase();
         const double issue = std::floor(TSysInfo::SystemNow());
         QList<int> stations;
         for (int s = 0; s < kStations; ++s)
@@ -68,14 +59,7 @@ struct Setting
         const auto records = StationDataWriter::series(stations, issue, kHours, 1);
         const auto item =
             ProviderDataSet::stationData(DataKind::ShortForecasts, "0001aa", issue, records);
-        const QString inbox = dir.path() + "/inbox/";
-        QDir().mkpath(inbox);
-        ProviderDataSet::write(item, inbox);
-        FetchedImport::importItem(module, item, inbox);
-        SysInfo = new TSysInfo;
-        IniT = new TInit(dir.path() + "/init", dir.path() + "/data", *SysInfo, nullptr);
-        units = *IniT->GetProgramSettings(TInit::Current);
-        ElementsInfo = new TElementsInfo(module, units);
+        install(item);
 
         // The first station's rows as the table shows them: the time and each element.
         const PresentationSets::ElementList elements = PresentationSets::BuiltInElements(2);
@@ -101,11 +85,7 @@ struct Setting
         }
     }
 
-    QTemporaryDir dir;
-    TNimbarDbModule module{dir.path() + "/data", QString(), "NimbdCur"};
-    ProgramSettings units;
     QStandardItemModel texts;
-    testsupport::FakeMainFrame frame;
 };
 
 Setting &setting()
@@ -114,16 +94,9 @@ Setting &setting()
     return s;
 }
 
-// make gives the window and the viewport that paints its rows.
-void untilFirstPaint(benchmark::State &state, const std::function<bench::WindowAndView()> &make)
-{
-    setting(); // made before the first timed iteration
-    bench::untilFirstPaint(state, make);
-}
-
 void BM_BareTable(benchmark::State &state)
 {
-    untilFirstPaint(state, [] {
+    bench::untilFirstPaint(state, setting, [] {
         auto view = std::make_unique<QTableView>();
         view->setModel(&setting().texts);
         view->resizeColumnsToContents();
@@ -134,7 +107,7 @@ void BM_BareTable(benchmark::State &state)
 
 void BM_TableWindow(benchmark::State &state)
 {
-    untilFirstPaint(state, [] {
+    bench::untilFirstPaint(state, setting, [] {
         auto window = std::make_unique<TfrmTabelPresentatie>(setting().frame, 2, &setting().module);
         QWidget *viewport = window->Grid()->viewport();
         return bench::WindowAndView{std::move(window), viewport};

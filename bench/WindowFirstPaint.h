@@ -56,4 +56,12 @@ inline void untilFirstPaint(benchmark::State &state, const std::function<WindowA
     }
 }
 
+// The same after prepare, which makes what the windows share before the first timed iteration.
+inline void untilFirstPaint(benchmark::State &state, const std::function<void()> &prepare,
+                            const std::function<WindowAndView()> &make)
+{
+    prepare();
+    untilFirstPaint(state, make);
+}
+
 } // namespace bench
