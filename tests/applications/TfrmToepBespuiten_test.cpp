@@ -10,6 +10,7 @@
 #include "platform/report/PrintTarget.h"
 #include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TDerivedStringGrid.h"
+#include "tests/applications/AppWindowSupport.h"
 #include "tests/applications/SprayingDb.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/support/FakeMainFrame.h"
@@ -260,13 +261,11 @@ TEST_F(Bespuiten, PrintsTheFormImage)
         db.mid(run, 6260, run + 0.125 * step, w);
     }
     db.lng(run, 6260, on(22, 0), 15);
-    QTemporaryDir pdfDir;
-    PrintTarget::application().printToPdf(pdfDir.path());
+    const apptest::PdfPrints prints;
     auto window = make();
     window->findChild<QPushButton *>("ToepBespuitenDefaultButton")->click();
     testsupport::keepScreenshot(window.get(), "toep-bespuiten");
-    window->PopupPrint()->trigger();
-    const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    const testsupport::PdfFile pdf = prints.of(window->PopupPrint());
     ASSERT_TRUE(pdf.exists());
     EXPECT_EQ(pdf.pageCount(), 1);
     const QString text = pdf.text();
@@ -283,10 +282,7 @@ TEST_F(Bespuiten, TheMainWindowOpensAndNumbersBothApplications)
     SysInfo = nullptr;
     ElementsInfo = nullptr;
     TfrmMain main;
-    main.resize(1200, 800);
-    main.show();
-    RegisterApplicationFactories(main.Openers());
-    main.findChild<QAction *>("mnuMainVensterPresentatie")->setChecked(true);
+    apptest::showWithApplications(main);
     main.Openers().Open(Opener::Bespuiten, "mnuMainBespuiten");
     main.Openers().Open(Opener::Bespuiten, "mnuMainBespuiten");
     main.Openers().Open(Opener::Luchtvochtigheid, "mnuMainLuchtvochtigheid");

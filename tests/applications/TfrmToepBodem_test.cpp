@@ -9,6 +9,7 @@
 #include "platform/report/PrintTarget.h"
 #include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TimeChart.h"
+#include "tests/applications/AppWindowSupport.h"
 #include "tests/applications/SoilDb.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/support/FakeMainFrame.h"
@@ -379,12 +380,10 @@ TEST_F(Bodem, TheChartPreviewPrintsTheSums)
     db.normalYear(kStation, 25.0, 12.0);
     observations(day(2001, 6, 14), day(2001, 6, 30), 25.0, 12.0);
     longRange(day(2001, 6, 21), day(2001, 6, 30), 25.0, 12.0);
-    QTemporaryDir pdfDir;
-    PrintTarget::application().printToPdf(pdfDir.path());
+    const apptest::PdfPrints prints;
     auto window = make(TfrmToepBodem::kSum);
     window->Activated();
-    window->PopupPrint()->trigger();
-    const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    const testsupport::PdfFile pdf = prints.of(window->PopupPrint());
     ASSERT_TRUE(pdf.exists());
     EXPECT_EQ(pdf.pageCount(), 1);
     const QString text = pdf.text();
@@ -427,10 +426,7 @@ TEST_F(Bodem, TheMainWindowOpensBothKinds)
     Stations = nullptr;
     SysInfo = nullptr;
     TfrmMain main;
-    main.resize(1200, 800);
-    main.show();
-    RegisterApplicationFactories(main.Openers());
-    main.findChild<QAction *>("mnuMainVensterPresentatie")->setChecked(true);
+    apptest::showWithApplications(main);
     main.Openers().Open(Opener::Bodem, "mnuBodemtempVerloop");
     main.Openers().Open(Opener::Bodem, "mnuBodemtempSom");
     QStringList captions;

@@ -9,6 +9,7 @@
 #include "platform/report/PrintTarget.h"
 #include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TimeChart.h"
+#include "tests/applications/AppWindowSupport.h"
 #include "tests/applications/GrassDb.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/support/FakeMainFrame.h"
@@ -355,12 +356,10 @@ TEST_F(Gras, NoForecastAtOrAfterTheMowingTimeShowsGeenData)
 
 TEST_F(Gras, TheChartPreviewPrintsTheDryMatter)
 {
-    QTemporaryDir pdfDir;
-    PrintTarget::application().printToPdf(pdfDir.path());
+    const apptest::PdfPrints prints;
     auto window = make();
     bereken(window.get());
-    window->PopupPrint()->trigger();
-    const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    const testsupport::PdfFile pdf = prints.of(window->PopupPrint());
     ASSERT_TRUE(pdf.exists());
     EXPECT_EQ(pdf.pageCount(), 1);
     const QString text = pdf.text();
@@ -373,17 +372,10 @@ TEST_F(Gras, TheMainWindowOpensBothCalculators)
     Stations = nullptr;
     SysInfo = nullptr;
     TfrmMain main;
-    main.resize(1200, 800);
-    main.show();
-    RegisterApplicationFactories(main.Openers());
-    main.findChild<QAction *>("mnuMainVensterPresentatie")->setChecked(true);
+    apptest::showWithApplications(main);
     main.Openers().Open(Opener::Gras, "mnuMainGrasdrogen");
     main.Openers().Open(Opener::ZonGrafiek, "mnuZonoponderGrafiek");
-    QStringList captions;
-    for (TChildWindow *child : main.Children())
-        captions << child->windowTitle();
-    captions.sort();
-    EXPECT_EQ(captions,
+    EXPECT_EQ(apptest::sortedCaptions(main),
               (QStringList{"Toepassing grasdrogen (1) ", "Toepassing zon op/onder (1) "}));
 }
 

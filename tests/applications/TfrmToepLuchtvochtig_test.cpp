@@ -1,6 +1,7 @@
 #include "applications/TfrmToepLuchtvochtig.h"
 #include "core/widgets/TUpDown.h"
 #include "platform/report/PrintTarget.h"
+#include "tests/applications/AppWindowSupport.h"
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
@@ -255,10 +256,8 @@ TEST_F(Luchtvochtig, TheHumidityEditsAdmitOnlyWhatTheirMasksDo)
 
 TEST_F(Luchtvochtig, PrintsTheFormImage)
 {
-    QTemporaryDir pdfDir;
-    PrintTarget::application().printToPdf(pdfDir.path());
-    window->PopupPrint()->trigger();
-    const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    const apptest::PdfPrints prints;
+    const testsupport::PdfFile pdf = prints.of(window->PopupPrint());
     ASSERT_TRUE(pdf.exists());
     EXPECT_EQ(pdf.pageCount(), 1);
     const QString text = pdf.text();

@@ -7,6 +7,7 @@
 #include "mainwindow/TfrmMain.h"
 #include "platform/report/PrintTarget.h"
 #include "presentations/components/TimeChart.h"
+#include "tests/applications/AppWindowSupport.h"
 #include "tests/applications/SoilDb.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/support/FakeMainFrame.h"
@@ -211,12 +212,10 @@ TEST_F(Opkomst, ATabWithoutAResultKeepsThePreviousChart)
 
 TEST_F(Opkomst, TheChartPreviewPrintsTheDayOfEmergence)
 {
-    QTemporaryDir pdfDir;
-    PrintTarget::application().printToPdf(pdfDir.path());
+    const apptest::PdfPrints prints;
     auto window = make();
     sowAWeekAgoAndCompute(window.get());
-    window->PopupPrint()->trigger();
-    const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    const testsupport::PdfFile pdf = prints.of(window->PopupPrint());
     ASSERT_TRUE(pdf.exists());
     EXPECT_EQ(pdf.pageCount(), 1);
     const QString text = pdf.text();
@@ -230,18 +229,12 @@ TEST_F(Opkomst, TheMainWindowNumbersItsWindows)
     Stations = nullptr;
     SysInfo = nullptr;
     TfrmMain main;
-    main.resize(1200, 800);
-    main.show();
-    RegisterApplicationFactories(main.Openers());
-    main.findChild<QAction *>("mnuMainVensterPresentatie")->setChecked(true);
+    apptest::showWithApplications(main);
     main.Openers().Open(Opener::Opkomst, "mnuMainOpkomstgewassen");
     main.Openers().Open(Opener::Opkomst, "mnuMainOpkomstgewassen");
-    QStringList captions;
-    for (TChildWindow *child : main.Children())
-        captions << child->windowTitle();
-    captions.sort();
-    EXPECT_EQ(captions, (QStringList{"Toepassing opkomst gezaaide gewassen (1) ",
-                                     "Toepassing opkomst gezaaide gewassen (2) "}));
+    EXPECT_EQ(apptest::sortedCaptions(main),
+              (QStringList{"Toepassing opkomst gezaaide gewassen (1) ",
+                           "Toepassing opkomst gezaaide gewassen (2) "}));
 }
 
 } // namespace

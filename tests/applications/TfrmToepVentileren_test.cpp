@@ -10,6 +10,7 @@
 #include "platform/report/PrintTarget.h"
 #include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TDerivedStringGrid.h"
+#include "tests/applications/AppWindowSupport.h"
 #include "tests/applications/ForecastDb.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/support/FakeMainFrame.h"
@@ -287,11 +288,9 @@ TEST_F(Ventileren, CancelKeepsALegendColourAndStandaardIsStoredOnClose)
 TEST_F(Ventileren, PrintsTheFormImageAsOnePage)
 {
     fillTwoRuns();
-    QTemporaryDir pdfDir;
-    PrintTarget::application().printToPdf(pdfDir.path());
+    const apptest::PdfPrints prints;
     auto window = make();
-    window->PopupPrint()->trigger();
-    const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    const testsupport::PdfFile pdf = prints.of(window->PopupPrint());
     ASSERT_TRUE(pdf.exists());
     EXPECT_EQ(pdf.pageCount(), 1);
     const QString text = pdf.text();
@@ -327,8 +326,7 @@ public:
 
 TEST_F(Ventileren, TheChartPreviewWritesThePdf)
 {
-    QTemporaryDir pdfDir;
-    PrintTarget::application().printToPdf(pdfDir.path());
+    const apptest::PdfPrints prints;
     ChartWindow window(frame);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.resize(420, 320);
@@ -346,17 +344,11 @@ TEST_F(Ventileren, TheMainWindowNumbersItsWindows)
     IniT = nullptr;
     Stations = nullptr;
     TfrmMain main;
-    main.resize(1200, 800);
-    main.show();
-    RegisterApplicationFactories(main.Openers());
-    main.findChild<QAction *>("mnuMainVensterPresentatie")->setChecked(true);
+    apptest::showWithApplications(main);
     main.Openers().Open(Opener::Ventileren, "mnuMainVentileren");
     main.Openers().Open(Opener::Ventileren, "mnuMainVentileren");
-    QStringList captions;
-    for (TChildWindow *child : main.Children())
-        captions << child->windowTitle();
-    captions.sort();
-    EXPECT_EQ(captions, (QStringList{"Toepassing ventileren (1) ", "Toepassing ventileren (2) "}));
+    EXPECT_EQ(apptest::sortedCaptions(main),
+              (QStringList{"Toepassing ventileren (1) ", "Toepassing ventileren (2) "}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/widgets/TUpDown.h"
 #include "platform/report/PrintTarget.h"
 #include "presentations/components/TimeChart.h"
+#include "tests/applications/AppWindowSupport.h"
 #include "tests/core/ScopedZone.h"
 #include "tests/fixtures/CityFileWriter.h"
 #include "tests/fixtures/SampleMaps.h"
@@ -213,11 +214,9 @@ TEST_F(Zon, TheButtonsStepTheDateWithinItsRange)
 
 TEST_F(Zon, TheChartPreviewPrintsTheLegend)
 {
-    QTemporaryDir pdfDir;
-    PrintTarget::application().printToPdf(pdfDir.path());
+    const apptest::PdfPrints prints;
     auto window = make();
-    window->PopupPrint()->trigger();
-    const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    const testsupport::PdfFile pdf = prints.of(window->PopupPrint());
     ASSERT_TRUE(pdf.exists());
     EXPECT_EQ(pdf.pageCount(), 1);
     const QString text = pdf.text();
