@@ -334,8 +334,9 @@ TEST_F(Gras, LaterFieldWorkIsMarkedAtItsTime)
     texts.sort();
     EXPECT_EQ(texts, (QStringList{"S1", "W1"}));
     for (QGraphicsItem *item : window->Chart()->chart()->childItems()) {
-        if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+        if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item)) {
             EXPECT_EQ(text->brush().color(), QColor(255, 0, 0)) << text->text().toStdString();
+        }
     }
 }
 
