@@ -15,6 +15,7 @@
 #include "platform/report/PrintTarget.h"
 #include "presentations/EditTableSettings.h"
 #include "presentations/ElementRuleEvaluator.h"
+#include "presentations/TabPages.h"
 #include "presentations/TableCellTexts.h"
 #include "presentations/TableColumnLayout.h"
 #include "presentations/TfrmTableSettings.h"
@@ -283,14 +284,7 @@ void TfrmTabelPresentatie::ClearTabs()
         m_grid->hide();
         m_grid->setParent(frmTabelPresentatiePageControl);
     }
-    QTabWidget *pages = frmTabelPresentatiePageControl;
-    for (int i = pages->count() - 1; i >= 0; --i) {
-        QWidget *page = pages->widget(i);
-        pages->removeTab(i);
-        delete page;
-        if (pages->count() > 0)
-            pages->setCurrentIndex(0);
-    }
+    ClearTabPages(frmTabelPresentatiePageControl);
 }
 
 void TfrmTabelPresentatie::BuildTabs()
@@ -666,12 +660,7 @@ void TfrmTabelPresentatie::SetPrintColumnWidths()
 
 void TfrmTabelPresentatie::FormActivate()
 {
-    TMainFrame &frame = Frame();
-    frame.EnableZoomCommands(false);
-    frame.EnableNotStretched(false);
-    frame.CheckNotStretched(false);
-    frame.EnableFilmCommands(false);
-    frame.EnablePrintCommands(true);
+    EnablePrintOnlyCommands();
 }
 
 void TfrmTabelPresentatie::contextMenuEvent(QContextMenuEvent *event)
@@ -681,10 +670,8 @@ void TfrmTabelPresentatie::contextMenuEvent(QContextMenuEvent *event)
 
 void TfrmTabelPresentatie::closeEvent(QCloseEvent *event)
 {
-    TChildWindow::closeEvent(event);
-    if (!event->isAccepted())
+    if (!AcceptClose(event))
         return;
-    Frame().DisableViewCommands();
     m_fileTimes.clear();
     if (m_dataSet)
         m_dataSet->Close();

@@ -8,6 +8,7 @@
 #include "platform/report/PrintTarget.h"
 #include "presentations/ForecastTextList.h"
 #include "presentations/PrinterFont.h"
+#include "presentations/TabPages.h"
 #include "presentations/TextPrintLayout.h"
 #include "presentations/components/DropDownCombo.h"
 
@@ -135,14 +136,7 @@ void TfrmTekstPresentatie::FillFileTimeList()
 
 void TfrmTekstPresentatie::ClearTabs()
 {
-    QTabWidget *pages = frmTekstPresentatiePageControl;
-    for (int i = pages->count() - 1; i >= 0; --i) {
-        QWidget *page = pages->widget(i);
-        pages->removeTab(i);
-        delete page;
-        if (pages->count() > 0)
-            pages->setCurrentIndex(0);
-    }
+    ClearTabPages(frmTekstPresentatiePageControl);
 }
 
 QListWidget *TfrmTekstPresentatie::AddRegionTab(int k, const QString &caption)
@@ -272,19 +266,12 @@ void TfrmTekstPresentatie::frmTekstPresentatieAfdrukkenClick()
 
 void TfrmTekstPresentatie::Activated()
 {
-    TMainFrame &frame = Frame();
-    frame.EnableZoomCommands(false);
-    frame.EnableNotStretched(false);
-    frame.CheckNotStretched(false);
-    frame.EnableFilmCommands(false);
-    frame.EnablePrintCommands(true);
+    EnablePrintOnlyCommands();
 }
 
 void TfrmTekstPresentatie::closeEvent(QCloseEvent *event)
 {
-    TChildWindow::closeEvent(event);
-    if (!event->isAccepted())
+    if (!AcceptClose(event))
         return;
-    Frame().DisableViewCommands();
     m_fileTimes.clear();
 }

@@ -1,5 +1,7 @@
 #include "core/widgets/TChildWindow.h"
 
+#include "core/widgets/TMainFrame.h"
+
 #include "platform/messages/PostedMessage.h"
 
 #include <QCloseEvent>
@@ -48,4 +50,23 @@ void TChildWindow::RestoreNormal()
 {
     if (Outer()->isMaximized())
         Outer()->showNormal();
+}
+
+void TChildWindow::EnablePrintOnlyCommands()
+{
+    TMainFrame &frame = Frame();
+    frame.EnableZoomCommands(false);
+    frame.EnableNotStretched(false);
+    frame.CheckNotStretched(false);
+    frame.EnableFilmCommands(false);
+    frame.EnablePrintCommands(true);
+}
+
+bool TChildWindow::AcceptClose(QCloseEvent *event)
+{
+    TChildWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return false;
+    Frame().DisableViewCommands();
+    return true;
 }

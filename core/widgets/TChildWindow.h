@@ -114,6 +114,11 @@ protected:
     void SetClientSize(const QSize &size);
     // Out of its maximised state, if it is.
     void RestoreNormal();
+    // The frame's commands for a window that only prints: no zoom, no film, no stretch toggle.
+    void EnablePrintOnlyCommands();
+    // The base close check; when the close goes ahead the frame's view commands go off with the
+    // window. Tells whether it goes ahead, for the window's own clean-up.
+    bool AcceptClose(QCloseEvent *event);
 
 private:
     TMainFrame *m_frame;
