@@ -33,11 +33,8 @@ void ApplicationWindow::FormActivate()
 
 void ApplicationWindow::closeEvent(QCloseEvent *event)
 {
-    TChildWindow::closeEvent(event);
-    if (!event->isAccepted())
-        return;
-    Frame().DisableViewCommands();
-    FormClose();
+    if (AcceptClose(event))
+        FormClose();
 }
 
 void ApplicationWindow::PrintFormImage(const QString &title)

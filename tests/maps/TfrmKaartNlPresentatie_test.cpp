@@ -270,10 +270,11 @@ TEST_F(NlWindow, ObservationMapOpensZoomedOnThePlaceOfTheSettings)
     EXPECT_NEAR(w->Controller()->CentreY, y, 1.0);
     y = int(w->Controller()->CentreY);
     const QSize client = w->ScrollBox->viewport()->size();
-    if (client.height() < 792)
+    if (client.height() < 792) {
         EXPECT_EQ(
             w->ScrollBox->verticalScrollBar()->value(),
             std::min(w->ScrollBox->verticalScrollBar()->maximum(), y - (client.height() + 1) / 2));
+    }
     EXPECT_FALSE(w->Tijdinstellingen->isVisible());
     EXPECT_FALSE(w->Afspelenfilm->isVisible());
     testsupport::keepScreenshot(w, "nl-observation-map");

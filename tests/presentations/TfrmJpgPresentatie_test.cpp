@@ -392,8 +392,9 @@ TEST_P(JpgFilm3, PlaysOldestMiddleNewestWithTheNewestThreeTimesLonger)
     EXPECT_TRUE(m_frame.play);
     EXPECT_FALSE(m_frame.stop);
     EXPECT_TRUE(m_frame.steps);
-    if (chart)
+    if (chart) {
         EXPECT_EQ(w->CaptionSuffix(), " (zo 10 mrt 06:00 - zo 10 mrt 12:00 - gemaakt op: 10 mrt) ");
+    }
     testsupport::keepScreenshot(&m_area, chart ? "jpg-window-chart" : "jpg-window-satellite");
 }
 
