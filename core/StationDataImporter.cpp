@@ -4,16 +4,19 @@
 #include "core/DateTimeHelpers.h"
 #include "core/ImportInfoRecord.h"
 #include "core/ImportSession.h"
+#include "core/StationTableRows.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "core/WeatherSchema.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <limits>
 #include <map>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -77,6 +80,25 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
     const auto located = record ? record->Locate(m_sysInfo, folder, &error) : std::nullopt;
     const std::optional<FileRecords> file =
         located ? readFile(located->dataPath) : std::optional<FileRecords>();
+    // What the table holds is known from the last file unless something else changed it.
+    StationTableRows &known = m_module.StationRowsOf(*m_table);
+    db::Database *database = m_table->activeDatabase();
+    m_known = database && known.Prepare(*lookup, m_table->sqlName(),
+                                        database->writeStamp(m_table->sqlName()))
+                  ? &known
+                  : nullptr;
+    // Whatever happens to the file, what is known of the table is its state after the file
+    // committed or as it was before.
+    bool committed = false;
+    db::Database::WriteStamp written;
+    const auto settle = qScopeGuard([&] {
+        if (committed)
+            known.Committed(written);
+        else
+            known.Forget();
+        m_known = nullptr;
+    });
+
     db::Result removed;
     if (file && replaces && isObservation())
         removed = DeleteStationRows(*lookup, limit, file->keys);
@@ -88,14 +110,21 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
         return removed;
 
     db::Result stored;
-    if (!record) // shorter than its record: the import ends quietly
+    if (!record) { // shorter than its record: the import ends quietly
+        written = database ? database->writeStamp(m_table->sqlName()) : written;
         stored = session.Commit();
-    else if (!located)
+        committed = stored.ok();
+    } else if (!located) {
         stored = session.Finish(indexPath, db::Result::failure(error));
-    else
-        stored = session.Finish(
-            indexPath, file ? storeRecords(*insert, *lookup, located->fileTime, *file, replaces)
-                            : db::Result{});
+    } else {
+        const db::Result kept =
+            file ? storeRecords(*insert, *lookup, located->fileTime, *file, replaces)
+                 : db::Result{};
+        if (kept.ok() && database)
+            written = database->writeStamp(m_table->sqlName());
+        stored = session.Finish(indexPath, kept);
+        committed = kept.ok() && stored.ok();
+    }
     m_module.FreeQuery(std::move(lookup));
     m_module.FreeQuery(std::move(insert));
     return stored;
@@ -167,6 +196,9 @@ db::Result StationDataImporter::storeRecords(db::Query &insert, db::Query &looku
             !done.ok())
             return db::Result::failure(
                 QStringLiteral("station %1: %2").arg(dated.record.Station).arg(done.error));
+        if (m_known)
+            m_known->Inserted(
+                {insert.lastInsertId(), fileTime, double(dated.record.Station), dated.dtg});
     }
     if (!file.bad.ok())
         return file.bad;
@@ -203,10 +235,14 @@ db::Result StationDataImporter::InsertStationRecord(db::Query &query, double fil
 
 db::Result StationDataImporter::DeleteOldStationData(db::Query &query, double limit)
 {
-    ImportSession::UseSql(
-        query, QStringLiteral("delete from %1 where FileTime < :TestTime").arg(m_table->sqlName()));
-    query.setParam(QStringLiteral("TestTime"), limit);
-    return ImportSession::Write(query, *m_table);
+    const db::Result done = deleteRows(
+        query, QStringLiteral("FileTime < ?"), [&](int at) { query.setParam(at, limit); },
+        [&](const StationTableRows::Row &row) { return row.fileTime && *row.fileTime < limit; });
+    if (done.ok() && m_stale) {
+        m_stale = false;
+        return DeleteOldStationData(query, limit);
+    }
+    return done;
 }
 
 namespace {
@@ -233,40 +269,89 @@ QString listOf(const QString &term, std::size_t count)
 
 } // namespace
 
+db::Result
+StationDataImporter::deleteRows(db::Query &query, const QString &condition,
+                                const std::function<void(int)> &bind,
+                                const std::function<bool(const StationTableRows::Row &)> &test)
+{
+    if (!m_known) {
+        ImportSession::UseSql(
+            query, QStringLiteral("delete from %1 where %2").arg(m_table->sqlName(), condition));
+        bind(0);
+        return ImportSession::Write(query, *m_table);
+    }
+    // Only the rows known to match are looked at, by their ids; the condition still decides.
+    const std::vector<qint64> ids = m_known->Matching(test);
+    std::size_t deleted = 0;
+    for (std::size_t from = 0; from < ids.size(); from += kKeysPerStatement) {
+        const std::size_t count = std::min(kKeysPerStatement, ids.size() - from);
+        const std::size_t padded = paddedCount(count);
+        ImportSession::UseSql(
+            query, QStringLiteral("delete from %1 where rowid in (%2) and (%3)")
+                       .arg(m_table->sqlName(), listOf(QStringLiteral("?"), padded), condition));
+        for (std::size_t i = 0; i < padded; ++i)
+            query.setParam(int(i), ids[from + std::min(i, count - 1)]);
+        bind(int(padded));
+        if (db::Result done = ImportSession::Write(query, *m_table); !done.ok())
+            return done;
+        deleted += std::size_t(query.rowsAffected());
+    }
+    if (deleted != ids.size()) {
+        // The table is not what was known of it: the deletes that read it decide.
+        m_known->Forget();
+        m_known = nullptr;
+        m_stale = true;
+        return {};
+    }
+    m_known->Deleted(ids);
+    return {};
+}
+
 db::Result StationDataImporter::DeleteStationRows(db::Query &query, double limit,
                                                   const std::vector<Key> &keys)
 {
     if (keys.empty())
         return DeleteOldStationData(query, limit);
-    for (std::size_t from = 0; from < keys.size(); from += kKeysPerStatement) {
+    for (std::size_t from = 0; from < keys.size() && !m_stale; from += kKeysPerStatement) {
         const std::size_t count = std::min(kKeysPerStatement, keys.size() - from);
         const std::size_t padded = paddedCount(count);
         // The old rows go with the first keys. The range of the valid times comes before the
         // keys, as it passes over most rows at little cost.
         const bool old = from == 0;
-        ImportSession::UseSql(query, QStringLiteral("delete from %1 where %2(Dtg between ? and ? "
-                                                    "and (Station, Dtg) in (values %3))")
-                                         .arg(m_table->sqlName(),
-                                              old ? QStringLiteral("FileTime < ? or ") : QString(),
-                                              listOf(QStringLiteral("(?, ?)"), padded)));
-        int at = 0;
-        if (old)
-            query.setParam(at++, limit);
-        const int range = at;
-        at += 2;
-        double first = keys[from].second;
+        const auto batch = std::span(keys).subspan(from, count);
+        double first = batch.front().second;
         double last = first;
-        for (std::size_t i = 0; i < padded; ++i) {
-            const auto &[station, dtg] = keys[from + std::min(i, count - 1)];
+        std::set<std::pair<double, double>> wanted;
+        for (const auto &[station, dtg] : batch) {
             first = std::min(first, dtg);
             last = std::max(last, dtg);
-            query.setParam(at++, qlonglong(station));
-            query.setParam(at++, dtg);
+            wanted.insert({double(station), dtg});
         }
-        query.setParam(range, first);
-        query.setParam(range + 1, last);
-        if (db::Result done = ImportSession::Write(query, *m_table); !done.ok())
+        const auto bind = [&](int at) {
+            if (old)
+                query.setParam(at++, limit);
+            query.setParam(at++, first);
+            query.setParam(at++, last);
+            for (std::size_t i = 0; i < padded; ++i) {
+                const auto &[station, dtg] = batch[std::min(i, count - 1)];
+                query.setParam(at++, qlonglong(station));
+                query.setParam(at++, dtg);
+            }
+        };
+        const auto test = [&](const StationTableRows::Row &row) {
+            return (old && row.fileTime && *row.fileTime < limit) ||
+                   (row.station && row.dtg && wanted.contains({*row.station, *row.dtg}));
+        };
+        const QString condition =
+            QStringLiteral("%1(Dtg between ? and ? and (Station, Dtg) in (values %2))")
+                .arg(old ? QStringLiteral("FileTime < ? or ") : QString(),
+                     listOf(QStringLiteral("(?, ?)"), padded));
+        if (db::Result done = deleteRows(query, condition, bind, test); !done.ok())
             return done;
+    }
+    if (m_stale) {
+        m_stale = false;
+        return DeleteStationRows(query, limit, keys);
     }
     return {};
 }
@@ -276,24 +361,34 @@ db::Result StationDataImporter::DeleteStationCopies(db::Query &query, double lim
 {
     if (stations.empty())
         return DeleteOldStationData(query, limit);
-    for (std::size_t from = 0; from < stations.size(); from += kKeysPerStatement) {
+    for (std::size_t from = 0; from < stations.size() && !m_stale; from += kKeysPerStatement) {
         const std::size_t count = std::min(kKeysPerStatement, stations.size() - from);
         const std::size_t padded = paddedCount(count);
         // The old rows go with the first stations.
         const bool old = from == 0;
-        ImportSession::UseSql(
-            query,
-            QStringLiteral("delete from %1 where %2(FileTime = ? and Station in (%3))")
-                .arg(m_table->sqlName(), old ? QStringLiteral("FileTime < ? or ") : QString(),
-                     listOf(QStringLiteral("?"), padded)));
-        int at = 0;
-        if (old)
-            query.setParam(at++, limit);
-        query.setParam(at++, fileTime);
-        for (std::size_t i = 0; i < padded; ++i)
-            query.setParam(at++, stations[from + std::min(i, count - 1)]);
-        if (db::Result done = ImportSession::Write(query, *m_table); !done.ok())
+        const auto batch = std::span(stations).subspan(from, count);
+        const std::set<double> wanted(batch.begin(), batch.end());
+        const auto bind = [&](int at) {
+            if (old)
+                query.setParam(at++, limit);
+            query.setParam(at++, fileTime);
+            for (std::size_t i = 0; i < padded; ++i)
+                query.setParam(at++, batch[std::min(i, count - 1)]);
+        };
+        const auto test = [&](const StationTableRows::Row &row) {
+            return (old && row.fileTime && *row.fileTime < limit) ||
+                   (row.fileTime && *row.fileTime == fileTime && row.station &&
+                    wanted.contains(*row.station));
+        };
+        const QString condition = QStringLiteral("%1(FileTime = ? and Station in (%2))")
+                                      .arg(old ? QStringLiteral("FileTime < ? or ") : QString(),
+                                           listOf(QStringLiteral("?"), padded));
+        if (db::Result done = deleteRows(query, condition, bind, test); !done.ok())
             return done;
+    }
+    if (m_stale) {
+        m_stale = false;
+        return DeleteStationCopies(query, limit, fileTime, stations);
     }
     return {};
 }

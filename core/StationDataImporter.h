@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/StationDataRecord.h"
+#include "core/StationTableRows.h"
 #include "platform/db/Query.h"
 #include "platform/db/Result.h"
 #include "platform/db/Table.h"
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -64,6 +66,13 @@ private:
     db::Result InsertStationRecord(db::Query &query, double fileTime,
                                    const StationDataRecord &record, double dtg);
     db::Result DeleteOldStationData(db::Query &query, double limit);
+    // Deletes the rows for which condition holds (its parameters bound by bind from the index
+    // it is given on): those that m_known says test picks, by their ids, or every row the
+    // statement reads when nothing is known. A count that differs from what was known drops
+    // the knowledge and sets m_stale, for the caller to run its deletes again by reading.
+    db::Result deleteRows(db::Query &query, const QString &condition,
+                          const std::function<void(int)> &bind,
+                          const std::function<bool(const StationTableRows::Row &)> &test);
     // The rows older than limit and those of these stations and valid times (whatever issue
     // carried them), in statements that each read the table once.
     db::Result DeleteStationRows(db::Query &query, double limit, const std::vector<Key> &keys);
@@ -77,4 +86,6 @@ private:
     const TSysInfo &m_sysInfo;
     db::Table *m_table = nullptr;
     int m_kind = 0;
+    StationTableRows *m_known = nullptr; // what the table holds, while it can be trusted
+    bool m_stale = false;
 };

@@ -6,6 +6,7 @@
 #include "core/Errorhandling.h"
 #include "core/PictureImporter.h"
 #include "core/StationDataImporter.h"
+#include "core/StationTableRows.h"
 #include "core/TSysInfo.h"
 #include "core/TextImporter.h"
 #include "core/ToFetchLists.h"
@@ -167,6 +168,14 @@ files::FolderIndex &TNimbarDbModule::FolderIndexOf(const QString &folder)
     if (!index)
         index = std::make_unique<files::FolderIndex>(folder);
     return *index;
+}
+
+StationTableRows &TNimbarDbModule::StationRowsOf(const db::Table &table)
+{
+    std::unique_ptr<StationTableRows> &rows = m_stationRows[&table];
+    if (!rows)
+        rows = std::make_unique<StationTableRows>();
+    return *rows;
 }
 
 std::unique_ptr<db::Query> TNimbarDbModule::CreateQuery()

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class StationTableRows;
 class TSysInfo;
 
 // The weather database of one data folder: its connection, the sixteen tables with their
@@ -174,6 +175,9 @@ public:
     // The importers' index of a picture or text folder, kept for the module's life so that an
     // index file lists no folder; for the thread that imports.
     files::FolderIndex &FolderIndexOf(const QString &folder);
+    // What the station importer knows of a station table's rows, kept for the module's life;
+    // for the thread that imports.
+    StationTableRows &StationRowsOf(const db::Table &table);
 
 private:
     void NimbarDbModuleCreate();
@@ -185,4 +189,5 @@ private:
     std::vector<FetchFileDef> m_fetchFileDefs;
     const TSysInfo *m_sysInfo = nullptr;
     std::map<QString, std::unique_ptr<files::FolderIndex>> m_folderIndexes;
+    std::map<const db::Table *, std::unique_ptr<StationTableRows>> m_stationRows;
 };

@@ -9,8 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcDatabase, "tarvola.db")
 
@@ -383,6 +385,8 @@ Result Database::openWriter()
     if (!m_writeHandle)
         return Result::failure(error);
     m_writeId = ++m_lastId;
+    m_rowsWritten.clear();
+    sqlite3_update_hook(m_writeHandle, &Database::countWrite, this);
     return {};
 }
 
@@ -403,6 +407,50 @@ void Database::releaseWriteOwner()
         m_writeOwned = false;
     }
     m_writeOwnerFree.notify_one();
+}
+
+void Database::countWrite(void *database, int, const char *schema, const char *table, long long)
+{
+    if (std::strcmp(schema, "main") != 0)
+        return;
+    std::string name(table);
+    for (char &c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    ++static_cast<Database *>(database)->m_rowsWritten[name];
+}
+
+// Kept prepared, as it is read twice for every file the importers write.
+std::optional<qint64> Database::pragmaValue(const QByteArray &pragma)
+{
+    sqlite3_stmt *stmt = takeStatement(m_writeId, pragma);
+    if (!stmt &&
+        sqlite3_prepare_v2(m_writeHandle, pragma.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return std::nullopt;
+    }
+    std::optional<qint64> value;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_reset(stmt);
+    keepStatement(m_writeId, pragma, stmt);
+    return value;
+}
+
+Database::WriteStamp Database::writeStamp(const QString &table)
+{
+    if (!inWriteTransaction())
+        return {};
+    auto writing = writeLock();
+    if (!m_writeHandle)
+        return {};
+    // The data version changes with every commit of another connection, the schema version
+    // with every definition, this connection's own included.
+    const auto data = pragmaValue(QByteArrayLiteral("PRAGMA data_version"));
+    const auto schema = pragmaValue(QByteArrayLiteral("PRAGMA schema_version"));
+    if (!data || !schema)
+        return {};
+    const auto written = m_rowsWritten.find(table.toLower().toStdString());
+    return {m_writeId, written == m_rowsWritten.end() ? 0 : written->second, *data, *schema};
 }
 
 Result Database::beginWrite()

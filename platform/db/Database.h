@@ -13,7 +13,9 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -73,6 +75,20 @@ public:
     Result rollbackWrite();
     // True on the thread whose write transaction is open.
     bool inWriteTransaction() const { return m_writer.load() == std::this_thread::get_id(); }
+    // What a caller that keeps its own knowledge of a table's rows between write transactions
+    // compares: equal stamps of one table mean that no row of it was inserted, updated or
+    // deleted in the meantime, by this process or any other, and no table was defined anew.
+    struct WriteStamp
+    {
+        quint64 connection = 0; // 0: none is known
+        quint64 rowsWritten = 0;
+        qint64 dataVersion = 0;
+        qint64 schemaVersion = 0;
+        bool operator==(const WriteStamp &) const = default;
+    };
+    // Only inside the calling thread's write transaction, after its last write when the stamp
+    // is to be compared after the commit; a failure gives a stamp no other equals.
+    WriteStamp writeStamp(const QString &table);
     // Connects when needed.
     std::optional<bool> hasTable(const QString &table, QString *error = nullptr);
 
@@ -166,6 +182,11 @@ private:
     };
     std::mutex m_keptLock;
     QMultiHash<QByteArray, Kept> m_kept;
+    // Rows the writing connection changed, per table name in lower case; only under
+    // m_writeMutex. The count runs on when a change is rolled back.
+    std::optional<qint64> pragmaValue(const QByteArray &pragma);
+    static void countWrite(void *database, int, const char *schema, const char *table, long long);
+    std::unordered_map<std::string, quint64> m_rowsWritten;
 };
 
 } // namespace db

@@ -1,10 +1,13 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
 #include "core/WeatherSchema.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "tests/core/ImportTestSupport.h"
 #include "tests/core/ScopedZone.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -349,4 +352,121 @@ TEST_P(StationManyKeys, ASecondCopyReplacesEveryRowOfTheFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StationManyKeys, testing::ValuesIn(manyKeysCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A change to a station table between two of its files, made past the importers.
+struct BetweenCase
+{
+    const char *name;
+    int kind;
+    std::vector<StationFile> before;
+    // On the other connection, or in a write transaction of the importers' own connection.
+    bool ownConnection;
+    QString change;
+    std::int64_t issueHours, validHours; // of the row it adds
+    std::vector<StationFile> after;
+    QStringList rows; // as in the cases above
+};
+
+// A row of station B with El9 80, of the issue and valid time the case gives.
+QString rowOfB(const QString &table)
+{
+    return QStringLiteral("insert into %1 (FileTime, Station, Dtg, El9) values (:Issue, 6280, "
+                          ":Valid, 80)")
+        .arg(table);
+}
+
+const BetweenCase betweenCases[] = {
+    {"a_row_another_connection_added_is_replaced",
+     17,
+     {{17, -2, {{A, -2}}}},
+     false,
+     rowOfB("ObsRo"),
+     -1,
+     -1,
+     {{17, -1, {{A, -2, 60}, {B, -1, 60}}}},
+     {"6260 -2 -1 60", "6280 -1 -1 60"}},
+    {"a_row_the_own_connection_added_is_replaced",
+     17,
+     {{17, -2, {{A, -2}}}},
+     true,
+     rowOfB("ObsRo"),
+     -1,
+     -1,
+     {{17, -1, {{A, -2, 60}, {B, -1, 60}}}},
+     {"6260 -2 -1 60", "6280 -1 -1 60"}},
+    {"rows_the_own_connection_deleted_at_once_stay_deleted",
+     17,
+     {{17, -2, {{A, -2}, {A, -1}}}},
+     true,
+     "delete from ObsRo",
+     0,
+     0,
+     // The new row takes the id a deleted one had; the last file replaces only its own key.
+     {{17, -1, {{B, -1}}}, {17, 0, {{A, -2, 60}}}},
+     {"6260 -2 0 60", "6280 -1 -1 50"}},
+    {"a_forecast_copy_another_connection_added_is_replaced",
+     2,
+     {{2, 0, {{A, 1}}}},
+     false,
+     rowOfB("FcstSrt"),
+     0,
+     1,
+     {{2, 0, {{A, 2, 60}, {B, 2, 60}}}},
+     {"6260 2 0 60", "6280 2 0 60"}},
+};
+
+class StationChangedBetween : public ImportTest, public testing::WithParamInterface<BetweenCase>
+{
+};
+
+} // namespace
+
+TEST_P(StationChangedBetween, TheNextFileSeesTheChange)
+{
+    const BetweenCase &c = GetParam();
+    int number = 0;
+    const auto import = [&](const std::vector<StationFile> &files) {
+        for (const StationFile &file : files) {
+            const db::Result result =
+                m_module->ImportStationData(put(itemOf(file, ++number, m_now)), inbox(), file.kind);
+            ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        }
+    };
+    import(c.before);
+    {
+        db::Database &database = c.ownConnection ? m_module->NimbarDatabase : m_db->m_database;
+        std::optional<db::Transaction> transaction;
+        if (c.ownConnection)
+            ASSERT_TRUE(transaction.emplace(database).begun().ok());
+        db::Query query(database);
+        query.setSql(c.change);
+        if (c.change.contains(":Issue")) {
+            query.setParam(QStringLiteral("Issue"), AddHours(kNow, c.issueHours));
+            query.setParam(QStringLiteral("Valid"), AddHours(kNow, c.validHours));
+        }
+        ASSERT_TRUE(query.exec().ok());
+        if (transaction)
+            ASSERT_TRUE(transaction->commit().ok());
+    }
+    import(c.after);
+
+    QStringList rows;
+    const QString table = m_module->TableOfKind(c.kind)->sqlName();
+    for (const QVariantList &row : m_db->rows("select Station, Dtg, FileTime, El9 from " + table +
+                                              " order by Station, Dtg, FileTime")) {
+        const auto hours = [&](const QVariant &t) {
+            return QString::number(std::lround((t.toDouble() - kNow) * 24));
+        };
+        rows << QStringLiteral("%1 %2 %3 %4")
+                    .arg(row[0].toInt())
+                    .arg(hours(row[1]), hours(row[2]))
+                    .arg(row[3].toInt());
+    }
+    EXPECT_EQ(rows, c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StationChangedBetween, testing::ValuesIn(betweenCases),
                          [](const auto &info) { return std::string(info.param.name); });
