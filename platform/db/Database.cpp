@@ -111,6 +111,26 @@ Result run(sqlite3 *handle, const QString &sql)
     return {};
 }
 
+// Runs one of a connection's kept statements, preparing it at its first use; it is reset
+// after every run, so that it never holds a read or the transaction open.
+Result runKept(sqlite3 *handle, sqlite3_stmt *&stmt, const char *sql)
+{
+    if (!stmt && sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+                     SQLITE_OK) {
+        const QString error = errorOf(handle);
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        return Result::failure(error);
+    }
+    if (sqlite3_step(stmt) == SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        return {};
+    }
+    const QString error = errorOf(handle);
+    sqlite3_reset(stmt);
+    return Result::failure(error);
+}
+
 QString savepoint(int depth)
 {
     return QStringLiteral("nested%1").arg(depth);
@@ -423,7 +443,7 @@ Result Database::beginWrite()
     Result begun = openWriter();
     if (begun.ok()) {
         auto writing = writeLock();
-        begun = m_writeHandle ? run(m_writeHandle, QStringLiteral("BEGIN IMMEDIATE"))
+        begun = m_writeHandle ? runKept(m_writeHandle, m_begin, "BEGIN IMMEDIATE")
                               : Result::failure(QStringLiteral("the connection was closed"));
     }
     if (!begun.ok()) {
@@ -456,9 +476,9 @@ Result Database::commitWrite()
         done = Result::failure(QStringLiteral("the write transaction has been rolled back"));
     } else {
         faults::faultPoint(faults::FaultKind::Commit);
-        done = run(m_writeHandle, QStringLiteral("COMMIT"));
+        done = runKept(m_writeHandle, m_commit, "COMMIT");
         if (!done.ok() && !sqlite3_get_autocommit(m_writeHandle))
-            run(m_writeHandle, QStringLiteral("ROLLBACK"));
+            runKept(m_writeHandle, m_rollback, "ROLLBACK");
     }
     writing.unlock();
     endWrite();
@@ -487,7 +507,7 @@ Result Database::rollbackWrite()
             done = run(m_writeHandle, QStringLiteral("RELEASE ") + name);
         return done;
     } else if (!sqlite3_get_autocommit(m_writeHandle)) {
-        done = run(m_writeHandle, QStringLiteral("ROLLBACK"));
+        done = runKept(m_writeHandle, m_rollback, "ROLLBACK");
     }
     writing.unlock();
     endWrite();
@@ -537,6 +557,10 @@ void Database::closeHandle()
     for (Query *query : m_queries)
         query->releaseStatement();
     dropStatements();
+    for (sqlite3_stmt **kept : {&m_begin, &m_commit, &m_rollback}) {
+        sqlite3_finalize(*kept);
+        *kept = nullptr;
+    }
     sqlite3_close(m_handle);
     sqlite3_close(m_writeHandle);
     m_handle = nullptr;

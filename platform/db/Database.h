@@ -154,6 +154,10 @@ private:
     sqlite3 *m_handle = nullptr;
     quint64 m_handleId = 0;
     sqlite3 *m_writeHandle = nullptr;
+    // Those that begin and end its transactions, prepared once, as there is one per file.
+    sqlite3_stmt *m_begin = nullptr;
+    sqlite3_stmt *m_commit = nullptr;
+    sqlite3_stmt *m_rollback = nullptr;
     quint64 m_writeId = 0;
     quint64 m_lastId = 0;
     std::set<Query *> m_queries;
