@@ -570,7 +570,8 @@ void Database::closeHandle()
 }
 
 sqlite3_stmt *Database::takeStatement(quint64 connection, const QByteArray &sql,
-                                      QStringList *columns, QStringList *params)
+                                      QStringList *columns, QStringList *params,
+                                      QHash<QString, int> *paramIndex)
 {
     std::lock_guard guard(m_keptLock);
     for (auto it = m_kept.find(sql); it != m_kept.end() && it.key() == sql; ++it) {
@@ -580,6 +581,8 @@ sqlite3_stmt *Database::takeStatement(quint64 connection, const QByteArray &sql,
                 *columns = it->columns;
             if (params)
                 *params = it->params;
+            if (paramIndex)
+                *paramIndex = it->paramIndex;
             m_kept.erase(it);
             return stmt;
         }
@@ -588,7 +591,8 @@ sqlite3_stmt *Database::takeStatement(quint64 connection, const QByteArray &sql,
 }
 
 void Database::keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt,
-                             const QStringList &columns, const QStringList &params)
+                             const QStringList &columns, const QStringList &params,
+                             const QHash<QString, int> &paramIndex)
 {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -597,7 +601,7 @@ void Database::keepStatement(quint64 connection, const QByteArray &sql, sqlite3_
         sqlite3_finalize(stmt);
         return;
     }
-    m_kept.insert(sql, Kept{connection, stmt, columns, params});
+    m_kept.insert(sql, Kept{connection, stmt, columns, params, paramIndex});
 }
 
 // Before the connections close: a connection with statements left does not close.

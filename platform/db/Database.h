@@ -3,6 +3,7 @@
 #include "platform/db/Result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QMultiHash>
 #include <QString>
@@ -126,12 +127,14 @@ private:
     void closeHandle();
     // Statements that queries let go stay prepared for the next query of the same text on the
     // same connection, as the importers make their queries anew for every file.
-    // A kept statement comes back with the names of its columns and parameters, as far as
-    // they were made.
+    // A kept statement comes back with the names of its columns and parameters and the index
+    // of those names, as far as they were made.
     sqlite3_stmt *takeStatement(quint64 connection, const QByteArray &sql,
-                                QStringList *columns = nullptr, QStringList *params = nullptr);
+                                QStringList *columns = nullptr, QStringList *params = nullptr,
+                                QHash<QString, int> *paramIndex = nullptr);
     void keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt,
-                       const QStringList &columns = {}, const QStringList &params = {});
+                       const QStringList &columns = {}, const QStringList &params = {},
+                       const QHash<QString, int> &paramIndex = {});
     void dropStatements();
     bool takeWriteOwner();
     void releaseWriteOwner();
@@ -167,6 +170,7 @@ private:
         sqlite3_stmt *stmt;
         QStringList columns;
         QStringList params;
+        QHash<QString, int> paramIndex;
     };
     std::mutex m_keptLock;
     QMultiHash<QByteArray, Kept> m_kept;
