@@ -38,6 +38,7 @@ void Table::setDatabase(Database *database)
 void Table::setTableName(const QString &name)
 {
     close();
+    m_checkSql.clear();
     const QString path = files::toSlashes(name);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0) {
@@ -115,20 +116,19 @@ Result Table::open()
         return failed(QStringLiteral("table %1 has no database").arg(m_tableName));
     // A statement that returns no row names the columns, and stays prepared for the next open
     // (a PRAGMA is prepared anew at every run).
+    if (m_checkSql.isEmpty())
+        m_checkSql = QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdentifier(sqlName()));
     Query info(*database);
-    info.setSql(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdentifier(sqlName())));
+    info.setSql(m_checkSql);
     if (Result read = info.open(); !read.ok()) {
         if (const std::optional<bool> present = exists(); present && !*present)
             return failed(QStringLiteral("table %1 does not exist").arg(displayPath()));
         return failed(read.error);
     }
-    QStringList columns;
-    for (int i = 0; i < info.fieldCount(); ++i)
-        columns << info.fieldName(i);
-    const QStringList expected = m_definition.fieldNames();
-    bool same = columns.size() == expected.size();
-    for (int i = 0; same && i < columns.size(); ++i)
-        same = columns[i].compare(expected[i], Qt::CaseInsensitive) == 0;
+    const QList<FieldDef> &fields = m_definition.fields;
+    bool same = info.fieldCount() == fields.size();
+    for (int i = 0; same && i < info.fieldCount(); ++i)
+        same = info.fieldName(i).compare(fields[i].name, Qt::CaseInsensitive) == 0;
     if (!same)
         return failed(QStringLiteral("table %1 does not have the fields of its definition")
                           .arg(displayPath()));

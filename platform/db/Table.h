@@ -113,6 +113,7 @@ private:
     Database *m_database = nullptr;
     std::unique_ptr<Database> m_ownDatabase;
     QString m_tableName;
+    QString m_checkSql; // names the columns; made at the first open
     State m_state = State::Inactive;
     QVariantList m_buffer;
     std::optional<qint64> m_rowid;
