@@ -78,13 +78,14 @@ sqlite3 *openExisting(const QString &path, QString *error)
 }
 
 // A connection of the database's own kind on path (creating the file when asked); null with
-// the reason after a failure.
+// the reason after a failure. It is used only under its lock in Database, so SQLite's own
+// lock around every call is left out.
 sqlite3 *openConnection(const QString &path, int flags, const char *settings, int busyTimeout,
                         QString *error)
 {
     sqlite3 *handle = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                             flags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                             flags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(handle, 1);
         sqlite3_busy_timeout(handle, busyTimeout);
@@ -574,9 +575,10 @@ sqlite3_stmt *Database::takeStatement(quint64 connection, const QByteArray &sql,
                                       QHash<QString, int> *paramIndex)
 {
     std::lock_guard guard(m_keptLock);
+    sqlite3_stmt *stmt = nullptr;
     for (auto it = m_kept.find(sql); it != m_kept.end() && it.key() == sql; ++it) {
         if (it->connection == connection) {
-            sqlite3_stmt *stmt = it->stmt;
+            stmt = it->stmt;
             if (columns)
                 *columns = it->columns;
             if (params)
@@ -584,23 +586,26 @@ sqlite3_stmt *Database::takeStatement(quint64 connection, const QByteArray &sql,
             if (paramIndex)
                 *paramIndex = it->paramIndex;
             m_kept.erase(it);
-            return stmt;
+            sqlite3_clear_bindings(stmt);
+            break;
         }
     }
-    return nullptr;
+    for (auto it = m_kept.begin(); m_kept.size() > kKeptStatements && it != m_kept.end();) {
+        if (it->connection == connection) {
+            sqlite3_finalize(it->stmt);
+            it = m_kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return stmt;
 }
 
 void Database::keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt,
                              const QStringList &columns, const QStringList &params,
                              const QHash<QString, int> &paramIndex)
 {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
     std::lock_guard guard(m_keptLock);
-    if (connection == 0 || m_kept.size() >= kKeptStatements) {
-        sqlite3_finalize(stmt);
-        return;
-    }
     m_kept.insert(sql, Kept{connection, stmt, columns, params, paramIndex});
 }
 

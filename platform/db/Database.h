@@ -128,7 +128,10 @@ private:
     // Statements that queries let go stay prepared for the next query of the same text on the
     // same connection, as the importers make their queries anew for every file.
     // A kept statement comes back with the names of its columns and parameters and the index
-    // of those names, as far as they were made.
+    // of those names, as far as they were made. Keeping one touches no statement (it is reset
+    // after every run, and its keeper may hold the other connection's lock); taking one, with
+    // the lock of its connection held, clears its parameters and finalizes that connection's
+    // statements beyond the limit.
     sqlite3_stmt *takeStatement(quint64 connection, const QByteArray &sql,
                                 QStringList *columns = nullptr, QStringList *params = nullptr,
                                 QHash<QString, int> *paramIndex = nullptr);
