@@ -271,7 +271,8 @@ Result Query::setParam(int index, QVariant value)
     }
     if (index < 0 || index >= int(m_params.size()))
         return failed(QStringLiteral("the query has no parameter %1").arg(index));
-    m_params[size_t(index)] = std::move(value);
+    // The value held before goes with the argument.
+    m_params[size_t(index)].swap(value);
     return {};
 }
 
