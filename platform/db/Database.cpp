@@ -80,13 +80,14 @@ sqlite3 *openExisting(const QString &path, QString *error)
 }
 
 // A connection of the database's own kind on path (creating the file when asked); null with
-// the reason after a failure.
+// the reason after a failure. It is used only under its lock in Database, so SQLite's own
+// lock around every call is left out.
 sqlite3 *openConnection(const QString &path, int flags, const char *settings, int busyTimeout,
                         QString *error)
 {
     sqlite3 *handle = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                             flags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                             flags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(handle, 1);
         sqlite3_busy_timeout(handle, busyTimeout);
@@ -111,6 +112,26 @@ Result run(sqlite3 *handle, const QString &sql)
         return Result::failure(error);
     }
     return {};
+}
+
+// Runs one of a connection's kept statements, preparing it at its first use; it is reset
+// after every run, so that it never holds a read or the transaction open.
+Result runKept(sqlite3 *handle, sqlite3_stmt *&stmt, const char *sql)
+{
+    if (!stmt && sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+                     SQLITE_OK) {
+        const QString error = errorOf(handle);
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        return Result::failure(error);
+    }
+    if (sqlite3_step(stmt) == SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        return {};
+    }
+    const QString error = errorOf(handle);
+    sqlite3_reset(stmt);
+    return Result::failure(error);
 }
 
 QString savepoint(int depth)
@@ -471,7 +492,7 @@ Result Database::beginWrite()
     Result begun = openWriter();
     if (begun.ok()) {
         auto writing = writeLock();
-        begun = m_writeHandle ? run(m_writeHandle, QStringLiteral("BEGIN IMMEDIATE"))
+        begun = m_writeHandle ? runKept(m_writeHandle, m_begin, "BEGIN IMMEDIATE")
                               : Result::failure(QStringLiteral("the connection was closed"));
     }
     if (!begun.ok()) {
@@ -504,9 +525,9 @@ Result Database::commitWrite()
         done = Result::failure(QStringLiteral("the write transaction has been rolled back"));
     } else {
         faults::faultPoint(faults::FaultKind::Commit);
-        done = run(m_writeHandle, QStringLiteral("COMMIT"));
+        done = runKept(m_writeHandle, m_commit, "COMMIT");
         if (!done.ok() && !sqlite3_get_autocommit(m_writeHandle))
-            run(m_writeHandle, QStringLiteral("ROLLBACK"));
+            runKept(m_writeHandle, m_rollback, "ROLLBACK");
     }
     writing.unlock();
     endWrite();
@@ -535,7 +556,7 @@ Result Database::rollbackWrite()
             done = run(m_writeHandle, QStringLiteral("RELEASE ") + name);
         return done;
     } else if (!sqlite3_get_autocommit(m_writeHandle)) {
-        done = run(m_writeHandle, QStringLiteral("ROLLBACK"));
+        done = runKept(m_writeHandle, m_rollback, "ROLLBACK");
     }
     writing.unlock();
     endWrite();
@@ -585,6 +606,10 @@ void Database::closeHandle()
     for (Query *query : m_queries)
         query->releaseStatement();
     dropStatements();
+    for (sqlite3_stmt **kept : {&m_begin, &m_commit, &m_rollback}) {
+        sqlite3_finalize(*kept);
+        *kept = nullptr;
+    }
     sqlite3_close(m_handle);
     sqlite3_close(m_writeHandle);
     m_handle = nullptr;
@@ -594,34 +619,42 @@ void Database::closeHandle()
 }
 
 sqlite3_stmt *Database::takeStatement(quint64 connection, const QByteArray &sql,
-                                      QStringList *columns, QStringList *params)
+                                      QStringList *columns, QStringList *params,
+                                      QHash<QString, int> *paramIndex)
 {
     std::lock_guard guard(m_keptLock);
+    sqlite3_stmt *stmt = nullptr;
     for (auto it = m_kept.find(sql); it != m_kept.end() && it.key() == sql; ++it) {
         if (it->connection == connection) {
-            sqlite3_stmt *stmt = it->stmt;
+            stmt = it->stmt;
             if (columns)
                 *columns = it->columns;
             if (params)
                 *params = it->params;
+            if (paramIndex)
+                *paramIndex = it->paramIndex;
             m_kept.erase(it);
-            return stmt;
+            sqlite3_clear_bindings(stmt);
+            break;
         }
     }
-    return nullptr;
+    for (auto it = m_kept.begin(); m_kept.size() > kKeptStatements && it != m_kept.end();) {
+        if (it->connection == connection) {
+            sqlite3_finalize(it->stmt);
+            it = m_kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return stmt;
 }
 
 void Database::keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt,
-                             const QStringList &columns, const QStringList &params)
+                             const QStringList &columns, const QStringList &params,
+                             const QHash<QString, int> &paramIndex)
 {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
     std::lock_guard guard(m_keptLock);
-    if (connection == 0 || m_kept.size() >= kKeptStatements) {
-        sqlite3_finalize(stmt);
-        return;
-    }
-    m_kept.insert(sql, Kept{connection, stmt, columns, params});
+    m_kept.insert(sql, Kept{connection, stmt, columns, params, paramIndex});
 }
 
 // Before the connections close: a connection with statements left does not close.

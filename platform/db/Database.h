@@ -3,6 +3,7 @@
 #include "platform/db/Result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QMultiHash>
 #include <QString>
@@ -142,12 +143,17 @@ private:
     void closeHandle();
     // Statements that queries let go stay prepared for the next query of the same text on the
     // same connection, as the importers make their queries anew for every file.
-    // A kept statement comes back with the names of its columns and parameters, as far as
-    // they were made.
+    // A kept statement comes back with the names of its columns and parameters and the index
+    // of those names, as far as they were made. Keeping one touches no statement (it is reset
+    // after every run, and its keeper may hold the other connection's lock); taking one, with
+    // the lock of its connection held, clears its parameters and finalizes that connection's
+    // statements beyond the limit.
     sqlite3_stmt *takeStatement(quint64 connection, const QByteArray &sql,
-                                QStringList *columns = nullptr, QStringList *params = nullptr);
+                                QStringList *columns = nullptr, QStringList *params = nullptr,
+                                QHash<QString, int> *paramIndex = nullptr);
     void keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt,
-                       const QStringList &columns = {}, const QStringList &params = {});
+                       const QStringList &columns = {}, const QStringList &params = {},
+                       const QHash<QString, int> &paramIndex = {});
     void dropStatements();
     bool takeWriteOwner();
     void releaseWriteOwner();
@@ -170,6 +176,10 @@ private:
     sqlite3 *m_handle = nullptr;
     quint64 m_handleId = 0;
     sqlite3 *m_writeHandle = nullptr;
+    // Those that begin and end its transactions, prepared once, as there is one per file.
+    sqlite3_stmt *m_begin = nullptr;
+    sqlite3_stmt *m_commit = nullptr;
+    sqlite3_stmt *m_rollback = nullptr;
     quint64 m_writeId = 0;
     quint64 m_lastId = 0;
     std::set<Query *> m_queries;
@@ -179,6 +189,7 @@ private:
         sqlite3_stmt *stmt;
         QStringList columns;
         QStringList params;
+        QHash<QString, int> paramIndex;
     };
     std::mutex m_keptLock;
     QMultiHash<QByteArray, Kept> m_kept;

@@ -28,7 +28,8 @@ QString errorOf(sqlite3 *handle)
 QString bindValue(sqlite3_stmt *stmt, int position, const QVariant &value)
 {
     int rc = SQLITE_OK;
-    if (!value.isValid() || value.isNull()) {
+    // Also true of an invalid value.
+    if (value.isNull()) {
         rc = sqlite3_bind_null(stmt, position);
     } else {
         switch (value.typeId()) {
@@ -123,8 +124,9 @@ Query::~Query()
 void Query::releaseStatement()
 {
     if (m_stmt && m_database)
-        m_database->keepStatement(m_connection, m_text, m_stmt, m_columnNames,
-                                  m_prepared ? m_paramNames : QStringList());
+        m_database->keepStatement(
+            m_connection, m_text, m_stmt, m_columnNames, m_prepared ? m_paramNames : QStringList(),
+            m_prepared && m_paramIndexMade ? m_paramIndex : QHash<QString, int>());
     else if (m_stmt)
         sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
@@ -165,7 +167,8 @@ Result Query::ensureStatement(sqlite3 *handle, quint64 connection)
     releaseStatement();
     m_text = m_sql.toUtf8();
     QStringList keptParams;
-    m_stmt = m_database->takeStatement(connection, m_text, &m_columnNames, &keptParams);
+    QHash<QString, int> keptIndex;
+    m_stmt = m_database->takeStatement(connection, m_text, &m_columnNames, &keptParams, &keptIndex);
     if (!m_stmt) {
         const char *tail = nullptr;
         if (sqlite3_prepare_v3(handle, m_text.constData(), int(m_text.size()),
@@ -187,12 +190,16 @@ Result Query::ensureStatement(sqlite3 *handle, quint64 connection)
     if (!m_prepared) {
         const int count = sqlite3_bind_parameter_count(m_stmt);
         m_paramNames = keptParams.size() == count ? keptParams : QStringList();
+        if (m_paramNames.size() == count && !keptIndex.isEmpty()) {
+            m_paramIndex = keptIndex;
+            m_paramIndexMade = true;
+        }
         for (int i = int(m_paramNames.size()) + 1; i <= count; ++i) {
             const char *name = sqlite3_bind_parameter_name(m_stmt, i);
             const QString plain = name ? plainName(QString::fromUtf8(name)) : QString();
             m_paramNames << plain;
         }
-        m_params = QVariantList(count);
+        m_params.assign(size_t(count), QVariant());
         m_prepared = true;
     }
     m_lastError.clear();
@@ -252,7 +259,7 @@ Result Query::setParam(const QString &name, const QVariant &value)
     const int index = indexOf(name);
     if (index < 0)
         return failed(QStringLiteral("the query has no parameter %1").arg(name));
-    m_params[index] = value;
+    m_params[size_t(index)] = value;
     return {};
 }
 
@@ -262,16 +269,17 @@ Result Query::setParam(int index, QVariant value)
         if (Result prepared = prepare(); !prepared.ok())
             return prepared;
     }
-    if (index < 0 || index >= m_params.size())
+    if (index < 0 || index >= int(m_params.size()))
         return failed(QStringLiteral("the query has no parameter %1").arg(index));
-    m_params[index] = std::move(value);
+    // The value held before goes with the argument.
+    m_params[size_t(index)].swap(value);
     return {};
 }
 
 QVariant Query::param(const QString &name) const
 {
     const int index = indexOf(name);
-    return index < 0 ? QVariant() : m_params.value(index);
+    return index < 0 || size_t(index) >= m_params.size() ? QVariant() : m_params[size_t(index)];
 }
 
 void Query::clearParams()
@@ -294,8 +302,8 @@ Result Query::run(bool keepRows)
         return failed(QStringLiteral("the write transaction has been rolled back"));
     if (Result ready = ensureStatement(handle, link.id); !ready.ok())
         return ready;
-    for (int i = 0; i < m_params.size(); ++i) {
-        const QString error = bindValue(m_stmt, i + 1, m_params[i]);
+    for (int i = 0; i < int(m_params.size()); ++i) {
+        const QString error = bindValue(m_stmt, i + 1, m_params[size_t(i)]);
         if (!error.isEmpty()) {
             sqlite3_clear_bindings(m_stmt);
             const QString name = m_paramNames[i].isEmpty() ? QString::number(i) : m_paramNames[i];

@@ -101,7 +101,7 @@ private:
     QStringList m_paramNames;
     mutable QHash<QString, int> m_paramIndex; // by name as written and lower-case
     mutable bool m_paramIndexMade = false;
-    QVariantList m_params;
+    std::vector<QVariant> m_params;
     QStringList m_fieldNames;
     mutable QHash<QString, int> m_fieldIndex; // by lower-case name, made when first asked
     // Those of the prepared statement, kept from one run to the next.

@@ -38,6 +38,7 @@ void Table::setDatabase(Database *database)
 void Table::setTableName(const QString &name)
 {
     close();
+    m_checkSql.clear();
     const QString path = files::toSlashes(name);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0) {
@@ -115,31 +116,41 @@ Result Table::open()
         return failed(QStringLiteral("table %1 has no database").arg(m_tableName));
     // A statement that returns no row names the columns, and stays prepared for the next open
     // (a PRAGMA is prepared anew at every run).
+    if (m_checkSql.isEmpty())
+        m_checkSql = QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdentifier(sqlName()));
     Query info(*database);
-    info.setSql(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdentifier(sqlName())));
+    info.setSql(m_checkSql);
     if (Result read = info.open(); !read.ok()) {
         if (const std::optional<bool> present = exists(); present && !*present)
             return failed(QStringLiteral("table %1 does not exist").arg(displayPath()));
         return failed(read.error);
     }
-    QStringList columns;
-    for (int i = 0; i < info.fieldCount(); ++i)
-        columns << info.fieldName(i);
-    const QStringList expected = m_definition.fieldNames();
-    bool same = columns.size() == expected.size();
-    for (int i = 0; same && i < columns.size(); ++i)
-        same = columns[i].compare(expected[i], Qt::CaseInsensitive) == 0;
+    const QList<FieldDef> &fields = m_definition.fields;
+    bool same = info.fieldCount() == fields.size();
+    for (int i = 0; same && i < info.fieldCount(); ++i)
+        same = info.fieldName(i).compare(fields[i].name, Qt::CaseInsensitive) == 0;
     if (!same)
         return failed(QStringLiteral("table %1 does not have the fields of its definition")
                           .arg(displayPath()));
     m_state = State::Browse;
     m_buffer = QVariantList(m_definition.fields.size());
-    if (Result positioned = first(); !positioned.ok()) {
-        close();
-        return positioned;
-    }
+    m_rowid.reset();
+    m_eof = true;
+    m_firstPending = true;
     m_lastError.clear();
     return {};
+}
+
+void Table::readFirst()
+{
+    m_firstPending = false;
+    if (m_state == State::Browse) {
+        fetch(QStringLiteral("1"), {});
+        return;
+    }
+    const QVariantList inserting = m_buffer;
+    fetch(QStringLiteral("1"), {});
+    m_buffer = inserting;
 }
 
 void Table::close()
@@ -152,6 +163,7 @@ void Table::close()
     m_buffer.clear();
     m_rowid.reset();
     m_eof = true;
+    m_firstPending = false;
 }
 
 Result Table::create()
@@ -225,6 +237,7 @@ Result Table::first()
 {
     if (Result open = requireOpen(); !open.ok())
         return open;
+    m_firstPending = false;
     m_rowid.reset();
     m_buffer = QVariantList(m_definition.fields.size());
     m_state = State::Browse;
@@ -235,6 +248,7 @@ Result Table::next()
 {
     if (Result open = requireOpen(); !open.ok())
         return open;
+    settle();
     if (!m_rowid)
         return first();
     m_state = State::Browse;
@@ -270,6 +284,7 @@ bool Table::locate(const QStringList &fields, const QVariantList &values)
         }
         terms << quoteIdentifier(field) + QStringLiteral(" IS ?");
     }
+    settle();
     const std::optional<qint64> before = m_rowid;
     const QVariantList buffer = m_buffer;
     if (!fetch(terms.join(QStringLiteral(" AND ")), values).ok() || m_eof) {
@@ -329,6 +344,7 @@ Result Table::edit()
         return open;
     if (m_state == State::Edit || m_state == State::Insert)
         return {};
+    settle();
     if (!m_rowid || m_eof)
         return failed(QStringLiteral("table %1 has no current record").arg(m_tableName));
     m_state = State::Edit;
@@ -350,6 +366,7 @@ Result Table::post()
         if (Result done = m_insert->exec(); !done.ok())
             return failed(QStringLiteral("%1: %2").arg(m_tableName, done.error));
         m_rowid = m_insert->lastInsertId();
+        m_firstPending = false;
     } else if (m_state == State::Edit) {
         QStringList sets;
         for (const FieldDef &field : m_definition.fields)
@@ -373,10 +390,12 @@ void Table::cancel()
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     m_state = State::Browse;
-    if (m_rowid)
+    if (m_rowid && !m_firstPending) {
         fetch(QStringLiteral("rowid = ?"), {*m_rowid});
-    else
-        m_buffer = QVariantList(m_definition.fields.size());
+        return;
+    }
+    m_buffer = QVariantList(m_definition.fields.size());
+    settle();
 }
 
 Result Table::deleteRecord()
@@ -387,6 +406,7 @@ Result Table::deleteRecord()
         cancel();
         return {};
     }
+    settle();
     if (!m_rowid || m_eof)
         return failed(QStringLiteral("table %1 has no current record").arg(m_tableName));
     prepareQuery(m_delete,
@@ -418,6 +438,8 @@ Result Table::setValue(const QString &field, const QVariant &value)
 
 QVariant Table::value(const QString &field) const
 {
+    if (m_state == State::Browse)
+        settle();
     return m_buffer.value(m_definition.fieldIndex(field));
 }
 

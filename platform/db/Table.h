@@ -16,8 +16,10 @@ class Database;
 class Query;
 
 // A table with its stored definition and a cursor over its rows in the order they were added:
-// open, create, append/edit/post/delete, locate, ranges and empty (null) fields. Its name is
-// the designed file name inside its database's folder, or a full path (a folder and the file
+// open, create, append/edit/post/delete, locate, ranges and empty (null) fields. The cursor
+// reads its first row when it is first asked for (a table opened only to be written through
+// queries never reads one); a failure of that read leaves it at the end, with lastError(). Its name
+// is the designed file name inside its database's folder, or a full path (a folder and the file
 // name), which gives the table a connection of its own to that folder. A table serves one
 // thread at a time; its database may be shared.
 class Table
@@ -62,7 +64,11 @@ public:
     State state() const { return m_state; }
     Result first();
     Result next();
-    bool eof() const { return m_eof; }
+    bool eof() const
+    {
+        settle();
+        return m_eof;
+    }
     std::optional<qint64> recordCount();
     // Moves to the first row (within the range) whose fields hold the values; a null value
     // matches an empty field.
@@ -93,6 +99,13 @@ private:
     Result failed(const QString &error);
     Result requireOpen();
     Result fetch(const QString &condition, const QVariantList &values);
+    // Reads the first row that open() left to be read, keeping a row being inserted.
+    void settle() const
+    {
+        if (m_firstPending)
+            const_cast<Table *>(this)->readFirst();
+    }
+    void readFirst();
     void prepareQuery(std::unique_ptr<Query> &query, const QString &sql);
 
     TableDef m_definition;
@@ -100,10 +113,12 @@ private:
     Database *m_database = nullptr;
     std::unique_ptr<Database> m_ownDatabase;
     QString m_tableName;
+    QString m_checkSql; // names the columns; made at the first open
     State m_state = State::Inactive;
     QVariantList m_buffer;
     std::optional<qint64> m_rowid;
     bool m_eof = true;
+    bool m_firstPending = false;
     QString m_rangeCondition;
     QVariantList m_rangeValues;
     std::unique_ptr<Query> m_fetch;

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace db;
@@ -240,6 +241,72 @@ TEST_F(Db, TableCursorAppendsEditsLocatesAndDeletes)
     EXPECT_EQ(table.recordCount(), 2);
 
     EXPECT_FALSE(table.setValue("Station", 1).ok()); // not in edit state
+}
+
+// The first row is read when the cursor is first used, by whichever step uses it.
+TEST_F(Db, AnOpenedTableStandsOnItsFirstRowWhicheverStepReadsItFirst)
+{
+    const auto station = [this] { return table.value("Station").toInt(); };
+    const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+        {"value", [&] { EXPECT_EQ(station(), 30); }},
+        {"eof",
+         [&] {
+             EXPECT_FALSE(table.eof());
+             EXPECT_EQ(station(), 30);
+         }},
+        {"next",
+         [&] {
+             ASSERT_TRUE(table.next().ok());
+             EXPECT_EQ(station(), 10);
+         }},
+        {"edit",
+         [&] {
+             ASSERT_TRUE(table.edit().ok());
+             table.setValue("Small", 7);
+             ASSERT_TRUE(table.post().ok());
+             ASSERT_TRUE(table.first().ok());
+             EXPECT_EQ(table.value("Small").toInt(), 7);
+         }},
+        {"cancelled_append",
+         [&] {
+             ASSERT_TRUE(table.append().ok());
+             table.setValue("Station", 99);
+             EXPECT_FALSE(table.eof());
+             EXPECT_EQ(station(), 99);
+             table.cancel();
+             EXPECT_EQ(station(), 30);
+         }},
+        {"failed_locate",
+         [&] {
+             EXPECT_FALSE(table.locate({"Station"}, {99}));
+             EXPECT_EQ(station(), 30);
+         }},
+        {"delete",
+         [&] {
+             ASSERT_TRUE(table.deleteRecord().ok());
+             EXPECT_EQ(station(), 10);
+             EXPECT_EQ(table.recordCount(), 1);
+         }},
+        // A row added after it by another query comes after the first row, as before.
+        {"write_through_a_query",
+         [&] {
+             ASSERT_EQ(insert({50, 1.0, 0, 0.0, false, ""}), "");
+             EXPECT_EQ(station(), 30);
+             table.next();
+             table.next();
+             EXPECT_EQ(station(), 50);
+         }},
+    };
+    for (const auto &[name, step] : steps) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(table.deleteTable().ok());
+        ASSERT_TRUE(table.create().ok());
+        ASSERT_EQ(insert({30, 1.0, 0, 0.0, false, "a"}), "");
+        ASSERT_EQ(insert({10, 1.0, 0, 0.0, false, "b"}), "");
+        ASSERT_TRUE(table.open().ok()) << table.lastError().toStdString();
+        step();
+        table.close();
+    }
 }
 
 TEST_F(Db, OpenOrCreateCreatesOnlyWhatIsMissing)
