@@ -94,5 +94,6 @@ private:
     QStringList m_superseded;
     QStringList m_placed;
     files::FolderIndex *m_folder = nullptr;
-    std::unique_ptr<QFile> m_journal;
+    int m_journal = -1; // its descriptor, while it is open
+    QString m_journalPath;
 };
