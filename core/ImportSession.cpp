@@ -71,6 +71,7 @@ db::Result ImportSession::Commit()
         m_superseded.clear();
         m_placed.clear();
         endJournal();
+        releaseFolder();
         return db::Result::failure(
             QStringLiteral("%1: %2").arg(m_table.displayPath(), committed.error));
     }
@@ -79,6 +80,7 @@ db::Result ImportSession::Commit()
     m_superseded.clear();
     m_placed.clear();
     endJournal();
+    releaseFolder();
     return {};
 }
 
@@ -92,6 +94,24 @@ void ImportSession::Rollback()
     m_superseded.clear();
     m_placed.clear();
     endJournal();
+    releaseFolder();
+}
+
+// The session's own changes to the folder (the journal, the files placed and removed) come in
+// a row: the folder index takes its stamp once they are done.
+void ImportSession::UseFolder(files::FolderIndex &folder)
+{
+    releaseFolder();
+    m_folder = &folder;
+    m_folder->Hold();
+    m_holding = true;
+}
+
+void ImportSession::releaseFolder()
+{
+    if (m_holding)
+        m_folder->Release();
+    m_holding = false;
 }
 
 void ImportSession::removeFile(const QString &path)
