@@ -147,9 +147,11 @@ db::Result ImportSession::journal(const QString &name)
         m_journalPath = *files::safeJoin(m_folder->folder(), kJournal);
         m_journal = ::open(QFile::encodeName(m_journalPath).constData(),
                            O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        if (m_journal < 0)
+        if (m_journal < 0) {
+            const int error = errno;
             return db::Result::failure(
-                QStringLiteral("%1: %2").arg(m_journalPath, errorText(errno)));
+                QStringLiteral("%1: %2").arg(m_journalPath, errorText(error)));
+        }
         m_folder->Added(kJournal);
     }
     // Written through before the move; a process that dies keeps what it wrote.
@@ -159,9 +161,11 @@ db::Result ImportSession::journal(const QString &name)
         const ssize_t n = ::write(m_journal, entry.constData() + written, entry.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
             return db::Result::failure(
-                QStringLiteral("%1: %2").arg(m_journalPath, errorText(n < 0 ? errno : ENOSPC)));
+                QStringLiteral("%1: %2").arg(m_journalPath, errorText(error)));
+        }
         written += n;
     }
     return {};
