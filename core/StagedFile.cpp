@@ -32,28 +32,6 @@ QString errorText(int error)
     return QString::fromStdString(std::generic_category().message(error));
 }
 
-// The permission bits the umask takes from a new file, read once from what Linux reports, as
-// umask() itself can only be read by setting it, which races with other threads; nothing in this
-// program changes it once running. All bits when it cannot be read: the mode is then always set.
-mode_t umaskBits()
-{
-    static const mode_t bits = [] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &line : status.readAll().split('\n')) {
-                if (line.startsWith("Umask:")) {
-                    bool ok = false;
-                    const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                    if (ok)
-                        return mode_t(mask & 0777);
-                }
-            }
-        }
-        return mode_t(07777);
-    }();
-    return bits;
-}
-
 class Descriptor
 {
 public:
@@ -126,8 +104,8 @@ StagedFile::StagedFile(const QString &source, const QString &target) : m_target(
             return;
         }
         int error = copyData(from.get(), to.get(), info.st_size);
-        // The mode as the source has it, also where the umask would have taken bits from it.
-        if (!error && (mode & (umaskBits() | 07000)) != 0 && ::fchmod(to.get(), mode) != 0)
+        // The mode as the source has it, also where the umask took bits from it.
+        if (!error && ::fchmod(to.get(), mode) != 0)
             error = errno;
         const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
         if (!error && ::futimens(to.get(), times) != 0)
