@@ -104,8 +104,9 @@ db::Result FileRowTable::DeleteWhere(db::Query &query, const QString &condition,
 
 db::Result FileRowTable::deleteNamed(db::Query &query, const QString &fileName)
 {
-    query.setSql(QStringLiteral("delete from ") + m_table.sqlName());
-    query.addSql(QStringLiteral("where FileName = :FileName") + typeCondition() + QLatin1Char(';'));
+    query.setSql(QStringLiteral("delete from ") + m_table.sqlName() +
+                 QStringLiteral("\nwhere FileName = :FileName") + typeCondition() +
+                 QLatin1Char(';'));
     query.setParam(QStringLiteral("FileName"), fileName);
     if (m_type)
         query.setParam(QStringLiteral("Type"), *m_type);
@@ -151,7 +152,10 @@ db::Result FileRowTable::Store(db::Query &query, const QString &source, const QS
     const auto target = files::safeJoin(folder(), fileName);
     if (!target)
         return db::Result::failure(QStringLiteral("not a plain file name: %1").arg(fileName));
-    const QString path = m_folder.Find(fileName).value_or(*target);
+    // The folder was listed at the start of the session and its own changes told since: its
+    // index knows whether the name is taken, without asking the disk again.
+    const std::optional<QString> found = m_folder.Find(fileName);
+    const QString path = found.value_or(*target);
     StagedFile copy(source, path);
     if (!copy.copied())
         return {};
@@ -159,8 +163,8 @@ db::Result FileRowTable::Store(db::Query &query, const QString &source, const QS
         if (db::Result done = beforeReplace(); !done.ok())
             return done;
     }
-    const QString name = QFileInfo(path).fileName();
-    if (!QFileInfo::exists(path)) {
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    if (!found) {
         if (db::Result journaled = m_session.Placing(name); !journaled.ok())
             return journaled;
     }
@@ -171,13 +175,7 @@ db::Result FileRowTable::Store(db::Query &query, const QString &source, const QS
     if (db::Result deleted = deleteNamed(query, fileName); !deleted.ok())
         return deleted;
 
-    QStringList columns;
-    for (const db::FieldDef &field : m_table.definition().fields)
-        columns << field.name;
-    const QString list = columns.join(QStringLiteral(", "));
-    const QString params = QLatin1Char(':') + columns.join(QStringLiteral(", :"));
-    query.setSql(QStringLiteral("insert into %1( %2)").arg(m_table.sqlName(), list));
-    query.addSql(QStringLiteral("values(%1);").arg(params));
+    query.setSql(insertSql());
     QVariantList values = row;
     if (m_type)
         values << *m_type;
@@ -186,4 +184,29 @@ db::Result FileRowTable::Store(db::Query &query, const QString &source, const QS
     if (db::Result inserted = ImportSession::Write(query, m_table); !inserted.ok())
         return inserted;
     return {};
+}
+
+// Built in one piece: the statement is made anew for each file.
+QString FileRowTable::insertSql() const
+{
+    const QList<db::FieldDef> &fields = m_table.definition().fields;
+    QString sql;
+    sql.reserve(256);
+    sql += QLatin1String("insert into ");
+    sql += m_table.sqlName();
+    sql += QLatin1String("( ");
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            sql += QLatin1String(", ");
+        sql += fields[i].name;
+    }
+    sql += QLatin1String(")\nvalues(");
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            sql += QLatin1String(", ");
+        sql += QLatin1Char(':');
+        sql += fields[i].name;
+    }
+    sql += QLatin1String(");");
+    return sql;
 }

@@ -51,6 +51,7 @@ public:
 
 private:
     QString typeCondition() const;
+    QString insertSql() const;
     db::Result deleteNamed(db::Query &query, const QString &fileName);
     void supersede(const QString &fileName) const;
     db::Result isNamed(db::Query &query, const QString &fileName, bool *named);

@@ -8,7 +8,22 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <system_error>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcImport, "tarvola.import")
+
+namespace {
+
+QString errorText(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+} // namespace
 
 const QString ImportSession::kReadError = QStringLiteral("Algemene leesfout  ");
 // With the prefix of the staged copies, but a name no staged copy can have.
@@ -56,6 +71,7 @@ db::Result ImportSession::Commit()
         m_superseded.clear();
         m_placed.clear();
         endJournal();
+        releaseFolder();
         return db::Result::failure(
             QStringLiteral("%1: %2").arg(m_table.displayPath(), committed.error));
     }
@@ -64,6 +80,7 @@ db::Result ImportSession::Commit()
     m_superseded.clear();
     m_placed.clear();
     endJournal();
+    releaseFolder();
     return {};
 }
 
@@ -77,6 +94,24 @@ void ImportSession::Rollback()
     m_superseded.clear();
     m_placed.clear();
     endJournal();
+    releaseFolder();
+}
+
+// The session's own changes to the folder (the journal, the files placed and removed) come in
+// a row: the folder index takes its stamp once they are done.
+void ImportSession::UseFolder(files::FolderIndex &folder)
+{
+    releaseFolder();
+    m_folder = &folder;
+    m_folder->Hold();
+    m_holding = true;
+}
+
+void ImportSession::releaseFolder()
+{
+    if (m_holding)
+        m_folder->Release();
+    m_holding = false;
 }
 
 void ImportSession::removeFile(const QString &path)
@@ -88,11 +123,11 @@ void ImportSession::removeFile(const QString &path)
 // Only once the placed files have their rows or have gone.
 void ImportSession::endJournal()
 {
-    if (!m_journal)
+    if (m_journal < 0)
         return;
-    m_journal->close();
-    removeFile(m_journal->fileName());
-    m_journal.reset();
+    ::close(m_journal);
+    m_journal = -1;
+    removeFile(m_journalPath);
 }
 
 db::Result ImportSession::Placing(const QString &name)
@@ -103,25 +138,36 @@ db::Result ImportSession::Placing(const QString &name)
     return {};
 }
 
+// A bare descriptor, as a QFile would look the new file up twice and seek in it each time.
 db::Result ImportSession::journal(const QString &name)
 {
     if (!m_folder)
         return db::Result::failure(QStringLiteral("no folder for %1").arg(name));
-    if (!m_journal) {
-        const auto path = files::safeJoin(m_folder->folder(), kJournal);
-        m_journal = std::make_unique<QFile>(*path);
-        if (!m_journal->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            const QString error = m_journal->errorString();
-            m_journal.reset();
-            return db::Result::failure(QStringLiteral("%1: %2").arg(*path, error));
+    if (m_journal < 0) {
+        m_journalPath = *files::safeJoin(m_folder->folder(), kJournal);
+        m_journal = ::open(QFile::encodeName(m_journalPath).constData(),
+                           O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (m_journal < 0) {
+            const int error = errno;
+            return db::Result::failure(
+                QStringLiteral("%1: %2").arg(m_journalPath, errorText(error)));
         }
         m_folder->Added(kJournal);
     }
     // Written through before the move; a process that dies keeps what it wrote.
     const QByteArray entry = name.toUtf8() + '\0';
-    if (m_journal->write(entry) != entry.size())
-        return db::Result::failure(
-            QStringLiteral("%1: %2").arg(m_journal->fileName(), m_journal->errorString()));
+    qsizetype written = 0;
+    while (written < entry.size()) {
+        const ssize_t n = ::write(m_journal, entry.constData() + written, entry.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            return db::Result::failure(
+                QStringLiteral("%1: %2").arg(m_journalPath, errorText(error)));
+        }
+        written += n;
+    }
     return {};
 }
 

@@ -42,7 +42,7 @@ public:
     void Rollback();
 
     // The folder of the files the session places and supersedes, told of their removal.
-    void UseFolder(files::FolderIndex &folder) { m_folder = &folder; }
+    void UseFolder(files::FolderIndex &folder);
 
     // path goes once the commit has removed its rows; Keep takes it back when a new file has
     // been put in its place before the commit.
@@ -89,10 +89,13 @@ private:
     db::Result journal(const QString &name);
     void removeFile(const QString &path);
     void endJournal();
+    void releaseFolder();
 
     db::Result m_opened;
     QStringList m_superseded;
     QStringList m_placed;
     files::FolderIndex *m_folder = nullptr;
-    std::unique_ptr<QFile> m_journal;
+    bool m_holding = false; // the folder's changes, until the session ends
+    int m_journal = -1;     // its descriptor, while it is open
+    QString m_journalPath;
 };

@@ -1,14 +1,17 @@
 #include "core/StagedFile.h"
 
 #include "platform/faults/FaultPoint.h"
-#include "platform/files/FileHelpers.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <filesystem>
 #include <system_error>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const QString StagedFile::kPrefix = QStringLiteral(".import-");
 
@@ -24,42 +27,101 @@ QString freshName(const QString &folder)
     return name;
 }
 
+QString errorText(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    // The error of the close, or 0.
+    int close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+// Writes the rest of from (of size bytes) to to; 0 or the error.
+int copyData(int from, int to, off_t size)
+{
+    off_t offset = 0;
+    while (offset < size) {
+        const ssize_t sent = ::sendfile(to, from, &offset, size_t(size - offset));
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0)
+            return errno;
+        if (sent == 0)
+            break; // the source got shorter
+    }
+    return 0;
+}
+
 } // namespace
 
+// By hand rather than with std::filesystem::copy_file and last_write_time: those look up both
+// names again for each step and set the mode and time by path, twice the calls for each of the
+// day's hundreds of pictures; QFile keeps times only to the millisecond. Here the source is
+// looked at once through its descriptor and the copy gets its mode at creation.
 StagedFile::StagedFile(const QString &source, const QString &target) : m_target(target)
 {
-    namespace fs = std::filesystem;
-    if (!QFileInfo(source).isFile()) {
+    // Not blocking: the check that the source is a plain file comes after its opening.
+    Descriptor from(
+        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info;
+    if (from.get() < 0 || ::fstat(from.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         m_error = QStringLiteral("%1 is missing").arg(source);
         return;
     }
+    const mode_t mode = info.st_mode & 07777;
     // The copy makes its file, refusing one that exists: a file made empty first and then
     // truncated by the copy would be written out at once when closed.
-    const QString folder = QFileInfo(target).absolutePath();
-    const fs::path from = files::toPath(source);
-    std::error_code ec;
+    const qsizetype slash = target.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QStringLiteral(".") : target.left(slash);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString temporary = freshName(folder);
-        const fs::path to = files::toPath(temporary);
-        ec.clear();
-        fs::copy_file(from, to, fs::copy_options::none, ec);
-        if (ec == std::errc::file_exists)
+        const QByteArray name = QFile::encodeName(temporary);
+        Descriptor to(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (to.get() < 0 && errno == EEXIST)
             continue;
-        if (!ec) {
-            const auto time = fs::last_write_time(from, ec);
-            if (!ec)
-                fs::last_write_time(to, time, ec);
+        if (to.get() < 0) {
+            m_error = errorText(errno);
+            return;
         }
-        if (ec) {
-            m_error = QString::fromStdString(ec.message());
-            QFile::remove(temporary);
+        int error = copyData(from.get(), to.get(), info.st_size);
+        // The mode as the source has it, also where the umask took bits from it.
+        if (!error && ::fchmod(to.get(), mode) != 0)
+            error = errno;
+        const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+        if (!error && ::futimens(to.get(), times) != 0)
+            error = errno;
+        if (const int closed = to.close(); !error)
+            error = closed;
+        if (error) {
+            m_error = errorText(error);
+            ::unlink(name.constData());
             return;
         }
         m_temporary = temporary;
         faults::faultPoint(faults::FaultKind::Write);
         return;
     }
-    m_error = QString::fromStdString(ec.message());
+    m_error = errorText(EEXIST);
 }
 
 StagedFile::~StagedFile()
@@ -73,10 +135,9 @@ bool StagedFile::Commit()
     if (m_temporary.isEmpty())
         return false;
     faults::faultPoint(faults::FaultKind::Rename);
-    std::error_code ec;
-    std::filesystem::rename(files::toPath(m_temporary), files::toPath(m_target), ec);
-    if (ec) {
-        m_error = QString::fromStdString(ec.message());
+    if (::rename(QFile::encodeName(m_temporary).constData(),
+                 QFile::encodeName(m_target).constData()) != 0) {
+        m_error = errorText(errno);
         return false;
     }
     m_temporary.clear();

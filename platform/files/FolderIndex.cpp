@@ -28,7 +28,7 @@ QString FolderIndex::pathOf(const QString &name) const
 void FolderIndex::Refresh()
 {
     const std::optional<Stamp> now = stamp();
-    if (m_listed && now && now == m_seen)
+    if (m_listed && !m_unstamped && now && now == m_seen)
         return;
     m_names.clear();
     const QStringList entries = QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden |
@@ -37,6 +37,7 @@ void FolderIndex::Refresh()
         m_names[entry.toCaseFolded()] << entry;
     m_seen = now;
     m_listed = true;
+    m_unstamped = false;
 }
 
 std::optional<QString> FolderIndex::Find(const QString &name) const
@@ -51,9 +52,12 @@ std::optional<QString> FolderIndex::Find(const QString &name) const
 
 QStringList FolderIndex::StartingWith(const QString &prefix) const
 {
+    // A name that starts with prefix has a case-folded form that starts with the folded prefix.
+    const QString folded = prefix.toCaseFolded();
     QStringList out;
-    for (const QStringList &names : m_names) {
-        for (const QString &name : names) {
+    for (auto it = m_names.lowerBound(folded); it != m_names.cend() && it.key().startsWith(folded);
+         ++it) {
+        for (const QString &name : *it) {
             if (name.startsWith(prefix))
                 out << name;
         }
@@ -66,7 +70,7 @@ void FolderIndex::Added(const QString &name)
     QStringList &names = m_names[name.toCaseFolded()];
     if (!names.contains(name))
         names << name;
-    m_seen = stamp();
+    changed();
 }
 
 void FolderIndex::Removed(const QString &name)
@@ -77,7 +81,23 @@ void FolderIndex::Removed(const QString &name)
         if (it->isEmpty())
             m_names.erase(it);
     }
-    m_seen = stamp();
+    changed();
+}
+
+void FolderIndex::changed()
+{
+    if (m_holds > 0)
+        m_unstamped = true;
+    else
+        m_seen = stamp();
+}
+
+void FolderIndex::Release()
+{
+    if (m_holds > 0 && --m_holds == 0 && m_unstamped) {
+        m_seen = stamp();
+        m_unstamped = false;
+    }
 }
 
 } // namespace files

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +27,10 @@ public:
     // The owner's own changes, by name as it is on disk, reported once each change is made.
     void Added(const QString &name);
     void Removed(const QString &name);
+    // Between Hold and Release, the changes told take the folder's stamp once, at the release:
+    // for an owner that makes several in a row. A Refresh in between lists again.
+    void Hold() { ++m_holds; }
+    void Release();
 
 private:
     struct Stamp
@@ -38,12 +42,15 @@ private:
         bool operator==(const Stamp &) const = default;
     };
     std::optional<Stamp> stamp() const;
+    void changed();
     QString pathOf(const QString &name) const;
 
     QString m_folder;
-    QHash<QString, QStringList> m_names; // by case-folded name
-    std::optional<Stamp> m_seen;         // the folder as listed or as the owner left it
+    QMap<QString, QStringList> m_names; // by case-folded name, in order for the prefixes
+    std::optional<Stamp> m_seen;        // the folder as listed or as the owner left it
     bool m_listed = false;
+    int m_holds = 0;
+    bool m_unstamped = false; // changes held since the stamp was taken
 };
 
 } // namespace files
