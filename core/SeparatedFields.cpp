@@ -15,17 +15,25 @@ std::optional<QList<QByteArrayView>> SeparatedFields::Split(QByteArrayView line,
     QList<QByteArrayView> fields;
     // An ensemble line has 66 fields.
     fields.reserve(80);
+    if (!Split(line, separator, fields))
+        return std::nullopt;
+    return fields;
+}
+
+bool SeparatedFields::Split(QByteArrayView line, char separator, QList<QByteArrayView> &fields)
+{
+    fields.clear();
     const char *at = line.data();
     const char *const end = at + line.size();
     while (const void *found =
                at < end ? std::memchr(at, separator, std::size_t(end - at)) : nullptr) {
         const char *stop = static_cast<const char *>(found);
         if (stop - at > kLongestField)
-            return std::nullopt;
+            return false;
         fields << QByteArrayView(at, stop - at);
         at = stop + 1;
     }
-    return fields;
+    return true;
 }
 
 // As TextToInt reads the field as Latin-1 text, without making a QString of it.
