@@ -6,6 +6,10 @@
 
 #include <QFile>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -203,5 +207,84 @@ TEST(SeparatedFields, ToIntReadsAsTextToInt)
           QByteArray("0042")}) {
         EXPECT_EQ(SeparatedFields::ToInt(field), TextToInt(QString::fromLatin1(field)))
             << field.toStdString();
+    }
+}
+
+// The value fields are read as from_chars reads them, a "+" before the number allowed: the
+// same double, to the sign of a zero, or the same error.
+TEST(SeparatedFields, ToFloatReadsAsFromChars)
+{
+    const auto fromChars = [](QByteArrayView field, bool *ok) -> std::optional<double> {
+        const QByteArrayView text = field.trimmed();
+        *ok = true;
+        if (text.isEmpty())
+            return std::nullopt;
+        const char *begin = text.data();
+        const char *end = begin + text.size();
+        if (*begin == '+' && end - begin > 1 && begin[1] != '-')
+            ++begin;
+        double value = 0;
+        const auto [stop, error] = std::from_chars(begin, end, value);
+        *ok = error == std::errc() && stop == end && std::isfinite(value);
+        return *ok ? std::optional(value) : std::nullopt;
+    };
+    QList<QByteArray> fields{"5",
+                             "5.1",
+                             "-5.1",
+                             "+5.1",
+                             "+-5",
+                             "-+5",
+                             "++5",
+                             "5.",
+                             ".5",
+                             "-.5",
+                             "1.2.3",
+                             "1e5",
+                             "1E-3",
+                             "-0",
+                             "+0",
+                             "-0.0",
+                             "00012.50",
+                             " 6.12 ",
+                             "\t7\r",
+                             "6 .12",
+                             "inf",
+                             "nan",
+                             "-",
+                             "+",
+                             "",
+                             " ",
+                             "5,1",
+                             "0x10",
+                             "1e400",
+                             "5.1x",
+                             "0.30000000000000004",
+                             "9007199254740992",
+                             "9007199254740993",
+                             "900719925474099.3",
+                             "1.0000000000000000000001",
+                             "0.0000000000000000000001",
+                             "0.00000000000000000000001",
+                             "12345678901234567890"};
+    // Values as the provider and the generators write them, in every length of digits.
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double value = double(std::int64_t(seed >> 11) - (std::int64_t(1) << 52)) /
+                             std::pow(10.0, double((seed >> 3) % 24));
+        fields << QByteArray::number(value, 'g', 10) << QByteArray::number(value, 'f', 2)
+               << QByteArray::number(value, 'g', 17) << QByteArray::number(value, 'f', 16);
+    }
+    for (const QByteArray &field : fields) {
+        bool ok = false;
+        bool expectedOk = false;
+        const std::optional<double> read = SeparatedFields::ToFloat(field, &ok);
+        const std::optional<double> expected = fromChars(field, &expectedOk);
+        ASSERT_EQ(ok, expectedOk) << field.toStdString();
+        ASSERT_EQ(read.has_value(), expected.has_value()) << field.toStdString();
+        if (read) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(*expected))
+                << field.toStdString();
+        }
     }
 }
