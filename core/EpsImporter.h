@@ -62,6 +62,7 @@ private:
     // With track, stored follows the line's delete and insert.
     bool storeLine(db::Query &insert, db::Query &remove, const Line &line, Keys &stored,
                    bool track);
+    // The keys of the rows of this issue of these model runs and stations.
     db::Result StoredKeys(db::Query &query, double fileTime, const std::set<double> &modelDtgs,
                           const std::set<int> &stations, Keys *keys);
     db::Result DeleteOldEps(db::Query &query, double limit);
