@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -22,23 +24,30 @@ const std::array<QString, kKeyFields + 1> kKeys{
     QStringLiteral("filetime"),   QStringLiteral("model_dtg"), QStringLiteral("stat_id"),
     QStringLiteral("element_id"), QStringLiteral("curve_id"),  QStringLiteral("bron_id")};
 
-QString insertSql()
+// Made once: the statements are set for every file.
+const QString &insertSql()
 {
-    QString sql = QStringLiteral("insert into Eps values(:filetime, :model_dtg, :stat_id, "
-                                 ":element_id, :curve_id, :bron_id, ");
-    for (int i = 0; i < EpsImporter::kValues; ++i)
-        sql += QStringLiteral(":value_%1%2")
-                   .arg(i * 6)
-                   .arg(QLatin1String(i + 1 < EpsImporter::kValues ? "," : ");"));
+    static const QString sql = [] {
+        QString text = QStringLiteral("insert into Eps values(:filetime, :model_dtg, :stat_id, "
+                                      ":element_id, :curve_id, :bron_id, ");
+        for (int i = 0; i < EpsImporter::kValues; ++i)
+            text += QStringLiteral(":value_%1%2")
+                        .arg(i * 6)
+                        .arg(QLatin1String(i + 1 < EpsImporter::kValues ? "," : ");"));
+        return text;
+    }();
     return sql;
 }
 
-QString deleteSql()
+const QString &deleteSql()
 {
-    QString sql = QStringLiteral("delete from Eps where ");
-    for (int i = 0; i < kKeyFields + 1; ++i)
-        sql += QStringLiteral("%1 = :%1%2")
-                   .arg(kKeys[i], QLatin1String(i < kKeyFields ? " and " : ";"));
+    static const QString sql = [] {
+        QString text = QStringLiteral("delete from Eps where ");
+        for (int i = 0; i < kKeyFields + 1; ++i)
+            text += QStringLiteral("%1 = :%1%2")
+                        .arg(kKeys[i], QLatin1String(i < kKeyFields ? " and " : ";"));
+        return text;
+    }();
     return sql;
 }
 
@@ -95,23 +104,37 @@ db::Result EpsImporter::storeFile(db::Query &insert, db::Query &remove, const QS
     QFile file(dataPath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return db::Result::failure(file.errorString());
     insert.setSql(insertSql());
     if (db::Result prepared = insert.prepare(); !prepared.ok())
         return prepared;
+    // The issue is the same for every line; a parameter keeps its value until set again.
+    insert.setParam(0, fileTime);
     // The lines are read first, so that the rows of the file's model runs and stations can be
     // looked up once: a line's delete runs only for a key that has a row.
     std::vector<Line> lines;
     std::set<double> modelDtgs;
     std::set<int> stations;
-    while (!file.atEnd()) {
-        const QByteArray text = file.readLine();
-        if (text.isEmpty() && file.error() != QFileDevice::NoError)
-            return db::Result::failure(file.errorString());
-        if (std::optional<Line> line = parseLine(text, separator)) {
-            modelDtgs.insert(std::get<0>(line->key));
-            stations.insert(std::get<1>(line->key));
-            lines.push_back(std::move(*line));
+    QList<QByteArrayView> fields;
+    fields.reserve(80);
+    LastRun run;
+    // As QIODevice::readLine splits them: each line with its "\n", the last one maybe without.
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf('\n', at);
+        end = end < 0 ? text.size() : end + 1;
+        Line &line = lines.emplace_back();
+        if (!parseLine(QByteArrayView(text).sliced(at, end - at), separator, fields, run, line)) {
+            lines.pop_back();
+        } else if (const Line *before = lines.size() > 1 ? &lines[lines.size() - 2] : nullptr;
+                   !before || std::get<0>(before->key) != std::get<0>(line.key) ||
+                   std::get<1>(before->key) != std::get<1>(line.key)) {
+            // Most lines have the model run and station of the line before.
+            modelDtgs.insert(std::get<0>(line.key));
+            stations.insert(std::get<1>(line.key));
         }
+        at = end;
     }
     Keys stored;
     if (db::Result read = StoredKeys(remove, fileTime, modelDtgs, stations, &stored); !read.ok())
@@ -119,63 +142,79 @@ db::Result EpsImporter::storeFile(db::Query &insert, db::Query &remove, const QS
     remove.setSql(deleteSql());
     if (db::Result prepared = remove.prepare(); !prepared.ok())
         return prepared;
+    remove.setParam(0, fileTime);
+    // A key the file holds once needs a delete only for a row stored before; stored follows
+    // the rows written only when a key comes again, for its later line.
+    std::vector<Key> keys;
+    keys.reserve(lines.size());
     for (const Line &line : lines)
-        storeLine(insert, remove, fileTime, line, stored);
+        keys.push_back(line.key);
+    std::sort(keys.begin(), keys.end());
+    const bool repeats = std::adjacent_find(keys.cbegin(), keys.cend()) != keys.cend();
+    for (const Line &line : lines)
+        storeLine(insert, remove, line, stored, repeats);
     TNimbarDbModule::FlushTable(&m_module.TableEps);
     TNimbarDbModule::PassMessages();
     return {};
 }
 
-// Nothing for a line that cannot be stored.
-std::optional<EpsImporter::Line> EpsImporter::parseLine(QByteArrayView text, char separator)
+bool EpsImporter::parseLine(QByteArrayView text, char separator, QList<QByteArrayView> &fields,
+                            LastRun &run, Line &line)
 {
-    const auto fields = SeparatedFields::Split(text, separator);
-    if (!fields || fields->size() < kKeyFields)
-        return std::nullopt;
-    const auto modelDtg = ParseEpsDateTime((*fields)[0]);
-    if (!modelDtg)
-        return std::nullopt;
-    Line line{{*modelDtg, SeparatedFields::ToInt((*fields)[1]),
-               SeparatedFields::ToInt((*fields)[2]), SeparatedFields::ToInt((*fields)[3]),
-               SeparatedFields::ToInt((*fields)[4])},
-              {}};
-    for (int i = 0; i < kValues; ++i) {
-        const int field = kKeyFields + i;
-        bool ok = true;
-        line.values[i] =
-            field < fields->size() ? SeparatedFields::ToFloat((*fields)[field], &ok) : std::nullopt;
-        if (!ok)
-            return std::nullopt;
+    if (!SeparatedFields::Split(text, separator, fields) || fields.size() < kKeyFields)
+        return false;
+    if (fields[0] != run.text || run.text.isNull()) {
+        const auto modelDtg = ParseEpsDateTime(fields[0]);
+        if (!modelDtg)
+            return false;
+        run = {fields[0], *modelDtg};
     }
-    return line;
+    line.key = {run.modelDtg, SeparatedFields::ToInt(fields[1]), SeparatedFields::ToInt(fields[2]),
+                SeparatedFields::ToInt(fields[3]), SeparatedFields::ToInt(fields[4])};
+    const int given = std::min<int>(kValues, int(fields.size()) - kKeyFields);
+    for (int i = 0; i < given; ++i) {
+        bool ok = true;
+        const std::optional<double> value = SeparatedFields::ToFloat(fields[kKeyFields + i], &ok);
+        if (!ok)
+            return false;
+        line.values[i] = value.value_or(std::numeric_limits<double>::quiet_NaN());
+    }
+    std::fill(line.values.begin() + given, line.values.end(),
+              std::numeric_limits<double>::quiet_NaN());
+    return true;
 }
 
-// Every parameter is set anew for each line, so that a short line never keeps the values of
-// the line before it. A write that ends the transaction fails every later statement and the
+// Every value is set anew for each line, so that a short line never keeps the values of the
+// line before it. A write that ends the transaction fails every later statement and the
 // commit, so the file is still stored whole or not at all.
-bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, double fileTime, const Line &line,
-                            Keys &stored)
+bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, const Line &line, Keys &stored,
+                            bool track)
 {
     const auto &[modelDtg, station, element, curve, source] = line.key;
-    const std::array<QVariant, kKeyFields + 1> key{fileTime, modelDtg, station,
-                                                   element,  curve,    source};
-    const bool held = stored.contains(line.key);
-    for (int i = 0; i < kKeyFields + 1; ++i) {
-        insert.setParam(i, key[i]);
-        if (held)
-            remove.setParam(i, key[i]);
-    }
-    for (int i = 0; i < kValues; ++i)
-        insert.setParam(kKeyFields + 1 + i,
-                        line.values[i] ? QVariant(*line.values[i]) : QVariant());
-    if (held) {
+    if (!stored.empty() && stored.contains(line.key)) {
+        remove.setParam(1, modelDtg);
+        remove.setParam(2, station);
+        remove.setParam(3, element);
+        remove.setParam(4, curve);
+        remove.setParam(5, source);
         if (!remove.exec().ok())
             return false;
-        stored.erase(line.key);
+        if (track)
+            stored.erase(line.key);
+    }
+    insert.setParam(1, modelDtg);
+    insert.setParam(2, station);
+    insert.setParam(3, element);
+    insert.setParam(4, curve);
+    insert.setParam(5, source);
+    for (int i = 0; i < kValues; ++i) {
+        const double value = line.values[i];
+        insert.setParam(kKeyFields + 1 + i, std::isnan(value) ? QVariant() : QVariant(value));
     }
     if (!ImportSession::Write(insert, m_module.TableEps).ok())
         return false;
-    stored.insert(line.key);
+    if (track)
+        stored.insert(line.key);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/db/Result.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -42,15 +43,25 @@ private:
     struct Line
     {
         Key key;
-        std::array<std::optional<double>, kValues> values;
+        // NaN for an empty field: a value read is always finite.
+        std::array<double, kValues> values;
+    };
+    // The model run of the line before, whose text most lines repeat.
+    struct LastRun
+    {
+        QByteArrayView text;
+        double modelDtg = 0;
     };
 
     db::Result storeFile(db::Query &insert, db::Query &remove, const QString &dataPath,
                          double fileTime, char separator);
-    static std::optional<Line> parseLine(QByteArrayView text, char separator);
+    // False for a line that cannot be stored; fields is room for its fields.
+    static bool parseLine(QByteArrayView text, char separator, QList<QByteArrayView> &fields,
+                          LastRun &run, Line &line);
     // stored holds the keys of the issue that have a row; the line's delete runs for them only.
-    bool storeLine(db::Query &insert, db::Query &remove, double fileTime, const Line &line,
-                   Keys &stored);
+    // With track, stored follows the line's delete and insert.
+    bool storeLine(db::Query &insert, db::Query &remove, const Line &line, Keys &stored,
+                   bool track);
     // The keys of the rows of this issue of these model runs and stations.
     db::Result StoredKeys(db::Query &query, double fileTime, const std::set<double> &modelDtgs,
                           const std::set<int> &stations, Keys *keys);

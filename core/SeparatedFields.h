@@ -15,6 +15,9 @@ public:
 
     // Nothing when a field is longer than kLongestField.
     static std::optional<QList<QByteArrayView>> Split(QByteArrayView line, char separator);
+    // The same into fields, whose room is kept from one line to the next; false when a field
+    // is longer than kLongestField.
+    static bool Split(QByteArrayView line, char separator, QList<QByteArrayView> &fields);
 
     // Like atoi: blanks, an optional sign and the digits up to the first other character; 0
     // when there are none; held within 32 bits.

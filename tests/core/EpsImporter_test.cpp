@@ -6,6 +6,10 @@
 
 #include <QFile>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -105,6 +109,13 @@ const EpsCase epsCases[] = {
     {"key_twice_in_a_new_issue_keeps_the_later_line",
      {kFull, line(curve("2024031000", 101, 1, 6)), line(curve("2024031000", 101, 0, 7))},
      {"101 0 202403100000 7 7.1 13", "101 1 202403100000 6 6.1 12"}},
+    {"key_twice_over_stored_rows_keeps_the_later_line",
+     {kFull, line(curve("2024031000", 101, 1, 6)), line(curve("2024031000", 101, 0, 7))},
+     {"101 0 202403100000 7 7.1 13", "101 1 202403100000 6 6.1 12"},
+     '|',
+     Spoil::None,
+     0,
+     2},
     {"index_of_79_bytes_stores_nothing", {kFull}, {}, '|', Spoil::Short79},
     {"missing_data_file_stores_nothing", {kFull}, {}, '|', Spoil::NoDataFile},
     {"name_leaving_the_folder_is_a_read_error", {kFull}, {}, '|', Spoil::UpFolder, 1},
@@ -203,5 +214,84 @@ TEST(SeparatedFields, ToIntReadsAsTextToInt)
           QByteArray("0042")}) {
         EXPECT_EQ(SeparatedFields::ToInt(field), TextToInt(QString::fromLatin1(field)))
             << field.toStdString();
+    }
+}
+
+// The value fields are read as from_chars reads them, a "+" before the number allowed: the
+// same double, to the sign of a zero, or the same error.
+TEST(SeparatedFields, ToFloatReadsAsFromChars)
+{
+    const auto fromChars = [](QByteArrayView field, bool *ok) -> std::optional<double> {
+        const QByteArrayView text = field.trimmed();
+        *ok = true;
+        if (text.isEmpty())
+            return std::nullopt;
+        const char *begin = text.data();
+        const char *end = begin + text.size();
+        if (*begin == '+' && end - begin > 1 && begin[1] != '-')
+            ++begin;
+        double value = 0;
+        const auto [stop, error] = std::from_chars(begin, end, value);
+        *ok = error == std::errc() && stop == end && std::isfinite(value);
+        return *ok ? std::optional(value) : std::nullopt;
+    };
+    QList<QByteArray> fields{"5",
+                             "5.1",
+                             "-5.1",
+                             "+5.1",
+                             "+-5",
+                             "-+5",
+                             "++5",
+                             "5.",
+                             ".5",
+                             "-.5",
+                             "1.2.3",
+                             "1e5",
+                             "1E-3",
+                             "-0",
+                             "+0",
+                             "-0.0",
+                             "00012.50",
+                             " 6.12 ",
+                             "\t7\r",
+                             "6 .12",
+                             "inf",
+                             "nan",
+                             "-",
+                             "+",
+                             "",
+                             " ",
+                             "5,1",
+                             "0x10",
+                             "1e400",
+                             "5.1x",
+                             "0.30000000000000004",
+                             "9007199254740992",
+                             "9007199254740993",
+                             "900719925474099.3",
+                             "1.0000000000000000000001",
+                             "0.0000000000000000000001",
+                             "0.00000000000000000000001",
+                             "12345678901234567890"};
+    // Values as the provider and the generators write them, in every length of digits.
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double value = double(std::int64_t(seed >> 11) - (std::int64_t(1) << 52)) /
+                             std::pow(10.0, double((seed >> 3) % 24));
+        fields << QByteArray::number(value, 'g', 10) << QByteArray::number(value, 'f', 2)
+               << QByteArray::number(value, 'g', 17) << QByteArray::number(value, 'f', 16);
+    }
+    for (const QByteArray &field : fields) {
+        bool ok = false;
+        bool expectedOk = false;
+        const std::optional<double> read = SeparatedFields::ToFloat(field, &ok);
+        const std::optional<double> expected = fromChars(field, &expectedOk);
+        ASSERT_EQ(ok, expectedOk) << field.toStdString();
+        ASSERT_EQ(read.has_value(), expected.has_value()) << field.toStdString();
+        if (read) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(*expected))
+                << field.toStdString();
+        }
     }
 }
