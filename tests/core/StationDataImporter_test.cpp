@@ -439,8 +439,9 @@ TEST_P(StationChangedBetween, TheNextFileSeesTheChange)
     {
         db::Database &database = c.ownConnection ? m_module->NimbarDatabase : m_db->m_database;
         std::optional<db::Transaction> transaction;
-        if (c.ownConnection)
+        if (c.ownConnection) {
             ASSERT_TRUE(transaction.emplace(database).begun().ok());
+        }
         db::Query query(database);
         query.setSql(c.change);
         if (c.change.contains(":Issue")) {
@@ -448,8 +449,9 @@ TEST_P(StationChangedBetween, TheNextFileSeesTheChange)
             query.setParam(QStringLiteral("Valid"), AddHours(kNow, c.validHours));
         }
         ASSERT_TRUE(query.exec().ok());
-        if (transaction)
+        if (transaction) {
             ASSERT_TRUE(transaction->commit().ok());
+        }
     }
     import(c.after);
 
