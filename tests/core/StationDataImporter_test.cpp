@@ -121,7 +121,8 @@ const StationCase stationCases[] = {
     {"empty_data_file_stores_nothing", {{17, 0, {}}}, {}},
 };
 
-class StationImport : public ImportTest, public testing::WithParamInterface<StationCase>
+// Shows a kind's rows as the cases give them.
+class StationRows : public ImportTest
 {
 protected:
     QStringList rowsOf(int kind)
@@ -140,6 +141,10 @@ protected:
         }
         return out;
     }
+};
+
+class StationImport : public StationRows, public testing::WithParamInterface<StationCase>
+{
 };
 
 } // namespace
@@ -418,7 +423,7 @@ const BetweenCase betweenCases[] = {
      {"6260 2 0 60", "6280 2 0 60"}},
 };
 
-class StationChangedBetween : public ImportTest, public testing::WithParamInterface<BetweenCase>
+class StationChangedBetween : public StationRows, public testing::WithParamInterface<BetweenCase>
 {
 };
 
@@ -455,19 +460,7 @@ TEST_P(StationChangedBetween, TheNextFileSeesTheChange)
     }
     import(c.after);
 
-    QStringList rows;
-    const QString table = m_module->TableOfKind(c.kind)->sqlName();
-    for (const QVariantList &row : m_db->rows("select Station, Dtg, FileTime, El9 from " + table +
-                                              " order by Station, Dtg, FileTime")) {
-        const auto hours = [&](const QVariant &t) {
-            return QString::number(std::lround((t.toDouble() - kNow) * 24));
-        };
-        rows << QStringLiteral("%1 %2 %3 %4")
-                    .arg(row[0].toInt())
-                    .arg(hours(row[1]), hours(row[2]))
-                    .arg(row[3].toInt());
-    }
-    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(rowsOf(c.kind), c.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StationChangedBetween, testing::ValuesIn(betweenCases),
