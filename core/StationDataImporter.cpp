@@ -233,18 +233,6 @@ db::Result StationDataImporter::InsertStationRecord(db::Query &query, double fil
     return ImportSession::Write(query, *m_table);
 }
 
-db::Result StationDataImporter::DeleteOldStationData(db::Query &query, double limit)
-{
-    const db::Result done = deleteRows(
-        query, QStringLiteral("FileTime < ?"), [&](int at) { query.setParam(at, limit); },
-        [&](const StationTableRows::Row &row) { return row.fileTime && *row.fileTime < limit; });
-    if (done.ok() && m_stale) {
-        m_stale = false;
-        return DeleteOldStationData(query, limit);
-    }
-    return done;
-}
-
 namespace {
 
 // Keys per statement at most; fewer are made up to a power of two with the last one again, so
@@ -269,10 +257,9 @@ QString listOf(const QString &term, std::size_t count)
 
 } // namespace
 
-db::Result
-StationDataImporter::deleteRows(db::Query &query, const QString &condition,
-                                const std::function<void(int)> &bind,
-                                const std::function<bool(const StationTableRows::Row &)> &test)
+template <typename Bind, typename Test>
+db::Result StationDataImporter::deleteRows(db::Query &query, const QString &condition,
+                                           const Bind &bind, const Test &test)
 {
     if (!m_known) {
         ImportSession::UseSql(
@@ -305,6 +292,18 @@ StationDataImporter::deleteRows(db::Query &query, const QString &condition,
     }
     m_known->Deleted(ids);
     return {};
+}
+
+db::Result StationDataImporter::DeleteOldStationData(db::Query &query, double limit)
+{
+    const db::Result done = deleteRows(
+        query, QStringLiteral("FileTime < ?"), [&](int at) { query.setParam(at, limit); },
+        [&](const StationTableRows::Row &row) { return row.fileTime && *row.fileTime < limit; });
+    if (done.ok() && m_stale) {
+        m_stale = false;
+        return DeleteOldStationData(query, limit);
+    }
+    return done;
 }
 
 db::Result StationDataImporter::DeleteStationRows(db::Query &query, double limit,

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -70,9 +69,9 @@ private:
     // it is given on): those that m_known says test picks, by their ids, or every row the
     // statement reads when nothing is known. A count that differs from what was known drops
     // the knowledge and sets m_stale, for the caller to run its deletes again by reading.
-    db::Result deleteRows(db::Query &query, const QString &condition,
-                          const std::function<void(int)> &bind,
-                          const std::function<bool(const StationTableRows::Row &)> &test);
+    template <typename Bind, typename Test>
+    db::Result deleteRows(db::Query &query, const QString &condition, const Bind &bind,
+                          const Test &test);
     // The rows older than limit and those of these stations and valid times (whatever issue
     // carried them), in statements that each read the table once.
     db::Result DeleteStationRows(db::Query &query, double limit, const std::vector<Key> &keys);
