@@ -320,7 +320,7 @@ EpsChartPlan BuildEpsChartPlan(const EpsChartData &data, int element, const EpsA
         s.kind = band ? EpsSeries::Band : EpsSeries::Line;
         s.name = QStringLiteral("frmEpsSeries") + QString::number(n);
         s.colour = colour;
-        s.marker = band ? EpsMarker::Nothing : kPointerStyles[std::size_t(n % 9)];
+        s.marker = band ? std::uint8_t(EpsMarker::Nothing) : kPointerStyles[std::size_t(n % 9)];
         s.curveId = row.CurveId;
         s.bronId = row.BronId;
         s.inLegend = true;

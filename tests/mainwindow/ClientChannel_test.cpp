@@ -422,7 +422,7 @@ TEST_F(Channel, ArchivesStayADayAndTheFirstImportAfterThatRemovesThem)
     const QDateTime clock = QDateTime::currentDateTime();
     now = clock;
     const QByteArray junk(80, '\0');
-    for (const QString &name : {"WK000001.ZIP", "WK000002.ZIP"})
+    for (const char *name : {"WK000001.ZIP", "WK000002.ZIP"})
         ASSERT_TRUE(ZipWriter::write(inBox() + "/" + name, {{"Zz0101aa.inf", junk, {}}}));
     ASSERT_NO_FATAL_FAILURE(setAge(inBox() + "/WK000001.ZIP", clock, 25));
     ASSERT_NO_FATAL_FAILURE(setAge(inBox() + "/WK000002.ZIP", clock, 23));
@@ -445,7 +445,7 @@ TEST_F(Channel, ArchivesStayADayAndTheFirstImportAfterThatRemovesThem)
 TEST_F(Channel, AnArchiveThatCannotBeCopiedIsLeftForTheNextRun)
 {
     const QByteArray junk(80, '\0');
-    for (const QString &name : {"WK000001.ZIP", "WK000002.ZIP"})
+    for (const char *name : {"WK000001.ZIP", "WK000002.ZIP"})
         ASSERT_TRUE(ZipWriter::write(inBox() + "/" + name, {{"Zz0101aa.inf", junk, {}}}));
     // A copy onto a folder fails, also for root.
     const QString obstacle = work() + "/WK000002.ZIP";

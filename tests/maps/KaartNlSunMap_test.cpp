@@ -102,8 +102,8 @@ TEST_F(SunMap, TheControllerWritesTheChosenTimeAtTheStationsAndKeepsNothing)
     EXPECT_LT(c->PrintedSunTimes[0].Baseline.y(), kStationPoint.y() + 10);
 
     // Without stations the map is still drawn, with no times on it.
-    auto bare = std::make_unique<TKaartNlController>(&module, 33, 0,
-                                                     RadarFilmContext{settings.get(), &sysInfo});
+    auto bare = std::make_unique<TKaartNlController>(
+        &module, 33, 0, RadarFilmContext{settings.get(), &sysInfo, nullptr, nullptr, {}});
     bare->PaintBox = &box;
     bare->MemBitMap = &bitmap;
     bare->MapMaster = master.get();

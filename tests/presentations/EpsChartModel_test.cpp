@@ -61,12 +61,14 @@ TEST_F(EpsChart, BandsComeFirstThenLinesEachWithItsColourAndMarker)
         EXPECT_EQ(s.name, "frmEpsSeries" + QString::number(i));
         EXPECT_EQ(s.title, QString::number(expected[i].curve) + " (1)");
         EXPECT_EQ(s.colour, expected[i].colour);
-        if (expected[i].marker >= 0)
+        if (expected[i].marker >= 0) {
             EXPECT_EQ(s.marker, expected[i].marker);
+        }
         ASSERT_EQ(s.points.size(), 61);
         EXPECT_EQ(s.points[0].value, expected[i].low);
-        if (s.kind == EpsSeries::Band)
+        if (s.kind == EpsSeries::Band) {
             EXPECT_EQ(s.points[60].high, expected[i].high);
+        }
         EXPECT_TRUE(s.active);
     }
     // Temperature asks for the zero line, drawn beneath everything over the time axis; the
