@@ -720,27 +720,12 @@ void TRadarFilmWindow::IntensiteitInformatieClick()
 
 void TRadarFilmWindow::TijdinstellingenClick()
 {
-    std::unique_ptr<TfrmPeriodeInstellingen> own;
-    TfrmPeriodeInstellingen *dialog = frmPeriodeInstellingen;
-    if (!dialog) {
-        own = std::make_unique<TfrmPeriodeInstellingen>(this);
-        dialog = own.get();
-    }
-    bool ok = false;
-    if (dialog && m_film && dialog->Prepare(true, &ok)) {
-        const FilmPeriod period = m_film->Period();
-        dialog->endTime = period.End;
-        dialog->count = period.Count;
-        dialog->mostRecent = period.Newest;
-        dialog->expectedPictures = period.Expected;
+    if (m_film) {
+        FilmPeriod period = m_film->Period();
         TInit *settings = m_services.Context.Settings;
-        dialog->stepMinutes = settings ? std::uint16_t(settings->GetRadarInterval()) : 5;
-        dialog->exec();
-        // The shared dialog must not keep the address of this call's flag.
-        dialog->Prepare(true, nullptr);
-        if (ok && m_film)
-            m_film->SetPeriod(
-                {dialog->endTime, dialog->count, dialog->mostRecent, dialog->expectedPictures});
+        const auto step = settings ? std::uint16_t(settings->GetRadarInterval()) : std::uint16_t(5);
+        if (TfrmPeriodeInstellingen::Ask(this, true, step, period) && m_film)
+            m_film->SetPeriod(period);
     }
     DrawCurrentFrame();
 }

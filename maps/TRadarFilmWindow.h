@@ -3,6 +3,7 @@
 #include "core/TPaintBoxView.h"
 #include "core/widgets/TChildWindow.h"
 #include "core/widgets/TScrollPaintBox.h"
+#include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "maps/RadarFilm.h"
 
 #include <QImage>
@@ -38,14 +39,6 @@ struct MapPrintLayout
 MapPrintLayout MapPrintLayoutOf(int pageWidth, int pageHeight, int clientWidth, int clientHeight);
 
 // The period a film shows, as the period dialog edits it.
-struct FilmPeriod
-{
-    double End = 0;
-    int Count = 0;
-    bool Newest = true;
-    bool Expected = false;
-};
-
 // What the window base asks of its film; RadarFilmOps adapts the three radar films.
 class FilmOps
 {

@@ -634,24 +634,11 @@ void TfrmJpgPresentatie::JpgPresentatieTijdinstellingenClick()
 {
     if (m_closing || !m_controller)
         return;
-    std::unique_ptr<TfrmPeriodeInstellingen> own;
-    TfrmPeriodeInstellingen *dialog = frmPeriodeInstellingen;
-    if (!dialog) {
-        own = std::make_unique<TfrmPeriodeInstellingen>(this);
-        dialog = own.get();
-    }
-    bool ok = false;
-    dialog->Prepare(false, &ok);
-    dialog->endTime = m_controller->PeriodTime;
-    dialog->count = m_controller->MaxImages;
-    dialog->mostRecent = m_controller->NewestMode;
-    dialog->expectedPictures = false;
-    dialog->stepMinutes = 60;
-    dialog->exec();
-    // The shared dialog must not keep the address of this call's flag.
-    dialog->Prepare(false, nullptr);
-    if (ok && m_controller && !JpgFilm::IsChart(m_type))
-        m_controller->SetPeriod(dialog->mostRecent, dialog->endTime, dialog->count);
+    FilmPeriod period{m_controller->PeriodTime, m_controller->MaxImages, m_controller->NewestMode,
+                      false};
+    if (TfrmPeriodeInstellingen::Ask(this, false, 60, period) && m_controller &&
+        !JpgFilm::IsChart(m_type))
+        m_controller->SetPeriod(period.Newest, period.End, period.Count);
     DrawPicture();
 }
 

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <memory>
 
 TfrmPeriodeInstellingen *frmPeriodeInstellingen = nullptr;
 
@@ -96,6 +97,30 @@ bool TfrmPeriodeInstellingen::Prepare(bool withExpected, bool *okFlag)
     frmPeriodeInstellingenVerwachtebeelden->setVisible(withExpected);
     centre(this);
     return okFlag != nullptr;
+}
+
+bool TfrmPeriodeInstellingen::Ask(QWidget *parent, bool withExpected, std::uint16_t stepMinutes,
+                                  FilmPeriod &period)
+{
+    std::unique_ptr<TfrmPeriodeInstellingen> own;
+    TfrmPeriodeInstellingen *dialog = frmPeriodeInstellingen;
+    if (!dialog) {
+        own = std::make_unique<TfrmPeriodeInstellingen>(parent);
+        dialog = own.get();
+    }
+    bool ok = false;
+    dialog->Prepare(withExpected, &ok);
+    dialog->endTime = period.End;
+    dialog->count = period.Count;
+    dialog->mostRecent = period.Newest;
+    dialog->expectedPictures = period.Expected;
+    dialog->stepMinutes = stepMinutes;
+    dialog->exec();
+    // The shared dialog must not keep the address of this call's flag.
+    dialog->Prepare(withExpected, nullptr);
+    if (ok)
+        period = {dialog->endTime, dialog->count, dialog->mostRecent, dialog->expectedPictures};
+    return ok;
 }
 
 void TfrmPeriodeInstellingen::showEvent(QShowEvent *event)

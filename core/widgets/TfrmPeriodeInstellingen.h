@@ -12,6 +12,16 @@ class QPushButton;
 class QRadioButton;
 class TUpDown;
 
+// The pictures a film shows: the most recent ones, or Count up to End, with the expected pictures
+// or not.
+struct FilmPeriod
+{
+    double End = 0;
+    int Count = 0;
+    bool Newest = true;
+    bool Expected = false;
+};
+
 // "Periode" of the picture films: the most recent pictures, or a number of pictures up to an
 // end time, optionally with the expected pictures.
 class TfrmPeriodeInstellingen : public QDialog
@@ -23,6 +33,10 @@ public:
 
     // Shows the expected-pictures option or not; true when there is an OK flag to set.
     bool Prepare(bool withExpected, bool *okFlag);
+    // Shows period in the dialog made at start-up, or in one of its own when there is none,
+    // stepping the end time by stepMinutes; true, with period changed, when OK closed it.
+    static bool Ask(QWidget *parent, bool withExpected, std::uint16_t stepMinutes,
+                    FilmPeriod &period);
 
     double endTime = 0.0;
     std::int32_t count = 1;
