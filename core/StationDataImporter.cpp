@@ -294,16 +294,31 @@ db::Result StationDataImporter::deleteRows(db::Query &query, const QString &cond
     return {};
 }
 
+template <typename Batch>
+db::Result StationDataImporter::inBatches(std::size_t items, const Batch &batch)
+{
+    do {
+        m_stale = false;
+        std::size_t from = 0;
+        do {
+            const std::size_t count = std::min(kKeysPerStatement, items - from);
+            if (db::Result done = batch(from, count, paddedCount(count), from == 0); !done.ok())
+                return done;
+            from += kKeysPerStatement;
+        } while (from < items && !m_stale);
+    } while (m_stale);
+    return {};
+}
+
 db::Result StationDataImporter::DeleteOldStationData(db::Query &query, double limit)
 {
-    const db::Result done = deleteRows(
-        query, QStringLiteral("FileTime < ?"), [&](int at) { query.setParam(at, limit); },
-        [&](const StationTableRows::Row &row) { return row.fileTime && *row.fileTime < limit; });
-    if (done.ok() && m_stale) {
-        m_stale = false;
-        return DeleteOldStationData(query, limit);
-    }
-    return done;
+    return inBatches(0, [&](std::size_t, std::size_t, std::size_t, bool) {
+        return deleteRows(
+            query, QStringLiteral("FileTime < ?"), [&](int at) { query.setParam(at, limit); },
+            [&](const StationTableRows::Row &row) {
+                return row.fileTime && *row.fileTime < limit;
+            });
+    });
 }
 
 db::Result StationDataImporter::DeleteStationRows(db::Query &query, double limit,
@@ -311,48 +326,41 @@ db::Result StationDataImporter::DeleteStationRows(db::Query &query, double limit
 {
     if (keys.empty())
         return DeleteOldStationData(query, limit);
-    for (std::size_t from = 0; from < keys.size() && !m_stale; from += kKeysPerStatement) {
-        const std::size_t count = std::min(kKeysPerStatement, keys.size() - from);
-        const std::size_t padded = paddedCount(count);
-        // The old rows go with the first keys. The range of the valid times comes before the
-        // keys, as it passes over most rows at little cost.
-        const bool old = from == 0;
-        const auto batch = std::span(keys).subspan(from, count);
-        double first = batch.front().second;
-        double last = first;
-        std::set<std::pair<double, double>> wanted;
-        for (const auto &[station, dtg] : batch) {
-            first = std::min(first, dtg);
-            last = std::max(last, dtg);
-            wanted.insert({double(station), dtg});
-        }
-        const auto bind = [&](int at) {
-            if (old)
-                query.setParam(at++, limit);
-            query.setParam(at++, first);
-            query.setParam(at++, last);
-            for (std::size_t i = 0; i < padded; ++i) {
-                const auto &[station, dtg] = batch[std::min(i, count - 1)];
-                query.setParam(at++, qlonglong(station));
-                query.setParam(at++, dtg);
+    return inBatches(
+        keys.size(), [&](std::size_t from, std::size_t count, std::size_t padded, bool old) {
+            // The range of the valid times comes before the keys, as it passes over most rows at
+            // little cost.
+            const auto batch = std::span(keys).subspan(from, count);
+            double first = batch.front().second;
+            double last = first;
+            std::set<std::pair<double, double>> wanted;
+            for (const auto &[station, dtg] : batch) {
+                first = std::min(first, dtg);
+                last = std::max(last, dtg);
+                wanted.insert({double(station), dtg});
             }
-        };
-        const auto test = [&](const StationTableRows::Row &row) {
-            return (old && row.fileTime && *row.fileTime < limit) ||
-                   (row.station && row.dtg && wanted.contains({*row.station, *row.dtg}));
-        };
-        const QString condition =
-            QStringLiteral("%1(Dtg between ? and ? and (Station, Dtg) in (values %2))")
-                .arg(old ? QStringLiteral("FileTime < ? or ") : QString(),
-                     listOf(QStringLiteral("(?, ?)"), padded));
-        if (db::Result done = deleteRows(query, condition, bind, test); !done.ok())
-            return done;
-    }
-    if (m_stale) {
-        m_stale = false;
-        return DeleteStationRows(query, limit, keys);
-    }
-    return {};
+            const auto bind = [&](int at) {
+                if (old)
+                    query.setParam(at++, limit);
+                query.setParam(at++, first);
+                query.setParam(at++, last);
+                for (std::size_t i = 0; i < padded; ++i) {
+                    const auto &[station, dtg] = batch[std::min(i, count - 1)];
+                    query.setParam(at++, qlonglong(station));
+                    query.setParam(at++, dtg);
+                }
+            };
+            const auto test = [&](const StationTableRows::Row &row) {
+                return (old && row.fileTime && *row.fileTime < limit) ||
+                       (row.station && row.dtg && wanted.contains({*row.station, *row.dtg}));
+            };
+            return deleteRows(
+                query,
+                QStringLiteral("%1(Dtg between ? and ? and (Station, Dtg) in (values %2))")
+                    .arg(old ? QStringLiteral("FileTime < ? or ") : QString(),
+                         listOf(QStringLiteral("(?, ?)"), padded)),
+                bind, test);
+        });
 }
 
 db::Result StationDataImporter::DeleteStationCopies(db::Query &query, double limit, double fileTime,
@@ -360,36 +368,28 @@ db::Result StationDataImporter::DeleteStationCopies(db::Query &query, double lim
 {
     if (stations.empty())
         return DeleteOldStationData(query, limit);
-    for (std::size_t from = 0; from < stations.size() && !m_stale; from += kKeysPerStatement) {
-        const std::size_t count = std::min(kKeysPerStatement, stations.size() - from);
-        const std::size_t padded = paddedCount(count);
-        // The old rows go with the first stations.
-        const bool old = from == 0;
-        const auto batch = std::span(stations).subspan(from, count);
-        const std::set<double> wanted(batch.begin(), batch.end());
-        const auto bind = [&](int at) {
-            if (old)
-                query.setParam(at++, limit);
-            query.setParam(at++, fileTime);
-            for (std::size_t i = 0; i < padded; ++i)
-                query.setParam(at++, batch[std::min(i, count - 1)]);
-        };
-        const auto test = [&](const StationTableRows::Row &row) {
-            return (old && row.fileTime && *row.fileTime < limit) ||
-                   (row.fileTime && *row.fileTime == fileTime && row.station &&
-                    wanted.contains(*row.station));
-        };
-        const QString condition = QStringLiteral("%1(FileTime = ? and Station in (%2))")
-                                      .arg(old ? QStringLiteral("FileTime < ? or ") : QString(),
-                                           listOf(QStringLiteral("?"), padded));
-        if (db::Result done = deleteRows(query, condition, bind, test); !done.ok())
-            return done;
-    }
-    if (m_stale) {
-        m_stale = false;
-        return DeleteStationCopies(query, limit, fileTime, stations);
-    }
-    return {};
+    return inBatches(
+        stations.size(), [&](std::size_t from, std::size_t count, std::size_t padded, bool old) {
+            const auto batch = std::span(stations).subspan(from, count);
+            const std::set<double> wanted(batch.begin(), batch.end());
+            const auto bind = [&](int at) {
+                if (old)
+                    query.setParam(at++, limit);
+                query.setParam(at++, fileTime);
+                for (std::size_t i = 0; i < padded; ++i)
+                    query.setParam(at++, batch[std::min(i, count - 1)]);
+            };
+            const auto test = [&](const StationTableRows::Row &row) {
+                return (old && row.fileTime && *row.fileTime < limit) ||
+                       (row.fileTime && *row.fileTime == fileTime && row.station &&
+                        wanted.contains(*row.station));
+            };
+            return deleteRows(query,
+                              QStringLiteral("%1(FileTime = ? and Station in (%2))")
+                                  .arg(old ? QStringLiteral("FileTime < ? or ") : QString(),
+                                       listOf(QStringLiteral("?"), padded)),
+                              bind, test);
+        });
 }
 
 db::Result StationDataImporter::StoredRows(db::Query &query, double fileTime, std::set<Key> *rows)

@@ -68,7 +68,11 @@ private:
     // Deletes the rows for which condition holds (its parameters bound by bind from the index
     // it is given on): those that m_known says test picks, by their ids, or every row the
     // statement reads when nothing is known. A count that differs from what was known drops
-    // the knowledge and sets m_stale, for the caller to run its deletes again by reading.
+    // the knowledge and sets m_stale, for inBatches to run its deletes again by reading.
+    // Runs batch(from, count, padded count, whether it also takes the old rows) for the items in
+    // statements of a bounded number of keys, at least one; all again, by reading the table,
+    // when a statement found it other than it was known.
+    template <typename Batch> db::Result inBatches(std::size_t items, const Batch &batch);
     template <typename Bind, typename Test>
     db::Result deleteRows(db::Query &query, const QString &condition, const Bind &bind,
                           const Test &test);
