@@ -324,12 +324,7 @@ TEST_F(SunMap, PrintOfTheLongestDayHoldsDeBiltsSunriseAndSunset)
     ASSERT_EQ(w->Controller()->SunDate, day(2001, 6, 21));
     testsupport::keepScreenshot(w, "nl-sun-map");
 
-    const QRect page =
-        PrintTarget::application().pageLayout().paintRectPixels(PrintTarget::PdfResolution);
-    const QSize client = w->ScrollBox->viewport()->size();
-    const MapPrintLayout layout =
-        MapPrintLayoutOf(page.width(), page.height(), client.width(), client.height());
-    const double dot = 72.0 / PrintTarget::PdfResolution;
+    const MapPrintLayout layout = pdfLayout(w);
     struct Print
     {
         Qt::Key key;
@@ -351,10 +346,10 @@ TEST_F(SunMap, PrintOfTheLongestDayHoldsDeBiltsSunriseAndSunset)
         // On the map, where the station lies in the visible part.
         const QList<Word> time = wordsOf(file, p.shown);
         ASSERT_EQ(time.size(), 1);
-        EXPECT_GT(time[0].xMin, layout.Left * dot);
-        EXPECT_LT(time[0].xMax, layout.Right * dot);
-        EXPECT_GT(time[0].yMin, layout.Top * dot);
-        EXPECT_LT(time[0].yMin, layout.Bottom * dot);
+        EXPECT_GT(time[0].xMin, layout.Left * kDot);
+        EXPECT_LT(time[0].xMax, layout.Right * kDot);
+        EXPECT_GT(time[0].yMin, layout.Top * kDot);
+        EXPECT_LT(time[0].yMin, layout.Bottom * kDot);
     }
 }
 

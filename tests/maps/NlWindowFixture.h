@@ -4,6 +4,7 @@
 #include "maps/TfrmKaartNlPresentatie.h"
 #include "platform/report/PrintTarget.h"
 #include "tests/maps/MapFilmFixture.h"
+#include "tests/maps/RadarWindowFixture.h"
 #include "tests/support/FakeMainFrame.h"
 
 #include <QCoreApplication>
@@ -18,33 +19,19 @@
 
 namespace filmtest {
 
-// NL map windows on the generated database with the fake frame, printing to PDF.
-class NlWindow : public Film
+// NL map windows, made as their opener makes them.
+class NlWindow : public RadarWindows
 {
 protected:
     void SetUp() override
     {
-        Film::SetUp();
+        RadarWindows::SetUp();
         MapSettings::Block &nl = settings->GetMapSettings(TInit::Current)->Blocks[MapSettings::Nl];
         nl.FilmSpeed = 50;
         nl.ImageCount = 12;
         nl.PlaceIndex = 0;
         // Element 45 on the observation map.
         settings->GetMapSettings(TInit::Current)->ObsElementIndex = 2;
-        ASSERT_TRUE(m_pdf.isValid());
-        PrintTarget::application().printToPdf(m_pdf.path());
-    }
-
-    void TearDown() override
-    {
-        for (QPointer<TfrmKaartNlPresentatie> &w : m_windows) {
-            if (w) {
-                w->Timer->stop();
-                delete w.data();
-            }
-        }
-        PrintTarget::application().useEnvironment();
-        Film::TearDown();
     }
 
     // The element catalogue of the database for the windows opened from now on.
@@ -61,16 +48,19 @@ protected:
         services.Elements = m_catalogue.get();
         auto *w = new TfrmKaartNlPresentatie(m_frame, radar, kind, caption, &module,
                                              {&bitmap, master.get(), services});
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->SetRadarLayer(radar);
-        m_windows << w;
-        w->SetWindowNumber(int(m_windows.size()));
-        w->UpdateCaption(2);
-        w->show();
-        QCoreApplication::sendPostedEvents(w);
-        QCoreApplication::processEvents();
-        return w;
+        return shown(w, radar, int(m_windows.size()) + 1);
     }
+
+    // Where the window's print puts the map on the PDF page, in its dots.
+    static MapPrintLayout pdfLayout(TfrmKaartNlPresentatie *w)
+    {
+        const QRect page =
+            PrintTarget::application().pageLayout().paintRectPixels(PrintTarget::PdfResolution);
+        const QSize client = w->ScrollBox->viewport()->size();
+        return MapPrintLayoutOf(page.width(), page.height(), client.width(), client.height());
+    }
+    // PDF points per dot of the print.
+    static constexpr double kDot = 72.0 / PrintTarget::PdfResolution;
 
     static double shownTime(TfrmKaartNlPresentatie *w)
     {
@@ -78,9 +68,6 @@ protected:
     }
 
     const double last = at(2024, 5, 3, 11, 0);
-    testsupport::FakeMainFrame m_frame;
-    QTemporaryDir m_pdf;
-    QList<QPointer<TfrmKaartNlPresentatie>> m_windows;
     std::unique_ptr<TElementsInfo> m_catalogue;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/messages/PostedMessage.h"
 #include "platform/report/PrintTarget.h"
 #include "tests/maps/MapFilmFixture.h"
+#include "tests/maps/RadarWindowFixture.h"
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
@@ -55,12 +56,12 @@ TEST(ClassPrintLayout, TheExampleAndAFractionOnACoarseDevice)
     EXPECT_EQ(coarse.Map.Right, 800);
 }
 
-class CountryWindow : public Film
+class CountryWindow : public RadarWindows
 {
 protected:
     void SetUp() override
     {
-        Film::SetUp();
+        RadarWindows::SetUp();
         for (MapSettings::Map m : {MapSettings::Nl, MapSettings::Dl, MapSettings::Gb}) {
             MapSettings::Block &b = block(m);
             b.FilmSpeed = 50;
@@ -69,8 +70,6 @@ protected:
             b.PlaceIndex = 0;
             b.DrawObsLayer = false;
         }
-        ASSERT_TRUE(m_pdf.isValid());
-        PrintTarget::application().printToPdf(m_pdf.path());
         // One place on each country's map, the first the settings go to.
         ASSERT_TRUE(CityFileWriter::write(dir.filePath("program/DlCity.dat"),
                                           {{"D0", "Kassel", "", 260, 250}}));
@@ -78,18 +77,6 @@ protected:
                                           {{"G0", "York", "", 300, 380}}));
         dlPlaces = std::make_unique<TCity>(dir.filePath("program"), "DlCity.dat", 1.0f, 1.0f);
         gbPlaces = std::make_unique<TCity>(dir.filePath("program"), "GbCity.dat", 1.0f, 1.0f);
-    }
-
-    void TearDown() override
-    {
-        for (QPointer<TRadarFilmWindow> &w : m_windows) {
-            if (w) {
-                w->Timer->stop();
-                delete w.data();
-            }
-        }
-        PrintTarget::application().useEnvironment();
-        Film::TearDown();
     }
 
     MapSettings::Block &block(MapSettings::Map m)
@@ -121,15 +108,7 @@ protected:
         if (places)
             c.Places = places;
         auto *w = new W(m_frame, true, 21, caption, &module, {&bitmap, master.get(), c});
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->SetRadarLayer(true);
-        m_windows << w;
-        w->SetWindowNumber(1);
-        w->UpdateCaption(2);
-        w->show();
-        QCoreApplication::sendPostedEvents(w);
-        QCoreApplication::processEvents();
-        return w;
+        return shown(w, true, 1);
     }
     TfrmKaartDlPresentatie *openDl()
     {
@@ -141,9 +120,6 @@ protected:
     }
 
     const double last = at(2024, 5, 3, 11, 0);
-    FakeMainFrame m_frame;
-    QTemporaryDir m_pdf;
-    QList<QPointer<TRadarFilmWindow>> m_windows;
     std::unique_ptr<TCity> dlPlaces, gbPlaces;
 };
 

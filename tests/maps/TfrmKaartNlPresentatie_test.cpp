@@ -453,20 +453,15 @@ TEST_F(NlWindow, PrintPlacesMapScaleUnitAndTimeAndTheObservationMapHasNoUnit)
     EXPECT_TRUE(pdf.text().contains("11:00 vrijdag 3 mei 2024")) << pdf.text().toStdString();
     EXPECT_TRUE(pdf.text().contains("mm/uur"));
 
-    const QRect page =
-        PrintTarget::application().pageLayout().paintRectPixels(PrintTarget::PdfResolution);
-    const QSize client = w->ScrollBox->viewport()->size();
-    const MapPrintLayout layout =
-        MapPrintLayoutOf(page.width(), page.height(), client.width(), client.height());
-    const double dot = 72.0 / PrintTarget::PdfResolution;
+    const MapPrintLayout layout = pdfLayout(w);
     const QList<Word> unit = wordsOf(radarPdf, "mm/uur");
     ASSERT_EQ(unit.size(), 1);
-    EXPECT_NEAR(unit[0].xMin, layout.UnitText.x() * dot, 1.0);
-    EXPECT_NEAR(unit[0].yMin, layout.UnitText.y() * dot, 1.0);
+    EXPECT_NEAR(unit[0].xMin, layout.UnitText.x() * kDot, 1.0);
+    EXPECT_NEAR(unit[0].yMin, layout.UnitText.y() * kDot, 1.0);
     const QList<Word> year = wordsOf(radarPdf, "2024");
     ASSERT_FALSE(year.isEmpty());
-    EXPECT_NEAR(year.last().xMax, layout.Right * dot, 1.0);
-    EXPECT_NEAR(year.last().yMin, layout.TextTop * dot, 1.0);
+    EXPECT_NEAR(year.last().xMax, layout.Right * kDot, 1.0);
+    EXPECT_NEAR(year.last().yMin, layout.TextTop * kDot, 1.0);
 
     for (int i = 0; i < 2; ++i)
         observe("ObsLo", 1, AddMinutes(at(2024, 5, 3, 6, 0), -24 * 60 * i), 45, 150);
