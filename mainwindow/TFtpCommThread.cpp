@@ -154,9 +154,9 @@ void TFtpCommThread::SubmitBatch(const Connection &connection,
     }
 }
 
-RemoteFolder TFtpCommThread::RemoteFolderOf(const QString &name) const
+RemoteFolder TFtpCommThread::RemoteFolderOf(const QString &name)
 {
-    return CommDataKinds::FolderOf(CommDataKinds::Classify(name), m_folders);
+    return CommDataKinds::FolderOf(ClassifyFileName(name), m_folders);
 }
 
 void TFtpCommThread::CycleStarting()
