@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // One fetch request, or one entry of a remote listing. It never leaves the program, so it is a
 // plain record rather than the stored layout.
@@ -14,7 +15,8 @@ struct FileInfo
     // A request: a file name or pattern, possibly with date placeholders. A listing entry: the
     // name as listed, in lower case. Longer names are cut to kMaxName.
     QString name;
-    std::int64_t size = 0;      // listing entry: bytes
+    // Listing entry: bytes; none when the listing gave no usable size.
+    std::optional<std::int64_t> size = 0;
     std::uint64_t modified = 0; // listing entry: Windows file time, UTC
     std::int32_t hourStep = 0;  // request: 0 = name as given, n = placeholders from n-hour slots
     std::int32_t rounds = 1;    // request: time steps the search may go back

@@ -34,6 +34,13 @@ bool hasControlCharacter(const QString &name)
                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
+// A local copy matches a listing entry's size in the low 32 bits; with no size listed, only
+// the time can tell (a complete download is the only way a file gets the listing's time).
+bool sameSize(qint64 local, const std::optional<std::int64_t> &listed)
+{
+    return !listed || (local & 0xffffffff) == (*listed & 0xffffffff);
+}
+
 QString partName(const QString &name)
 {
     return u'.' + name + QStringLiteral(".part");
@@ -154,9 +161,9 @@ void TFtpCommThread::SubmitBatch(const Connection &connection,
     }
 }
 
-RemoteFolder TFtpCommThread::RemoteFolderOf(const QString &name) const
+RemoteFolder TFtpCommThread::RemoteFolderOf(const QString &name)
 {
-    return CommDataKinds::FolderOf(CommDataKinds::Classify(name), m_folders);
+    return CommDataKinds::FolderOf(ClassifyFileName(name), m_folders);
 }
 
 void TFtpCommThread::CycleStarting()
@@ -448,7 +455,7 @@ void TFtpCommThread::GetFile(const FileInfo &request)
                 if (!local.exists()) {
                     m_downloads.push_back(new FileInfo(*entry));
                     Log(30, QStringLiteral("Adding new: ") + entry->name);
-                } else if ((local.size() & 0xffffffff) == (entry->size & 0xffffffff) &&
+                } else if (sameSize(local.size(), entry->size) &&
                            CompareFileTimes(fileTimeOf(local.lastModified()), entry->modified) ==
                                0) {
                     Log(0, QStringLiteral("Bestand al aanwezig: ") + entry->name);
@@ -498,7 +505,7 @@ void TFtpCommThread::GetFile(const FileInfo &request)
 bool TFtpCommThread::Download(const FileInfo &entry, const QString &localPath, QString *error)
 {
     PostToOwner(WM_COMM_PROGRESS, 0);
-    m_expectedSize = entry.size;
+    m_expectedSize = entry.size.value_or(0);
     const QString work = WorkFolder();
     // Received into a hidden file; only a complete one gets the final name.
     QFile part(work + u'/' + partName(entry.name));
@@ -508,7 +515,8 @@ bool TFtpCommThread::Download(const FileInfo &entry, const QString &localPath, Q
     }
     const ftp::Result got = m_ftp.retrieve(m_currentFolder, entry.remoteName, part);
     part.close();
-    if (!got.ok || part.size() != entry.size) {
+    // Without a listed size the file is what the transfer gave.
+    if (!got.ok || (entry.size && part.size() != *entry.size)) {
         *error = got.ok ? QStringLiteral("Fout bij het ontvangen van bestand: ") : got.error;
         part.remove();
         return false;

@@ -62,8 +62,9 @@ public:
     // lock. A cycle under way keeps what it started with; the next cycle takes these.
     void SubmitBatch(const Connection &connection, std::vector<std::unique_ptr<FileInfo>> requests);
 
-    // The remote folder and code of a name's kind, from the folder flags of the last run.
-    RemoteFolder RemoteFolderOf(const QString &name) const;
+    // The remote folder and code of a name's kind, from the folder flags of the last run; the
+    // kind is named in the log.
+    RemoteFolder RemoteFolderOf(const QString &name);
 
     enum class ConnectResult { Terminated, Failed, Connected };
 

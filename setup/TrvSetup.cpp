@@ -1,5 +1,6 @@
 #include "setup/TrvSetup.h"
 
+#include "client/base/ClientStartup.h"
 #include "core/TNbDbShareMod.h"
 #include "core/TNbFolders.h"
 #include "core/TNimbarDbModule.h"
@@ -75,9 +76,29 @@ TrvSetup::Report TrvSetup::Run()
                                kFtpServerValue, kDefaultFtpServer);
         report.laidIn << QStringLiteral("registry: FtpServer = ") + kDefaultFtpServer;
     }
+    registerClient(report);
     layInSamples(report);
     makeDatabases(report);
     return report;
+}
+
+void TrvSetup::registerClient(Report &report)
+{
+    // As the client's first start writes it, so that TRV finds the client before it has run; an
+    // entry that is there, whoever wrote it, stays.
+    const QString key = QLatin1String(ClientStartup::AppPathsKey) + QLatin1Char('\\') +
+                        QLatin1String(ClientStartup::AppPathsName);
+    if (!m_registry.valueNames(Registry::Root::LocalMachine, key).isEmpty())
+        return;
+    const QString folder = QDir(m_programFolder).absolutePath();
+    const QString program = folder + QLatin1Char('/') + QLatin1String(kClientProgram);
+    if (m_registry.writeString(Registry::Root::LocalMachine, key, QStringLiteral("path"), folder) &&
+        m_registry.writeString(Registry::Root::LocalMachine, key, QString(), program))
+        report.laidIn << QStringLiteral("registry: App Paths ") +
+                             QLatin1String(ClientStartup::AppPathsName) + QStringLiteral(" = ") +
+                             program;
+    else
+        report.failures << QStringLiteral("Kan niet schrijven: ") + m_registry.path();
 }
 
 void TrvSetup::layInSamples(Report &report)

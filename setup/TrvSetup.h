@@ -6,9 +6,10 @@
 class Registry;
 
 // What an installation of TRV lays down before its first start: the data root in the registry
-// and its folders, the empty weather database of the current data and the shared EpsInfo, and
-// sample installation files in the program folder where real ones are missing. Nothing that
-// exists is touched, so a second run changes nothing.
+// and its folders, the client program's registry entry (the client stands in TRV's program
+// folder), the empty weather database of the current data and the shared EpsInfo, and sample
+// installation files in the program folder where real ones are missing. Nothing that exists is
+// touched, so a second run changes nothing.
 class TrvSetup
 {
 public:
@@ -35,7 +36,11 @@ public:
     // The sample installation files laid into the program folder when missing.
     static const QStringList kSampleFiles;
 
+    // The client program's file in the program folder.
+    static constexpr const char *kClientProgram = "kdxclient";
+
 private:
+    void registerClient(Report &report);
     void layInSamples(Report &report);
     void makeDatabases(Report &report);
 

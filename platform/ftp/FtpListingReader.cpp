@@ -27,11 +27,12 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-std::vector<Token> tokens(const QByteArray &line, int most)
+// Every blank-separated field; a DOS line needs only its first few.
+std::vector<Token> tokens(const QByteArray &line, int most = -1)
 {
     std::vector<Token> out;
     qsizetype at = 0;
-    while (at < line.size() && int(out.size()) < most) {
+    while (at < line.size() && (most < 0 || int(out.size()) < most)) {
         while (at < line.size() && isBlank(line[at]))
             ++at;
         if (at >= line.size())
@@ -108,59 +109,86 @@ bool validDate(int year, int month, int day)
     return year >= 1970 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
-// perms links owner [group] size month day (hh:mm | yyyy) name; the size may be "major, minor"
-// for a device, and a long group name may run into the size.
+// "yyyy-mm-dd", as "ls --time-style=long-iso" writes it.
+bool isoDate(const QByteArray &s, Entry *e)
+{
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    const QByteArray y = s.left(4), m = s.mid(5, 2), d = s.mid(8, 2);
+    if (!allDigits(y) || !allDigits(m) || !allDigits(d))
+        return false;
+    e->year = y.toInt();
+    e->month = m.toInt();
+    e->day = d.toInt();
+    return true;
+}
+
+// The date and time of a UNIX line when they begin at field m, "month day (hh:mm | yyyy)" or
+// "yyyy-mm-dd hh:mm": the index of their last field.
+std::optional<size_t> dateAt(const QByteArray &line, const std::vector<Token> &fields, size_t m,
+                             const Today &today, Entry *e)
+{
+    if (m + 1 >= fields.size())
+        return std::nullopt;
+    if (isoDate(text(line, fields[m]), e)) {
+        if (!timeOfDay(text(line, fields[m + 1]), &e->hour, &e->minute))
+            return std::nullopt;
+        return m + 1;
+    }
+    e->month = monthOf(text(line, fields[m]));
+    if (e->month == 0 || m + 2 >= fields.size())
+        return std::nullopt;
+    const QByteArray dayText = text(line, fields[m + 1]);
+    if (!allDigits(dayText) || dayText.size() > 2)
+        return std::nullopt;
+    e->day = dayText.toInt();
+    const QByteArray yearOrTime = text(line, fields[m + 2]);
+    if (timeOfDay(yearOrTime, &e->hour, &e->minute)) {
+        e->year = today.year;
+        if (e->month > today.month || (e->month == today.month && e->day > today.day + 1))
+            e->year -= 1;
+    } else if (allDigits(yearOrTime) && yearOrTime.size() == 4) {
+        e->year = yearOrTime.toInt();
+    } else {
+        return std::nullopt;
+    }
+    return m + 2;
+}
+
+// perms links owner [group of any number of words] size date name; the size may be "major,
+// minor" for a device, and a long group name may run into the size.
 std::optional<Entry> unixLine(const QByteArray &line, const Today &today)
 {
     static const QByteArray types = "-dlbcpsDn";
     if (line.size() < 10 || !types.contains(line[0]))
         return std::nullopt;
-    const std::vector<Token> fields = tokens(line, 12);
-    // The month is the first field past the links count followed by a day and a year or time.
-    for (size_t m = 3; m + 2 < fields.size(); ++m) {
-        const int month = monthOf(text(line, fields[m]));
-        if (month == 0)
-            continue;
-        const QByteArray dayText = text(line, fields[m + 1]);
-        if (!allDigits(dayText) || dayText.size() > 2)
-            continue;
+    const std::vector<Token> fields = tokens(line);
+    // The date is the first one past the links count.
+    for (size_t m = 3; m + 1 < fields.size(); ++m) {
         Entry e;
-        e.month = month;
-        e.day = dayText.toInt();
-        const QByteArray yearOrTime = text(line, fields[m + 2]);
-        if (timeOfDay(yearOrTime, &e.hour, &e.minute)) {
-            e.year = today.year;
-            if (e.month > today.month || (e.month == today.month && e.day > today.day + 1))
-                e.year -= 1;
-        } else if (allDigits(yearOrTime) && yearOrTime.size() == 4) {
-            e.year = yearOrTime.toInt();
-        } else {
+        const std::optional<size_t> last = dateAt(line, fields, m, today, &e);
+        if (!last)
             continue;
-        }
         if (!validDate(e.year, e.month, e.day))
             return std::nullopt;
 
-        // The size: the field before the month, or for a device the two before it.
+        // The size: the field before the date, or for a device the two before it.
         const QByteArray sizeText = text(line, fields[m - 1]);
+        qsizetype digits = sizeText.size();
+        while (digits > 0 && isDigit(sizeText[digits - 1]))
+            --digits;
         if (line[0] == 'b' || line[0] == 'c') {
             e.size = 0;
         } else if (const auto size = number(sizeText)) {
             e.size = *size;
-        } else if (m == 4) {
+        } else if (m == 4 && digits > 0 && digits < sizeText.size() &&
+                   sizeText[digits - 1] != '-') {
             // A group name run into the size: the size is the trailing digits.
-            qsizetype digits = sizeText.size();
-            while (digits > 0 && isDigit(sizeText[digits - 1]))
-                --digits;
-            const auto size = number(sizeText.mid(digits));
-            if (digits == 0 || !size)
-                return std::nullopt;
-            e.size = *size;
-        } else {
-            return std::nullopt;
+            e.size = number(sizeText.mid(digits));
         }
 
-        // The name: everything after the one blank that follows the year or time.
-        qsizetype start = fields[m + 2].end;
+        // The name: everything after the one blank that follows the time or year.
+        qsizetype start = fields[*last].end;
         if (start < line.size() && isBlank(line[start]))
             ++start;
         QByteArray raw = line.mid(start);
@@ -229,10 +257,9 @@ std::optional<Entry> dosLine(const QByteArray &line)
     const QByteArray sizeText = line.mid(at, sizeEnd - at);
     if (sizeText.toUpper() == "<DIR>") {
         e.directory = true;
-    } else if (const auto size = number(QByteArray(sizeText).replace(',', ""))) {
-        e.size = *size;
+        e.size = 0;
     } else {
-        return std::nullopt;
+        e.size = number(QByteArray(sizeText).replace(',', ""));
     }
     qsizetype start = sizeEnd;
     while (start < line.size() && isBlank(line[start]))

@@ -7,8 +7,9 @@
 #include <optional>
 #include <vector>
 
-// Reads the lines of an FTP LIST reply, UNIX "ls -l" or DOS style, by their fields rather than
-// by fixed columns, as real servers pad and overflow their columns in many ways.
+// Reads the lines of an FTP LIST reply, UNIX "ls -l" (with a month name or an ISO date) or DOS
+// style, by their fields rather than by fixed columns, as real servers pad and overflow their
+// columns in many ways.
 namespace ftplisting {
 
 struct Entry
@@ -16,7 +17,9 @@ struct Entry
     QString name;
     // The name's bytes as the server sent them, for asking for the file.
     QByteArray rawName;
-    std::int64_t size = 0;
+    // None when the line gives no usable size: a field that is no number, or a negative one (a
+    // server's 32-bit count past 2 GiB).
+    std::optional<std::int64_t> size;
     bool directory = false;
     // The time as the server lists it, a local time of the server's clock.
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;

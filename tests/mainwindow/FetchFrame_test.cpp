@@ -264,6 +264,35 @@ TEST_F(FetchFrame, FetchNowOverFtpFetchesAndImportsEveryRow)
     EXPECT_EQ(commands().count("USER"), 2);
 }
 
+TEST_F(FetchFrame, EachRequestsKindIsNamedForTheUser)
+{
+    writeProviderTree(root());
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    // Only the user's lines pass; the panel is read as each line arrives.
+    main->FtpThread->SetDebugLevel(0);
+    QStringList panel;
+    main->SetCommLog([this, &panel](const QString &line) {
+        log << line.mid(9);
+        panel << main->StatusBar1()->Text(1);
+    });
+
+    action("mnuMainEenmaligophalen")->trigger();
+    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter("Zoeken naar ").join('\n'),
+              QStringList({"Zoeken naar tekst korte termijn (wk????aa)",
+                           "Zoeken naar tekst lange termijn (wl????aa)",
+                           "Zoeken naar tabel korte termijn (tk????aa)",
+                           "Zoeken naar tabel middellange termijn (tm????aa)",
+                           "Zoeken naar tabel lange termijn (tl????aa)",
+                           "Zoeken naar waarnemingen (ob????aa)", "Zoeken naar eps (ep????aa)"})
+                  .join('\n'));
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log[i].startsWith("Zoeken naar ")) {
+            EXPECT_EQ(panel[i].mid(9), log[i]);
+        }
+    }
+}
+
 TEST_F(FetchFrame, DisconnectDuringATransferLeavesNoPartialFile)
 {
     QByteArray big(200 * 1024, '\0');

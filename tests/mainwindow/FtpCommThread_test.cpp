@@ -510,13 +510,13 @@ const FaultCase kFaults[] = {
      {"Dubbele naam overgeslagen: data.BIN", "Bestand ontvangen: data.bin"},
      {"data.bin"},
      "CMD RETR Data.bin"},
-    {"BadSize",
+    // A size that is no number: the file is what the transfer gives.
+    {"UnreadableSize",
      "listing-bad-size",
      "*.bin",
-     {"Regel niet gelezen: -rw-r--r--   1 owner    group        1O24O Mar 03 10:15 bad.bin",
-      "Bestand ontvangen: data.bin"},
-     {"data.bin"},
-     ""},
+     {"Bestand ontvangen: data.bin", "Bestand ontvangen: bad.bin"},
+     {"data.bin", "bad.bin"},
+     "CMD RETR bad.bin"},
     {"Pass530", "pass-530", "data.bin", {"Connecting...."}, {}, ""},
 };
 

@@ -27,6 +27,8 @@ def main():
                                                "a path inside the root such as /data")
     parser.add_argument("--commands", action="store_true",
                         help='print "CMD <line>" for every command, a password masked')
+    parser.add_argument("--refuse-epsv", action="store_true",
+                        help="answer EPSV with 502, as servers that know only PASV do")
     parser.add_argument("--throttle", type=int, default=0, metavar="BYTES",
                         help="about this many bytes a second on each data connection, sent in "
                              "bursts of two buffers (0: no limit)")
@@ -50,6 +52,13 @@ def main():
             if args.commands:
                 print("CMD", "PASS ****" if cmd == "PASS" else line, flush=True)
             return super().pre_process_command(line, cmd, arg)
+
+    if args.refuse_epsv:
+        class PasvOnly(Handler):
+            def ftp_EPSV(self, line):
+                self.respond("502 Command not implemented.")
+
+        Handler = PasvOnly
 
     Handler.authorizer = authorizer
     Handler.banner = "Test server ready."

@@ -54,6 +54,20 @@ protected:
         return s;
     }
 
+    // Logs in, downloads the test file whole and quits.
+    void fetchTheFile(bool passive)
+    {
+        ftp::ConnectionSettings s = settings(server.port());
+        s.passive = passive;
+        ASSERT_TRUE(client.login(s).ok);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const ftp::Result got = client.retrieve("/data/text/", "Wk0108aa.zip", out);
+        ASSERT_TRUE(got.ok) << got.error.toStdString();
+        EXPECT_EQ(out.data(), content);
+        client.quit();
+    }
+
     QStringList commands()
     {
         QStringList out;
@@ -144,17 +158,44 @@ TEST_F(FtpClientTest, AMissingFileFailsAndTheConnectionStays)
 TEST_F(FtpClientTest, ActiveModeDownloadsToo)
 {
     startServer();
-    ftp::ConnectionSettings s = settings(server.port());
-    s.passive = false;
-    ASSERT_TRUE(client.login(s).ok);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    const ftp::Result got = client.retrieve("/data/text/", "Wk0108aa.zip", out);
-    ASSERT_TRUE(got.ok) << got.error.toStdString();
-    EXPECT_EQ(out.data(), content);
-    client.quit();
+    ASSERT_NO_FATAL_FAILURE(fetchTheFile(false));
     EXPECT_TRUE(commands().contains("PORT"));
 }
+
+struct DataConnectionCase
+{
+    const char *label;
+    bool passive;
+    QStringList serverOptions;
+    QStringList commands; // what opened the data connection, in order
+};
+
+class DataConnection : public FtpClientTest, public testing::WithParamInterface<DataConnectionCase>
+{
+};
+
+const DataConnectionCase kDataConnections[] = {
+    {"PassiveAsksEpsvFirst", true, {}, {"EPSV"}},
+    {"PassiveFallsBackToPasv", true, {"--refuse-epsv"}, {"EPSV", "PASV"}},
+    {"ActiveSendsPortNotEprt", false, {}, {"PORT"}},
+};
+
+TEST_P(DataConnection, OpensWithTheCommandsTheServerTakes)
+{
+    const DataConnectionCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startServer(c.serverOptions));
+    ASSERT_NO_FATAL_FAILURE(fetchTheFile(c.passive));
+    ASSERT_TRUE(server.waitForLine("CMD QUIT"));
+    QStringList opened;
+    for (const QString &verb : commands()) {
+        if (QStringList{"EPSV", "PASV", "PORT", "EPRT"}.contains(verb))
+            opened << verb;
+    }
+    EXPECT_EQ(opened, c.commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DataConnection, testing::ValuesIn(kDataConnections),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(FtpClientTest, ACancelFromAnotherThreadEndsAStalledDownload)
 {

@@ -8,6 +8,9 @@ using ftplisting::LineKind;
 
 const ftplisting::Today kToday{2024, 3, 10};
 
+// A size the line does not give.
+constexpr long long kUnknown = -1;
+
 struct ListingCase
 {
     const char *label;
@@ -69,6 +72,26 @@ const ListingCase kListingLines[] = {
      5368709120LL, false, 2024, 3, 1, 10, 0},
     {"DosDirBlankName", "10-10-10  10:10PM       <DIR>          Program Files", "Program Files", 0,
      true, 2010, 10, 10, 22, 10},
+    {"UnixIsoDate", "-rw-r-----   1 neeme neeme   346 2005-04-08 11:22 services.vsp",
+     "services.vsp", 346, false, 2005, 4, 8, 11, 22},
+    {"UnixIsoDateNoGroup", "drwxr-xr-x   3 ftp      4096 2023-12-31 00:05 eps", "eps", 4096, true,
+     2023, 12, 31, 0, 5},
+    {"UnixGroupOfSevenWords",
+     "-rw-r--r--   1 owner Domain Users of the Grower Office   2048 Mar 02 08:30 Tk0208aa.zip",
+     "Tk0208aa.zip", 2048, false, 2024, 3, 2, 8, 30},
+    {"UnixGroupOfSevenWordsIsoDate",
+     "-rw-r--r--   1 owner Domain Users of the Grower Office   99 2024-03-02 08:30 a b.txt",
+     "a b.txt", 99, false, 2024, 3, 2, 8, 30},
+    // Sizes the listing cannot give: the download takes what the transfer brings.
+    {"UnixNegativeSize", "-rw-r--r--   1 ftp      ftp      -1294967296 Mar 01  2024 big.iso",
+     "big.iso", kUnknown, false, 2024, 3, 1, 0, 0},
+    {"UnixGroupRunsIntoNegativeSize",
+     "-rw-r--r--   1 webadmin staffmembers-1294967296 Feb 23  2021 big.dat", "big.dat", kUnknown,
+     false, 2021, 2, 23, 0, 0},
+    {"UnixLetterInSize", "-rw-r--r--   1 owner    group        1O24O Mar 03 10:15 bad.bin",
+     "bad.bin", kUnknown, false, 2024, 3, 3, 10, 15},
+    {"DosNegativeSize", "03-01-2024  10:00       -1073741824 big.bak", "big.bak", kUnknown, false,
+     2024, 3, 1, 10, 0},
 };
 
 TEST_P(ListingLine, ReadsNameSizeTypeAndTime)
@@ -79,7 +102,7 @@ TEST_P(ListingLine, ReadsNameSizeTypeAndTime)
     const ftplisting::Entry &e = read.entry;
     EXPECT_EQ(e.name, QString::fromUtf8(c.name));
     EXPECT_EQ(e.rawName, QByteArray(c.name));
-    EXPECT_EQ(e.size, c.size);
+    EXPECT_EQ(e.size, c.size == kUnknown ? std::nullopt : std::optional<std::int64_t>(c.size));
     EXPECT_EQ(e.directory, c.directory);
     EXPECT_EQ(e.year, c.year);
     EXPECT_EQ(e.month, c.month);
@@ -102,12 +125,13 @@ class UnreadableLine : public testing::TestWithParam<BadLineCase>
 };
 
 const BadLineCase kBadLines[] = {
-    {"LetterInSize", "-rw-r--r--   1 owner    group        1O24O Mar 03 10:15 bad.bin"},
     {"NoName", "-rw-r--r--   1 owner    group          100 Mar 03  2023 "},
     {"NoDate", "-rw-r--r--   1 owner    group          100 data.bin"},
     {"BadMonthDay", "-rw-r--r--   1 owner    group          100 Feb 32  2023 x"},
     {"DosBadTime", "01-16-02  25:14       <DIR>          x"},
     {"DosNoName", "01-16-02  11:14AM       <DIR>"},
+    {"IsoMonth13", "-rw-r--r--   1 owner    group          100 2024-13-02 08:30 x"},
+    {"IsoWithoutTime", "-rw-r--r--   1 owner    group          100 2024-03-02 x"},
     {"Prose", "Welcome to the server"},
 };
 
@@ -123,7 +147,7 @@ TEST(Listing, AnUnreadableLineLeavesTheRestStanding)
 {
     const QByteArray reply = "total 12\r\n"
                              "-rw-r--r--   1 owner    group        10240 Mar 03 10:15 data.bin\r\n"
-                             "-rw-r--r--   1 owner    group        1O24O Mar 03 10:15 bad.bin\r\n"
+                             "-rw-r--r--   1 owner    group          100 bad.bin\r\n"
                              "\r\n"
                              "01-16-02  11:14AM       <DIR>          epsgroup\r\n";
     const ftplisting::Listing listing = ftplisting::read(reply, kToday);
@@ -131,8 +155,7 @@ TEST(Listing, AnUnreadableLineLeavesTheRestStanding)
     EXPECT_EQ(listing.entries[0].name, "data.bin");
     EXPECT_EQ(listing.entries[1].name, "epsgroup");
     ASSERT_EQ(listing.unreadable.size(), 1u);
-    EXPECT_EQ(listing.unreadable[0],
-              "-rw-r--r--   1 owner    group        1O24O Mar 03 10:15 bad.bin");
+    EXPECT_EQ(listing.unreadable[0], "-rw-r--r--   1 owner    group          100 bad.bin");
 }
 
 TEST(Listing, NamesAreUtf8WhenValidElseWindows1252)

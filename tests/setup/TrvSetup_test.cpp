@@ -5,10 +5,12 @@
 #include "core/TNimbarDbModule.h"
 #include "core/TStations.h"
 #include "core/TwwSymbol.h"
+#include "mainwindow/TKDXclient.h"
 #include "platform/db/Database.h"
 #include "platform/registry/Registry.h"
 #include "setup/SplashPicture.h"
 #include "setup/TrvSetup.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -116,6 +118,73 @@ TEST_F(Setup, RealInstallationFilesAndAnExistingRootStay)
     EXPECT_EQ(QFileInfo(program() + "NlStat.dat").size(), 76);
     EXPECT_FALSE(report.laidIn.contains(program() + "NlStat.dat"));
     EXPECT_TRUE(db::Database::fileExistsIn(ownRoot + "/data/Current"));
+}
+
+const QString kAppPaths = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\KDXClient.exe";
+
+// Where TRV's client launcher finds the client, as TRV makes it from its program folder and
+// the registry.
+QString clientFoundFrom(const QString &trvFolder, const QString &registryPath,
+                        const QString &scratch)
+{
+    TClientReaper reaper;
+    TKDXclient::Setup setup;
+    setup.tmpDataFolder = scratch + "/TmpData/";
+    setup.inBoxFolder = scratch + "/InBox/";
+    setup.programFolder = trvFolder;
+    setup.registryPath = registryPath;
+    setup.status = [](const QString &) {};
+    setup.message = [](const QString &) {};
+    setup.reaper = &reaper;
+    return TKDXclient(std::move(setup)).ClientProgram();
+}
+
+bool writeProgram(const QString &path)
+{
+    return testsupport::writeFile(path, "#!/bin/sh\n") &&
+           QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(Setup, RegistersTheClientBesideTrvSoThatTrvFindsItBeforeItsFirstStart)
+{
+    QDir().mkpath(program());
+    ASSERT_TRUE(writeProgram(program() + "kdxclient"));
+    const TrvSetup::Report report = run();
+    ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+    const QString folder = dir.filePath("program");
+    EXPECT_EQ(registry.readString(Registry::Root::LocalMachine, kAppPaths, "path"), folder);
+    EXPECT_EQ(registry.readString(Registry::Root::LocalMachine, kAppPaths, ""),
+              folder + "/kdxclient");
+    EXPECT_TRUE(
+        report.laidIn.contains("registry: App Paths KDXClient.exe = " + folder + "/kdxclient"))
+        << report.laidIn.join("; ").toStdString();
+
+    // A TRV that is not beside the client finds it through the entry.
+    QDir().mkpath(dir.filePath("elsewhere"));
+    EXPECT_EQ(clientFoundFrom(dir.filePath("elsewhere"), registry.path(), dir.path()),
+              folder + "/kdxclient");
+}
+
+TEST_F(Setup, AClientEntryThatIsThereStays)
+{
+    ASSERT_TRUE(registry.writeString(Registry::Root::LocalMachine, kAppPaths, "path", "/opt/kdx"));
+    const TrvSetup::Report report = run();
+    ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+    EXPECT_EQ(registry.readString(Registry::Root::LocalMachine, kAppPaths, "path"),
+              QString("/opt/kdx"));
+    EXPECT_EQ(registry.valueNames(Registry::Root::LocalMachine, kAppPaths), QStringList{"path"});
+    EXPECT_TRUE(report.laidIn.filter("App Paths").isEmpty());
+}
+
+// The build lays the programs out as an installation does: the client in TRV's folder.
+TEST(BuiltPrograms, TheClientStandsInTrvsFolderWhereTrvFindsIt)
+{
+    const QFileInfo trv(QStringLiteral(TRV_PROGRAM));
+    const QFileInfo client(QStringLiteral(KDXCLIENT_PROGRAM));
+    EXPECT_EQ(client.absolutePath(), trv.absolutePath());
+    QTemporaryDir scratch;
+    EXPECT_EQ(clientFoundFrom(trv.absolutePath(), QString(), scratch.path()),
+              client.absoluteFilePath());
 }
 
 TEST(SplashPicture, IsFourHundredSquare)
