@@ -425,6 +425,29 @@ TEST_F(Channel, AChannelDroppedWhileItsImportLetsEventsRunEndsTheImport)
     EXPECT_EQ(statuses, QStringList{"Uitpakken: WK000001.ZIP"});
 }
 
+TEST_F(Channel, EventsRunAfterEachArchiveAndEachIndexFileWithItsStepShown)
+{
+    const QByteArray junk(80, '\0');
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WK000001.ZIP", {{"Wk0110aa.inf", junk, {}}}));
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WL000002.ZIP", {{"Wl0212aa.inf", junk, {}}}));
+    auto channel = make();
+    // What the window shows each time its events run.
+    QStringList shown;
+    QTimer events;
+    events.setInterval(0);
+    QObject::connect(&events, &QTimer::timeout, [&] {
+        if (!statuses.isEmpty() && (shown.isEmpty() || shown.last() != statuses.last()))
+            shown << statuses.last();
+    });
+    events.start();
+
+    EXPECT_TRUE(channel->ProcessFetched());
+
+    EXPECT_EQ(shown, (QStringList{"Uitpakken: WK000001.ZIP", "Uitpakken: WL000002.ZIP",
+                                  "Verwerken tekst korte termijn (Wk0110aa)",
+                                  "Verwerken tekst lange termijn (Wl0212aa)"}));
+}
+
 TEST_F(Channel, AFetchAskedForDuringTheImportStartsAfterItAndEveryArchiveGoesInOnce)
 {
     // Each import removes the index files of the imports before it by their age.
