@@ -1,26 +1,13 @@
 // 10,000 log lines appended to the hidden communication log, against a bare QListWidget that
 // takes the same lines and drops its first above 2000, in one run (BM_CommLog/BM_BareList).
+#include "bench/QtBench.h"
 #include "mainwindow/TfrmCommLog.h"
 
-#include <QApplication>
 #include <QListWidget>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 namespace {
-
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_comm_log";
-    static char *argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
-}
 
 const QStringList &lines()
 {
@@ -38,7 +25,6 @@ const QStringList &lines()
 
 void BM_CommLog(benchmark::State &state)
 {
-    application();
     for (auto _ : state) {
         TfrmCommLog window(nullptr);
         for (const QString &line : lines())
@@ -50,7 +36,6 @@ BENCHMARK(BM_CommLog)->Unit(benchmark::kMillisecond);
 
 void BM_BareList(benchmark::State &state)
 {
-    application();
     for (auto _ : state) {
         QListWidget list;
         for (const QString &line : lines()) {
@@ -64,5 +49,3 @@ void BM_BareList(benchmark::State &state)
 BENCHMARK(BM_BareList)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,13 +1,13 @@
 // Opening the ensemble window on a plume of 50 members (51 curves of one element at one
 // station, 61 six-hourly values each) until its chart first paints, against a bare QChartView
 // with 51 QLineSeries of the same points, in one run (compare BM_EpsWindow/BM_BareChart).
+#include "bench/QtBench.h"
 #include "core/TSysInfo.h"
 #include "presentations/TfrmEpsPresentation.h"
 #include "presentations/components/TimeChart.h"
 #include "tests/fixtures/EnsembleWriter.h"
 #include "tests/fixtures/ProviderDataSet.h"
 
-#include <QApplication>
 #include <QChartView>
 #include <QEventLoop>
 #include <QTimer>
@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -29,24 +28,11 @@ constexpr int kStation = 6260;
 constexpr int kElement = 7;
 constexpr int kMembers = 50;
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_eps_window";
-    static char *argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Never destroyed: at exit Qt's own statics may already be gone.
-    static auto *app = new QApplication(argc, argv);
-    return *app;
-}
-
 // One database and the globals the window reads, made once for the run.
 struct Setting : bench::InstalledData
 {
     Setting()
     {
-        application();
         createDatabase();
         const double run = std::floor(TSysInfo::SystemNow());
         QList<EnsembleWriter::Curve> curves =
@@ -69,9 +55,7 @@ struct Setting : bench::InstalledData
 
 Setting &setting()
 {
-    // Kept to the end of the process, as the application is.
-    static auto *s = new Setting;
-    return *s;
+    return bench::made<Setting>();
 }
 
 void BM_BareChart(benchmark::State &state)

@@ -1,7 +1,11 @@
 // The extraction step of the import of fetched files on a generated day of archives, against
 // bare libzip reading every entry into a file of its name; both into a fresh folder each time.
+// BM_ClientRoad is the client road over the same archives. Each runs on the day and on two and
+// four days' archives at once (the argument); the counter per_archive is the processor time per
+// archive in seconds, the same at each size while the cost grows linearly with the archives.
 #include "core/DateTimeHelpers.h"
 #include "mainwindow/TBaseCommThread.h"
+#include "mainwindow/TKDXclient.h"
 #include "tests/fixtures/ProviderDataSet.h"
 
 #include <QDir>
@@ -13,7 +17,9 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -24,29 +30,45 @@ struct DayArchives
     qint64 bytes = 0;
 };
 
-const DayArchives &dayArchives()
+// The archives of days fetches from 10 March 2024 on; later days' files have names of their own.
+const DayArchives &dayArchives(int days)
 {
-    static const std::unique_ptr<DayArchives> day = [] {
-        auto made = std::make_unique<DayArchives>();
-        ProviderDataSet::Shape shape;
-        shape.regions = {1, 2, 3, 4};
-        shape.ensembleMembers = 20;
-        made->names = ProviderDataSet::writeArchives(
-            ProviderDataSet::day(*EncodeDate(2024, 3, 10), shape), made->dir.path());
-        for (const QString &name : made->names)
-            made->bytes += QFileInfo(made->dir.filePath(name)).size();
-        return made;
-    }();
+    static std::map<int, std::unique_ptr<DayArchives>> made;
+    std::unique_ptr<DayArchives> &day = made[days];
+    if (day)
+        return *day;
+    day = std::make_unique<DayArchives>();
+    ProviderDataSet::Shape shape;
+    shape.regions = {1, 2, 3, 4};
+    shape.ensembleMembers = 20;
+    for (int d = 0; d < days; ++d) {
+        for (const QString &name : ProviderDataSet::writeArchives(
+                 ProviderDataSet::day(*EncodeDate(2024, 3, 10 + d), shape), day->dir.path())) {
+            if (!day->names.contains(name))
+                day->names << name;
+        }
+    }
+    for (const QString &name : day->names)
+        day->bytes += QFileInfo(day->dir.filePath(name)).size();
     return *day;
 }
 
-// A fresh work folder holding a copy of the day's archives.
-std::unique_ptr<QTemporaryDir> freshWorkFolder()
+// A fresh work folder holding a copy of the archives.
+std::unique_ptr<QTemporaryDir> freshWorkFolder(const DayArchives &day)
 {
     auto dir = std::make_unique<QTemporaryDir>();
-    for (const QString &name : dayArchives().names)
-        QFile::copy(dayArchives().dir.filePath(name), dir->filePath(name));
+    for (const QString &name : day.names)
+        QFile::copy(day.dir.filePath(name), dir->filePath(name));
     return dir;
+}
+
+void countArchives(benchmark::State &state, const DayArchives &day)
+{
+    state.SetBytesProcessed(state.iterations() * day.bytes);
+    state.counters["archives"] = double(day.names.size());
+    state.counters["per_archive"] =
+        benchmark::Counter(double(day.names.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 bool extractBare(const QString &archive, const QString &folder)
@@ -75,17 +97,17 @@ bool extractBare(const QString &archive, const QString &folder)
 
 void BM_BareLibzip(benchmark::State &state)
 {
-    const DayArchives &day = dayArchives();
+    const DayArchives &day = dayArchives(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        auto work = freshWorkFolder();
+        auto work = freshWorkFolder(day);
         state.ResumeTiming();
         for (const QString &name : day.names)
             benchmark::DoNotOptimize(extractBare(work->filePath(name), work->path()));
     }
-    state.SetBytesProcessed(state.iterations() * day.bytes);
+    countArchives(state, day);
 }
-BENCHMARK(BM_BareLibzip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLibzip)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 class Channel : public TBaseCommThread
 {
@@ -96,10 +118,10 @@ public:
 
 void BM_ImportExtraction(benchmark::State &state)
 {
-    const DayArchives &day = dayArchives();
+    const DayArchives &day = dayArchives(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        auto work = freshWorkFolder();
+        auto work = freshWorkFolder(day);
         Channel channel;
         channel.SetWorkFolder(work->path());
         for (const QString &name : day.names)
@@ -107,8 +129,28 @@ void BM_ImportExtraction(benchmark::State &state)
         state.ResumeTiming();
         channel.UnpackFetched();
     }
-    state.SetBytesProcessed(state.iterations() * day.bytes);
+    countArchives(state, day);
 }
-BENCHMARK(BM_ImportExtraction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportExtraction)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The client's road over the same archives: taken from the InBox into the work folder,
+// unpacked, and each index file handed on by its kind (to no importer here).
+void BM_ClientRoad(benchmark::State &state)
+{
+    const DayArchives &day = dayArchives(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto inBox = freshWorkFolder(day);
+        QTemporaryDir work;
+        TKDXclient::Setup setup;
+        setup.tmpDataFolder = work.path();
+        setup.inBoxFolder = inBox->path();
+        TKDXclient client(std::move(setup));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(client.ProcessFetched());
+    }
+    countArchives(state, day);
+}
+BENCHMARK(BM_ClientRoad)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace

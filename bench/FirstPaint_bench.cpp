@@ -1,5 +1,6 @@
 // Start to first paint of the main window, against a bare QMainWindow holding a QMdiArea: both
 // are made, shown and run until their first paint, in one run (compare BM_MainFrame/BM_Bare).
+#include "bench/QtBench.h"
 #include "mainwindow/TfrmMain.h"
 
 #include <QApplication>
@@ -10,22 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
 namespace {
-
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_first_paint";
-    static char *argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // Quits the loop at the first paint of the window or of anything inside it.
 class FirstPaint : public QObject
@@ -47,7 +36,6 @@ private:
 
 void untilFirstPaint(benchmark::State &state, const std::function<std::unique_ptr<QWidget>()> &make)
 {
-    application();
     for (auto _ : state) {
         QEventLoop loop;
         std::unique_ptr<QWidget> window = make();

@@ -1,6 +1,7 @@
 // Opening an hourly forecast graph (type 5) on 7 days of hourly rows of one station until its
 // chart first paints, against a bare QChartView with three QLineSeries of the same 168 points,
 // in one run (compare BM_GraphWindow/BM_BareChart).
+#include "bench/QtBench.h"
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
 #include "core/TSysInfo.h"
@@ -9,7 +10,6 @@
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/StationDataWriter.h"
 
-#include <QApplication>
 #include <QChartView>
 #include <QEventLoop>
 #include <QTimer>
@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -31,23 +30,11 @@ namespace {
 constexpr int kStation = 6260;
 constexpr int kHours = 168;
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_graph_window";
-    static char *argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // One database and the globals the window reads, made once for the run.
 struct Setting : bench::InstalledData
 {
     Setting()
     {
-        application();
         createDatabase();
         issue = std::floor(TSysInfo::SystemNow());
         const auto records = StationDataWriter::series({kStation}, issue, kHours, 1);
@@ -69,8 +56,7 @@ struct Setting : bench::InstalledData
 
 Setting &setting()
 {
-    static Setting s;
-    return s;
+    return bench::made<Setting>();
 }
 
 void BM_BareChart(benchmark::State &state)

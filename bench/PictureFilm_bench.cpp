@@ -2,6 +2,7 @@
 // 1024 x 768 satellite pictures, against a bare widget painting the same decoded picture
 // stretched, in one run (compare BM_FilmStep/BM_BarePaint; the film interval of speed 100 is
 // 20 ms).
+#include "bench/QtBench.h"
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
 #include "core/TInit.h"
@@ -14,7 +15,7 @@
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/support/FakeMainFrame.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,23 +25,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
 constexpr int kPictures = 3;
-
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_picture_film";
-    static char *argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // Counts the paints a widget gets.
 class PaintCounter : public QObject
@@ -66,7 +55,6 @@ struct Setting
 {
     Setting()
     {
-        application();
         QDir().mkpath(dir.path() + "/data");
         QDir().mkpath(dir.path() + "/init");
         module.CreateDatabase(dir.path() + "/data");
@@ -95,8 +83,7 @@ struct Setting
 
 Setting &setting()
 {
-    static Setting s;
-    return s;
+    return bench::made<Setting>();
 }
 
 void BM_FilmStep(benchmark::State &state)

@@ -1,6 +1,7 @@
 // Opening an hourly forecast table (type 2) on a week of hourly rows for 50 stations until its
 // grid first paints, against a bare QTableView on a QStandardItemModel holding the first
 // station's 168 rows as texts, in one run (compare BM_TableWindow/BM_BareTable).
+#include "bench/QtBench.h"
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
 #include "core/FormatDateTime.h"
@@ -12,7 +13,6 @@
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/StationDataWriter.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -24,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -34,23 +33,11 @@ constexpr int kFirstStation = 6200;
 constexpr int kStations = 50;
 constexpr int kHours = 168;
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_table_window";
-    static char *argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // One database and the globals the window reads, made once for the run.
 struct Setting : bench::InstalledData
 {
     Setting()
     {
-        application();
         createDatabase();
         const double issue = std::floor(TSysInfo::SystemNow());
         QList<int> stations;
@@ -90,8 +77,7 @@ struct Setting : bench::InstalledData
 
 Setting &setting()
 {
-    static Setting s;
-    return s;
+    return bench::made<Setting>();
 }
 
 void BM_BareTable(benchmark::State &state)

@@ -9,6 +9,7 @@
 #include "mainwindow/IndexDispatch.h"
 #include "mainwindow/IndexOrder.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/files/FolderIndex.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QDateTime>
@@ -324,22 +325,25 @@ void TBaseCommThread::ProcessDownloads()
 
 void TBaseCommThread::UnpackFetched()
 {
+    // Listed once for the whole fetch; the extraction tells the index what it writes.
+    files::FolderIndex work(WorkFolder());
+    if (!work.folder().isEmpty())
+        work.Refresh();
     while (!m_fetchedNames.isEmpty() && !m_terminated)
-        Unpack(m_fetchedNames.takeFirst().toLower());
+        Unpack(m_fetchedNames.takeFirst().toLower(), work);
     m_fetchedNames.clear();
 }
 
-void TBaseCommThread::Unpack(const QString &name)
+void TBaseCommThread::Unpack(const QString &name, files::FolderIndex &work)
 {
     Log(0, QStringLiteral("Uitpakken: ") + name);
-    const QString work = WorkFolder();
     // The name came from the server: only a plain file name inside the work folder is used.
-    const auto joined = files::safeJoin(work, name);
-    if (work.isEmpty() || !joined) {
+    const auto joined = files::safeJoin(work.folder(), name);
+    if (work.folder().isEmpty() || !joined) {
         Log(0, QStringLiteral("Fout : ") + name);
         return;
     }
-    const QString source = files::findEntry(work, name).value_or(*joined);
+    const QString source = work.Find(name).value_or(*joined);
 
     QString error;
     if (name.mid(name.lastIndexOf(u'.')) == QLatin1String(".zip")) {
@@ -358,7 +362,8 @@ void TBaseCommThread::Unpack(const QString &name)
         return;
     }
     Log(0, QStringLiteral("Fout : ") + error);
-    QFile::remove(source);
+    if (QFile::remove(source))
+        work.Removed(QFileInfo(source).fileName());
 }
 
 void TBaseCommThread::CopyToCopyFolder(const QString &name, const QString &source,

@@ -18,6 +18,9 @@
 
 class TNbDbShareMod;
 class TNimbarDbModule;
+namespace files {
+class FolderIndex;
+}
 
 // What the fetch thread tells the main window; a log line's level is its wParam, its text
 // travels with the message.
@@ -141,7 +144,7 @@ protected:
 private:
     void Run();
     void Cycle();
-    void Unpack(const QString &name);
+    void Unpack(const QString &name, files::FolderIndex &work);
     void CopyToCopyFolder(const QString &name, const QString &source, const QString &copyFolder);
     void ImportEpsInfo(const QString &work);
     bool Dispatch(const QString &work);

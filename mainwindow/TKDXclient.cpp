@@ -6,6 +6,7 @@
 #include "mainwindow/IndexDispatch.h"
 #include "mainwindow/IndexOrder.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/files/FolderIndex.h"
 #include "platform/ini/IniFile.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/registry/Registry.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 const QString TKDXclient::kProgramName = QStringLiteral("kdxclient");
 const QString TKDXclient::kNotFoundText =
@@ -287,6 +289,12 @@ bool TKDXclient::StartFetchRun()
 {
     if (m_client)
         return true;
+    // The client would fill the InBox while the import takes from it, and the tick of its
+    // end would start a second import inside this one.
+    if (m_importing) {
+        m_fetchAsked = true;
+        return true;
+    }
     ShowStatus(QStringLiteral("Bezig met ophalen bestanden"));
     auto process = std::make_unique<ChildProcess>();
     ChildProcess::Options options;
@@ -378,6 +386,21 @@ void TKDXclient::DeleteFilesOlderThan(const QString &folder, const QString &patt
 
 bool TKDXclient::ProcessFetched()
 {
+    if (m_importing)
+        return false;
+    m_importing = true;
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool handled = Import();
+    if (!*alive)
+        return handled;
+    m_importing = false;
+    if (std::exchange(m_fetchAsked, false))
+        StartFetchRun();
+    return handled;
+}
+
+bool TKDXclient::Import()
+{
     const QString work = m_setup.tmpDataFolder;
     const QString inBox = m_setup.inBoxFolder;
     m_archiveList.clear();
@@ -409,12 +432,15 @@ bool TKDXclient::ProcessFetched()
     for (const char *pattern : {"*.inf", "*.bin", "*.txt", "*.shw", "*.jpg"})
         DeleteFilesOlderThan(work, QLatin1String(pattern), 0, now);
 
+    // Listed once; the extraction tells it every file it writes.
+    files::FolderIndex folder(work);
+    folder.Refresh();
     const std::shared_ptr<bool> alive = m_alive;
     while (!m_archiveList.isEmpty()) {
         const QString name = m_archiveList.takeFirst();
         ShowStatus(QStringLiteral("Uitpakken: ") + name);
         if (name.mid(name.lastIndexOf(u'.')).toUpper() == QLatin1String(".ZIP"))
-            ziparchive::extractAll(work + u'/' + name, work);
+            ziparchive::extractAll(work + u'/' + name, folder);
         QCoreApplication::processEvents();
         if (!*alive)
             return false;
@@ -426,7 +452,7 @@ bool TKDXclient::ProcessFetched()
             indexFiles << name;
     }
     IndexOrder::Order(indexFiles, ImportRoad::Client);
-    const bool handled = Dispatch(indexFiles);
+    const bool handled = Dispatch(indexFiles, folder);
     if (!*alive)
         return handled;
 
@@ -436,7 +462,7 @@ bool TKDXclient::ProcessFetched()
     return handled;
 }
 
-bool TKDXclient::Dispatch(QStringList &indexFiles)
+bool TKDXclient::Dispatch(QStringList &indexFiles, const files::FolderIndex &folder)
 {
     const QString work = m_setup.tmpDataFolder;
     const std::shared_ptr<bool> alive = m_alive;
@@ -452,7 +478,9 @@ bool TKDXclient::Dispatch(QStringList &indexFiles)
         } else {
             ShowStatus(QLatin1String(entry->logText) + base + u')');
             if (m_setup.module) {
-                const QString index = inFolder(work, base + QStringLiteral(".INF"));
+                const QString index =
+                    folder.Find(base + QStringLiteral(".INF"))
+                        .value_or(work + QStringLiteral("/") + base + QStringLiteral(".INF"));
                 try {
                     if (const db::Result done =
                             IndexDispatch::Run(*entry, *m_setup.module, index, work + u'/');

@@ -14,6 +14,9 @@
 
 class ChildProcess;
 class TNimbarDbModule;
+namespace files {
+class FolderIndex;
+}
 
 // Keeps the client runs that outlived their channel until they end, so that none stays behind
 // as a zombie. The frame keeps one for its whole life.
@@ -70,13 +73,14 @@ public:
 
     // True when the "file = " line was written.
     bool AddTaskLine(int ownerType, const QString &name);
-    // True when a client run is under way or was started.
+    // True when a client run is under way or was started. Asked during an import, the run
+    // starts when the import has ended.
     bool StartFetchRun();
     bool StartSettingsRun();
     bool IsClientRunning();
     // The timer's event.
     void PollClient();
-    // True when at least one index file went to an importer.
+    // True when at least one index file went to an importer. Not entered again while it runs.
     bool ProcessFetched();
     void ShowStatus(const QString &text, int level = 0);
 
@@ -110,7 +114,8 @@ private:
     void WriteInBoxRow();
     QDateTime Now() const;
     void Release(std::unique_ptr<ChildProcess> process);
-    bool Dispatch(QStringList &indexFiles);
+    bool Import();
+    bool Dispatch(QStringList &indexFiles, const files::FolderIndex &work);
 
     Setup m_setup;
     QTimer m_pollTimer;
@@ -120,6 +125,9 @@ private:
     QString m_taskFileName;
     int m_taskOwnerType = -1;
     QStringList m_archiveList;
+    // The import lets events run; a fetch asked for meanwhile waits for its end.
+    bool m_importing = false;
+    bool m_fetchAsked = false;
     std::unique_ptr<ChildProcess> m_client;
     std::vector<std::unique_ptr<ChildProcess>> m_settingsRuns;
     // Cleared when the channel goes, which may happen while the import lets events run.

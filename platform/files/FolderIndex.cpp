@@ -40,14 +40,22 @@ void FolderIndex::Refresh()
     m_unstamped = false;
 }
 
-std::optional<QString> FolderIndex::Find(const QString &name) const
+std::optional<QString> FolderIndex::NameOf(const QString &name) const
 {
     if (name.isEmpty())
         return std::nullopt;
     const auto it = m_names.constFind(name.toCaseFolded());
     if (it == m_names.constEnd() || it->isEmpty())
         return std::nullopt;
-    return pathOf(it->contains(name) ? name : it->first());
+    return it->contains(name) ? name : it->first();
+}
+
+std::optional<QString> FolderIndex::Find(const QString &name) const
+{
+    const std::optional<QString> found = NameOf(name);
+    if (!found)
+        return std::nullopt;
+    return pathOf(*found);
 }
 
 QStringList FolderIndex::StartingWith(const QString &prefix) const

@@ -22,6 +22,8 @@ public:
     // The existing entry whose name equals name without regard to case, preferring an exact
     // match; its full path, or nothing. As findEntry, without listing.
     std::optional<QString> Find(const QString &name) const;
+    // The same entry's name as it is on disk.
+    std::optional<QString> NameOf(const QString &name) const;
     // The names of the entries that start with prefix (case as given).
     QStringList StartingWith(const QString &prefix) const;
     // The owner's own changes, by name as it is on disk, reported once each change is made.

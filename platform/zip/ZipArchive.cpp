@@ -1,12 +1,13 @@
 #include "platform/zip/ZipArchive.h"
 
 #include "platform/files/FileHelpers.h"
+#include "platform/files/FolderIndex.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <zip.h>
 
@@ -252,26 +253,14 @@ Read readEntry(zip_file_t *file, const Entry &entry, const QString &shownName, P
 
 enum class Written { Done, Unreadable, Skip, Broken, Cancelled };
 
-// The files of the target folder by their lower-cased names, kept up to date while an archive
-// is extracted, so that each entry finds its namesake without listing the folder again.
-using FolderNames = QHash<QString, QString>;
-
-FolderNames namesIn(const QString &folder)
-{
-    FolderNames names;
-    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                      QDir::System | QDir::NoDotAndDotDot))
-        names.insert(name.toLower(), name);
-    return names;
-}
-
 // Streams one entry into a temporary file and renames it over its target.
 Written extractEntry(zip_t *handle, zip_uint64_t index, const Entry &entry, const QString &name,
-                     const QString &folder, FolderNames &names, Progress &progress, Result &result)
+                     files::FolderIndex &names, Progress &progress, Result &result)
 {
     EntryFile file(zip_fopen_index(handle, index, 0));
     if (!file.handle)
         return Written::Unreadable;
+    const QString &folder = names.folder();
     QString temporary;
     const int fd = createTemporary(folder, temporary);
     if (fd < 0)
@@ -293,13 +282,13 @@ Written extractEntry(zip_t *handle, zip_uint64_t index, const Entry &entry, cons
         return outcome;
     }
     // An existing file of the name in another letter case is replaced, keeping its spelling.
-    const QString spelling = names.value(name.toLower(), name);
+    const QString spelling = names.NameOf(name).value_or(name);
     const QString target = folder + QLatin1Char('/') + spelling;
     if (::rename(native.constData(), QFile::encodeName(target).constData()) != 0) {
         ::unlink(native.constData());
         return Written::Skip;
     }
-    names.insert(name.toLower(), spelling);
+    names.Added(spelling);
     const Observer &observer = progress.observer;
     if (entry.modified.isValid() && !setTime(target, entry.modified) && observer.warning)
         observer.warning(name, Warning::TimeNotSet);
@@ -326,8 +315,9 @@ void skip(Result &result, const Observer &observer, const QString &name, SkipRea
 }
 
 Result extract(const QString &archivePath, const std::optional<QString> &only,
-               const QString &folder, const Observer &observer)
+               files::FolderIndex &names, bool listFolder, const Observer &observer)
 {
+    const QString &folder = names.folder();
     Archive archive;
     if (auto failed = openForReading(archivePath, archive, true))
         return *failed;
@@ -342,8 +332,12 @@ Result extract(const QString &archivePath, const std::optional<QString> &only,
     }
     if (!QDir().mkpath(folder))
         return failure(Status::WriteFailed, folder + QStringLiteral(": cannot be created"));
+    if (listFolder)
+        names.Refresh();
     Result result;
-    FolderNames names = namesIn(folder);
+    // The folder's time is taken once, after the last file.
+    names.Hold();
+    const auto release = qScopeGuard([&names] { names.Release(); });
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry &entry = entries[i];
         if (!wanted(entry))
@@ -367,7 +361,7 @@ Result extract(const QString &archivePath, const std::optional<QString> &only,
             skip(result, observer, entry.name, SkipReason::NotWritable);
             continue;
         }
-        switch (extractEntry(archive.handle, i, entry, *name, folder, names, progress, result)) {
+        switch (extractEntry(archive.handle, i, entry, *name, names, progress, result)) {
         case Written::Done:
             ++result.processed;
             break;
@@ -497,13 +491,20 @@ Result test(const QString &archivePath, const Observer &observer)
 
 Result extractAll(const QString &archive, const QString &folder, const Observer &observer)
 {
-    return extract(archive, std::nullopt, folder, observer);
+    files::FolderIndex names(folder);
+    return extract(archive, std::nullopt, names, true, observer);
+}
+
+Result extractAll(const QString &archive, files::FolderIndex &folder, const Observer &observer)
+{
+    return extract(archive, std::nullopt, folder, false, observer);
 }
 
 Result extractOne(const QString &archive, const QString &entryName, const QString &folder,
                   const Observer &observer)
 {
-    return extract(archive, files::toSlashes(entryName), folder, observer);
+    files::FolderIndex names(folder);
+    return extract(archive, files::toSlashes(entryName), names, true, observer);
 }
 
 Result create(const QString &archivePath, const QStringList &paths, int level,

@@ -8,6 +8,10 @@
 #include <optional>
 #include <vector>
 
+namespace files {
+class FolderIndex;
+}
+
 // Zip archives: list, test, extract all or one entry, create or update. Entries are extracted
 // and stored by their file name alone; no entry is ever written outside its target folder.
 namespace ziparchive {
@@ -84,6 +88,10 @@ Result test(const QString &archive, const Observer &observer = {});
 // of that name in any letter case; each file is written beside its target first and keeps the
 // entry's time. Unsafe entries and links are skipped.
 Result extractAll(const QString &archive, const QString &folder, const Observer &observer = {});
+// The same into the index's folder, which is not listed: the index tells the names there and
+// learns each file written. For the caller that unpacks many archives into one folder.
+Result extractAll(const QString &archive, files::FolderIndex &folder,
+                  const Observer &observer = {});
 // The same for the one entry whose stored name equals entryName without regard to case.
 Result extractOne(const QString &archive, const QString &entryName, const QString &folder,
                   const Observer &observer = {});

@@ -19,11 +19,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -99,7 +102,11 @@ protected:
         setup.inBoxFolder = inBoxPath + "/";
         setup.programFolder = programFolder;
         setup.registryPath = registry();
-        setup.status = [this](const QString &text) { statuses << text; };
+        setup.status = [this](const QString &text) {
+            statuses << text;
+            if (onStatus)
+                onStatus(text);
+        };
         setup.message = [this](const QString &text) { messages << text; };
         setup.clock = [this] { return now; };
         setup.reaper = &reaper;
@@ -122,6 +129,7 @@ protected:
     TNimbarDbModule *module = nullptr;
     TClientReaper reaper;
     QStringList statuses;
+    std::function<void(const QString &)> onStatus;
     QStringList messages;
     QStringList errors;
     ErrorSink previousSink;
@@ -415,6 +423,77 @@ TEST_F(Channel, AChannelDroppedWhileItsImportLetsEventsRunEndsTheImport)
 
     EXPECT_EQ(channel, nullptr);
     EXPECT_EQ(statuses, QStringList{"Uitpakken: WK000001.ZIP"});
+}
+
+TEST_F(Channel, EventsRunAfterEachArchiveAndEachIndexFileWithItsStepShown)
+{
+    const QByteArray junk(80, '\0');
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WK000001.ZIP", {{"Wk0110aa.inf", junk, {}}}));
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WL000002.ZIP", {{"Wl0212aa.inf", junk, {}}}));
+    auto channel = make();
+    // What the window shows each time its events run.
+    QStringList shown;
+    QTimer events;
+    events.setInterval(0);
+    QObject::connect(&events, &QTimer::timeout, [&] {
+        if (!statuses.isEmpty() && (shown.isEmpty() || shown.last() != statuses.last()))
+            shown << statuses.last();
+    });
+    events.start();
+
+    EXPECT_TRUE(channel->ProcessFetched());
+
+    EXPECT_EQ(shown, (QStringList{"Uitpakken: WK000001.ZIP", "Uitpakken: WL000002.ZIP",
+                                  "Verwerken tekst korte termijn (Wk0110aa)",
+                                  "Verwerken tekst lange termijn (Wl0212aa)"}));
+}
+
+TEST_F(Channel, AFetchAskedForDuringTheImportStartsAfterItAndEveryArchiveGoesInOnce)
+{
+    // Each import removes the index files of the imports before it by their age.
+    now = QDateTime::currentDateTime();
+    const QDateTime packed = now.addSecs(-3600);
+    const QByteArray junk(80, '\0');
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WK000001.ZIP", {{"Wk0110aa.inf", junk, packed}}));
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WK000002.ZIP", {{"Wk0212aa.inf", junk, packed}}));
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WK000003.ZIP", {{"Wk0313aa.inf", junk, packed}}));
+    // The client's fetch leaves one more archive in the InBox.
+    const QString fetched = dir.filePath("WK000004.ZIP");
+    ASSERT_TRUE(ZipWriter::write(fetched, {{"Wk0414aa.inf", junk, packed}}));
+    ASSERT_TRUE(writeScript(client() + "/kdxclient",
+                            "cp '" + fetched.toUtf8() + "' '" + inBox().toUtf8() + "/'\n"));
+    auto channel = make();
+    // The ticks without their ten seconds.
+    channel->PollTimer().setInterval(0);
+    QStringList missing;
+    bool asked = false;
+    onStatus = [&](const QString &text) {
+        if (!text.startsWith("Verwerken: "))
+            return;
+        const QString base = text.mid(11);
+        if (!QFile::exists(work() + "/" + base + ".inf"))
+            missing << base;
+        if (std::exchange(asked, true))
+            return;
+        // The scheduler or "Eenmalig ophalen" while the import lets events run.
+        QTimer::singleShot(0, [&] {
+            EXPECT_FALSE(channel->ProcessFetched());
+            channel->StartFetch();
+            // A client that has ended by the next tick.
+            if (const pid_t pid = channel->ClientProcessId(); pid != -1) {
+                EXPECT_TRUE(eventually([&] { return isZombieOrGone(pid); }));
+            }
+        });
+    };
+
+    EXPECT_TRUE(channel->ProcessFetched());
+    ASSERT_TRUE(eventually([&] { return handled(statuses).contains("Wk0414aa"); }));
+
+    EXPECT_EQ(handled(statuses), (QStringList{"Wk0110aa", "Wk0212aa", "Wk0313aa", "Wk0414aa"}));
+    EXPECT_EQ(missing, QStringList());
+    EXPECT_FALSE(statuses.contains("Geen bestanden opgehaald"));
+    EXPECT_EQ(statuses.count("Klaar met ophalen en verwerken"), 2);
+    EXPECT_TRUE(eventually([&] { return !channel->PollTimer().isActive(); }));
 }
 
 TEST_F(Channel, ArchivesStayADayAndTheFirstImportAfterThatRemovesThem)

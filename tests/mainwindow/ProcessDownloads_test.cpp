@@ -200,6 +200,28 @@ TEST_F(FetchImport, BrokenArchivesUnknownKindsAndOtherFilesLeaveTheRestToImport)
     EXPECT_EQ(db.count(module->TableOfKind(DataKind::LongTexts)->sqlName()), text.rows);
 }
 
+TEST_F(FetchImport, TheArchivesOfAFetchReplaceEachOthersFilesInAnyLetterCase)
+{
+    const QByteArray junk(80, '\0');
+    // The server's spelling on disk; the fetch lists the name in lower case.
+    ASSERT_TRUE(ZipWriter::write(work() + "/XX1012AA.ZIP",
+                                 {{"Xx1012aa.inf", junk, {}}, {"Xx1012aa.txt", "first", {}}}));
+    ASSERT_TRUE(ZipWriter::write(work() + "/xx1013aa.zip", {{"XX1012AA.TXT", "second", {}}}));
+    ASSERT_TRUE(testsupport::writeFile(work() + "/BAD.ZIP", "PK\x03\x04 no archive"));
+    channel->fetched() << "xx1012aa.zip"
+                       << "bad.zip"
+                       << "xx1013aa.zip";
+
+    channel->UnpackFetched();
+    owner.deliver();
+
+    const QStringList lines = owner.lines(0);
+    EXPECT_EQ(lines.filter("Fout : ").size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(filesIn(work()),
+              (QStringList{"XX1012AA.ZIP", "Xx1012aa.inf", "Xx1012aa.txt", "xx1013aa.zip"}));
+    EXPECT_EQ(testsupport::readFile(work() + "/Xx1012aa.txt"), "second");
+}
+
 TEST_F(FetchImport, TheCopyFolderKeepsTimesAndHoldsOneTextPerRegion)
 {
     channel->SetCopyFolder(copy());

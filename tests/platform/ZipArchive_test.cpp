@@ -2,6 +2,8 @@
 // archives and entries that would land outside their folder.
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/files/FolderIndex.h"
+
 #include "tests/fixtures/SampleFiles.h"
 #include "tests/fixtures/UnzipProgram.h"
 #include "tests/fixtures/ZipWriter.h"
@@ -323,6 +325,28 @@ TEST_F(ZipArchiveTest, EntriesOutsideTheTargetFolderAndLinksAreRefused)
     const UnzipProgram listed = unzip({"-l", archive});
     EXPECT_TRUE(listed.output.contains(QLatin1String("../evil.txt")))
         << listed.output.toStdString();
+}
+
+TEST_F(ZipArchiveTest, ArchivesUnpackedThroughOneIndexReplaceEachOthersFilesInAnyCase)
+{
+    makeFile(path("work/WK0110AA.INF"), "before the fetch");
+    ASSERT_TRUE(ZipWriter::write(
+        path("first.zip"), {{"wk0110aa.inf", "first", kStamp}, {"Tk0101aa.inf", "first", kStamp}}));
+    ASSERT_TRUE(ZipWriter::write(path("second.zip"), {{"TK0101AA.INF", "second", kStamp},
+                                                      {"sub/../../up.txt", "climb", kStamp}}));
+    files::FolderIndex work(path("work"));
+    work.Refresh();
+
+    EXPECT_EQ(extractAll(path("first.zip"), work).status, Status::Ok);
+    // Written after the listing: only the index can tell the second archive of it.
+    EXPECT_EQ(work.NameOf("tk0101aa.inf"), "Tk0101aa.inf");
+    EXPECT_EQ(extractAll(path("second.zip"), work).status, Status::Skipped);
+
+    EXPECT_EQ(folderContents(path("work")), (QStringList{"Tk0101aa.inf", "WK0110AA.INF"}));
+    EXPECT_EQ(readFile(path("work/WK0110AA.INF")), "first");
+    EXPECT_EQ(readFile(path("work/Tk0101aa.inf")), "second");
+    EXPECT_EQ(work.Find("TK0101AA.inf"), path("work/Tk0101aa.inf"));
+    EXPECT_EQ(folderContents(dir.path()), (QStringList{"first.zip", "second.zip", "work"}));
 }
 
 TEST_F(ZipArchiveTest, CancellingStopsAndLeavesNoPartialFile)
