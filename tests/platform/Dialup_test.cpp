@@ -314,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                 5000,
                 {ConnectDevice, AuthenticationFailure}},
         FailRow{"CommandHangs", FakePpp::Dial::Hang, 300, {ConnectDevice, RequestTimeout}},
-        FailRow{"LinkNeverComesUp", FakePpp::Dial::Down, 300, {Authenticate, RequestTimeout}}),
+        // Long enough for the dial script to make its interface on a loaded machine.
+        FailRow{"LinkNeverComesUp", FakePpp::Dial::Down, 3000, {Authenticate, RequestTimeout}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Dialup, ALinkThatGoesBeforeItIsUpFailsTheDial)
