@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QStyledItemDelegate>
 
 class TElementsInfo;
 
@@ -32,4 +33,15 @@ private:
     const PresentationSets::RuleList &m_rules;
     const TElementsInfo *m_catalogue;
     QFont m_font;
+};
+
+// Draws the "Presentatie" column in the model's colours whether the row is selected or not, so
+// that the rule just edited, which is the selected one, shows its sample too.
+class ElementRuleSampleDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
 };

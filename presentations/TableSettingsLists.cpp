@@ -4,6 +4,19 @@
 
 #include <algorithm>
 
+namespace {
+
+// A unit that follows the user's display settings is left out: the list names the element.
+QString listText(const ElementInfo &info)
+{
+    const QString unit = info.UnitText();
+    return info.UnitFixed && !unit.isEmpty()
+               ? info.NameText() + QStringLiteral(" (") + unit + QLatin1Char(')')
+               : info.NameText();
+}
+
+} // namespace
+
 void TableSettingsLists::Build(const PresentationSets::ElementList &candidates,
                                const PresentationSets::ElementList &elements, int count,
                                const TElementsInfo &catalogue, TwoListItems &available,
@@ -16,11 +29,11 @@ void TableSettingsLists::Build(const PresentationSets::ElementList &candidates,
     for (std::int32_t e : candidates) {
         if (e > 0 && catalogue.GetElement(e, info) &&
             std::find(elements.begin(), shown, e) == shown)
-            available.append({catalogue.GetCaption(e, true), e});
+            available.append({listText(info), e});
     }
     for (std::int32_t e : elements) {
         if (e > 0 && catalogue.GetElement(e, info))
-            selected.append({catalogue.GetCaption(e, true), e});
+            selected.append({listText(info), e});
     }
 }
 

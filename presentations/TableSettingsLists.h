@@ -6,7 +6,7 @@
 class TElementsInfo;
 
 // The chooser's two lists for a table type and the element list its result makes: texts are
-// the elements' captions with units, each carrying its element number.
+// the elements' names, with the unit where it is fixed, each carrying its element number.
 class TableSettingsLists
 {
 public:

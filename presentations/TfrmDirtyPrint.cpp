@@ -170,7 +170,8 @@ void TfrmDirtyPrint::btnPrintDirtyPrintClick()
     PrintJob job(PrintTarget::application());
     job.setOrientation(QPageLayout::Portrait);
     const QFont font = PrinterFont(mmDirtyPrint->font());
-    if (job.begin()) {
+    const bool started = job.begin();
+    if (started) {
         QPainter &painter = job.painter();
         painter.setFont(font);
         const QFontMetrics metrics(font, &job.printer());
@@ -181,6 +182,10 @@ void TfrmDirtyPrint::btnPrintDirtyPrintClick()
         job.end();
     }
     SetBusyCursor(false);
+    // Without a printer the click would otherwise seem to do nothing.
+    if (!started)
+        ShowMessageBox(QStringLiteral("Afdrukken is mislukt: de printer kon niet worden geopend."),
+                       QStringLiteral("Fout"), false, 2);
 }
 
 void TfrmDirtyPrint::btnCancelDirtyPrintClick()

@@ -71,6 +71,11 @@ TfrmEpsPresentation::TfrmEpsPresentation(TMainFrame &frame, int presentationType
     auto *pnl2 = new QWidget(pnl1);
     pnl2->setObjectName(QStringLiteral("pnl2"));
     pnl2->setFixedSize(742 + kIndent, 41);
+    // The panel's designed font, 11 pixels high: in a larger one the labels, which grow to the
+    // left, would reach into the lists before them.
+    QFont designed = pnl2->font();
+    designed.setPixelSize(11);
+    pnl2->setFont(designed);
     pnl1Layout->addWidget(pnl2);
     outer->addWidget(pnl1);
 
@@ -300,8 +305,7 @@ void TfrmEpsPresentation::RefreshPresentation()
                 cmbxElementList->addItem(text, element);
             const int last = cmbxElementList->findData(*m_lastElement);
             cmbxElementList->setCurrentIndex(last >= 0 ? last : 0);
-            BuildChart(selectedRun());
-            m_hasData = true;
+            m_hasData = BuildChart(selectedRun());
         }
     }
     if (m_chart)
@@ -388,11 +392,14 @@ void TfrmEpsPresentation::actPrintExecute()
 {
     if (!m_chart)
         return;
-    // The screen does not show the print colours meanwhile.
+    // The screen does not show the print colours meanwhile. The bands are opaque on paper:
+    // the grid goes over them.
     LockRedraw(true);
+    m_chart->SetAxisBehind(false);
     SetPrintColors(0);
     m_chart->Print(windowTitle());
     SetPrintColors(75);
+    m_chart->SetAxisBehind(true);
     LockRedraw(false);
 }
 
@@ -403,6 +410,7 @@ void TfrmEpsPresentation::SetupChart()
     m_chart->SetChartColour(palette().color(QPalette::Button));
     m_chart->SetCheckLegend(true);
     m_chart->SetTopAxisVisible(false);
+    m_chart->SetValueAxisPattern(QStringLiteral("#####0.#"));
     m_chart->chart()->setTitle(QString());
 }
 
@@ -411,16 +419,20 @@ float TfrmEpsPresentation::ConvertValue(int element, float value) const
     return ConvertEpsValue(element, value, units());
 }
 
-void TfrmEpsPresentation::BuildChart(double run)
+bool TfrmEpsPresentation::BuildChart(double run)
 {
     if (!m_chart || cmbxElementList->currentIndex() < 0 || cmbxStationList->currentIndex() < 0)
-        return;
+        return false;
     const int element = cmbxElementList->currentData().toInt();
     const int station = cmbxStationList->currentData().toInt();
     const EpsAxisLimits limits = EpsAxisLimits::Of(element, ElementsInfo, units());
     EpsChartData data;
-    EpsChartData::Read(m_module->NimbarDatabase, run, station, element, data);
     m_chart->Clear();
+    // A half-read plume would look like a forecast; the window says there is no data.
+    if (!EpsChartData::Read(m_module->NimbarDatabase, run, station, element, data)) {
+        m_plan = EpsChartPlan{};
+        return false;
+    }
     m_plan = BuildEpsChartPlan(
         data, element, limits, units(),
         [this](int bronId, int curveId) { return GetEpsInfoName(bronId, curveId); }, m_dispList);
@@ -458,6 +470,7 @@ void TfrmEpsPresentation::BuildChart(double run)
             line->setProperty("curve_id", s.curveId);
             line->setProperty("bron_id", s.bronId);
             m_chart->SetLineMarker(s.name, TimeChart::Marker(s.marker), 6);
+            m_chart->SetValueLabelPattern(s.name, QStringLiteral("#####0.0"));
             m_chart->SetSeriesActive(s.name, s.active);
             break;
         }
@@ -466,6 +479,7 @@ void TfrmEpsPresentation::BuildChart(double run)
     if (m_plan.left.Increment)
         m_leftIncrement = *m_plan.left.Increment;
     m_chart->SetValueAxis(m_plan.left.Minimum, m_plan.left.Maximum, m_leftIncrement, true);
+    return true;
 }
 
 void TfrmEpsPresentation::AddZeroLine(double from, double to)

@@ -50,7 +50,8 @@ public:
 
     QString GetEpsInfoName(int bronId, int curveId);
     void SetupChart();
-    void BuildChart(double run);
+    // False when the curves could not be read; the chart is then empty.
+    bool BuildChart(double run);
     float ConvertValue(int element, float value) const;
     void AddZeroLine(double from, double to);
     void SetPrintColors(int transparency);

@@ -29,6 +29,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 const QString TfrmGrafiekPresentatie::kLayoutFileName =
     QStringLiteral("Graph") + QString::number(0) + QStringLiteral(".ini");
 
@@ -134,6 +136,10 @@ TfrmGrafiekPresentatie::TfrmGrafiekPresentatie(TMainFrame &frame, int presentati
             [this] { frmGrafiekPresentatieTijdinstellingenClick(); });
     connect(frmGrafiekPresentatieAfdrukken, &QAction::triggered, this,
             [this] { frmGrafiekPresentatieAfdrukkenClick(); });
+    // Pages added, removed or selected by the window itself block this signal: only the
+    // user's choice of a tab refills the chart.
+    connect(frmGrafiekPresentatiePageControl, &QTabWidget::currentChanged, this,
+            [this] { frmGrafiekPresentatiePageControlChange(); });
     connect(frmGrafiekPresentatieFiletimeList, &DropDownCombo::DropDown, this,
             [this] { frmGrafiekPresentatieFiletimeListDropDown(); });
     connect(frmGrafiekPresentatieFiletimeList, &DropDownCombo::Change, this,
@@ -391,6 +397,13 @@ void TfrmGrafiekPresentatie::ClearStationPages()
         m_chart->hide();
         m_chart->setParent(frmGrafiekPresentatiePageControl);
     }
+    // The notice may sit on a page that goes now.
+    if (frmGrafiekPresentatieL2->parentWidget() != m_clientArea) {
+        frmGrafiekPresentatieL2->hide();
+        frmGrafiekPresentatieL2->setParent(m_clientArea);
+        m_clientArea->layout()->addWidget(frmGrafiekPresentatieL2);
+    }
+    const QSignalBlocker quiet(frmGrafiekPresentatiePageControl);
     while (frmGrafiekPresentatiePageControl->count() > 0) {
         QWidget *page = frmGrafiekPresentatiePageControl->widget(0);
         frmGrafiekPresentatiePageControl->removeTab(0);
@@ -452,6 +465,7 @@ void TfrmGrafiekPresentatie::BuildStationPages()
                                          QString::number(k));
                 auto *layout = new QVBoxLayout(page.Page);
                 layout->setContentsMargins(0, 0, 0, 0);
+                const QSignalBlocker quiet(frmGrafiekPresentatiePageControl);
                 frmGrafiekPresentatiePageControl->addTab(page.Page, page.Caption);
                 m_pages.push_back(page);
             }
@@ -526,6 +540,11 @@ void TfrmGrafiekPresentatie::FillSeries(int pageIndex, int pageCount)
         showNoData();
         return;
     }
+    // Bars of values stand in a 3D view, 5 percent deep.
+    const bool bars = std::any_of(plan.series.begin(), plan.series.end(), [](const auto &series) {
+        return series.kind != 0 && !series.texts;
+    });
+    m_chart->SetDepth(bars ? 5 : 0);
     if (plan.timeFound)
         m_chart->SetTimeAxis(plan.t0, plan.t1, plan.step, plan.margin, plan.pattern,
                              plan.timeTitle);

@@ -303,6 +303,7 @@ void TfrmTableSettings::buildRulesPage()
     lstvwElementRules->setObjectName(QStringLiteral("lstvwElementRules"));
     lstvwElementRules->setGeometry(6, 240, 400, 151);
     lstvwElementRules->setModel(m_model);
+    lstvwElementRules->setItemDelegate(new ElementRuleSampleDelegate(lstvwElementRules));
     lstvwElementRules->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstvwElementRules->setSelectionMode(QAbstractItemView::SingleSelection);
     lstvwElementRules->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -47,8 +47,7 @@ protected:
         const QModelIndexList indexes = selectedIndexes();
         auto *drag = new QDrag(this);
         drag->setMimeData(model()->mimeData(indexes));
-        if (indexes.isEmpty())
-            drag->setDragCursor(QCursor(Qt::ForbiddenCursor).pixmap(), Qt::MoveAction);
+        SetDragCursors(*drag, int(indexes.size()));
         drag->exec(Qt::MoveAction);
         ended();
     }

@@ -2,6 +2,7 @@
 
 #include "core/DateTimeHelpers.h"
 #include "core/Standard.h"
+#include "core/TSysInfo.h"
 #include "core/widgets/MaskEditSpinners.h"
 #include "core/widgets/PeriodDialogParts.h"
 #include "core/widgets/StandardWidgets.h"
@@ -135,6 +136,11 @@ void TfrmPeriodeInstellingen::FormActivate()
     frmPeriodeInstellingenMeestrecent->setChecked(mostRecent);
     frmPeriodeInstellingenTijdvak->setChecked(!mostRecent);
     frmPeriodeInstellingenVerwachtebeelden->setChecked(expectedPictures);
+    // Day 0 is no period: a film that has loaded nothing offers the present one.
+    if (endTime <= 0) {
+        const double now = SysInfo ? SysInfo->Now() : TSysInfo::SystemNow();
+        endTime = TruncToMinuteStep(now, stepMinutes).value_or(now);
+    }
     frmPeriodeInstellingenEindtijd->setText(MaskEditDateTimeText(endTime, 1));
     frmPeriodeInstellingenChangeRecent();
 }

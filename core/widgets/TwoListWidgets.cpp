@@ -1,6 +1,9 @@
 #include "core/widgets/TwoListWidgets.h"
 
+#include <QDrag>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 
 TwoListItems ListItems(const QListWidget *list)
 {
@@ -60,4 +63,65 @@ void DropSelectedListItems(QListWidget *source, QListWidget *target, int row)
     DropSelectedItems(from, rows, to, row);
     SetListItems(source, from);
     SetListItems(target, to);
+}
+
+DragCursorKind DragCursorFor(int selectedCount)
+{
+    if (selectedCount <= 0)
+        return DragCursorKind::NoDrop;
+    return selectedCount == 1 ? DragCursorKind::Single : DragCursorKind::Multi;
+}
+
+namespace {
+
+void drawArrow(QPainter &painter)
+{
+    const QPointF arrow[] = {{1, 1}, {1, 17}, {5, 13}, {8, 19}, {10, 18}, {7, 12}, {12, 12}};
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(arrow, 7);
+}
+
+void drawPage(QPainter &painter, const QRectF &page)
+{
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(page);
+}
+
+} // namespace
+
+QPixmap DragCursorPixmap(DragCursorKind kind)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    switch (kind) {
+    case DragCursorKind::NoDrop:
+        painter.setPen(QPen(Qt::black, 5));
+        painter.drawEllipse(QRectF(4, 4, 22, 22));
+        painter.drawLine(QPointF(8, 22), QPointF(22, 8));
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawEllipse(QRectF(4, 4, 22, 22));
+        painter.drawLine(QPointF(8, 22), QPointF(22, 8));
+        break;
+    case DragCursorKind::Single:
+        drawArrow(painter);
+        drawPage(painter, QRectF(12.5, 18.5, 10, 8));
+        break;
+    case DragCursorKind::Multi:
+        drawArrow(painter);
+        drawPage(painter, QRectF(16.5, 15.5, 10, 8));
+        drawPage(painter, QRectF(14.5, 18.5, 10, 8));
+        drawPage(painter, QRectF(12.5, 21.5, 10, 8));
+        break;
+    }
+    return pixmap;
+}
+
+void SetDragCursors(QDrag &drag, int selectedCount)
+{
+    drag.setDragCursor(DragCursorPixmap(DragCursorFor(selectedCount)), Qt::MoveAction);
+    drag.setDragCursor(DragCursorPixmap(DragCursorKind::NoDrop), Qt::IgnoreAction);
 }

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 bool CvNumberText::IsNumberText(const QString &text) const
 {
     QString t = text;
@@ -46,7 +48,25 @@ CvNumberText::Value CvNumberText::TextToValue(const QString &text)
 
 QString CvNumberText::FormatValue(double value) const
 {
-    QString text = QString::number(value, 'f', Precision < 0 ? 0 : Precision);
+    const double magnitude = std::abs(value);
+    const int integerDigits = magnitude >= 1 ? int(std::floor(std::log10(magnitude))) + 1 : 0;
+    QString text;
+    if (Digits > 0 && integerDigits > Digits) {
+        // More digits before the comma than the edit has: Digits significant digits and an
+        // exponent, as the class library writes such a number ("3,4028E38").
+        const QString scientific = QString::number(value, 'e', Digits - 1);
+        const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+        QString mantissa = scientific.left(e);
+        if (mantissa.contains(QLatin1Char('.'))) {
+            while (mantissa.endsWith(QLatin1Char('0')))
+                mantissa.chop(1);
+            if (mantissa.endsWith(QLatin1Char('.')))
+                mantissa.chop(1);
+        }
+        text = mantissa + QLatin1Char('E') + QString::number(scientific.mid(e + 1).toInt());
+    } else {
+        text = QString::number(value, 'f', Precision < 0 ? 0 : Precision);
+    }
     text.replace(QLatin1Char('.'), QLatin1Char(','));
     return text;
 }

@@ -42,7 +42,8 @@ public:
 
     bool IsNumberText(const QString &text) const;
     static Value TextToValue(const QString &text);
-    // Fixed notation with Precision decimals and ",".
+    // Fixed notation with Precision decimals and ","; past Digits digits before the comma,
+    // Digits significant digits with an exponent.
     QString FormatValue(double value) const;
 
     static QString TextWithInsert(const EditState &state, const QString &insert);

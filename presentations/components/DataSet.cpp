@@ -2,57 +2,12 @@
 
 #include "core/FormatDateTime.h"
 #include "platform/db/Query.h"
+#include "presentations/components/NumberPattern.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-QLocale displayLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-
-// The class library's number patterns as far as the tables use them: digits after the point,
-// "0" always shown, "#" only when not zero.
-QString formatNumber(double value, const QString &pattern)
-{
-    const QLocale locale = displayLocale();
-    if (pattern.isEmpty())
-        return locale.toString(value, 'g', 15);
-    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
-    int required = 0;
-    int optional = 0;
-    if (point >= 0) {
-        for (qsizetype i = point + 1; i < pattern.size(); ++i) {
-            if (pattern[i] == QLatin1Char('0'))
-                ++required;
-            else if (pattern[i] == QLatin1Char('#'))
-                ++optional;
-        }
-    }
-    const double scale = std::pow(10.0, required + optional);
-    if (std::round(value * scale) == 0.0)
-        value = 0.0; // no "-0,0"
-    QString text = locale.toString(value, 'f', required + optional);
-    if (optional > 0) {
-        const QChar zero = locale.zeroDigit().at(0);
-        int drop = 0;
-        while (drop < optional && text.endsWith(zero)) {
-            text.chop(1);
-            ++drop;
-        }
-        if (required == 0 && drop == optional)
-            text.chop(locale.decimalPoint().size());
-    }
-    return text;
-}
-
-} // namespace
 
 DataSetField::DataSetField(DataSet *owner, const QString &name, db::FieldType type, int size,
                            bool calculated, DataSetField *tag)
@@ -134,10 +89,10 @@ QString DataSetField::Format(const QVariant &value) const
     case db::FieldType::Integer:
     case db::FieldType::Smallint:
         if (!DisplayFormat.isEmpty())
-            return formatNumber(value.toDouble(), DisplayFormat);
+            return FormatNumberPattern(value.toDouble(), DisplayFormat);
         return QString::number(value.toLongLong());
     case db::FieldType::Float:
-        return formatNumber(value.toDouble(), DisplayFormat);
+        return FormatNumberPattern(value.toDouble(), DisplayFormat);
     case db::FieldType::Boolean:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case db::FieldType::String:

@@ -96,7 +96,9 @@ void TDDBGrid::dataSetEvent(DataSet::Event event)
         applyLayout();
         break;
     case DataSet::Event::DataSetChange:
-        SetFixedColumns(); // as the base grid does when its link becomes active
+        // As the base grid does when its link becomes active: the columns may have come first.
+        SetFixedColumns();
+        m_fixedColumn->setVisible(m_frozen > 0);
         m_model->refresh();
         applyWidths();
         syncCurrent();

@@ -38,8 +38,7 @@ protected:
         const QModelIndexList indexes = selectedIndexes();
         auto *drag = new QDrag(this);
         drag->setMimeData(model()->mimeData(indexes));
-        const QCursor cursor(TfrmDragDrop::DragCursor(static_cast<int>(indexes.size())));
-        drag->setDragCursor(cursor.pixmap(), Qt::MoveAction);
+        SetDragCursors(*drag, static_cast<int>(indexes.size()));
         drag->exec(Qt::MoveAction);
         m_frame->ListEndDrag(this);
     }
@@ -297,9 +296,15 @@ void TfrmDragDrop::spbtnExcludeAllClick()
 
 Qt::CursorShape TfrmDragDrop::DragCursor(int selectedCount)
 {
-    if (selectedCount == 0)
+    switch (DragCursorFor(selectedCount)) {
+    case DragCursorKind::NoDrop:
         return Qt::ForbiddenCursor;
-    return selectedCount == 1 ? Qt::DragMoveCursor : Qt::DragCopyCursor;
+    case DragCursorKind::Single:
+        return Qt::DragMoveCursor;
+    case DragCursorKind::Multi:
+        break;
+    }
+    return Qt::DragCopyCursor;
 }
 
 void TfrmDragDrop::ListStartDrag(QListWidget *)

@@ -1,9 +1,11 @@
 #include "presentations/components/TimeChart.h"
 
 #include "core/FormatDateTime.h"
+#include "platform/colour/ColorRef.h"
 #include "platform/report/PrintJob.h"
 #include "platform/report/PrintPreview.h"
 #include "platform/report/PrintTarget.h"
+#include "presentations/components/NumberPattern.h"
 
 #include <QAreaSeries>
 #include <QBarSeries>
@@ -12,6 +14,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
+#include <QGraphicsPathItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLegendMarker>
@@ -24,11 +27,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 constexpr int kLabelGap = 6;
+// Above the series and their marks, below the legend.
+constexpr qreal kFrontZ = 7;
+// The walls lie on the plot's background under the grid; the bars' depth just over the bars.
+constexpr qreal kWallZ = 0.5;
+constexpr qreal kBarDepthZ = 4.5;
+
+// An item of the chart that paints what its owner draws, over the whole chart.
+class PaintedItem : public QGraphicsItem
+{
+public:
+    PaintedItem(QGraphicsItem *parent, std::function<void(QPainter &)> paint)
+        : QGraphicsItem(parent), m_paint(std::move(paint))
+    {
+    }
+    void SetBounds(const QRectF &bounds)
+    {
+        if (bounds == m_bounds)
+            return;
+        prepareGeometryChange();
+        m_bounds = bounds;
+    }
+    QRectF boundingRect() const override { return m_bounds; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        m_paint(*painter);
+    }
+
+private:
+    std::function<void(QPainter &)> m_paint;
+    QRectF m_bounds;
+};
 
 // The label as the axis draws it (rich text) and its lines.
 QString axisText(const QString &label)
@@ -55,7 +90,7 @@ void clearCategories(QCategoryAxis *axis)
 } // namespace
 
 TimeChart::TimeChart(QWidget *parent)
-    : QChartView(parent), m_valueAxis(new QValueAxis), m_bottom(new QCategoryAxis),
+    : QChartView(parent), m_valueAxis(new QCategoryAxis), m_bottom(new QCategoryAxis),
       m_top(new QCategoryAxis)
 {
     setRenderHint(QPainter::Antialiasing);
@@ -81,7 +116,7 @@ TimeChart::TimeChart(QWidget *parent)
     m_bottom->setTitleBrush(Qt::blue);
     m_top->setGridLineVisible(false);
     m_valueAxis->setGridLinePen(QPen(Qt::gray, 1, Qt::SolidLine));
-    m_valueAxis->setLabelFormat(QStringLiteral("%.4g"));
+    m_valueAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     // The time labels are thinned to fit; the axis must not cut them short as well.
     for (QAbstractAxis *axis :
          {static_cast<QAbstractAxis *>(m_bottom), static_cast<QAbstractAxis *>(m_top),
@@ -94,7 +129,18 @@ TimeChart::TimeChart(QWidget *parent)
     connect(c, &QChart::plotAreaChanged, this, [this] {
         layoutLabels();
         placeTexts();
+        placeValueLabels();
+        placeFrontGrid();
+        refreshDepth();
     });
+    for (QCategoryAxis *axis : {m_valueAxis, m_bottom}) {
+        connect(axis, &QValueAxis::rangeChanged, this, [this] {
+            placeValueLabels();
+            placeFrontGrid();
+            refreshDepth();
+        });
+    }
+    SetValueAxis(0, 1, 0);
 }
 
 TimeChart::~TimeChart()
@@ -112,6 +158,7 @@ void TimeChart::Clear()
         if (entry.bars && !entry.active)
             delete entry.bars;
         delete entry.box;
+        qDeleteAll(entry.labelItems);
     }
     m_entries.clear();
     layoutLegend();
@@ -160,6 +207,210 @@ void TimeChart::SetValueAxis(double minimum, double maximum, double increment, b
         m_valueAxis->setTickType(QValueAxis::TicksFixed);
         m_valueAxis->applyNiceNumbers();
     }
+    buildValueCategories();
+}
+
+void TimeChart::SetValueAxisPattern(const QString &pattern)
+{
+    m_valuePattern = pattern;
+    buildValueCategories();
+}
+
+void TimeChart::buildValueCategories()
+{
+    const double low = m_valueAxis->min();
+    const double high = m_valueAxis->max();
+    std::vector<double> ticks;
+    if (m_valueAxis->tickType() == QValueAxis::TicksDynamic && m_valueAxis->tickInterval() > 0) {
+        const double step = m_valueAxis->tickInterval();
+        const double anchor = m_valueAxis->tickAnchor();
+        const double first = anchor + std::ceil((low - anchor) / step - 1e-9) * step;
+        for (int k = 0; first + k * step <= high + step * 1e-9; ++k)
+            ticks.push_back(first + k * step);
+    } else {
+        const int count = std::max(2, m_valueAxis->tickCount());
+        for (int k = 0; k < count; ++k)
+            ticks.push_back(low + (high - low) * k / (count - 1));
+    }
+    clearCategories(m_valueAxis);
+    m_valueAxis->setStartValue(low);
+    const double tiny = std::max(std::abs(high - low), 1.0) * 1e-12;
+    QStringList used;
+    for (double value : ticks) {
+        if (std::abs(value) < tiny)
+            value = 0;
+        QString text = m_valuePattern.isEmpty() ? QString::number(value, 'g', 4)
+                                                : FormatNumberPattern(value, m_valuePattern);
+        // The axis knows its ticks by their labels.
+        while (used.contains(text))
+            text += QChar(0x200B);
+        used << text;
+        m_valueAxis->append(text, value);
+    }
+    m_valueAxis->setRange(low, high);
+    placeValueLabels();
+    placeFrontGrid();
+}
+
+QStringList TimeChart::ValueAxisLabels() const
+{
+    QStringList labels;
+    for (const QString &label : m_valueAxis->categoriesLabels())
+        labels << QString(label).remove(QChar(0x200B));
+    return labels;
+}
+
+void TimeChart::SetDepth(int depthPercent)
+{
+    m_depthPercent = std::max(0, depthPercent);
+    if (m_depthPercent == 0) {
+        delete m_walls;
+        delete m_barDepth;
+        m_walls = m_barDepth = nullptr;
+        return;
+    }
+    if (!m_walls) {
+        auto *walls = new PaintedItem(chart(), [this](QPainter &p) { paintWalls(p); });
+        auto *bars = new PaintedItem(chart(), [this](QPainter &p) { paintBarDepth(p); });
+        walls->setZValue(kWallZ);
+        bars->setZValue(kBarDepthZ);
+        m_walls = walls;
+        m_barDepth = bars;
+    }
+    refreshDepth();
+}
+
+double TimeChart::depthPixels() const
+{
+    const QRectF area = chart()->plotArea();
+    return std::round(std::min(area.width(), area.height()) * m_depthPercent / 100.0);
+}
+
+void TimeChart::refreshDepth()
+{
+    for (QGraphicsItem *item : {m_walls, m_barDepth}) {
+        if (!item)
+            continue;
+        static_cast<PaintedItem *>(item)->SetBounds(chart()->rect());
+        item->update();
+    }
+}
+
+void TimeChart::paintWalls(QPainter &painter) const
+{
+    const QRectF a = chart()->plotArea();
+    const double d = depthPixels();
+    const QColor wall = colorref::toQColor(colorref::sysColor(colorref::ScrollBar));
+    painter.setPen(QPen(wall.darker(140), 1));
+    painter.setBrush(wall);
+    const QPointF left[] = {a.topLeft(), a.topLeft() + QPointF(d, -d),
+                            a.bottomLeft() + QPointF(d, -d), a.bottomLeft()};
+    const QPointF floor[] = {a.bottomLeft(), a.bottomLeft() + QPointF(d, -d),
+                             a.bottomRight() + QPointF(d, -d), a.bottomRight()};
+    painter.drawPolygon(left, 4);
+    painter.drawPolygon(floor, 4);
+}
+
+void TimeChart::paintBarDepth(QPainter &painter) const
+{
+    const QRectF a = chart()->plotArea();
+    const double d = depthPixels();
+    painter.setClipRect(a.adjusted(0, -d, d, 0));
+    for (const bool stacked : {false, true}) {
+        QAbstractBarSeries *series = stacked ? m_stackedBars : m_plainBars;
+        if (!series)
+            continue;
+        const QList<QBarSet *> sets = series->barSets();
+        const double width = series->barWidth();
+        const int n = stacked ? 1 : int(sets.size());
+        std::vector<double> below;
+        for (int k = 0; k < int(sets.size()); ++k) {
+            QBarSet *set = sets[k];
+            below.resize(std::max<std::size_t>(below.size(), std::size_t(set->count())), 0.0);
+            painter.setPen(QPen(set->borderColor(), 1));
+            painter.setBrush(set->color());
+            for (int i = 0; i < set->count(); ++i) {
+                const double value = set->at(i);
+                if (value == 0)
+                    continue;
+                const double x0 = i - width / 2 + (stacked ? 0 : width * k / n);
+                const double x1 = x0 + width / n;
+                const double base = stacked ? below[std::size_t(i)] : 0.0;
+                const QPointF p0 = chart()->mapToPosition(QPointF(x0, base), series);
+                const QPointF p1 = chart()->mapToPosition(QPointF(x1, base + value), series);
+                if (stacked)
+                    below[std::size_t(i)] += value;
+                const double top = std::clamp(std::min(p0.y(), p1.y()), a.top(), a.bottom());
+                const double bottom = std::clamp(std::max(p0.y(), p1.y()), a.top(), a.bottom());
+                const double left = std::min(p0.x(), p1.x());
+                const double right = std::max(p0.x(), p1.x());
+                const QPointF upper[] = {
+                    {left, top}, {right, top}, {right + d, top - d}, {left + d, top - d}};
+                const QPointF side[] = {
+                    {right, top}, {right + d, top - d}, {right + d, bottom - d}, {right, bottom}};
+                painter.drawPolygon(upper, 4);
+                painter.drawPolygon(side, 4);
+            }
+        }
+    }
+}
+
+void TimeChart::SetAxisBehind(bool behind)
+{
+    m_axisBehind = behind;
+    if (behind) {
+        delete m_frontGrid;
+        delete m_frontAxes;
+        m_frontGrid = m_frontAxes = nullptr;
+        return;
+    }
+    if (!m_frontGrid) {
+        m_frontGrid = new QGraphicsPathItem(chart());
+        m_frontAxes = new QGraphicsPathItem(chart());
+        m_frontGrid->setZValue(kFrontZ);
+        m_frontAxes->setZValue(kFrontZ);
+    }
+    placeFrontGrid();
+}
+
+void TimeChart::placeFrontGrid()
+{
+    if (!m_frontGrid)
+        return;
+    const QRectF area = chart()->plotArea();
+    QPainterPath grid;
+    const double low = m_valueAxis->min();
+    const double high = m_valueAxis->max();
+    if (high > low) {
+        for (const QString &label : m_valueAxis->categoriesLabels()) {
+            const double v = m_valueAxis->endValue(label);
+            if (v < low || v > high)
+                continue;
+            const double y = area.bottom() - (v - low) / (high - low) * area.height();
+            grid.moveTo(area.left(), y);
+            grid.lineTo(area.right(), y);
+        }
+    }
+    const double from = m_bottom->min();
+    const double span = m_bottom->max() - from;
+    if (span > 0 && m_bottom->isGridLineVisible()) {
+        for (const QString &label : m_bottom->categoriesLabels()) {
+            const double x = m_bottom->endValue(label);
+            if (x < from || x > from + span)
+                continue;
+            const double px = area.left() + (x - from) / span * area.width();
+            grid.moveTo(px, area.top());
+            grid.lineTo(px, area.bottom());
+        }
+    }
+    m_frontGrid->setPen(m_valueAxis->gridLinePen());
+    m_frontGrid->setPath(grid);
+    QPainterPath axes;
+    axes.moveTo(area.topLeft());
+    axes.lineTo(area.bottomLeft());
+    axes.lineTo(area.bottomRight());
+    m_frontAxes->setPen(m_valueAxis->linePen());
+    m_frontAxes->setPath(axes);
 }
 
 void TimeChart::attach(QAbstractSeries *series)
@@ -225,6 +476,7 @@ QBarSet *TimeChart::AddBars(const QString &name, const QString &title, const QCo
     }
     set->append(values);
     barSeries(stacked)->append(set);
+    refreshDepth();
     connect(set, &QBarSet::clicked, this, [this, name] { clicked(name); });
     Entry entry;
     entry.name = name;
@@ -347,6 +599,7 @@ void TimeChart::rebuildBars(bool stacked)
         }
     }
     series->setLabelsVisible(labels);
+    refreshDepth();
 }
 
 void TimeChart::SetSeriesActive(const QString &name, bool active)
@@ -355,12 +608,14 @@ void TimeChart::SetSeriesActive(const QString &name, bool active)
     if (!entry || entry->active == active)
         return;
     entry->active = active;
-    if (entry->line)
+    if (entry->line) {
         entry->line->setVisible(active);
-    else if (entry->area)
+        placeValueLabels();
+    } else if (entry->area) {
         entry->area->setVisible(active);
-    else
+    } else {
         rebuildBars(entry->stacked);
+    }
     refreshLegendBox(*entry);
 }
 
@@ -377,7 +632,10 @@ void TimeChart::ToggleValueLabels(const QString &name)
         return;
     entry->labels = !entry->labels;
     if (entry->line) {
-        entry->line->setPointLabelsVisible(entry->labels);
+        if (entry->labelPattern.isEmpty())
+            entry->line->setPointLabelsVisible(entry->labels);
+        else
+            placeValueLabels();
         return;
     }
     entry->bars->setLabelColor(entry->labels ? Qt::black : Qt::transparent);
@@ -385,6 +643,65 @@ void TimeChart::ToggleValueLabels(const QString &name)
     for (const Entry &other : m_entries)
         any = any || (other.bars && other.stacked == entry->stacked && other.labels);
     barSeries(entry->stacked)->setLabelsVisible(any);
+}
+
+void TimeChart::SetValueLabelPattern(const QString &name, const QString &pattern)
+{
+    Entry *entry = find(name);
+    if (!entry || !entry->line)
+        return;
+    qDeleteAll(entry->labelItems);
+    entry->labelItems.clear();
+    entry->labelPattern = pattern;
+    if (pattern.isEmpty()) {
+        entry->line->setPointLabelsVisible(entry->labels);
+        return;
+    }
+    entry->line->setPointLabelsVisible(false);
+    for (const QPointF &point : entry->line->points()) {
+        auto *item = new QGraphicsSimpleTextItem(FormatNumberPattern(point.y(), pattern), chart());
+        item->setFont(entry->line->pointLabelsFont());
+        item->setBrush(entry->line->pointLabelsColor());
+        item->setZValue(kFrontZ);
+        entry->labelItems.push_back(item);
+    }
+    placeValueLabels();
+}
+
+QStringList TimeChart::ValueLabelTexts(const QString &name) const
+{
+    QStringList texts;
+    const Entry *entry = find(name);
+    if (!entry || !entry->line || !entry->labels)
+        return texts;
+    if (entry->labelPattern.isEmpty()) {
+        for (const QPointF &point : entry->line->points())
+            texts << QString::number(point.y());
+        return texts;
+    }
+    for (const QGraphicsSimpleTextItem *item : entry->labelItems) {
+        if (item->isVisible())
+            texts << item->text();
+    }
+    return texts;
+}
+
+void TimeChart::placeValueLabels()
+{
+    for (Entry &entry : m_entries) {
+        if (!entry.line)
+            continue;
+        const bool shown = entry.labels && entry.active;
+        for (int i = 0; i < int(entry.labelItems.size()) && i < entry.line->count(); ++i) {
+            QGraphicsSimpleTextItem *item = entry.labelItems[std::size_t(i)];
+            item->setVisible(shown);
+            if (!shown)
+                continue;
+            const QPointF at = chart()->mapToPosition(entry.line->at(i), entry.line);
+            const QRectF box = item->boundingRect();
+            item->setPos(at.x() - box.width() / 2, at.y() - box.height() - 2);
+        }
+    }
 }
 
 bool TimeChart::ValueLabelsVisible(const QString &name) const

@@ -19,6 +19,9 @@ class QAbstractSeries;
 class QBarSeries;
 class QBarSet;
 class QCategoryAxis;
+class QGraphicsItem;
+class QGraphicsPathItem;
+class QPainter;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
@@ -80,6 +83,18 @@ public:
     // The value scale; an increment of 0 or less leaves the ticks to the chart. Ticks start at
     // the minimum, or with wholeSteps at the whole multiples of the increment.
     void SetValueAxis(double minimum, double maximum, double increment, bool wholeSteps = false);
+    // The number pattern of the value scale's labels ("#####0.#"); empty for four significant
+    // digits.
+    void SetValueAxisPattern(const QString &pattern);
+    // The value scale's labels from bottom to top.
+    QStringList ValueAxisLabels() const;
+    // Bars in a 3D view: every bar gets a top and a side in depth, and the plot a left wall and
+    // a floor, depthPercent of the plot deep; 0 draws them flat.
+    void SetDepth(int depthPercent);
+    int Depth() const { return m_depthPercent; }
+    // Off: the grid and the axes are drawn over the series, so that opaque series keep them.
+    void SetAxisBehind(bool behind);
+    bool AxisBehind() const { return m_axisBehind; }
 
     // Series are known by their name; title is the legend's text.
     QLineSeries *AddLine(const QString &name, const QString &title, const QColor &colour,
@@ -103,6 +118,11 @@ public:
     void SetSeriesActive(const QString &name, bool active);
     bool SeriesActive(const QString &name) const;
     void ToggleValueLabels(const QString &name);
+    // A line's value labels in a number pattern ("#####0.0") of the locale, in place of the
+    // chart's own texts.
+    void SetValueLabelPattern(const QString &name, const QString &pattern);
+    // The value labels of a line as shown, in the order of its points.
+    QStringList ValueLabelTexts(const QString &name) const;
     // Off: a click on a series only reports it (SeriesClicked) and the owner decides.
     void SetClickTogglesLabels(bool on) { m_clickToggles = on; }
     void SetInLegend(const QString &name, bool shown);
@@ -162,11 +182,15 @@ private:
         bool stacked = false;
         bool active = true;
         bool labels = false;
+        QString labelPattern;
+        std::vector<QGraphicsSimpleTextItem *> labelItems;
     };
 
     double positionOf(double t) const;
     void layoutLabels();
     void placeTexts();
+    void placeValueLabels();
+    void buildValueCategories();
     void attach(QAbstractSeries *series);
     void clicked(const QString &name);
     void addLegendBox(Entry &entry);
@@ -179,7 +203,8 @@ private:
     const Entry *find(const QString &name) const;
     Entry *find(const QString &name);
 
-    QValueAxis *m_valueAxis;
+    // Its categories are the ticks, so that their labels follow a number pattern.
+    QCategoryAxis *m_valueAxis;
     QCategoryAxis *m_bottom;
     QCategoryAxis *m_top;
     QAbstractBarSeries *m_plainBars = nullptr;
@@ -196,4 +221,18 @@ private:
     bool m_clickToggles = true;
     QWidget *m_checkLegend = nullptr;
     bool m_legendLayoutDue = false;
+    QString m_valuePattern;
+    double m_increment = 0;
+    bool m_wholeSteps = false;
+    bool m_axisBehind = true;
+    QGraphicsPathItem *m_frontGrid = nullptr;
+    QGraphicsPathItem *m_frontAxes = nullptr;
+    void placeFrontGrid();
+    void refreshDepth();
+    void paintWalls(QPainter &painter) const;
+    void paintBarDepth(QPainter &painter) const;
+    double depthPixels() const;
+    int m_depthPercent = 0;
+    QGraphicsItem *m_walls = nullptr;
+    QGraphicsItem *m_barDepth = nullptr;
 };

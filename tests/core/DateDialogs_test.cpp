@@ -1,5 +1,6 @@
 #include "core/DateTimeHelpers.h"
 #include "core/FormatDateTime.h"
+#include "core/TSysInfo.h"
 #include "core/widgets/TUpDown.h"
 #include "core/widgets/TfrmDatumInstelling.h"
 #include "core/widgets/TfrmPeriodeInstellingen.h"
@@ -134,6 +135,25 @@ TEST(TfrmPeriodeInstellingen, CountWrapsAndIsAtLeastOneWhenLeft)
     leave(dialog.frmPeriodeInstellingenAantal);
     EXPECT_EQ(dialog.frmPeriodeInstellingenAantal->text(), "1");
     EXPECT_EQ(dialog.count, 1);
+}
+
+// A film that has loaded nothing has no end time yet: the dialog offers the present period.
+TEST(TfrmPeriodeInstellingen, WithoutAnEndTimeTheCurrentPeriodIsShown)
+{
+    TSysInfo clock([] { return at(2023, 3, 1, 10, 29); });
+    TSysInfo *previous = SysInfo;
+    SysInfo = &clock;
+    FilmPeriod period{0, 6, false, false};
+    QString shown;
+    testsupport::whenModal<TfrmPeriodeInstellingen>([&shown](TfrmPeriodeInstellingen *d) {
+        shown = d->frmPeriodeInstellingenEindtijd->displayText();
+        d->frmPeriodeInstellingenBbtnOk->click();
+    });
+    const bool ok = TfrmPeriodeInstellingen::Ask(nullptr, false, 15, period);
+    SysInfo = previous;
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(shown, "01/03/2023 10:15");
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyymmddhhnn"), period.End), "202303011015");
 }
 
 TEST(TfrmPeriodeInstellingen, MostRecentLocksTheEndTimeAndAPeriodSpinsIt)

@@ -7,12 +7,15 @@
 #include "presentations/components/DropDownCombo.h"
 #include "tests/fixtures/StationDataWriter.h"
 #include "tests/presentations/PresentationData.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -159,6 +162,25 @@ TEST_F(QuickPrintWindow, PrintsTheMemoOnOnePortraitPage)
             memo << line.simplified();
     }
     EXPECT_EQ(printed, memo);
+}
+
+TEST_F(QuickPrintWindow, APrintThatCannotStartSaysSo)
+{
+    importRun(kNow, {3});
+    auto w = open();
+    // A printer that cannot be opened: its file would go into a folder that is a file.
+    const QString blocker = m_pdf.path() + "/blocker";
+    ASSERT_TRUE(testsupport::writeFile(blocker, "x"));
+    PrintTarget::application().printToPdf(blocker);
+    QString seen;
+    testsupport::whenModal<QMessageBox>([&seen](QMessageBox *box) {
+        seen = box->windowTitle() + ":" + box->text();
+        box->accept();
+    });
+    w->btnPrintDirtyPrint->click();
+    PrintTarget::application().printToPdf(m_pdf.path());
+    EXPECT_EQ(seen, "Fout:Afdrukken is mislukt: de printer kon niet worden geopend.");
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(QuickPrintWindow, SluitenCloses)

@@ -19,13 +19,65 @@
 #include <QApplication>
 #include <QAreaSeries>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtEndian>
 
 namespace {
 
 using testsupport::FakeMainFrame;
+
+// The first page of a PDF as a picture, through poppler's pdftoppm.
+QImage pageImage(const QString &pdf, const QString &folder)
+{
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                       pdf, folder + QStringLiteral("/page")});
+    return QImage(folder + QStringLiteral("/page.png")).convertToFormat(QImage::Format_RGB32);
+}
+
+bool near(QRgb a, const QColor &b, int tolerance)
+{
+    return std::abs(qRed(a) - b.red()) <= tolerance &&
+           std::abs(qGreen(a) - b.green()) <= tolerance &&
+           std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// The longest straight run of grid pixels (the grid's grey) that has one band's colour on both
+// sides: a grid line drawn across a band, between two lines across it. The plume's curves are
+// neither grey nor straight.
+int longestGridRunInsideABand(const QImage &page, const QList<QColor> &bands)
+{
+    const QColor grid(Qt::gray);
+    const auto across = [&](QPoint p, QPoint side) {
+        if (!near(page.pixel(p), grid, 24))
+            return false;
+        for (const QColor &band : bands) {
+            if (near(page.pixel(p - side), band, 12) && near(page.pixel(p + side), band, 12))
+                return true;
+        }
+        return false;
+    };
+    int longest = 0;
+    for (int y = 4; y < page.height() - 4; ++y) {
+        for (int x = 4, run = 0; x < page.width() - 4; ++x) {
+            run = across({x, y}, {0, 4}) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    for (int x = 4; x < page.width() - 4; ++x) {
+        for (int y = 4, run = 0; y < page.height() - 4; ++y) {
+            run = across({x, y}, {4, 0}) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
 
 class EpsWindow : public EpsDb
 {
@@ -371,6 +423,104 @@ TEST_F(EpsWindow, PrintingGivesOnePageAndLeavesTheBandsAsTheyWere)
     }
     EXPECT_EQ(window->RedrawLocks(), 0);
 }
+
+TEST_F(EpsWindow, APlumeThatCannotBeReadShowsNoDataAndCannotBePrinted)
+{
+    importEps(run, plume(A, 7, run));
+    // The lists still read; the curves' own query does not.
+    ASSERT_TRUE(
+        module.NimbarDatabase.execute("alter table Eps rename column model_dtg to model_x").ok());
+    auto window = open();
+    EXPECT_EQ(data(window->cmbxElementList), (QList<int>{7}));
+    EXPECT_FALSE(window->HasData());
+    EXPECT_FALSE(window->EpsChart()->isVisible());
+    EXPECT_TRUE(window->lblNoData->isVisible());
+    EXPECT_FALSE(window->actPrint->isEnabled());
+}
+
+TEST_F(EpsWindow, OnPaperTheGridStaysVisibleOverTheOpaqueBands)
+{
+    importEps(run, plume(A, 7, run));
+    auto window = open();
+    window->resize(1000, 650);
+    QApplication::processEvents();
+    TimeChart *chart = window->EpsChart();
+    window->SetPrintColors(0);
+    QList<QColor> opaque;
+    for (const QString &name : chart->SeriesNames()) {
+        if (chart->IsBand(name))
+            opaque << chart->SeriesColour(name);
+    }
+    window->SetPrintColors(75);
+    ASSERT_EQ(opaque.size(), 2);
+
+    window->actPrintExecute();
+    const QImage page = pageImage(PrintTarget::application().lastPdf(), pdf.path());
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(longestGridRunInsideABand(page, opaque), 20);
+}
+
+TEST_F(EpsWindow, AxisAndValueLabelsUseTheDecimalComma)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    importEps(run, {curve(A, 7, -2, rising(15.5, 0.25), run)});
+    auto window = open();
+    window->resize(1000, 650);
+    QApplication::processEvents();
+    TimeChart *chart = window->EpsChart();
+    const QStringList axis = chart->ValueAxisLabels();
+    ASSERT_FALSE(axis.isEmpty());
+    for (const QString &label : axis)
+        EXPECT_TRUE(QRegularExpression("^-?[0-9]+(,[0-9])?$").match(label).hasMatch())
+            << label.toStdString();
+
+    const QString line = seriesOf(*window, -2);
+    emit chart->SeriesClicked(line);
+    QApplication::processEvents();
+    const QStringList values = chart->ValueLabelTexts(line);
+    ASSERT_GE(values.size(), 3);
+    EXPECT_EQ(values.mid(0, 3), (QStringList{"15,5", "15,8", "16,0"}));
+    testsupport::keepScreenshot(chart, "plume-chart-axis");
+    QLocale::setDefault(previous);
+}
+
+class EpsWindowWidth : public EpsWindow, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EpsWindowWidth, TheListsAndLabelsNeverOverlap)
+{
+    importEps(run, plume(A, 7, run));
+    frame.areaWidth = GetParam();
+    frame.areaHeight = 500;
+    auto window = open();
+    window->resize(GetParam(), 500);
+    QApplication::processEvents();
+    const QList<QWidget *> controls = {window->lblStation,  window->cmbxStationList,
+                                       window->lblElement,  window->cmbxElementList,
+                                       window->lblModelRun, window->cmbxFileTimeList};
+    const auto place = [&](QWidget *w) {
+        return QRect(w->mapTo(window.get(), QPoint()), w->size());
+    };
+    for (int i = 0; i < controls.size(); ++i) {
+        EXPECT_TRUE(window->rect().contains(place(controls[i])))
+            << controls[i]->objectName().toStdString();
+        for (int j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(place(controls[i]).intersects(place(controls[j])))
+                << controls[i]->objectName().toStdString() << " and "
+                << controls[j]->objectName().toStdString();
+    }
+    // The lists keep their places and each label ends just left of its list.
+    EXPECT_EQ(place(window->cmbxElementList).left() - place(window->cmbxStationList).left(), 250);
+    EXPECT_EQ(place(window->cmbxFileTimeList).left() - place(window->cmbxElementList).left(), 260);
+    for (QWidget *label : {window->lblStation, window->lblElement, window->lblModelRun})
+        EXPECT_EQ(place(controls[controls.indexOf(label) + 1]).left() - place(label).right(), 8)
+            << label->objectName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, EpsWindowWidth, testing::Values(400, 760, 1280),
+                         [](const auto &info) { return "w" + std::to_string(info.param); });
 
 TEST_F(EpsWindow, TwoBandsAndThreeLines)
 {

@@ -8,6 +8,7 @@
 #include "core/TSysInfo.h"
 #include "core/widgets/TfrmPeriodeObs.h"
 #include "core/widgets/TfrmPeriodeObsDag.h"
+#include "platform/colour/ColorRef.h"
 #include "platform/report/PrintTarget.h"
 #include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TimeChart.h"
@@ -19,10 +20,13 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -185,6 +189,81 @@ TEST_F(GraphWindow, WithoutForecastsTheWindowSaysThereIsNoData)
     EXPECT_TRUE(window->frmGrafiekPresentatieL2->isVisible());
     EXPECT_EQ(window->frmGrafiekPresentatieL2->text(), "Geen data aanwezig");
     EXPECT_FALSE(window->Chart()->isVisible());
+}
+
+TEST_F(GraphWindow, AClickOnAStationsTabShowsThatStationsGraph)
+{
+    import(DataKind::ShortForecasts, day, {A, B}, day, 24, 1);
+    const auto window = open(5);
+    window->resize(1000, 650);
+    QApplication::processEvents();
+    ASSERT_EQ(tabs(*window), QStringList({"De Bilt", QString::number(B)}));
+
+    QTabBar *bar = window->frmGrafiekPresentatiePageControl->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QApplication::processEvents();
+
+    EXPECT_EQ(window->CurrentPage(), 1);
+    EXPECT_EQ(window->Chart()->parentWidget(), window->Pages()[1].Page);
+    EXPECT_TRUE(window->Chart()->isVisible());
+    EXPECT_EQ(window->Chart()->SeriesNames().value(0), "frmGraphSeries_p1_El7");
+    testsupport::keepScreenshot(window.get(), QStringLiteral("graph-after-tab-click"));
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    EXPECT_EQ(window->Chart()->parentWidget(), window->Pages()[0].Page);
+    EXPECT_EQ(window->Chart()->SeriesNames().value(0), "frmGraphSeries_p0_El7");
+}
+
+// The notice sits on the page when the station has no values; the pages go at the next
+// drop-down and the notice must outlive them.
+TEST_F(GraphWindow, ChoosingAForecastTimeAfterTheNoticeShowsTheNoticeAgain)
+{
+    const Shape missing = [](Record &record, int) {
+        record.values.fill(StationDataWriter::kMissing);
+    };
+    import(DataKind::ShortForecasts, day, {A}, day, 24, 1, missing);
+    import(DataKind::ShortForecasts, day + 0.25, {A}, day + 0.25, 24, 1, missing);
+    const auto window = open(5);
+    ASSERT_EQ(tabs(*window), QStringList({"De Bilt"}));
+    ASSERT_TRUE(window->frmGrafiekPresentatieL2->isVisible());
+
+    // Drop the list down and choose the older forecast.
+    DropDownCombo *list = window->frmGrafiekPresentatieFiletimeList;
+    QTest::mouseClick(list, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(list->view()->isVisible());
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    QApplication::processEvents();
+
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(tabs(*window), QStringList({"De Bilt"}));
+    EXPECT_TRUE(window->frmGrafiekPresentatieL2->isVisible());
+    EXPECT_EQ(window->frmGrafiekPresentatieL2->text(), "Geen data aanwezig");
+    EXPECT_FALSE(window->Chart()->isVisible());
+}
+
+// The daily graph's bars stand in a 3D view: a left wall and a floor in the scroll-bar colour,
+// and each bar with a top and a side in depth.
+TEST_F(GraphWindow, TheDailyGraphDrawsItsBarsWithDepthAndWalls)
+{
+    import(DataKind::LongForecasts, day, {A}, day + 0.5, 6, 24);
+    const auto window = open(7);
+    window->resize(1000, 650);
+    QApplication::processEvents();
+    TimeChart *chart = window->Chart();
+    ASSERT_TRUE(chart->isVisible());
+    const QImage image = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect plot =
+        chart->mapFromScene(chart->chart()->mapToScene(chart->chart()->plotArea())).boundingRect();
+    const QColor wall = colorref::toQColor(colorref::sysColor(colorref::ScrollBar));
+    int wallPixels = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y) {
+        for (int x = plot.left(); x <= plot.left() + plot.width() / 20; ++x)
+            wallPixels += QColor(image.pixel(x, y)) == wall ? 1 : 0;
+    }
+    EXPECT_GT(wallPixels, plot.height()) << "a left wall along the plot";
+    testsupport::keepScreenshot(window.get(), QStringLiteral("graph-daily-3d"));
 }
 
 TEST_F(GraphWindow, ClicksOnTheTreeChooseWhatIsDrawn)

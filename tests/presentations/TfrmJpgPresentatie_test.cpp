@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -319,6 +320,22 @@ TEST_F(JpgWindow, StartsWithItsMenuAndStateAsMade)
         w->JpgPresentatiePopupMenu->hide();
         subOf(w)->close();
     }
+}
+
+// Charts do not play by themselves: the newest must be on the screen from the start.
+TEST_F(JpgWindow, AChartFilmShowsItsNewestChartWhenItOpens)
+{
+    for (int hour : {9, 10, 11})
+        importChart(13, at(hour, 0), 20240310);
+    TfrmJpgPresentatie *w = open(13);
+    QApplication::processEvents();
+    ASSERT_EQ(w->Controller()->Count(), 3);
+    const QImage shown = w->JpgPresentatiePaintBox->grab().toImage();
+    const QPoint centre =
+        w->JpgPresentatieScrollArea->viewport()->rect().center() - w->JpgPresentatiePaintBox->pos();
+    EXPECT_NE(shown.pixel(centre), 0xFFC0C0C0u) << "the empty grey";
+    EXPECT_EQ(w->Controller()->Index, 0);
+    EXPECT_TRUE(w->CaptionSuffix().contains("gemaakt op")) << w->CaptionSuffix().toStdString();
 }
 
 struct FilmRow

@@ -21,6 +21,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -227,6 +228,29 @@ TEST_F(TableSettings, SetupLaysOutBothPagesForTheType)
     EXPECT_EQ(dialog->frmDragDrop->height(), 344);
     EXPECT_FALSE(dialog->mnuRulesAdd1Hr->isVisible());
     EXPECT_TRUE(dialog->mnuRulesAddOb->isVisible());
+}
+
+TEST_F(TableSettings, TheSelectedRuleShowsItsOwnStyleSample)
+{
+    ElementRule yellow = rule(kTemperature, 3, 0);
+    yellow.BackColorOn = 1;
+    yellow.BackColor = 0x0000FFFF; // yellow
+    yellow.FontColorOn = 1;
+    yellow.FontColor = 0x000000FF; // red
+    addCallerRules({yellow, rule(kWind, 1, 10, false)});
+    open(17);
+    rulesPage();
+    QTableView *list = dialog->lstvwElementRules;
+    QApplication::processEvents();
+    const QRect rowOne = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowOne.center());
+    ASSERT_EQ(dialog->SelectedRule(), 0);
+
+    const QRect sample = list->visualRect(list->model()->index(0, 1));
+    const QImage image = list->viewport()->grab().toImage();
+    const QPoint corner = sample.topRight() + QPoint(-3, 3);
+    EXPECT_EQ(QColor(image.pixel(corner * image.devicePixelRatio())), QColor(255, 255, 0));
+    testsupport::keepScreenshot(dialog.get(), QStringLiteral("TfrmTableSettings_SelectedRule"));
 }
 
 TEST_F(TableSettings, ImportsKeepOnlyRulesOnOfferedElementsReplacingOnlyWhenOneIsKept)
@@ -454,6 +478,28 @@ TEST_F(TableSettings, ASaveThatFailsShowsTheBoxAndLeavesTheOlderFile)
         GTEST_SKIP() << "no unprivileged user to refuse the folder to";
     EXPECT_EQ(*result, 0);
     EXPECT_EQ(testsupport::readFile(path), older);
+}
+
+TEST_F(TableSettings, ListsShowAUnitOnlyWhereTheElementFixesIt)
+{
+    display.WindSpeedUnit = 1; // m/s: a caption with the display unit would show it
+    display.CloudUnit = 2;
+    PresentationSets::ElementList elements{};
+    elements[0] = kTemperature;
+    elements[1] = kWind;
+    TwoListItems left, right;
+    TableSettingsLists::Build(PresentationSets::BuiltInElements(17), elements, 2, *catalogue, left,
+                              right);
+    ElementInfo temperature;
+    ASSERT_TRUE(catalogue->GetElement(kTemperature, temperature));
+    ASSERT_TRUE(temperature.UnitFixed);
+    ASSERT_EQ(right.size(), 2);
+    EXPECT_EQ(right[0].text, temperature.NameText() + " (" + temperature.UnitText() + ")");
+    EXPECT_EQ(right[1].text, catalogue->GetCaption(kWind, false));
+    const auto cloud = std::find_if(
+        left.begin(), left.end(), [](const TwoListItem &i) { return i.object.toInt() == kCloud; });
+    ASSERT_NE(cloud, left.end());
+    EXPECT_EQ(cloud->text, catalogue->GetCaption(kCloud, false));
 }
 
 TEST_F(TableSettings, TheCommandOffersTheTypesElementsAndWritesTheChosenOnesBack)

@@ -143,7 +143,7 @@ TEST(TCvEdit, EnabledDefaultBoundsRefuseZeroAndNegativesWithTheMessage)
             box->accept();
         });
         QTest::keyClicks(edit, QString::fromLatin1(keys));
-        EXPECT_TRUE(text.startsWith("Value must be between 0,0 and 3402823")) << text.toStdString();
+        EXPECT_EQ(text, "Value must be between 0,0 and 3,4028E38.");
         EXPECT_EQ(caption, "Error");
         EXPECT_EQ(edit->text(), before);
     }

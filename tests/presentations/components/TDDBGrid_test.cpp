@@ -88,7 +88,7 @@ protected:
     }
 
     // Dtg, El1 ("0.0"), El2, cEl16 (from El16), cStation.
-    void open(int rows)
+    void addFields(int rows)
     {
         fill(rows);
         dataSet.AddField("Dtg", FieldType::DateTime, 0, "ddd d mmm yyyy hh:nn");
@@ -102,17 +102,29 @@ protected:
             d.FindField("cEl16")->SetValue(code == 3 ? QStringLiteral("Mist")
                                                      : QString("Code %1").arg(code));
         };
-        ASSERT_TRUE(dataSet.Open().ok());
-        grid.SetDataSet(&dataSet);
+    }
+    void addColumns()
+    {
         grid.AddColumn("Tijd", "Dtg", 150);
         grid.AddColumn(QString::fromUtf8("Luchttemperatuur (°C)"), "El1", 90);
         grid.AddColumn("Windsnelheid 10m", "El2", 90);
         grid.AddColumn("Weertype", "cEl16", 90);
         grid.AddColumn("Station", "cStation", 90);
+    }
+    void showGrid()
+    {
         grid.SetHeight();
         grid.resize(360, 160);
         grid.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    }
+    void open(int rows)
+    {
+        addFields(rows);
+        ASSERT_TRUE(dataSet.Open().ok());
+        grid.SetDataSet(&dataSet);
+        addColumns();
+        showGrid();
     }
 
     QLocale saved;
@@ -373,6 +385,22 @@ TEST_F(Grid, HeightsAndWidthsFollowTheFontsAndTheData)
     EXPECT_EQ(grid.Column(0).Width,
               QFontMetrics(bold).horizontalAdvance("di 15 dec 2026 00:00") + extra);
     EXPECT_EQ(grid.verticalHeader()->width(), grid.Column(0).Width);
+}
+
+TEST_F(Grid, TheFirstColumnIsFixedWhenTheDataSetOpensAfterTheColumns)
+{
+    addFields(3);
+    grid.SetDataSet(&dataSet);
+    addColumns();
+    showGrid();
+    ASSERT_TRUE(dataSet.Open().ok());
+    QApplication::processEvents();
+    EXPECT_EQ(grid.FrozenColumns(), 1);
+    EXPECT_TRUE(grid.verticalHeader()->isVisible());
+    EXPECT_EQ(grid.verticalHeader()->width(), grid.Column(0).Width);
+    EXPECT_EQ(grid.model()->columnCount(), 4);
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(),
+              QString::fromUtf8("Luchttemperatuur (°C)"));
 }
 
 TEST_F(Grid, OneFieldLeavesTheFixedColumnsAlone)

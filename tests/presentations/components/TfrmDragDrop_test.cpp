@@ -1,3 +1,4 @@
+#include "core/widgets/TwoListWidgets.h"
 #include "presentations/components/DragDropLayout.h"
 #include "presentations/components/TfrmDragDrop.h"
 #include "tests/core/WidgetClicks.h"
@@ -5,8 +6,11 @@
 #include "tests/support/Screenshots.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QImage>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -222,4 +226,66 @@ TEST(TfrmDragDrop, TheDragCursorFollowsTheNumberOfItems)
     EXPECT_EQ(TfrmDragDrop::DragCursor(0), Qt::ForbiddenCursor);
     EXPECT_EQ(TfrmDragDrop::DragCursor(1), Qt::DragMoveCursor);
     EXPECT_EQ(TfrmDragDrop::DragCursor(3), Qt::DragCopyCursor);
+}
+
+namespace {
+
+struct DragCase
+{
+    const char *name;
+    std::initializer_list<int> rows;
+    DragCursorKind cursor;
+};
+
+const DragCase dragCases[] = {
+    {"one_item", {1}, DragCursorKind::Single},
+    {"three_items", {0, 1, 2}, DragCursorKind::Multi},
+};
+
+class DragCursors : public Chooser, public testing::WithParamInterface<DragCase>
+{
+};
+
+bool samePicture(const QPixmap &a, const QPixmap &b)
+{
+    return !a.isNull() && a.toImage().convertToFormat(QImage::Format_ARGB32) ==
+                              b.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+// A drag started with the mouse shows the cursor for the items dragged, and no-drop where the
+// drop is refused.
+TEST_P(DragCursors, ADragShowsTheCursorForItsItems)
+{
+    setUp(items({"a", "b", "c", "d"}), items({"x"}));
+    QListWidget *list = frame->tlstSource;
+    select(list, GetParam().rows);
+    const QPoint from = list->visualItemRect(list->item(1)).center();
+    // The drag's own loop ends at Escape, if it runs one.
+    QTimer::singleShot(50, list, [list] { QTest::keyClick(list, Qt::Key_Escape); });
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(list->viewport(), from + QPoint(0, 5 * step));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from + QPoint(0, 20));
+
+    const QList<QDrag *> drags = list->findChildren<QDrag *>();
+    ASSERT_EQ(drags.size(), 1);
+    EXPECT_TRUE(
+        samePicture(drags[0]->dragCursor(Qt::MoveAction), DragCursorPixmap(GetParam().cursor)));
+    EXPECT_TRUE(samePicture(drags[0]->dragCursor(Qt::IgnoreAction),
+                            DragCursorPixmap(DragCursorKind::NoDrop)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DragCursors, testing::ValuesIn(dragCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DragCursorPixmaps, TheThreeCursorsDiffer)
+{
+    const QPixmap none = DragCursorPixmap(DragCursorKind::NoDrop);
+    const QPixmap one = DragCursorPixmap(DragCursorKind::Single);
+    const QPixmap many = DragCursorPixmap(DragCursorKind::Multi);
+    EXPECT_FALSE(samePicture(none, one));
+    EXPECT_FALSE(samePicture(one, many));
+    EXPECT_FALSE(samePicture(none, many));
 }
