@@ -743,11 +743,13 @@ void TfrmKaartNlPresentatie::PrintScale(QPainter &painter, const MapPrintLayout 
         scale = own.get();
     }
     const NlRadarPalette kept = scale->Palette;
-    scale->Palette = m_controller->Palette;
     scale->SetupScale(&painter, layout.ColourScale.width(), layout.ColourScale.height(),
                       layout.ColourScale.left(), layout.ColourScale.top());
-    scale->Palette = kept;
+    scale->Palette = m_controller->Palette;
+    scale->Refresh();
     scale->SetupScale(nullptr, 0, 0, 0, 0);
+    // The legend window goes on showing its own colours.
+    scale->Palette = kept;
     painter.setFont(font());
     painter.setPen(Qt::black);
     const QFontMetrics metrics(painter.font(), painter.device());
