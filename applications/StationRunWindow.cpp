@@ -10,10 +10,73 @@
 
 #include <QBoxLayout>
 #include <QColorDialog>
+#include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+// The grid's first row drawn once more over the top of its viewport, by the grid's own model
+// and delegate, following the grid's column widths and horizontal scrolling.
+class FirstRowView : public QTableView
+{
+public:
+    explicit FirstRowView(QTableView *grid) : QTableView(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("FixedFirstRow"));
+        setModel(grid->model());
+        setItemDelegate(grid->itemDelegate());
+        horizontalHeader()->hide();
+        verticalHeader()->hide();
+        horizontalHeader()->setMinimumSectionSize(1);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setFocusPolicy(Qt::NoFocus);
+        setShowGrid(grid->showGrid());
+        setFont(grid->font());
+        connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, horizontalScrollBar(),
+                &QScrollBar::setValue);
+        connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int column, int, int width) { setColumnWidth(column, width); });
+        connect(grid->verticalHeader(), &QHeaderView::sectionResized, this, [this](int row) {
+            if (row == 0)
+                Place();
+        });
+        grid->viewport()->installEventFilter(this);
+    }
+
+    void Place()
+    {
+        for (int c = 0; c < m_grid->model()->columnCount(); ++c)
+            setColumnWidth(c, m_grid->columnWidth(c));
+        setRowHeight(0, m_grid->rowHeight(0));
+        const QRect area = m_grid->viewport()->geometry();
+        setGeometry(area.left(), area.top(), area.width(), m_grid->rowHeight(0));
+        horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->value());
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+            Place();
+        return QTableView::eventFilter(watched, event);
+    }
+
+private:
+    QTableView *m_grid;
+};
+
+} // namespace
 
 StationRunWindow::StationRunWindow(TMainFrame &frame, TNimbarDbModule *module, const QString &table,
                                    const QString &tabPrefix, QWidget *parent)
@@ -166,6 +229,38 @@ bool StationRunWindow::BeginLoad()
     m_pageControl->setCurrentWidget(page);
     m_building = false;
     return true;
+}
+
+void StationRunWindow::SizeHourColumns(QTableView *grid, int reserved) const
+{
+    if (!m_pageControl->currentWidget())
+        return;
+    const int columns = grid->model()->columnCount();
+    const int hourWidth = (m_pageControl->currentWidget()->width() - reserved - 2 * columns) / 24;
+    for (int c = 1; c <= 24 && c < columns; ++c)
+        grid->setColumnWidth(c, hourWidth);
+}
+
+void StationRunWindow::FixFirstRow(QTableView *grid)
+{
+    auto *row = static_cast<FirstRowView *>(
+        grid->findChild<QTableView *>(QStringLiteral("FixedFirstRow"), Qt::FindDirectChildrenOnly));
+    const bool fixed = grid->model()->rowCount() > 1;
+    if (!row && !fixed)
+        return;
+    if (!row)
+        row = new FirstRowView(grid);
+    row->Place();
+    row->setVisible(fixed);
+}
+
+void StationRunWindow::showEvent(QShowEvent *event)
+{
+    ApplicationWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FirstShown();
 }
 
 void StationRunWindow::SetResultControl(QWidget *control)

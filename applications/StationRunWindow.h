@@ -16,6 +16,7 @@ class QColorDialog;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class TNimbarDbModule;
 class TShape;
 
@@ -77,6 +78,16 @@ protected:
     const StationRuns &Runs() const { return m_runs; }
     db::Query &TheQuery() { return *m_theQuery; }
 
+    // The 24 hour columns from column 1 share the client width of the station's tab less
+    // `reserved` pixels and 2 for each of the grid's columns.
+    void SizeHourColumns(QTableView *grid, int reserved) const;
+    // With more than one row the grid's first row stays in view while the grid scrolls.
+    static void FixFirstRow(QTableView *grid);
+    // The first show, once the station tabs have their size: a load before it sized its
+    // result to tabs that were not laid out yet.
+    virtual void FirstShown() {}
+    void showEvent(QShowEvent *event) override;
+
     // The result control; made by the derived window, kept across tab rebuilds.
     void SetResultControl(QWidget *control);
     QWidget *ResultControl() const { return m_resultControl; }
@@ -111,6 +122,7 @@ private:
     int m_stationIndex = 0;
     QWidget *m_resultControl = nullptr;
     bool m_building = false;
+    bool m_shown = false;
 
     QBoxLayout *m_topRow;
     QBoxLayout *m_bottomRow;

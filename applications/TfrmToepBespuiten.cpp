@@ -145,6 +145,7 @@ void TfrmToepBespuiten::LoadStation()
     const QStringList frostColumn = SprayingAdvice::NightFrostColumn(frost, advice.dayLabels);
     for (int day = 0; day < frostColumn.size(); ++day)
         m_grid->SetCells(kFrostColumn, day + 1, frostColumn[day]);
+    FixFirstRow(m_grid);
     m_grid->show();
 }
 
@@ -154,7 +155,7 @@ void TfrmToepBespuiten::LayOutGrid(int rows)
     m_grid->setRowCount(rows);
     m_grid->setColumnWidth(0, 45);
     m_grid->setColumnWidth(kFrostColumn, 65);
-    SizeHourColumns();
+    SizeHourColumns(m_grid, 105);
     // Room for the night-frost caption to wrap.
     m_grid->setRowHeight(0, 4 * QFontMetrics(m_grid->font()).height());
 
@@ -168,20 +169,10 @@ void TfrmToepBespuiten::LayOutGrid(int rows)
         m_grid->CellColor[std::size_t(c)][0] = menu;
 }
 
-void TfrmToepBespuiten::SizeHourColumns()
+void TfrmToepBespuiten::FirstShown()
 {
-    const int hourWidth = (PageControl()->currentWidget()->width() - 105 - 2 * kColumns) / 24;
-    for (int c = 1; c < kFrostColumn; ++c)
-        m_grid->setColumnWidth(c, hourWidth);
-}
-
-void TfrmToepBespuiten::showEvent(QShowEvent *event)
-{
-    StationRunWindow::showEvent(event);
-    // The first load ran before the tabs had their size.
-    if (!m_shown && m_grid && m_grid->isVisible())
-        SizeHourColumns();
-    m_shown = true;
+    if (m_grid && m_grid->isVisible())
+        SizeHourColumns(m_grid, 105);
 }
 
 void TfrmToepBespuiten::FillAdviceGrid()

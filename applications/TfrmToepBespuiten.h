@@ -33,15 +33,13 @@ protected:
     void LoadStation() override;
     void LegendChanged() override { FillAdviceGrid(); }
     void DefaultColours() override;
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void FormCreate();
     // The tabs of the chosen run, and the load of the station shown.
     void BuildStationTabs();
     void LayOutGrid(int rows);
-    // The hour columns share what the station's tab leaves.
-    void SizeHourColumns();
 
     SprayingAdvice::Table m_classes{};
     SprayingAdvice::Table m_reasons{};
@@ -52,5 +50,4 @@ private:
     // No data, very good, good, moderate, poor, very poor.
     std::array<TShape *, 6> m_shapes{};
     TDerivedStringGrid *m_grid = nullptr;
-    bool m_shown = false;
 };

@@ -15,7 +15,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -113,6 +116,11 @@ TfrmToepLuchtvochtig::TfrmToepLuchtvochtig(TMainFrame &frame, QWidget *owner)
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->setDefaultSectionSize(22);
     m_table->setMinimumHeight(kRows * 22 + 4);
+    // Hidden from the start of a calculation until it succeeds, in its place all the while: the
+    // controls above it do not move.
+    QSizePolicy keep = m_table->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_table->setSizePolicy(keep);
     layout->addWidget(m_table, 1);
 
     connect(drukUD, &TUpDown::clicked, this,
@@ -218,8 +226,16 @@ void TfrmToepLuchtvochtig::Calculate()
             ShowMessage(result.error);
         return;
     }
-    m_table->setColumnWidth(0, 225);
     const QStringList labels = psychrometrics::Labels();
+    // 225 pixels, or what the longest label needs in this font to show whole.
+    int labelWidth = 225;
+    const QFontMetrics metrics(m_table->font());
+    const int margin =
+        2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) +
+        m_table->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_table);
+    for (const QString &label : labels)
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label) + margin + 4);
+    m_table->setColumnWidth(0, labelWidth);
     const QStringList values = psychrometrics::Values(*result.state);
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < 2; ++column) {

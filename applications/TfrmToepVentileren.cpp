@@ -195,9 +195,7 @@ void TfrmToepVentileren::LoadStation()
     m_grid->setColumnCount(kColumns);
     m_grid->setRowCount(advice.gridRows);
     m_grid->setColumnWidth(0, 45);
-    const int hourWidth = (PageControl()->currentWidget()->width() - 45 - 2 * kColumns) / 24;
-    for (int c = 1; c < kColumns; ++c)
-        m_grid->setColumnWidth(c, hourWidth);
+    SizeHourColumns(m_grid, 45);
 
     const std::int32_t menu = std::int32_t(colorref::fromSystem(colorref::Menu));
     m_grid->SetCells(0, 0, QStringLiteral("Uur"));
@@ -211,7 +209,14 @@ void TfrmToepVentileren::LoadStation()
         m_grid->CellColor[0][std::size_t(day + 1)] = menu;
     }
     FillAdviceGrid();
+    FixFirstRow(m_grid);
     m_grid->show();
+}
+
+void TfrmToepVentileren::FirstShown()
+{
+    if (m_grid)
+        SizeHourColumns(m_grid, 45);
 }
 
 void TfrmToepVentileren::FillAdviceGrid()
@@ -228,7 +233,9 @@ void TfrmToepVentileren::FillAdviceGrid()
                 std::int32_t(cell.background);
             m_grid->CellFontColor[std::size_t(hour + 1)][std::size_t(day + 1)] =
                 std::int32_t(cell.text);
-            m_grid->SetCells(hour + 1, day + 1, cell.letter);
+            // The days past the grid's rows get no cell.
+            if (day + 1 < m_grid->rowCount())
+                m_grid->SetCells(hour + 1, day + 1, cell.letter);
         }
     }
     m_grid->viewport()->update();

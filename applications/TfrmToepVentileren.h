@@ -36,6 +36,7 @@ protected:
     void LoadStation() override;
     void LegendChanged() override { FillAdviceGrid(); }
     void DefaultColours() override;
+    void FirstShown() override;
 
 private:
     void SetCaptions();

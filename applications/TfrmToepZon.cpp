@@ -8,6 +8,7 @@
 #include "core/widgets/MaskEditSpinners.h"
 #include "core/widgets/TMainFrame.h"
 #include "core/widgets/TUpDown.h"
+#include "core/widgets/TfrmDatumInstelling.h"
 #include "presentations/components/TimeChart.h"
 
 #include <QBarSet>
@@ -38,8 +39,8 @@ TfrmToepZon::TfrmToepZon(TMainFrame &frame, const TCity *places, const MapSettin
                          QWidget *owner)
     : ApplicationWindow(frame, owner), m_places(places),
       m_ownSysInfo(SysInfo ? nullptr : std::make_unique<TSysInfo>()),
-      m_sysInfo(SysInfo ? SysInfo : m_ownSysInfo.get()), m_lowest(*EncodeDate(1996, 1, 1)),
-      m_highest(*EncodeDate(2025, 12, 31)), m_regioBox(new QComboBox), m_startEdit(new QLineEdit),
+      m_sysInfo(SysInfo ? SysInfo : m_ownSysInfo.get()), m_lowest(FirstSunDay()),
+      m_highest(LastSunDay()), m_regioBox(new QComboBox), m_startEdit(new QLineEdit),
       m_dayUD(upDown("ToepZonStartdatumUDDatum")), m_monthUD(upDown("ToepZonStartdatumUDTijd")),
       m_chart(new TimeChart)
 {

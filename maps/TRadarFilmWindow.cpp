@@ -737,7 +737,8 @@ void TRadarFilmWindow::AfdrukkenClick()
     if (Closing || !m_film || !m_services.MemBitMap)
         return;
     PrintJob job(PrintTarget::application(), windowTitle());
-    if (!job.askOptions(this, 1, 1))
+    const std::optional<PrintOptions> options = job.askOptions(this, 1, 1);
+    if (!options)
         return;
     SetBusyCursor(true);
     QImage bitmap(m_services.MemBitMap->Bitmap().size(), QImage::Format_RGB32);
@@ -747,29 +748,36 @@ void TRadarFilmWindow::AfdrukkenClick()
     QString text;
     const auto drawFrame = [&] {
         m_film->DrawToBitmap(&bitmap, client.width(), client.height(), time);
-        text = FormatDateTime(QStringLiteral("hh:nn dddd d mmm yyyy"), time);
+        // Without a frame the time stays at day 0, which is no time to print.
+        text =
+            time != 0 ? FormatDateTime(QStringLiteral("hh:nn dddd d mmm yyyy"), time) : QString();
     };
     const bool titled = PrintTitledByTime();
     if (titled) {
         drawFrame();
-        job.setTitle(text);
+        if (!text.isEmpty())
+            job.setTitle(text);
     }
     if (job.begin()) {
         if (!titled)
             drawFrame();
         QPainter &painter = job.painter();
-        painter.setFont(font());
         const MapPrintLayout layout =
             PrintLayout(job.pageWidth(), job.pageHeight(), client.width(), client.height());
-        painter.drawImage(
-            QRect(layout.Left, layout.Top, layout.Right - layout.Left, layout.Bottom - layout.Top),
-            bitmap, QRect(0, 0, client.width(), client.height()));
-        PrintScale(painter, layout);
-        painter.setFont(font());
-        painter.setPen(Qt::black);
-        const QFontMetrics metrics(painter.font(), &job.printer());
-        painter.drawText(layout.Right - metrics.horizontalAdvance(text),
-                         layout.TextTop + metrics.ascent(), text);
+        for (int copy = 0; copy < options->copies; ++copy) {
+            if (copy > 0)
+                job.newPage();
+            painter.setFont(font());
+            painter.drawImage(QRect(layout.Left, layout.Top, layout.Right - layout.Left,
+                                    layout.Bottom - layout.Top),
+                              bitmap, QRect(0, 0, client.width(), client.height()));
+            PrintScale(painter, layout);
+            painter.setFont(font());
+            painter.setPen(Qt::black);
+            const QFontMetrics metrics(painter.font(), &job.printer());
+            painter.drawText(layout.Right - metrics.horizontalAdvance(text),
+                             layout.TextTop + metrics.ascent(), text);
+        }
         job.end();
     }
     SetBusyCursor(false);

@@ -52,12 +52,12 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
-// 7 points at 96 dpi, whatever the target's resolution, without smoothing.
-QFont scaleFont()
+// 7 points at the target's resolution, without smoothing.
+QFont scaleFont(int dotsPerInch)
 {
-    QFont font(QStringLiteral("Sans Serif"));
+    QFont font(QStringLiteral("Tahoma"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(7 * 96 / 72);
+    font.setPixelSize(7 * dotsPerInch / 72);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
@@ -146,7 +146,8 @@ void TframeRadarNlSelectColor::SetupScale(QPainter *canvas, int width, int heigh
     m_yOffset = yOffset;
     lblXstart->move(lblXstart->x(), 15);
     lblXend->move(lblXend->x(), 2);
-    m_labelFont = scaleFont();
+    // The paint box keeps 96 dots an inch on any screen, as the legend's layout was made for.
+    m_labelFont = scaleFont(canvas && canvas->device() ? canvas->device()->logicalDpiY() : 96);
     placeMarkerLabels();
 }
 

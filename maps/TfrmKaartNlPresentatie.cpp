@@ -71,9 +71,6 @@ double solsticeNoon(int year, int month)
     return EncodeDateTime(year, month, 21, 12, 1, 0, 0).value_or(0.0);
 }
 
-const QDate kFirstSunDay(1996, 1, 1);
-const QDate kLastSunDay(2025, 12, 31);
-
 } // namespace
 
 TfrmKaartNlPresentatie::TfrmKaartNlPresentatie(TMainFrame &frame, bool autoStartFilm, int kind,
@@ -94,7 +91,7 @@ TfrmKaartNlPresentatie::TfrmKaartNlPresentatie(TMainFrame &frame, bool autoStart
     RadioZonOnder->setGeometry(100, 6, 95, 20);
     Calendar = new QCalendarWidget(TreePanel);
     Calendar->setObjectName(QStringLiteral("KaartNlPresentatieCalendar"));
-    Calendar->setDateRange(kFirstSunDay, kLastSunDay);
+    Calendar->setDateRange(dateOf(FirstSunDay()), dateOf(LastSunDay()));
     // Dutch month and day names whatever the system's language, and no week numbers, so that
     // a month fits the panel's 200 pixels.
     Calendar->setLocale(QLocale(QLocale::Dutch, QLocale::Netherlands));
@@ -463,7 +460,7 @@ void TfrmKaartNlPresentatie::ObsFormKeyDown(QKeyEvent *key)
 bool TfrmKaartNlPresentatie::SunDayAllowed(double day)
 {
     const double whole = std::floor(day);
-    return whole >= dayOf(kFirstSunDay) && whole <= dayOf(kLastSunDay);
+    return whole >= FirstSunDay() && whole <= LastSunDay();
 }
 
 bool TfrmKaartNlPresentatie::setSunDate(double date)
@@ -565,7 +562,7 @@ void TfrmKaartNlPresentatie::NieuwstebeeldClick()
         target = solsticeNoon(d.year, 12);
     else
         target = solsticeNoon(d.year + 1, 6);
-    if (std::floor(target) <= dayOf(kLastSunDay))
+    if (std::floor(target) <= LastSunDay())
         setSunDate(target);
 }
 
@@ -586,7 +583,7 @@ void TfrmKaartNlPresentatie::OudstebeeldClick()
         target = solsticeNoon(d.year, 6);
     else
         target = solsticeNoon(d.year, 12);
-    if (std::floor(target) >= dayOf(kFirstSunDay))
+    if (std::floor(target) >= FirstSunDay())
         setSunDate(target);
 }
 
@@ -746,11 +743,13 @@ void TfrmKaartNlPresentatie::PrintScale(QPainter &painter, const MapPrintLayout 
         scale = own.get();
     }
     const NlRadarPalette kept = scale->Palette;
-    scale->Palette = m_controller->Palette;
     scale->SetupScale(&painter, layout.ColourScale.width(), layout.ColourScale.height(),
                       layout.ColourScale.left(), layout.ColourScale.top());
-    scale->Palette = kept;
+    scale->Palette = m_controller->Palette;
+    scale->Refresh();
     scale->SetupScale(nullptr, 0, 0, 0, 0);
+    // The legend window goes on showing its own colours.
+    scale->Palette = kept;
     painter.setFont(font());
     painter.setPen(Qt::black);
     const QFontMetrics metrics(painter.font(), painter.device());

@@ -66,7 +66,7 @@ public:
     void VorigbeeldClick() override;
     void NieuwstebeeldClick() override;
     void OudstebeeldClick() override;
-    // The days the calendar holds, from 1 January 1996 to 31 December 2025.
+    // The days the calendar holds, FirstSunDay() to LastSunDay().
     static bool SunDayAllowed(double day);
 
     // Only the radar film has a period.

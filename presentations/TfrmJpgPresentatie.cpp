@@ -650,23 +650,28 @@ void TfrmJpgPresentatie::JpgPresentatieAfdrukkenClick()
     if (m_closing || !m_controller)
         return;
     PrintJob job(PrintTarget::application(), windowTitle());
-    if (!job.askOptions(this, 1, 1))
+    const std::optional<PrintOptions> options = job.askOptions(this, 1, 1);
+    if (!options)
         return;
     SetBusyCursor(true);
     if (job.begin()) {
         QPainter &painter = job.painter();
-        painter.setFont(font());
         const QSize client = ClientSize();
         const QRect rect = JpgFilm::PrintRect(job.pageWidth(), client.width(), client.height());
-        double fileTime = 0;
-        std::int32_t versionNo = 0;
-        const bool painted = m_controller->PaintTo(painter, rect, fileTime, versionNo);
-        const QString line = JpgFilm::PrintCaption(windowTitle(), painted, fileTime);
-        const QFontMetrics metrics(painter.font(), &job.printer());
-        const int right = job.pageWidth() - 200;
-        painter.setPen(Qt::black);
-        painter.drawText(right - metrics.horizontalAdvance(line),
-                         rect.y() + rect.height() + 20 + metrics.ascent(), line);
+        for (int copy = 0; copy < options->copies; ++copy) {
+            if (copy > 0)
+                job.newPage();
+            painter.setFont(font());
+            double fileTime = 0;
+            std::int32_t versionNo = 0;
+            const bool painted = m_controller->PaintTo(painter, rect, fileTime, versionNo);
+            const QString line = JpgFilm::PrintCaption(windowTitle(), painted, fileTime);
+            const QFontMetrics metrics(painter.font(), &job.printer());
+            const int right = job.pageWidth() - 200;
+            painter.setPen(Qt::black);
+            painter.drawText(right - metrics.horizontalAdvance(line),
+                             rect.y() + rect.height() + 20 + metrics.ascent(), line);
+        }
         job.end();
     }
     SetBusyCursor(false);

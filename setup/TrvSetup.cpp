@@ -4,10 +4,12 @@
 #include "core/TNbDbShareMod.h"
 #include "core/TNbFolders.h"
 #include "core/TNimbarDbModule.h"
+#include "core/Zonoponder.h"
 #include "dbtool/MakeEmptyDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/registry/Registry.h"
 #include "tests/fixtures/NormalenWriter.h"
+#include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/SampleMaps.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/fixtures/SymbolBitmapWriter.h"
@@ -27,15 +29,38 @@ namespace {
 constexpr int kWeatherSymbols = 100;
 constexpr int kWindArrows = 18;
 
-// A few stations spread over the NL map, as the sample station table and normals hold them.
+// The sample station table: the stations whose sunrise and sunset the NL sun map writes, and
+// those of the national observations (the provider's sample data and the normals), under
+// made-up names on a grid over the land of the sample NL map.
 const QList<StationFileWriter::Record> &sampleStations()
 {
-    static const QList<StationFileWriter::Record> stations = {
-        {6235, "De Kooy", 0, 0, 235, 120},    {6240, "Schiphol", 0, 0, 225, 205},
-        {6260, "De Bilt", 0, 0, 265, 235},    {6270, "Leeuwarden", 0, 0, 330, 70},
-        {6280, "Eelde", 0, 0, 395, 95},       {6290, "Twenthe", 0, 0, 420, 225},
-        {6310, "Vlissingen", 0, 0, 110, 325}, {6380, "Maastricht", 0, 0, 320, 420},
-    };
+    static const QList<StationFileWriter::Record> stations = [] {
+        QList<std::int32_t> numbers(Zonoponder::kStations.begin(), Zonoponder::kStations.end());
+        for (const int national : ProviderDataSet::nationalStations(12))
+            numbers << national;
+        numbers << 6235 << 6380;
+        // Map points inside the coast, the borders and south of the lake, and the places' map
+        // to degrees x 100 + minutes (longitude counted west).
+        constexpr int kColumns = 8, kLeft = 205, kTop = 215, kStepX = 34, kStepY = 25;
+        constexpr int kOffsetX = 21, kOffsetY = -88;
+        const auto packed = [](int minutes) {
+            const int sign = minutes < 0 ? -1 : 1;
+            return sign * ((sign * minutes / 60) * 100 + sign * minutes % 60);
+        };
+        QList<StationFileWriter::Record> records;
+        for (int i = 0; i < numbers.size(); ++i) {
+            const int mapX = kLeft + kStepX * (i % kColumns);
+            const int mapY = kTop + kStepY * (i / kColumns);
+            const int longitude = -200 - 235 * (mapX - 40) / 480;
+            const int latitude = 3215 - 170 * (mapY - 40) / 480;
+            records << StationFileWriter::Record{
+                numbers[i], "Meetpunt " + QByteArray::number(numbers[i]), packed(longitude),
+                packed(latitude), mapX + kOffsetX,
+                // Stored before the table's scale of 8 / 6, so that it lands on mapY.
+                ((mapY + kOffsetY) * 6 + 7) / 8};
+        }
+        return records;
+    }();
     return stations;
 }
 

@@ -33,8 +33,8 @@ void TShape::paintEvent(QPaintEvent *)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void TShape::mousePressEvent(QMouseEvent *event)
+void TShape::mousePressEvent(QMouseEvent *)
 {
-    if (event->button() == Qt::LeftButton)
-        emit pressed();
+    // Any button: the colour dialogs open on a right or middle press as well.
+    emit pressed();
 }

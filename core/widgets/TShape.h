@@ -4,7 +4,7 @@
 #include <QWidget>
 
 // A rectangle filled with its brush colour inside a one-pixel border in its pen colour; reports
-// a press.
+// a press of any mouse button.
 class TShape : public QWidget
 {
     Q_OBJECT

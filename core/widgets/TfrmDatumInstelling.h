@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DateTimeHelpers.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -35,6 +37,16 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 };
+
+// The days the sun map and the sun chart accept, the first and the last, at midnight.
+inline double FirstSunDay()
+{
+    return *EncodeDate(1996, 1, 1);
+}
+inline double LastSunDay()
+{
+    return *EncodeDate(2099, 12, 31);
+}
 
 // Made once by the main window at start-up and reused by every window that asks.
 extern TfrmDatumInstelling *frmDatumInstelling;

@@ -6,8 +6,13 @@
 #include "tests/support/PdfFile.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 // What the application window tests share: the main window with the applications on its menu,
 // and prints read back from PDF.
@@ -49,5 +54,19 @@ public:
 private:
     QTemporaryDir dir;
 };
+
+// Scrolls the grid to its end as the keyboard does and gives the colour shown at the top of
+// column 1, or an invalid colour when nothing scrolled.
+inline QColor topOfScrolledGrid(QTableView *grid)
+{
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    if (grid->verticalScrollBar()->value() == 0)
+        return QColor();
+    const QPoint top = grid->viewport()->geometry().topLeft() +
+                       QPoint(grid->columnViewportPosition(1) + grid->columnWidth(1) / 2, 3);
+    return grid->grab().toImage().pixelColor(top);
+}
 
 } // namespace apptest

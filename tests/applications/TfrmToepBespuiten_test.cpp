@@ -7,6 +7,7 @@
 #include "mainwindow/ApplicationFactories.h"
 #include "mainwindow/TPresentationOpeners.h"
 #include "mainwindow/TfrmMain.h"
+#include "platform/colour/ColorRef.h"
 #include "platform/report/PrintTarget.h"
 #include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TDerivedStringGrid.h"
@@ -194,6 +195,13 @@ TEST_F(Bespuiten, DaysPastTheSeventhAreNotShown)
     EXPECT_EQ(window->Classes()[12][7], SprayingAdvice::VeryGood);
     EXPECT_EQ(window->Classes()[12][6], SprayingAdvice::VeryGood);
     EXPECT_EQ(grid->CellColor[13][7], kVeryGood);
+
+    // The hours stay in view above the days while the grid scrolls.
+    window->resize(900, 360);
+    QApplication::processEvents();
+    const QColor top = apptest::topOfScrolledGrid(grid);
+    ASSERT_TRUE(top.isValid()) << "the grid scrolls";
+    EXPECT_EQ(top, colorref::toQColor(std::uint32_t(grid->CellColor[1][0])));
 }
 
 TEST_F(Bespuiten, AnEmptyTableShowsGeenDataAanwezig)

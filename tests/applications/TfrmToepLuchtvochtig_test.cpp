@@ -127,10 +127,15 @@ TEST_F(Luchtvochtig, OpensWithTheWetBulbAndTheTableOfSaturatedAir)
     EXPECT_EQ(table->objectName(), "ToepLuchtvochtTabel");
     EXPECT_EQ(table->columnCount(), 2);
     EXPECT_EQ(table->rowCount(), 13);
-    EXPECT_EQ(table->columnWidth(0), 225);
+    // 225 pixels at least, and every label whole.
+    EXPECT_GE(table->columnWidth(0), 225);
     QStringList labels;
-    for (int row = 0; row < 13; ++row)
+    for (int row = 0; row < 13; ++row) {
         labels << table->item(row, 0)->text();
+        EXPECT_LT(table->fontMetrics().horizontalAdvance(labels.last()),
+                  table->visualItemRect(table->item(row, 0)).width() - 6)
+            << labels.last().toStdString();
+    }
     EXPECT_EQ(
         labels,
         (QStringList{"Luchtdruk (hPa)", QString::fromUtf8("Luchttemperatuur (°C)"),
@@ -181,9 +186,21 @@ TEST_F(Luchtvochtig, AnEmptyOrZeroHumidityIsComputedAsOnePercent)
 TEST_F(Luchtvochtig, InputOutOfRangeShowsItsMessageAndHidesTheTable)
 {
     const QString app = QCoreApplication::applicationName();
+    // Where the controls are while the table shows.
+    const auto places = [this] {
+        QList<QRect> rects;
+        for (const char *name : {"ToepLuchtvochtigVarRadio", "ToepLuchtvochtigBereken",
+                                 "ToepLuchtvochtigBolEdit", "ToepLuchtvochtigDrukEdit"})
+            rects << window->findChild<QWidget *>(name)->geometry();
+        return rects;
+    };
+    QApplication::processEvents();
+    const QList<QRect> before = places();
     edit("ToepLuchtvochtigBolEdit")->setText("3.2");
     EXPECT_EQ(berekenWithMessage(), app + ": Natteboltemperatuur 3.2 te laag");
     EXPECT_FALSE(window->Table()->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(places(), before) << "the form keeps its places without the table";
 
     edit("ToepLuchtvochtigBolEdit")->setText("3.3");
     bereken();

@@ -7,6 +7,7 @@
 #include "mainwindow/ApplicationFactories.h"
 #include "mainwindow/TPresentationOpeners.h"
 #include "mainwindow/TfrmMain.h"
+#include "platform/colour/ColorRef.h"
 #include "platform/report/PrintTarget.h"
 #include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TDerivedStringGrid.h"
@@ -19,6 +20,7 @@
 #include "tests/support/Screenshots.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QLabel>
@@ -27,10 +29,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidgetItem>
+#include <QTest>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <memory>
 #include <optional>
@@ -111,7 +117,8 @@ TEST_F(Ventileren, ShowsTheNewestRunsStationsWithTheAdviceOnTheFirstTab)
 
     QTabWidget *tabs = window->PageControl();
     ASSERT_EQ(tabs->count(), 2);
-    // Laid out now that it shows; the hour columns follow the tab's width at the load.
+    // The hour columns share the tab's width from the first load on.
+    EXPECT_EQ(window->Grid()->columnWidth(1), (tabs->widget(0)->width() - 95) / 24);
     window->findChild<QPushButton *>("ToepVentilerenBerekenBtBn")->click();
     EXPECT_EQ(tabs->widget(0)->objectName(), "ToepVentilerenPc1");
     EXPECT_EQ(tabs->widget(1)->objectName(), "ToepVentilerenPc2");
@@ -174,6 +181,52 @@ TEST_F(Ventileren, BerekenReadsTheEditsSteppedByTheirButtons)
     // Cooling to 10.1 with 9.0 outside and dew point 3.0: nothing stops it.
     EXPECT_EQ(window->Grid()->Cells(10, 1), "");
     EXPECT_EQ(window->Grid()->CellColor[10][1], 0x00AA00);
+}
+
+TEST_F(Ventileren, TheHourRowStaysInViewWhileTheGridScrolls)
+{
+    fillTwoRuns();
+    auto window = make();
+    // Room for about two rows.
+    window->resize(760, 330);
+    QApplication::processEvents();
+    window->findChild<QPushButton *>("ToepVentilerenBerekenBtBn")->click();
+    QApplication::processEvents();
+    TDerivedStringGrid *grid = window->Grid();
+    ASSERT_EQ(grid->rowCount(), 4);
+    ASSERT_LT(grid->viewport()->height(), 3 * grid->rowHeight(0));
+
+    // The top of the grid shows the hour "00" in the menu colour, not a day's first hour.
+    const QColor top = apptest::topOfScrolledGrid(grid);
+    ASSERT_TRUE(top.isValid()) << "the grid scrolls";
+    EXPECT_EQ(top, colorref::toQColor(std::uint32_t(grid->CellColor[1][0])));
+    EXPECT_NE(top, colorref::toQColor(0x123456));
+}
+
+// What the heap holds in use, in bytes.
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+TEST_F(Ventileren, LoadsOfAShortRunLeaveNoCellsBehind)
+{
+    // One day of hours: the grid has two rows, the advice seven days.
+    for (int step = 0; step < 6; ++step)
+        db.row(newRun, 6260, newRun + 0.125 * step, 9.0, 3.0);
+    auto window = make();
+    ASSERT_EQ(window->Grid()->rowCount(), 2);
+    auto *bereken = window->findChild<QPushButton *>("ToepVentilerenBerekenBtBn");
+    for (int i = 0; i < 20; ++i)
+        bereken->click();
+    const std::size_t before = heapInUse();
+    constexpr int loads = 200;
+    for (int i = 0; i < loads; ++i)
+        bereken->click();
+    // Each cell made past the rows is kept by no one: 144 a load.
+    const std::size_t grown = heapInUse() > before ? heapInUse() - before : 0;
+    EXPECT_LT(grown, std::size_t(loads) * 144 * sizeof(QTableWidgetItem) / 4);
+    EXPECT_EQ(window->Grid()->Cells(7, 1), "K");
 }
 
 TEST_F(Ventileren, AnEmptyTableShowsGeenDataAanwezigAndNoGrid)
@@ -267,14 +320,15 @@ TEST_F(Ventileren, CancelKeepsALegendColourAndStandaardIsStoredOnClose)
         dialog->setCurrentColor(Qt::magenta);
         dialog->reject();
     });
-    emit vent->pressed();
+    // Any mouse button opens the dialog.
+    QTest::mouseClick(vent, Qt::RightButton);
     EXPECT_EQ(StationRunWindow::ShapeColor(vent), 0x00AA00u);
 
     testsupport::whenModal<QColorDialog>([](QColorDialog *dialog) {
         dialog->setCurrentColor(QColor(0x10, 0x20, 0x30));
         dialog->accept();
     });
-    emit vent->pressed();
+    QTest::mouseClick(vent, Qt::MiddleButton);
     EXPECT_EQ(StationRunWindow::ShapeColor(vent), 0x302010u);
     EXPECT_EQ(window->Grid()->CellColor[10][2], 0x0000AA) << "a 'K' hour keeps its colour";
 

@@ -24,9 +24,11 @@
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -81,10 +83,13 @@ protected:
         window->show();
         return window;
     }
+    // Clicks the upper (+1) or the lower (-1) half of the arrows.
     static void press(QWidget *window, const char *name, int direction, int times = 1)
     {
+        auto *arrows = window->findChild<TUpDown *>(QLatin1String(name));
+        const QPoint half(arrows->width() / 2, direction > 0 ? 2 : arrows->height() - 3);
         for (int i = 0; i < times; ++i)
-            emit window->findChild<TUpDown *>(QLatin1String(name))->clicked(direction);
+            QTest::mouseClick(arrows, Qt::LeftButton, {}, half);
     }
     static QString startText(QWidget *window)
     {
@@ -197,18 +202,24 @@ TEST_F(Zon, TheButtonsStepTheDateWithinItsRange)
         const char *button;
         int direction;
         const char *shown;
+        double firstDay; // of the chart's 21
     } edges[] = {
-        {date(1996, 1, 1, 14, 5), "ToepZonStartdatumUDDatum", -1, "01/01/1996"},
-        {date(1996, 1, 20, 14, 5), "ToepZonStartdatumUDTijd", -1, "20/01/1996"},
-        {date(2025, 12, 30), "ToepZonStartdatumUDDatum", +1, "31/12/2025"},
-        {date(2025, 12, 31), "ToepZonStartdatumUDDatum", +1, "31/12/2025"},
-        {date(2025, 12, 10), "ToepZonStartdatumUDTijd", +1, "10/12/2025"},
+        {date(1996, 1, 1, 14, 5), "ToepZonStartdatumUDDatum", -1, "01/01/1996", date(1996, 1, 1)},
+        {date(1996, 1, 20, 14, 5), "ToepZonStartdatumUDTijd", -1, "20/01/1996", date(1996, 1, 20)},
+        {date(2026, 12, 16, 9, 0), "ToepZonStartdatumUDDatum", +1, "17/12/2026",
+         date(2026, 12, 17)},
+        {date(2026, 12, 16, 9, 0), "ToepZonStartdatumUDTijd", -1, "15/11/2026", date(2026, 11, 15)},
+        {date(2099, 12, 30), "ToepZonStartdatumUDDatum", +1, "31/12/2099", date(2099, 12, 31)},
+        {date(2099, 12, 31), "ToepZonStartdatumUDDatum", +1, "31/12/2099", date(2099, 12, 31)},
+        {date(2099, 12, 10), "ToepZonStartdatumUDTijd", +1, "10/12/2099", date(2099, 12, 10)},
     };
     for (const auto &edge : edges) {
         now = edge.now;
         auto at = make();
         press(at.get(), edge.button, edge.direction);
         EXPECT_EQ(startText(at.get()), edge.shown) << edge.shown;
+        ASSERT_EQ(at->Days().size(), 21u) << edge.shown;
+        EXPECT_EQ(std::floor(at->Days().front().day), edge.firstDay) << edge.shown;
     }
 }
 

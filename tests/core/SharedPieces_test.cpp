@@ -48,7 +48,7 @@ TEST(TShape, OneColourBorderIncludedAfterSetShapeColor)
     EXPECT_TRUE(allPixels(shape.grab().toImage(), colour));
 }
 
-TEST(TShape, ReportsAPress)
+TEST(TShape, ReportsAPressOfAnyButton)
 {
     TShape shape;
     shape.resize(20, 13);
@@ -56,4 +56,7 @@ TEST(TShape, ReportsAPress)
     QObject::connect(&shape, &TShape::pressed, &shape, [&] { ++presses; });
     click(&shape, QPoint(5, 5));
     EXPECT_EQ(presses, 1);
+    click(&shape, QPoint(5, 5), Qt::RightButton);
+    click(&shape, QPoint(5, 5), Qt::MiddleButton);
+    EXPECT_EQ(presses, 3);
 }

@@ -3,6 +3,7 @@
 #include "core/DateTimeHelpers.h"
 #include "core/FormatDateTime.h"
 #include "core/widgets/TChildWindow.h"
+#include "core/widgets/TUpDown.h"
 #include "core/widgets/TfrmDatumInstelling.h"
 #include "platform/messages/PostedMessage.h"
 #include "tests/core/ScopedZone.h"
@@ -29,6 +30,12 @@ constexpr int kStation = 106260;
 // Its map point is (179, 288): station x 200 and y 150 x 8 / 6 less the NL offsets.
 const QPoint kStationPoint(179, 288);
 
+// A day at the solstice jumps' time of day unless told otherwise.
+double day(int year, int month, int d, int hour = 12, int minute = 1)
+{
+    return *EncodeDateTime(year, month, d, hour, minute, 0, 0);
+}
+
 class SunMap : public NlWindow
 {
 protected:
@@ -41,11 +48,6 @@ protected:
                                               {106277, "Zonder", -500, 0, 300, 150},
                                               {1, "Midden", -511, 5206, 271, 121}}));
         stations = std::make_unique<TStations>(dir.path());
-    }
-
-    static double day(int year, int month, int d, int hour = 12, int minute = 1)
-    {
-        return *EncodeDateTime(year, month, d, hour, minute, 0, 0);
     }
 
     // Black pixels of the text right of a point, and the column of the rightmost.
@@ -124,7 +126,7 @@ TEST_F(SunMap, OpensOnTodaysSunriseWithTheCalendarAndNoFilm)
     EXPECT_TRUE(w->Calendar->isVisible());
     EXPECT_EQ(w->Calendar->selectedDate(), QDate(2024, 5, 3));
     EXPECT_EQ(w->Calendar->minimumDate(), QDate(1996, 1, 1));
-    EXPECT_EQ(w->Calendar->maximumDate(), QDate(2025, 12, 31));
+    EXPECT_EQ(w->Calendar->maximumDate(), QDate(2099, 12, 31));
     // In Dutch, as the rest of the window.
     const auto *month = w->Calendar->findChild<QToolButton *>("qt_calendar_monthbutton");
     ASSERT_NE(month, nullptr);
@@ -152,20 +154,23 @@ struct Step
 
 TEST_F(SunMap, StepsAndSolsticeJumpsStayInsideTheCalendar)
 {
-    const double d2025 = day(2025, 12, 31, 9, 30);
+    const double last = day(2099, 12, 31, 9, 30);
     const Step steps[] = {
         {"Nieuwstebeeld", day(2001, 6, 20, 8, 15), day(2001, 6, 21)},
         {"Nieuwstebeeld", day(2001, 6, 21, 8, 15), day(2001, 12, 21)},
         {"Nieuwstebeeld", day(2001, 12, 21, 8, 15), day(2002, 6, 21)},
         {"Nieuwstebeeld", day(2001, 3, 1, 8, 15), day(2001, 6, 21)},
-        {"Nieuwstebeeld", day(2025, 12, 21), day(2025, 12, 21)},
+        {"Nieuwstebeeld", day(2026, 12, 16, 8, 15), day(2026, 12, 21)},
+        {"Nieuwstebeeld", day(2099, 6, 21), day(2099, 12, 21)},
+        {"Nieuwstebeeld", day(2099, 12, 21), day(2099, 12, 21)},
         {"Oudstebeeld", day(2001, 6, 21, 8, 15), day(2000, 12, 21)},
         {"Oudstebeeld", day(2001, 6, 22, 8, 15), day(2001, 6, 21)},
         {"Oudstebeeld", day(2001, 12, 21, 8, 15), day(2001, 6, 21)},
         {"Oudstebeeld", day(2001, 12, 22, 8, 15), day(2001, 12, 21)},
         {"Oudstebeeld", day(1996, 3, 1), day(1996, 3, 1)},
         {"Volgendebeeld", day(2001, 3, 10, 9, 30), day(2001, 3, 11, 9, 30)},
-        {"Volgendebeeld", d2025, d2025},
+        {"Volgendebeeld", day(2026, 12, 31, 9, 30), day(2027, 1, 1, 9, 30)},
+        {"Volgendebeeld", last, last},
         {"Vorigebeeld", day(2001, 3, 1, 9, 30), day(2001, 2, 28, 9, 30)},
         {"Vorigebeeld", day(1996, 1, 1, 9, 30), day(1996, 1, 1, 9, 30)},
     };
@@ -238,9 +243,9 @@ TEST_F(SunMap, ArrowKeysStepTheDayAndChooseTheTimeAndGoOnToTheControl)
     }
 
     // A day past the calendar's last is refused.
-    c->SunDate = day(2025, 12, 31, 10, 0);
+    c->SunDate = day(2099, 12, 31, 10, 0);
     QTest::keyClick(w, Qt::Key_Right);
-    EXPECT_EQ(c->SunDate, day(2025, 12, 31, 10, 0));
+    EXPECT_EQ(c->SunDate, day(2099, 12, 31, 10, 0));
 }
 
 TEST_F(SunMap, RadioButtonsMenuEntriesCalendarAndDateDialogChooseWhatIsShown)
@@ -279,7 +284,8 @@ TEST_F(SunMap, RadioButtonsMenuEntriesCalendarAndDateDialogChooseWhatIsShown)
     const Dialog dialogs[] = {
         {day(2003, 2, 14, 10, 45), 2, true, day(2003, 2, 16, 10, 45)},
         {day(2003, 2, 14, 10, 45), 2, false, day(2003, 2, 14, 10, 45)},
-        {day(2025, 12, 31, 10, 45), 1, true, day(2025, 12, 31, 10, 45)},
+        {day(2026, 12, 31, 10, 45), 1, true, day(2027, 1, 1, 10, 45)},
+        {day(2099, 12, 31, 10, 45), 1, true, day(2099, 12, 31, 10, 45)},
     };
     for (const Dialog &d : dialogs) {
         c->SunDate = d.from;
@@ -300,6 +306,72 @@ TEST_F(SunMap, RadioButtonsMenuEntriesCalendarAndDateDialogChooseWhatIsShown)
             QDate(DecodeDateTime(d.to).year, DecodeDateTime(d.to).month, DecodeDateTime(d.to).day));
     }
 }
+
+// Opened on a clock's day, each of the user's ways to another day, one after the other.
+struct ClockDay
+{
+    const char *name;
+    double now;
+    // What the map shows after each way, in this order.
+    double opened, right, next, newest, oldest, dialog, left;
+};
+
+class SunMapOnAClock : public SunMap, public testing::WithParamInterface<ClockDay>
+{
+};
+
+TEST_P(SunMapOnAClock, EveryWayToAnotherDayReachesTheLastDayAndNoFurther)
+{
+    const ClockDay &p = GetParam();
+    now = p.now;
+    TfrmKaartNlPresentatie *w = open(33);
+    TKaartNlController *c = w->Controller();
+    const auto shows = [&](double expected, const char *after) {
+        EXPECT_EQ(FormatDateTime("d-m-yyyy hh:nn", c->SunDate),
+                  FormatDateTime("d-m-yyyy hh:nn", expected))
+            << after;
+        const DateTimeParts d = DecodeDateTime(expected);
+        EXPECT_EQ(w->Calendar->selectedDate(), QDate(d.year, d.month, d.day)) << after;
+        EXPECT_TRUE(
+            w->windowTitle().endsWith(FormatDateTime("\" (\"dddd d mmmm yyyy\")\"", expected)))
+            << after << ": " << w->windowTitle().toStdString();
+    };
+    shows(p.opened, "opening");
+    EXPECT_EQ(w->Calendar->maximumDate(), QDate(2099, 12, 31));
+
+    QTest::keyClick(w, Qt::Key_Right);
+    shows(p.right, "right arrow");
+    if (p.now == day(2026, 12, 16, 10, 0))
+        testsupport::keepScreenshot(w, "nl-sun-map-16-december-2026");
+    w->Volgendebeeld->trigger();
+    shows(p.next, "Volgende beeld");
+    w->Nieuwstebeeld->trigger();
+    shows(p.newest, "Nieuwste beeld");
+    w->Oudstebeeld->trigger();
+    shows(p.oldest, "Oudste beeld");
+    testsupport::whenModal<TfrmDatumInstelling>([](TfrmDatumInstelling *dialog) {
+        // The upper half of the day's arrows.
+        QTest::mouseClick(dialog->frmDatumSpinDay, Qt::LeftButton, {}, QPoint(4, 2));
+        QTest::mouseClick(dialog->frmDatumBbtnOk, Qt::LeftButton);
+    });
+    w->Datum->trigger();
+    shows(p.dialog, "Datum");
+    QTest::keyClick(w, Qt::Key_Left);
+    shows(p.left, "left arrow");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterTheYear2025, SunMapOnAClock,
+    testing::Values(
+        // Today, and every way moves.
+        ClockDay{"SixteenDecember2026", day(2026, 12, 16, 10, 0), day(2026, 12, 16, 10, 0),
+                 day(2026, 12, 17, 10, 0), day(2026, 12, 18, 10, 0), day(2026, 12, 21),
+                 day(2026, 6, 21), day(2026, 6, 22, 12, 1), day(2026, 6, 21)},
+        // The last day: nothing goes past it, the way back still moves.
+        ClockDay{"ThirtyOneDecember2099", day(2099, 12, 31, 10, 0), day(2099, 12, 31, 10, 0),
+                 day(2099, 12, 31, 10, 0), day(2099, 12, 31, 10, 0), day(2099, 12, 31, 10, 0),
+                 day(2099, 12, 21), day(2099, 12, 22), day(2099, 12, 21)}),
+    [](const testing::TestParamInfo<ClockDay> &info) { return std::string(info.param.name); });
 
 TEST_F(SunMap, SettingsChangedLoadsNothingAndRedrawsWithTheDay)
 {

@@ -213,7 +213,8 @@ protected:
         }
     }
 
-    const double now = at(2024, 5, 3, 11, 2);
+    // The clock's time; a test may set another before it makes its windows.
+    double now = at(2024, 5, 3, 11, 2);
     TSysInfo sysInfo{[this] { return now; }};
     ProgramSettings display;
     std::unique_ptr<TStations> stations;

@@ -301,16 +301,6 @@ QList<Word> wordsOf(const QString &pdf, const QString &text)
     return out;
 }
 
-// The page as pdftoppm renders it, one pixel a point at 72.
-QImage render(const QString &pdf, int dpi)
-{
-    const QString out = pdf + QStringLiteral(".render");
-    QProcess ppm;
-    ppm.start("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", pdf, out});
-    ppm.waitForFinished();
-    return QImage(out + QStringLiteral(".png"));
-}
-
 TEST_F(CountryWindow, PrintShowsTheClassLabelsUnitAndTimeAsTitle)
 {
     frames(false, 2);
@@ -388,6 +378,19 @@ TEST_F(CountryWindow, PrintShowsTheClassLabelsUnitAndTimeAsTitle)
             const QColor shown = rendered.pixelColor(int(centre.x() * dot), int(centre.y() * dot));
             EXPECT_EQ(shown, QColor(colours[i])) << i;
         }
+    }
+}
+
+TEST_F(CountryWindow, PrintHasAPageForEachCopyChosen)
+{
+    frames(false, 2);
+    frames(true, 2);
+    for (TRadarFilmWindow *w :
+         {static_cast<TRadarFilmWindow *>(openDl()), static_cast<TRadarFilmWindow *>(openGb())}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->Timer->stop();
+        w->Nieuwstebeeld->trigger();
+        expectThreeCopies(w, "mm/uur");
     }
 }
 

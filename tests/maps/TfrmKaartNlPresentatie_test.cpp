@@ -5,6 +5,9 @@
 #include "maps/TfrmKaartNlPresentatie.h"
 #include "maps/TfrmRadarNlColors.h"
 
+#include "maps/NlColorScale.h"
+#include "platform/colour/ColorRef.h"
+
 #include "core/widgets/TChildWindow.h"
 #include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "platform/messages/PostedMessage.h"
@@ -28,6 +31,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -472,6 +476,76 @@ TEST_F(NlWindow, PrintPlacesMapScaleUnitAndTimeAndTheObservationMapHasNoUnit)
     testsupport::PdfFile obsFile(obsPdf);
     EXPECT_TRUE(obsFile.text().contains("vrijdag 3 mei 2024")) << obsFile.text().toStdString();
     EXPECT_FALSE(obsFile.text().contains("mm/uur"));
+}
+
+TEST_F(NlWindow, PrintedRadarMapHasTheColourScaleWithItsLabelsBelowIt)
+{
+    NlColorScale::ApplyDefault(
+        settings->GetMapSettings(TInit::Current)->Blocks[MapSettings::Nl].Palette, true);
+    measured(12, last);
+    TfrmKaartNlPresentatie *w = open(21);
+    w->Nieuwstebeeld->trigger();
+    w->Afdrukken->trigger();
+    const QString file = PrintTarget::application().lastPdf();
+    testsupport::PdfFile pdf(file);
+    ASSERT_TRUE(pdf.exists());
+
+    // The rain rates at both ends and at each change of colour.
+    const QString text = pdf.text();
+    for (const char *label : {"0.00", "0.10", "0.29", "1.00", "2.9", "10.0", "29", "33932"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(label))) << label << "\n"
+                                                               << text.toStdString();
+    // Turned, 7 points high on paper: the word is as wide as the font is high.
+    const QList<Word> right = wordsOf(file, "33932");
+    ASSERT_EQ(right.size(), 1);
+    EXPECT_GT(right[0].xMax - right[0].xMin, 5.0);
+    EXPECT_LT(right[0].xMax - right[0].xMin, 11.0);
+
+    // Every colour of the band, and its black outline, below the map.
+    constexpr int dpi = 150;
+    const QImage page = render(file, dpi);
+    ASSERT_FALSE(page.isNull());
+    testsupport::keepScreenshot(page, "nl-radar-map-print");
+    const MapPrintLayout layout = pdfLayout(w);
+    const double pixel = double(dpi) / PrintTarget::PdfResolution;
+    const QRect band(int(layout.ColourScale.left() * pixel), int(layout.Bottom * pixel) + 2,
+                     int(layout.ColourScale.width() * pixel),
+                     int((layout.ColourScale.bottom() - layout.Bottom) * pixel));
+    QSet<QRgb> shown;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            shown.insert(page.pixel(x, y) & 0xFFFFFF);
+    const NlRadarPalette &palette = w->Controller()->Palette;
+    for (int value = NlColorScale::kMinValue; value <= 254; ++value) {
+        if (palette[std::size_t(value)] == NlNoColor)
+            continue;
+        const QRgb colour = colorref::toQColor(palette[std::size_t(value)]).rgb() & 0xFFFFFF;
+        EXPECT_TRUE(shown.contains(colour)) << value << ": " << std::hex << colour;
+    }
+    EXPECT_TRUE(shown.contains(0x000000));
+}
+
+TEST_F(NlWindow, PrintWithoutAFrameHasNoTime)
+{
+    TfrmKaartNlPresentatie *w = open(21);
+    ASSERT_EQ(w->Controller()->Count(), 0);
+    w->Afdrukken->trigger();
+    testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    ASSERT_TRUE(pdf.exists());
+    EXPECT_TRUE(pdf.text().contains("mm/uur"));
+    EXPECT_FALSE(pdf.text().contains("1899")) << pdf.text().toStdString();
+    EXPECT_FALSE(pdf.text().contains("00:00")) << pdf.text().toStdString();
+}
+
+TEST_F(NlWindow, PrintHasAPageForEachCopyChosen)
+{
+    measured(2, last);
+    for (int i = 0; i < 2; ++i)
+        observe("ObsLo", 1, AddMinutes(at(2024, 5, 3, 6, 0), -24 * 60 * i), 45, 150);
+    for (const int kind : {21, 19, 33}) {
+        SCOPED_TRACE(kind);
+        expectThreeCopies(open(kind), "mei 2024");
+    }
 }
 
 } // namespace

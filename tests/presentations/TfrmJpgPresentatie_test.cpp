@@ -714,6 +714,24 @@ TEST_F(JpgWindow, PrintsThePictureAndItsTimeUnderIt)
     PrintTarget::application().presetOptions(PrintOptions{});
 }
 
+TEST_F(JpgWindow, PrintHasAPageForEachCopyChosen)
+{
+    importSatellite(10, at(11, 0));
+    TfrmJpgPresentatie *w = open(10);
+    w->ControlFilm(FilmCommand::Stopfilm);
+    PrintOptions three;
+    three.copies = 3;
+    PrintTarget::application().presetOptions(three);
+    w->findChild<QAction *>("JpgPresentatieAfdrukken")->trigger();
+    PrintTarget::application().presetOptions(PrintOptions{});
+    testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    ASSERT_TRUE(pdf.exists());
+    ASSERT_EQ(pdf.pageCount(), 3);
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_TRUE(pdf.pageText(page).contains("Europa infrarood 11:00 zondag 10 mrt 2024"))
+            << page;
+}
+
 TEST_F(JpgWindow, PeriodOfASatelliteFilmFromTheDialog)
 {
     mapSettings().SatPictureCount = 10;

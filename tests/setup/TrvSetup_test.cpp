@@ -1,21 +1,26 @@
+#include "core/DateTimeHelpers.h"
 #include "core/Errorhandling.h"
 #include "core/TCity.h"
 #include "core/TMapMaster.h"
 #include "core/TNbFolders.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TStations.h"
+#include "core/TSysInfo.h"
 #include "core/TwwSymbol.h"
 #include "mainwindow/TKDXclient.h"
+#include "core/Zonoponder.h"
 #include "platform/db/Database.h"
 #include "platform/registry/Registry.h"
 #include "setup/SplashPicture.h"
 #include "setup/TrvSetup.h"
 #include "tests/support/TestSupport.h"
+#include "tests/fixtures/ProviderDataSet.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -69,7 +74,7 @@ TEST_F(Setup, FreshMachineGetsDataRootDatabaseAndSampleFiles)
 
     // The installation files are what TRV's start-up reads.
     TStations stations(program());
-    EXPECT_EQ(stations.Count(), 8);
+    EXPECT_GT(stations.Count(), 0);
     EXPECT_TRUE(QFileInfo::exists(program() + "Normalen.dat"));
     EXPECT_EQ(QDir(program() + "WWsymbols").entryList(QDir::Files).size(), 118);
     QStringList boxes;
@@ -84,6 +89,38 @@ TEST_F(Setup, FreshMachineGetsDataRootDatabaseAndSampleFiles)
     EXPECT_EQ(
         registry.readString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey, "FtpServer"),
         QString("kdxserver.example"));
+}
+
+TEST_F(Setup, SampleStationsHoldWhatTheSunAndObservationMapsName)
+{
+    ASSERT_TRUE(run().ok());
+    const TStations stations(program());
+    QList<int> named(Zonoponder::kStations.begin(), Zonoponder::kStations.end());
+    named << ProviderDataSet::nationalStations(12);
+    for (const int number : named) {
+        const auto station = stations.Lookup(number);
+        ASSERT_TRUE(station) << number;
+        EXPECT_FALSE(station->Name.isEmpty()) << number;
+        // Inside the Netherlands: 50 45' to 53 35' north, 3 20' to 7 15' east.
+        EXPECT_GE(station->SecondNumber, 5045) << number;
+        EXPECT_LE(station->SecondNumber, 5335) << number;
+        EXPECT_LE(station->FirstNumber, -320) << number;
+        EXPECT_GE(station->FirstNumber, -715) << number;
+    }
+
+    // The sun map writes a time at every one of its stations, each at a place of its own.
+    const TSysInfo clock([] { return *EncodeDateTime(2026, 12, 16, 12, 0, 0, 0); });
+    QSet<std::pair<int, int>> places;
+    int times = 0;
+    Zonoponder::DrawSunriseSunsetTimes(
+        [&](float x, float y, const QString &text, std::uint32_t) {
+            ++times;
+            places.insert({int(x), int(y)});
+            EXPECT_TRUE(text.contains(':')) << text.toStdString();
+        },
+        0, clock.Now(), 21, -88, stations, clock);
+    EXPECT_EQ(times, int(Zonoponder::kStations.size()));
+    EXPECT_EQ(places.size(), Zonoponder::kStations.size());
 }
 
 TEST_F(Setup, SecondRunChangesNothingItLaidIn)
