@@ -3,10 +3,12 @@
 #include "client/base/ClientText.h"
 #include "client/base/LogEcho.h"
 #include "client/base/MessageBoxes.h"
+#include "platform/faults/FaultPoint.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/text/Cp1252.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -27,17 +30,25 @@ const QLatin1String kCrLf("\r\n");
 
 // Appends bytes to the file, opened for writing only and locked against other writers while
 // open; 0 or the errno of the failure.
+// A line that does not fit whole is taken back, so that a full disk leaves no half line.
 int appendLocked(const QString &path, const QByteArray &bytes)
 {
     const QByteArray native = QFile::encodeName(path);
+    if (const int refused = faults::faultPoint(faults::FaultKind::Open))
+        return refused;
     const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
     int result = 0;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    qsizetype done = 0;
+    struct stat before
+    {
+    };
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &before) != 0) {
         result = errno;
+    } else if (const int refused = faults::faultPoint(faults::FaultKind::Write)) {
+        result = refused;
     } else {
-        qsizetype done = 0;
         while (done < bytes.size()) {
             const ssize_t n =
                 ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
@@ -49,8 +60,13 @@ int appendLocked(const QString &path, const QByteArray &bytes)
             }
             done += n;
         }
+        if (result == 0)
+            result = faults::faultPoint(faults::FaultKind::Close);
     }
-    ::close(fd);
+    if (result != 0 && done > 0 && ::ftruncate(fd, before.st_size) != 0)
+        qWarning().noquote() << "A half line stays in" << path << ":" << std::strerror(errno);
+    if (::close(fd) != 0 && result == 0)
+        result = errno;
     return result;
 }
 

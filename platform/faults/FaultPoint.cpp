@@ -7,6 +7,7 @@ namespace faults {
 namespace {
 
 std::atomic<FaultHook> g_hook{nullptr};
+std::atomic<ErrorHook> g_errorHook{nullptr};
 
 } // namespace
 
@@ -15,10 +16,18 @@ void installFaultHook(FaultHook hook)
     g_hook.store(hook, std::memory_order_release);
 }
 
-void faultPoint(FaultKind kind)
+void installErrorHook(ErrorHook hook)
+{
+    g_errorHook.store(hook, std::memory_order_release);
+}
+
+int faultPoint(FaultKind kind)
 {
     if (const FaultHook hook = g_hook.load(std::memory_order_acquire))
         hook(kind);
+    if (const ErrorHook hook = g_errorHook.load(std::memory_order_acquire))
+        return hook(kind);
+    return 0;
 }
 
 } // namespace faults

@@ -2,36 +2,122 @@
 
 #include "platform/faults/FaultPoint.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace files {
 
+namespace {
+
+mode_t modeOf(QFileDevice::Permissions permissions)
+{
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR},  {QFileDevice::WriteOwner, S_IWUSR},
+        {QFileDevice::ExeOwner, S_IXUSR},   {QFileDevice::ReadGroup, S_IRGRP},
+        {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH},  {QFileDevice::WriteOther, S_IWOTH},
+        {QFileDevice::ExeOther, S_IXOTH}};
+    for (const auto &[permission, bit] : bits)
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    return mode;
+}
+
+// Each call can be made to refuse by a test; a call that fails leaves its errno.
+int refusal(faults::FaultKind kind)
+{
+    if (const int code = faults::faultPoint(kind)) {
+        errno = code;
+        return -1;
+    }
+    return 0;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+// Done with the system calls themselves, because a buffered writer may report success after its
+// last flush met a full disk, and every step's failure has to reach the caller.
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error,
                     std::optional<QFileDevice::Permissions> permissions)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    const QByteArray finalName = QFile::encodeName(target);
+    QByteArray temporary;
+    int fd = -1;
+    const auto fail = [&] {
+        const int code = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
         if (error)
-            *error = file.errorString();
+            *error = QString::fromLocal8Bit(std::strerror(code));
         return false;
+    };
+
+    if (refusal(faults::FaultKind::Open) != 0)
+        return fail();
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary =
+            finalName + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 16)) {
+            temporary.clear();
+            return fail();
+        }
     }
-    if (permissions && !file.setPermissions(*permissions)) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
+    struct stat existing
+    {
+    };
+    if (permissions) {
+        if (::fchmod(fd, modeOf(*permissions)) != 0)
+            return fail();
+    } else if (::stat(finalName.constData(), &existing) == 0) {
+        if (::fchmod(fd, existing.st_mode & 07777) != 0)
+            return fail();
     }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    faults::faultPoint(faults::FaultKind::Rename);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (refusal(faults::FaultKind::Write) != 0 || !writeAll(fd, bytes))
+        return fail();
+    if (refusal(faults::FaultKind::Fsync) != 0 || ::fsync(fd) != 0)
+        return fail();
+    if (refusal(faults::FaultKind::Close) != 0)
+        return fail();
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail();
+    if (refusal(faults::FaultKind::Rename) != 0 ||
+        ::rename(temporary.constData(), finalName.constData()) != 0)
+        return fail();
     return true;
 }
 
