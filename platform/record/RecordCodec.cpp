@@ -58,5 +58,7 @@ void RecordWriter::setBytes(qsizetype offset, QByteArrayView bytes)
         m_ok = false;
         return;
     }
-    std::memcpy(m_buffer.data() + offset, bytes.data(), static_cast<size_t>(bytes.size()));
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (!bytes.isEmpty())
+        std::memcpy(m_buffer.data() + offset, bytes.data(), static_cast<size_t>(bytes.size()));
 }

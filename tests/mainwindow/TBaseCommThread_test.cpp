@@ -29,7 +29,21 @@ void *operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+// The other forms pass through the two above, as the standard library's own do; a sanitizer's
+// runtime would otherwise answer them itself and see its memory released by free.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
 void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, const std::nothrow_t &) noexcept
 {
     std::free(p);
 }

@@ -63,3 +63,14 @@ TEST(RecordCodec, RefusesFieldsOutsideTheBuffer)
     EXPECT_FALSE(w.ok());
     EXPECT_EQ(bytes, QByteArray("xxxx"));
 }
+
+TEST(RecordCodec, AnEmptyFieldWritesNothing)
+{
+    QByteArray bytes("abcd", 4);
+    RecordWriter w(bytes);
+    w.setBytes(1, QByteArrayView());
+    w.setBytes(4, QByteArray());
+    w.setBytes(2, QByteArrayView("xy", 2));
+    EXPECT_TRUE(w.ok());
+    EXPECT_EQ(bytes, QByteArray("abxy"));
+}

@@ -66,8 +66,10 @@ template <typename Function> Function real(const char *name)
 
 } // namespace
 
-// The sanitizers bring deleting calls of their own; their builds keep nothing.
-#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+// The thread sanitizer brings deleting calls of its own, which these would hide from it; its
+// build keeps nothing. The address sanitizer's runtime has none, so these reach the C library
+// through it as in a plain build.
+#if !defined(__SANITIZE_THREAD__)
 extern "C" int unlink(const char *path)
 {
     static const auto next = real<int (*)(const char *)>("unlink");

@@ -54,8 +54,7 @@ qint64 ImportFuzzStore::count(db::Database &database, const QString &table)
     return query.value(0).toLongLong();
 }
 
-void ImportFuzzStore::keepSmall(db::Database &database, const QString &table, qint64 atMost)
+void ImportFuzzStore::empty(db::Database &database, const QString &table)
 {
-    if (count(database, table) > atMost)
-        FUZZ_CHECK(database.execute(QStringLiteral("delete from ") + table).ok());
+    FUZZ_CHECK(database.execute(QStringLiteral("delete from ") + table).ok());
 }

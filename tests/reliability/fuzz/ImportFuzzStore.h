@@ -30,8 +30,8 @@ public:
     // separator, and the data file; the index path.
     QString put(const QString &indexName, const QByteArray &data, char separator = '|') const;
     static qint64 count(db::Database &database, const QString &table);
-    // Empties a table once it holds more rows than a long run should let it grow to.
-    static void keepSmall(db::Database &database, const QString &table, qint64 atMost = 20000);
+    // Empties a table, so that what one input stored does not reach the next.
+    static void empty(db::Database &database, const QString &table);
 
 private:
     ImportFuzzStore();

@@ -15,10 +15,9 @@ FUZZ_TARGET(ensemble)
     EpsImporter::ParseEpsDateTime(QByteArrayView(lines).first(qMin<qsizetype>(16, lines.size())));
     const QString index = store.put(QStringLiteral("Epfz.inf"), lines, separator);
     db::Database &database = store.module().NimbarDatabase;
-    const qint64 before = ImportFuzzStore::count(database, QStringLiteral("Eps"));
+    ImportFuzzStore::empty(database, QStringLiteral("Eps"));
     EpsImporter(store.module(), store.sysInfo()).ImportEps(index, store.inbox());
-    const qint64 after = ImportFuzzStore::count(database, QStringLiteral("Eps"));
-    FUZZ_CHECK(after - before <= lines.count('\n') + 1);
-    ImportFuzzStore::keepSmall(database, QStringLiteral("Eps"));
+    const qint64 stored = ImportFuzzStore::count(database, QStringLiteral("Eps"));
+    FUZZ_CHECK(stored <= lines.count('\n') + 1);
     return 0;
 }

@@ -25,11 +25,10 @@ FUZZ_TARGET(station_data)
     db::Table *table = store.module().TableOfKind(kind);
     FUZZ_CHECK(table);
     db::Database &database = store.module().NimbarDatabase;
-    const qint64 before = ImportFuzzStore::count(database, table->sqlName());
+    ImportFuzzStore::empty(database, table->sqlName());
     StationDataImporter importer(store.module(), store.sysInfo());
     importer.ImportStationData(index, store.inbox(), kind);
-    const qint64 after = ImportFuzzStore::count(database, table->sqlName());
-    FUZZ_CHECK(after - before <= records.size() / StationDataRecord::kSize);
-    ImportFuzzStore::keepSmall(database, table->sqlName());
+    const qint64 stored = ImportFuzzStore::count(database, table->sqlName());
+    FUZZ_CHECK(stored <= records.size() / StationDataRecord::kSize);
     return 0;
 }

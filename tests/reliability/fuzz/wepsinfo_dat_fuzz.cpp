@@ -14,10 +14,9 @@ FUZZ_TARGET(wepsinfo_dat)
     const QByteArray lines = FuzzScratch::bytes(data + 1, size - 1);
     FUZZ_CHECK(FuzzScratch::instance().write(QStringLiteral("TmpData/wepsinfo.dat"), lines));
     db::Database &database = store.shared().DbShare;
-    const qint64 before = ImportFuzzStore::count(database, QStringLiteral("EpsInfo"));
+    ImportFuzzStore::empty(database, QStringLiteral("EpsInfo"));
     store.shared().ImportEpsInfo(store.inbox() + QStringLiteral("wepsinfo.dat"), separator);
-    const qint64 after = ImportFuzzStore::count(database, QStringLiteral("EpsInfo"));
-    FUZZ_CHECK(after - before <= lines.count('\n') + 1);
-    ImportFuzzStore::keepSmall(database, QStringLiteral("EpsInfo"));
+    const qint64 stored = ImportFuzzStore::count(database, QStringLiteral("EpsInfo"));
+    FUZZ_CHECK(stored <= lines.count('\n') + 1);
     return 0;
 }

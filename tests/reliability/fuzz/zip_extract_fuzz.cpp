@@ -23,16 +23,18 @@ void checkTarget(const QString &target)
 FUZZ_TARGET(zip_extract)
 {
     const FuzzScratch &scratch = FuzzScratch::instance();
-    const QString box = scratch.folder() + QStringLiteral("/box");
-    const QString target = box + QStringLiteral("/target");
-    const QString one = box + QStringLiteral("/one");
-    QDir(box).removeRecursively();
+    static const QString box = scratch.folder() + QStringLiteral("/box");
+    static const QString target = box + QStringLiteral("/target");
+    static const QString one = box + QStringLiteral("/one");
+    static const QString archive = box + QStringLiteral("/in.zip");
+    static const QStringList targets = {QStringLiteral("box/target"), QStringLiteral("box/one")};
+    // What the input before extracted goes; nothing else of the box can have changed.
+    QDir(target).removeRecursively();
+    QDir(one).removeRecursively();
     FUZZ_CHECK(QDir().mkpath(target));
     FUZZ_CHECK(scratch.write(QStringLiteral("box/in.zip"), FuzzScratch::bytes(data, size)));
-    const QStringList targets = {QStringLiteral("box/target"), QStringLiteral("box/one")};
     const auto before = FolderSnapshot::take(scratch.folder(), targets);
 
-    const QString archive = box + QStringLiteral("/in.zip");
     const ziparchive::Result listed = ziparchive::list(archive);
     ziparchive::test(archive);
     const ziparchive::Result all = ziparchive::extractAll(archive, target);
