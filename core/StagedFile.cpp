@@ -44,12 +44,6 @@ public:
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
     // The error of the close, or 0.
     int close()
     {
@@ -78,37 +72,6 @@ int copyData(int from, int to, off_t size)
     return 0;
 }
 
-// The bytes, mode and modification time of the source into to; 0 or the error.
-int fill(int from, int to, const struct stat &info)
-{
-    if (const int error = copyData(from, to, info.st_size))
-        return error;
-    // The mode as the source has it, also where the umask took bits from it.
-    if (::fchmod(to, info.st_mode & 07777) != 0)
-        return errno;
-    const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
-    if (::futimens(to, times) != 0)
-        return errno;
-    return 0;
-}
-
-// A file without a name is named through its descriptor's entry under /proc.
-bool canLink()
-{
-    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
-    return can;
-}
-
-// Gives the file without a name of fd the name path; 0 or the error (EEXIST when the name is
-// taken).
-int link(int fd, const QByteArray &path)
-{
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    return errno;
-}
-
 } // namespace
 
 // By hand rather than with std::filesystem::copy_file and last_write_time: those look up both
@@ -126,24 +89,10 @@ StagedFile::StagedFile(const QString &source, const QString &target) : m_target(
         return;
     }
     const mode_t mode = info.st_mode & 07777;
-    const qsizetype slash = target.lastIndexOf(u'/');
-    const QString folder = slash < 0 ? QStringLiteral(".") : target.left(slash);
-    // A file without a name where the folder's file system has them: nothing of it stays when
-    // the copy fails or the process dies, and it gets its name in one step.
-    if (Descriptor unnamed(canLink() ? ::open(QFile::encodeName(folder).constData(),
-                                              O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)
-                                     : -1);
-        unnamed.get() >= 0) {
-        if (const int error = fill(from.get(), unnamed.get(), info); error) {
-            m_error = errorText(error);
-            return;
-        }
-        m_unnamed = unnamed.release();
-        faults::faultPoint(faults::FaultKind::Write);
-        return;
-    }
     // The copy makes its file, refusing one that exists: a file made empty first and then
     // truncated by the copy would be written out at once when closed.
+    const qsizetype slash = target.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QStringLiteral(".") : target.left(slash);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString temporary = freshName(folder);
         const QByteArray name = QFile::encodeName(temporary);
@@ -154,7 +103,13 @@ StagedFile::StagedFile(const QString &source, const QString &target) : m_target(
             m_error = errorText(errno);
             return;
         }
-        int error = fill(from.get(), to.get(), info);
+        int error = copyData(from.get(), to.get(), info.st_size);
+        // The mode as the source has it, also where the umask took bits from it.
+        if (!error && ::fchmod(to.get(), mode) != 0)
+            error = errno;
+        const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+        if (!error && ::futimens(to.get(), times) != 0)
+            error = errno;
         if (const int closed = to.close(); !error)
             error = closed;
         if (error) {
@@ -171,57 +126,15 @@ StagedFile::StagedFile(const QString &source, const QString &target) : m_target(
 
 StagedFile::~StagedFile()
 {
-    if (m_unnamed >= 0)
-        ::close(m_unnamed);
     if (!m_temporary.isEmpty())
         QFile::remove(m_temporary);
 }
 
 bool StagedFile::Commit()
 {
-    if (!copied())
+    if (m_temporary.isEmpty())
         return false;
     faults::faultPoint(faults::FaultKind::Rename);
-    if (m_unnamed >= 0)
-        return commitUnnamed();
-    return moveOver();
-}
-
-// A new name is given at once; over a file that is there the copy comes under a temporary name
-// first and is moved over it, in one step as well.
-bool StagedFile::commitUnnamed()
-{
-    Descriptor unnamed(m_unnamed);
-    m_unnamed = -1;
-    const QByteArray target = QFile::encodeName(m_target);
-    int error = link(unnamed.get(), target);
-    if (error == 0) {
-        if (const int closed = unnamed.close(); closed != 0) {
-            ::unlink(target.constData());
-            m_error = errorText(closed);
-            return false;
-        }
-        return true;
-    }
-    const qsizetype slash = m_target.lastIndexOf(u'/');
-    const QString folder = slash < 0 ? QStringLiteral(".") : m_target.left(slash);
-    for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
-        const QString temporary = freshName(folder);
-        error = link(unnamed.get(), QFile::encodeName(temporary));
-        if (error == 0)
-            m_temporary = temporary; // removed with the object unless moved
-    }
-    if (error == 0)
-        error = unnamed.close();
-    if (error != 0) {
-        m_error = errorText(error);
-        return false;
-    }
-    return moveOver();
-}
-
-bool StagedFile::moveOver()
-{
     if (::rename(QFile::encodeName(m_temporary).constData(),
                  QFile::encodeName(m_target).constData()) != 0) {
         m_error = errorText(errno);
