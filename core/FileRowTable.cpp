@@ -7,11 +7,172 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
+namespace {
+
+// As the database gives it back: the text is stored as UTF-8.
+QString asStored(const QString &text)
+{
+    return QString::fromUtf8(text.toUtf8());
+}
+
+// A number as SQLite compares it with a time: a whole number only while a double holds it.
+std::optional<double> timeOf(const QVariant &value)
+{
+    constexpr qint64 kExact = qint64(1) << 53;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        // A NaN is stored as an empty column.
+        if (std::isnan(value.toDouble()))
+            return std::nullopt;
+        return value.toDouble();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        if (std::abs(value.toLongLong()) > kExact)
+            return std::nullopt;
+        return double(value.toLongLong());
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> wholeOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+        return value.toLongLong();
+    return std::nullopt;
+}
+
+// The row of values as they are, or nothing: at names the columns FileName, FileTime,
+// VersionNo and Type (-1 for none).
+std::optional<FileRow> fileRow(qint64 rowid, const QVariant &name, const QVariant &time,
+                               const QVariant &version, const QVariant *type)
+{
+    const std::optional<double> fileTime = timeOf(time);
+    const std::optional<qint64> versionNo = wholeOf(version);
+    const std::optional<qint64> typeNo = type ? wholeOf(*type) : std::nullopt;
+    if (name.typeId() != QMetaType::QString || !fileTime || !versionNo || (type && !typeNo))
+        return std::nullopt;
+    return FileRow{rowid, asStored(name.toString()), *fileTime, *versionNo, typeNo};
+}
+
+bool hasType(const db::TableDef &table)
+{
+    return table.fieldIndex(QStringLiteral("Type")) >= 0;
+}
+
+} // namespace
+
+bool FileTableRows::Prepare(db::Query &query, const db::Table &table,
+                            const db::Database::WriteStamp &stamp)
+{
+    const bool typed = hasType(table.definition());
+    const QString sql = QStringLiteral("select rowid, FileName, FileTime, VersionNo%1 from %2")
+                            .arg(typed ? QStringLiteral(", Type") : QString(), table.sqlName());
+    return KnownRows::Prepare(query, sql, stamp, [&](const db::Query &row) {
+        const QVariant type = typed ? row.value(4) : QVariant();
+        return fileRow(row.value(0).toLongLong(), row.value(1), row.value(2), row.value(3),
+                       typed ? &type : nullptr);
+    });
+}
+
+std::optional<FileRow> FileTableRows::Stored(const db::TableDef &table, const QVariantList &values,
+                                             qint64 rowid)
+{
+    const auto at = [&](const char *field) {
+        return values.value(table.fieldIndex(QLatin1String(field)));
+    };
+    const QVariant type = at("Type");
+    return fileRow(rowid, at("FileName"), at("FileTime"), at("VersionNo"),
+                   hasType(table) ? &type : nullptr);
+}
+
 FileRowTable::FileRowTable(ImportSession &session, files::FolderIndex &folder,
                            std::optional<int> type)
     : m_session(session), m_table(session.table()), m_folder(folder), m_type(type)
 {
     session.UseFolder(folder);
+}
+
+FileRowTable::FileRowTable(ImportSession &session, files::FolderIndex &folder, FileTableRows &known,
+                           std::optional<int> type)
+    : FileRowTable(session, folder, type)
+{
+    m_known = &known;
+}
+
+FileTableRows *FileRowTable::known(db::Query &query)
+{
+    if (!m_prepared && m_known) {
+        m_prepared = true;
+        db::Database *database = m_table.activeDatabase();
+        m_trusted =
+            database && m_known->Prepare(query, m_table, database->writeStamp(m_table.sqlName()));
+        // Whatever the file does, what is known is its state after the commit or nothing.
+        m_session.Track(*m_known);
+    }
+    return m_trusted ? m_known : nullptr;
+}
+
+void FileRowTable::forget()
+{
+    m_known->Forget();
+    m_trusted = false;
+}
+
+// The rows the file's known rows name, by their ids, the condition deciding still: their names
+// are read first, and rows other than those known leave the table to the statements that read
+// it (done stays false).
+db::Result FileRowTable::deleteKnown(db::Query &query, const std::vector<qint64> &ids,
+                                     const QString &condition, const QVariantMap &values,
+                                     QStringList *names, bool *done)
+{
+    QString list;
+    for (const qint64 id : ids)
+        list += (list.isEmpty() ? QLatin1Char('[') : QLatin1Char(',')) + QString::number(id);
+    list += QLatin1Char(']');
+    const QString where =
+        QStringLiteral(" where rowid in (select value from json_each(:RowIds)) and (") + condition +
+        QLatin1Char(')') + typeCondition() + QLatin1Char(';');
+    const auto bind = [&]() -> db::Result {
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            if (db::Result set = query.setParam(it.key(), it.value()); !set.ok())
+                return set;
+        }
+        if (m_type) {
+            if (db::Result set = query.setParam(QStringLiteral("Type"), *m_type); !set.ok())
+                return set;
+        }
+        return query.setParam(QStringLiteral("RowIds"), list);
+    };
+    *done = false;
+    ImportSession::UseSql(query,
+                          QStringLiteral("select FileName from ") + m_table.sqlName() + where);
+    if (db::Result bound = bind(); !bound.ok())
+        return bound;
+    if (db::Result opened = query.open(); !opened.ok())
+        return opened;
+    if (std::size_t(query.recordCount()) != ids.size()) {
+        query.close();
+        forget();
+        return {};
+    }
+    for (query.first(); !query.eof(); query.next())
+        *names << query.value(0).toString();
+    query.close();
+    ImportSession::UseSql(query, QStringLiteral("delete from ") + m_table.sqlName() + where);
+    if (db::Result bound = bind(); !bound.ok())
+        return bound;
+    if (db::Result deleted = ImportSession::Write(query, m_table); !deleted.ok())
+        return deleted;
+    // Inside the file's transaction the rows just read are those deleted.
+    if (std::size_t(query.rowsAffected()) != ids.size())
+        return db::Result::failure(
+            QStringLiteral("%1: the rows read were not those deleted").arg(m_table.sqlName()));
+    m_known->Deleted(ids);
+    *done = true;
+    return {};
 }
 
 db::Result FileRowTable::RemoveLeftOvers(db::Query &query)
@@ -69,8 +230,24 @@ void FileRowTable::supersede(const QString &fileName) const
 }
 
 db::Result FileRowTable::DeleteWhere(db::Query &query, const QString &condition,
-                                     const QVariantMap &values)
+                                     const QVariantMap &values, const Test &test)
 {
+    if (FileTableRows *rows = known(query)) {
+        const std::vector<qint64> ids =
+            rows->Matching([&](const FileRow &row) { return ofType(row) && test(row); });
+        if (ids.empty())
+            return {};
+        QStringList names;
+        bool done = false;
+        if (db::Result deleted = deleteKnown(query, ids, condition, values, &names, &done);
+            !deleted.ok())
+            return deleted;
+        if (done) {
+            for (const QString &name : std::as_const(names))
+                supersede(name);
+            return {};
+        }
+    }
     const QString where = QStringLiteral("where ") + condition + typeCondition() + QLatin1Char(';');
     const auto bind = [&]() -> db::Result {
         for (auto it = values.begin(); it != values.end(); ++it) {
@@ -104,6 +281,20 @@ db::Result FileRowTable::DeleteWhere(db::Query &query, const QString &condition,
 
 db::Result FileRowTable::deleteNamed(db::Query &query, const QString &fileName)
 {
+    if (FileTableRows *rows = known(query)) {
+        const QString stored = asStored(fileName);
+        const std::vector<qint64> ids = rows->Matching(
+            [&](const FileRow &row) { return ofType(row) && row.fileName == stored; });
+        if (ids.empty())
+            return {}; // no row has the name
+        QStringList names;
+        bool done = false;
+        if (db::Result deleted =
+                deleteKnown(query, ids, QStringLiteral("FileName = :FileName"),
+                            {{QStringLiteral("FileName"), fileName}}, &names, &done);
+            !deleted.ok() || done)
+            return deleted;
+    }
     query.setSql(QStringLiteral("delete from ") + m_table.sqlName() +
                  QStringLiteral("\nwhere FileName = :FileName") + typeCondition() +
                  QLatin1Char(';'));
@@ -115,6 +306,29 @@ db::Result FileRowTable::deleteNamed(db::Query &query, const QString &fileName)
 
 db::Result FileRowTable::DeleteOlderThan(db::Query &query, double limit)
 {
+    QStringList names;
+    const FileTableRows *rows = known(query);
+    if (rows) {
+        rows->ForEach([&](const FileRow &row) {
+            if (ofType(row) && row.fileTime < limit && !names.contains(row.fileName))
+                names << row.fileName;
+        });
+    } else if (db::Result read = namesOlderThan(query, limit, &names); !read.ok()) {
+        return read;
+    }
+    for (const QString &name : std::as_const(names)) {
+        if (db::Result deleted = deleteNamed(query, name); !deleted.ok())
+            return deleted;
+        supersede(name);
+    }
+    // The table was not as known: reading it finds what the known rows missed.
+    if (rows && !m_trusted)
+        return DeleteOlderThan(query, limit);
+    return {};
+}
+
+db::Result FileRowTable::namesOlderThan(db::Query &query, double limit, QStringList *names)
+{
     query.setSql(QStringLiteral("select * from ") + m_table.sqlName());
     query.addSql(QStringLiteral("where FileTime < :TestTime") + typeCondition() + QLatin1Char(';'));
     query.setParam(QStringLiteral("TestTime"), limit);
@@ -122,19 +336,23 @@ db::Result FileRowTable::DeleteOlderThan(db::Query &query, double limit)
         query.setParam(QStringLiteral("Type"), *m_type);
     if (db::Result opened = query.open(); !opened.ok())
         return opened;
-    QStringList names;
     for (query.first(); !query.eof(); query.next())
-        names << query.value(QStringLiteral("FileName")).toString();
-    for (const QString &name : names) {
-        if (db::Result deleted = deleteNamed(query, name); !deleted.ok())
-            return deleted;
-        supersede(name);
-    }
+        *names << query.value(QStringLiteral("FileName")).toString();
     return {};
 }
 
 db::Result FileRowTable::MaxVersion(db::Query &query, std::optional<int> *run)
 {
+    if (FileTableRows *rows = known(query)) {
+        std::optional<qint64> newest;
+        rows->ForEach([&](const FileRow &row) {
+            if (ofType(row))
+                newest = std::max(newest.value_or(row.versionNo), row.versionNo);
+        });
+        // The column holds 32-bit numbers only.
+        *run = newest ? std::optional<int>(int(*newest)) : std::nullopt;
+        return {};
+    }
     query.setSql(QStringLiteral("Select MAX(VersionNo) AS MaxRunTime from ") + m_table.sqlName() +
                  (m_type ? QStringLiteral(" where Type = :Type;") : QStringLiteral(";")));
     if (m_type)
@@ -183,6 +401,13 @@ db::Result FileRowTable::Store(db::Query &query, const QString &source, const QS
         query.setParam(i, values[i]);
     if (db::Result inserted = ImportSession::Write(query, m_table); !inserted.ok())
         return inserted;
+    if (m_trusted) {
+        if (const auto stored =
+                FileTableRows::Stored(m_table.definition(), values, query.lastInsertId()))
+            m_known->Inserted(*stored);
+        else
+            forget();
+    }
     return {};
 }
 

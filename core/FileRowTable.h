@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KnownRows.h"
 #include "platform/db/Query.h"
 #include "platform/db/Result.h"
 #include "platform/db/Table.h"
@@ -13,6 +14,33 @@
 
 class ImportSession;
 
+// The row id, FileName, FileTime, VersionNo and Type (when the table has one) of a row of a
+// table of files, for FileRowTable: these tables have no index.
+struct FileRow
+{
+    qint64 rowid = 0;
+    QString fileName;
+    double fileTime = 0;
+    qint64 versionNo = 0;
+    std::optional<qint64> type;
+};
+
+// Holds a table only while every row has the kinds of values the importers write (a text name,
+// a number time, whole-number version and Type), so that a test on a row decides as the
+// statement would.
+class FileTableRows : public KnownRows<FileRow>
+{
+public:
+    using Row = FileRow;
+
+    // At the start of a file, inside its write transaction.
+    bool Prepare(db::Query &query, const db::Table &table, const db::Database::WriteStamp &stamp);
+    // The row that an insert of values (the table's columns in order) stores as rowid, or
+    // nothing when a value is not of such a kind.
+    static std::optional<Row> Stored(const db::TableDef &table, const QVariantList &values,
+                                     qint64 rowid);
+};
+
 // The rows of a table that each name a file in one folder: a radar table, one Type of Sat or
 // Charts, a text table, written in the session's transaction. Rows leave together with their
 // files, the files once the session has committed; a file comes in under a temporary name and
@@ -21,8 +49,11 @@ class FileRowTable
 {
 public:
     // The session's table and the index of its folder (which ends in "/"); with a type, only
-    // the rows of that Type are touched.
+    // the rows of that Type are touched. With known, what is known of the table's rows (kept
+    // for the table between files) spares reading the table.
     FileRowTable(ImportSession &session, files::FolderIndex &folder, std::optional<int> type = {});
+    FileRowTable(ImportSession &session, files::FolderIndex &folder, FileTableRows &known,
+                 std::optional<int> type = {});
 
     db::Table &table() const { return m_table; }
     const QString &folder() const { return m_folder.folder(); }
@@ -33,8 +64,10 @@ public:
     db::Result RemoveLeftOvers(db::Query &query);
 
     // The rows that match condition (with this Type), with the files they name; the values are
-    // bound by name.
-    db::Result DeleteWhere(db::Query &query, const QString &condition, const QVariantMap &values);
+    // bound by name. test says of a known row what condition says of it.
+    using Test = std::function<bool(const FileRow &)>;
+    db::Result DeleteWhere(db::Query &query, const QString &condition, const QVariantMap &values,
+                           const Test &test);
     // The rows whose FileTime is older than limit: their names first, then name by name the
     // rows and the file.
     db::Result DeleteOlderThan(db::Query &query, double limit);
@@ -50,6 +83,15 @@ public:
                      const QVariantList &row, const Step &beforeReplace);
 
 private:
+    // What is known of the table, read at the first call of the file; null when it cannot be
+    // trusted.
+    FileTableRows *known(db::Query &query);
+    void forget();
+    bool ofType(const FileRow &row) const { return !m_type || row.type == *m_type; }
+    db::Result deleteKnown(db::Query &query, const std::vector<qint64> &ids,
+                           const QString &condition, const QVariantMap &values, QStringList *names,
+                           bool *done);
+    db::Result namesOlderThan(db::Query &query, double limit, QStringList *names);
     QString typeCondition() const;
     QString insertSql() const;
     db::Result deleteNamed(db::Query &query, const QString &fileName);
@@ -60,4 +102,7 @@ private:
     db::Table &m_table;
     files::FolderIndex &m_folder;
     std::optional<int> m_type;
+    FileTableRows *m_known = nullptr;
+    bool m_prepared = false;
+    bool m_trusted = false;
 };

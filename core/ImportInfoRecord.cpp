@@ -6,12 +6,30 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+// A bare descriptor: QFile looks at the file twice before it reads, for every index file.
+// Without blocking, so that a named pipe cannot hang the import.
 std::optional<ImportInfoRecord> ImportInfoRecord::Read(const QString &indexPath)
 {
-    QFile file(indexPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd =
+        ::open(QFile::encodeName(indexPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    return Decode(file.read(kSize));
+    char bytes[kSize];
+    qsizetype got = 0;
+    while (got < kSize) {
+        const ssize_t n = ::read(fd, bytes + got, size_t(kSize - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    return Decode(QByteArrayView(bytes, got));
 }
 
 std::optional<ImportInfoRecord> ImportInfoRecord::Decode(QByteArrayView bytes)

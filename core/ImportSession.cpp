@@ -65,7 +65,11 @@ db::Result ImportSession::Commit()
             return journaled;
         }
     }
+    db::Database::WriteStamp written;
+    if (m_known && m_table.activeDatabase())
+        written = m_table.activeDatabase()->writeStamp(m_table.sqlName());
     if (db::Result committed = m_transaction->commit(); !committed.ok()) {
+        forgetKnown();
         for (const QString &path : std::as_const(m_placed))
             removeFile(path);
         m_superseded.clear();
@@ -75,6 +79,9 @@ db::Result ImportSession::Commit()
         return db::Result::failure(
             QStringLiteral("%1: %2").arg(m_table.displayPath(), committed.error));
     }
+    if (m_known)
+        m_known->Committed(written);
+    m_known = nullptr;
     for (const QString &path : std::as_const(m_superseded))
         removeFile(path);
     m_superseded.clear();
@@ -84,8 +91,16 @@ db::Result ImportSession::Commit()
     return {};
 }
 
+void ImportSession::forgetKnown()
+{
+    if (m_known)
+        m_known->Forget();
+    m_known = nullptr;
+}
+
 void ImportSession::Rollback()
 {
+    forgetKnown();
     if (m_transaction && m_transaction->isOpen()) {
         m_transaction->rollback();
         for (const QString &path : std::as_const(m_placed))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ImportInfoRecord.h"
+#include "core/KnownRows.h"
 #include "platform/db/Query.h"
 #include "platform/db/Result.h"
 #include "platform/db/Table.h"
@@ -43,6 +44,9 @@ public:
 
     // The folder of the files the session places and supersedes, told of their removal.
     void UseFolder(files::FolderIndex &folder);
+    // Told how the session ends: the stamp of the table after its last write once it has
+    // committed, otherwise to forget.
+    void Track(TableKnowledge &known) { m_known = &known; }
 
     // path goes once the commit has removed its rows; Keep takes it back when a new file has
     // been put in its place before the commit.
@@ -90,8 +94,10 @@ private:
     void removeFile(const QString &path);
     void endJournal();
     void releaseFolder();
+    void forgetKnown();
 
     db::Result m_opened;
+    TableKnowledge *m_known = nullptr;
     QStringList m_superseded;
     QStringList m_placed;
     files::FolderIndex *m_folder = nullptr;

@@ -60,7 +60,7 @@ db::Result PictureImporter::import(Kind kind, const QString &indexPath, const QS
     if (!session.opened().ok())
         return session.opened();
     std::unique_ptr<db::Query> query = m_module.CreateQuery();
-    FileRowTable rows(session, m_module.FolderIndexOf(def->Folder),
+    FileRowTable rows(session, m_module.FolderIndexOf(def->Folder), m_module.FileRowsOf(*table),
                       kind == Kind::Radar ? std::nullopt : std::optional<int>(dataKind));
     if (db::Result cleaned = rows.RemoveLeftOvers(*query); !cleaned.ok())
         return cleaned;
@@ -95,8 +95,10 @@ db::Result PictureImporter::storeRadar(db::Query &query, FileRowTable &rows,
     if (record.VersionNo != kForecastRadar) {
         // A new measured picture ends every forecast picture of its country.
         dropForecasts = [&] {
-            return rows.DeleteWhere(query, QStringLiteral("VersionNo = :VersionNo"),
-                                    {{QStringLiteral("VersionNo"), kForecastRadar}});
+            return rows.DeleteWhere(
+                query, QStringLiteral("VersionNo = :VersionNo"),
+                {{QStringLiteral("VersionNo"), kForecastRadar}},
+                [](const FileRow &row) { return row.versionNo == kForecastRadar; });
         };
     }
     return rows.Store(
@@ -126,8 +128,10 @@ db::Result PictureImporter::storeChart(db::Query &query, FileRowTable &rows,
         return {}; // an older run than the one stored
     // Each chart Type holds one run: the first chart of a newer run replaces the older run.
     const FileRowTable::Step dropOtherRuns = [&] {
-        return rows.DeleteWhere(query, QStringLiteral("VersionNo != :RunTime"),
-                                {{QStringLiteral("RunTime"), record.VersionNo}});
+        return rows.DeleteWhere(
+            query, QStringLiteral("VersionNo != :RunTime"),
+            {{QStringLiteral("RunTime"), record.VersionNo}},
+            [&](const FileRow &row) { return row.versionNo != record.VersionNo; });
     };
     return rows.Store(
         query, picture.dataPath, record.FileName,

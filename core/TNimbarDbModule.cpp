@@ -4,6 +4,7 @@
 #include "core/DataKind.h"
 #include "core/EpsImporter.h"
 #include "core/Errorhandling.h"
+#include "core/FileRowTable.h"
 #include "core/PictureImporter.h"
 #include "core/StationDataImporter.h"
 #include "core/StationTableRows.h"
@@ -175,6 +176,14 @@ StationTableRows &TNimbarDbModule::StationRowsOf(const db::Table &table)
     std::unique_ptr<StationTableRows> &rows = m_stationRows[&table];
     if (!rows)
         rows = std::make_unique<StationTableRows>();
+    return *rows;
+}
+
+FileTableRows &TNimbarDbModule::FileRowsOf(const db::Table &table)
+{
+    std::unique_ptr<FileTableRows> &rows = m_fileRows[&table];
+    if (!rows)
+        rows = std::make_unique<FileTableRows>();
     return *rows;
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class FileTableRows;
 class StationTableRows;
 class TSysInfo;
 
@@ -178,6 +179,8 @@ public:
     // What the station importer knows of a station table's rows, kept for the module's life;
     // for the thread that imports.
     StationTableRows &StationRowsOf(const db::Table &table);
+    // What the picture and text importers know of a table's rows, likewise.
+    FileTableRows &FileRowsOf(const db::Table &table);
 
 private:
     void NimbarDbModuleCreate();
@@ -190,4 +193,5 @@ private:
     const TSysInfo *m_sysInfo = nullptr;
     std::map<QString, std::unique_ptr<files::FolderIndex>> m_folderIndexes;
     std::map<const db::Table *, std::unique_ptr<StationTableRows>> m_stationRows;
+    std::map<const db::Table *, std::unique_ptr<FileTableRows>> m_fileRows;
 };

@@ -28,7 +28,7 @@ db::Result TextImporter::ImportText(const QString &indexPath, const QString &fol
         return session.opened();
     std::unique_ptr<db::Query> query = m_module.CreateQuery();
     const QString &textFolder = m_module.FetchFileDefOf(kind)->Folder;
-    FileRowTable rows(session, m_module.FolderIndexOf(textFolder));
+    FileRowTable rows(session, m_module.FolderIndexOf(textFolder), m_module.FileRowsOf(table));
     if (db::Result cleaned = rows.RemoveLeftOvers(*query); !cleaned.ok())
         return cleaned;
     if (db::Result removed = rows.DeleteOlderThan(*query, AddDays(m_sysInfo.Now(), -kKeepDays));

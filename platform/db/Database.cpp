@@ -408,6 +408,9 @@ Result Database::openWriter()
     m_writeId = ++m_lastId;
     m_rowsWritten.clear();
     sqlite3_update_hook(m_writeHandle, &Database::countWrite, this);
+    // Also the rollbacks SQLite makes itself after an error.
+    sqlite3_rollback_hook(m_writeHandle, &Database::countRollback, this);
+    sqlite3_set_authorizer(m_writeHandle, &Database::authorize, nullptr);
     return {};
 }
 
@@ -438,6 +441,22 @@ void Database::countWrite(void *database, int, const char *schema, const char *t
     for (char &c : name)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     ++static_cast<Database *>(database)->m_rowsWritten[name];
+}
+
+void Database::countRollback(void *database)
+{
+    ++static_cast<Database *>(database)->m_rollbacks;
+}
+
+// A delete of every row of a table drops them at once without the update hook; told to
+// ignore, SQLite deletes them one by one instead, and the hook counts them. Not for the
+// schema's own table, where ignoring would skip a table's removal.
+int Database::authorize(void *, int action, const char *table, const char *, const char *,
+                        const char *)
+{
+    if (action == SQLITE_DELETE && table && std::strncmp(table, "sqlite_", 7) != 0)
+        return SQLITE_IGNORE;
+    return SQLITE_OK;
 }
 
 // Kept prepared, as it is read twice for every file the importers write.
@@ -471,7 +490,8 @@ Database::WriteStamp Database::writeStamp(const QString &table)
     if (!data || !schema)
         return {};
     const auto written = m_rowsWritten.find(table.toLower().toStdString());
-    return {m_writeId, written == m_rowsWritten.end() ? 0 : written->second, *data, *schema};
+    return {m_writeId, written == m_rowsWritten.end() ? 0 : written->second, m_rollbacks, *data,
+            *schema};
 }
 
 Result Database::beginWrite()
@@ -551,6 +571,8 @@ Result Database::rollbackWrite()
     } else if (m_depth > 1) {
         --m_depth;
         const QString name = savepoint(m_depth);
+        // Not seen by the rollback hook.
+        ++m_rollbacks;
         done = run(m_writeHandle, QStringLiteral("ROLLBACK TO ") + name);
         if (done.ok())
             done = run(m_writeHandle, QStringLiteral("RELEASE ") + name);

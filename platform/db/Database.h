@@ -83,6 +83,7 @@ public:
     {
         quint64 connection = 0; // 0: none is known
         quint64 rowsWritten = 0;
+        quint64 rollbacks = 0; // undone writes count no fewer rows
         qint64 dataVersion = 0;
         qint64 schemaVersion = 0;
         bool operator==(const WriteStamp &) const = default;
@@ -198,6 +199,10 @@ private:
     std::optional<qint64> pragmaValue(const QByteArray &pragma);
     static void countWrite(void *database, int, const char *schema, const char *table, long long);
     std::unordered_map<std::string, quint64> m_rowsWritten;
+    static void countRollback(void *database);
+    static int authorize(void *, int action, const char *table, const char *, const char *,
+                         const char *);
+    quint64 m_rollbacks = 0;
 };
 
 } // namespace db

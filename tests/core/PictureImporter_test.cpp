@@ -1,5 +1,6 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
+#include "platform/db/Transaction.h"
 #include "platform/faults/FaultPoint.h"
 #include "tests/core/ImportTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -95,7 +97,7 @@ const PictureCase pictureCases[] = {
     {"missing_picture_keeps_the_stored_one", {{24, 0, 100}}, {24, 0, 100, Spoil::NoDataFile}, {0}},
 };
 
-class PictureImport : public ImportTest, public testing::WithParamInterface<PictureCase>
+class PictureImportTest : public ImportTest
 {
 protected:
     void import(const Item &item, int kind, Spoil spoil = Spoil::None)
@@ -112,6 +114,20 @@ protected:
             result = m_module->ImportSatellite(index, inbox(), kind);
         EXPECT_TRUE(result.ok()) << result.error.toStdString();
     }
+
+    // FileName:VersionNo of each row of kind's table (of its Type), in order.
+    QStringList rowsOf(int kind)
+    {
+        const QString table = m_module->TableOfKind(kind)->sqlName();
+        const QString ofType =
+            kind < DataKind::RadarNl ? QString(" where Type = %1").arg(kind) : "";
+        return m_db->column("select FileName || ':' || VersionNo from " + table + ofType +
+                            " order by 1");
+    }
+};
+
+class PictureImport : public PictureImportTest, public testing::WithParamInterface<PictureCase>
+{
 };
 
 } // namespace
@@ -139,11 +155,7 @@ TEST_P(PictureImport, KeepsTheRowsAndFilesItShould)
     }
     expectedRows.sort();
     expectedFiles.sort();
-    const QString table = m_module->TableOfKind(kind)->sqlName();
-    const QString ofType = kind < DataKind::RadarNl ? QString(" where Type = %1").arg(kind) : "";
-    EXPECT_EQ(
-        m_db->column("select FileName || ':' || VersionNo from " + table + ofType + " order by 1"),
-        expectedRows);
+    EXPECT_EQ(rowsOf(kind), expectedRows);
     const QString folder = folderOf(kind);
     QStringList files;
     for (const QString &name : filesIn(folder)) {
@@ -273,3 +285,133 @@ TEST_F(ImportTest, ARefusedPictureKeepsTheForecastsItWouldHaveReplaced)
     EXPECT_EQ(m_db->column("select FileName from NlRadar"), QStringList{measured.record.fileName});
     EXPECT_EQ(filesIn(folder), QStringList{measured.record.fileName});
 }
+
+namespace {
+
+// A change to a picture table between two imports, made past the importers: by another
+// connection, by the importers' own one, or an import undone with the write transaction it ran
+// in.
+enum class ChangedBy { Other, Own, RolledBack };
+
+struct PictureBetweenCase
+{
+    const char *name;
+    std::vector<Picture> before;
+    ChangedBy by;
+    QString change;                  // the statement, for Other and Own
+    std::vector<Picture> rolledBack; // imported, for RolledBack
+    Picture after;
+    // The rows of the kind of after: indexes into before, -1 after; then further rows.
+    std::vector<int> kept;
+    QStringList added;
+};
+
+const PictureBetweenCase pictureBetweenCases[] = {
+    {"a_forecast_another_connection_added_goes_with_a_measured_picture",
+     {{24, -5, 100}},
+     ChangedBy::Other,
+     "insert into NlRadar select InsertTime, FileTime, 101, 'RX.img', InfoString from NlRadar",
+     {},
+     {24, 0, 100},
+     {0, -1},
+     {}},
+    {"a_forecast_the_own_connection_added_goes_with_a_measured_picture",
+     {{24, -5, 100}},
+     ChangedBy::Own,
+     "insert into NlRadar select InsertTime, FileTime, 101, 'RX.img', InfoString from NlRadar",
+     {},
+     {24, 0, 100},
+     {0, -1},
+     {}},
+    {"a_satellite_picture_another_connection_added_ages_out",
+     {{10, -kDay}},
+     ChangedBy::Other,
+     "insert into Sat select InsertTime, FileTime - 8, VersionNo, 'SX.img', InfoString, Type "
+     "from Sat",
+     {},
+     {10, 0},
+     {0, -1},
+     {}},
+    {"a_picture_the_own_connection_made_a_forecast_goes_with_a_measured_picture",
+     {{24, -5, 100}, {24, -10, 100}},
+     ChangedBy::Own,
+     "update NlRadar set VersionNo = 101 where FileTime = (select max(FileTime) from NlRadar)",
+     {},
+     {24, 0, 100},
+     {1, -1},
+     {}},
+    {"charts_the_own_connection_emptied_at_once_take_an_older_run",
+     {{12, 0, kRun2}},
+     ChangedBy::Own,
+     "delete from Charts",
+     {},
+     {12, 0, kRun1},
+     {-1},
+     {}},
+    {"a_chart_rolled_back_with_its_transaction_leaves_the_type_empty",
+     {},
+     ChangedBy::RolledBack,
+     {},
+     {{12, 0, kRun2}},
+     {12, 0, kRun1},
+     {-1},
+     {}},
+    {"a_chart_row_another_connection_left_without_a_run_stays",
+     {{13, 0, kRun1}},
+     ChangedBy::Other,
+     "insert into Charts select InsertTime, FileTime, null, 'CX.img', InfoString, Type from "
+     "Charts",
+     {},
+     {13, 0, kRun2},
+     {-1},
+     {"-"}},
+};
+
+class PictureChangedBetween : public PictureImportTest,
+                              public testing::WithParamInterface<PictureBetweenCase>
+{
+};
+
+} // namespace
+
+TEST_P(PictureChangedBetween, TheNextImportSeesTheChange)
+{
+    const PictureBetweenCase &c = GetParam();
+    std::vector<Item> before;
+    for (const Picture &p : c.before) {
+        before.push_back(itemOf(p, m_now));
+        import(before.back(), p.kind);
+    }
+    {
+        db::Database &database =
+            c.by == ChangedBy::Other ? m_db->m_database : m_module->NimbarDatabase;
+        std::optional<db::Transaction> transaction;
+        if (c.by != ChangedBy::Other) {
+            ASSERT_TRUE(transaction.emplace(database).begun().ok());
+        }
+        if (!c.change.isEmpty()) {
+            ASSERT_TRUE(database.execute(c.change).ok());
+        }
+        for (const Picture &p : c.rolledBack)
+            import(itemOf(p, m_now), p.kind);
+        if (c.by == ChangedBy::RolledBack)
+            transaction->rollback();
+        else if (transaction) {
+            ASSERT_TRUE(transaction->commit().ok());
+        }
+    }
+    const Item after = itemOf(c.after, m_now);
+    import(after, c.after.kind);
+
+    QStringList expected = c.added;
+    for (int i : c.kept) {
+        const Item &kept = i < 0 ? after : before[size_t(i)];
+        expected << QStringLiteral("%1:%2").arg(kept.record.fileName).arg(kept.record.versionNo);
+    }
+    expected.sort();
+    EXPECT_EQ(rowsOf(c.after.kind), expected);
+    EXPECT_EQ(m_recorder.boxes(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PictureChangedBetween, testing::ValuesIn(pictureBetweenCases),
+                         [](const auto &info) { return std::string(info.param.name); });

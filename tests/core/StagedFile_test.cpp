@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -30,7 +31,8 @@ struct stat statOf(const QString &path)
 }
 
 // The usual umask (022) takes bits from some of these modes: the copy still has the source's.
-class StagedFileModes : public testing::TestWithParam<mode_t>
+// The copy replaces a target or takes a new name.
+class StagedFileModes : public testing::TestWithParam<std::tuple<mode_t, bool>>
 {
 };
 
@@ -42,28 +44,43 @@ TEST_P(StagedFileModes, TheCopyKeepsTheSourcesBytesModeAndTimeToTheNanosecond)
     const QString source = dir.filePath("in/R1101035.img");
     const QString target = dir.filePath("out/R1101035.img");
     ASSERT_TRUE(QDir(dir.path()).mkpath("in") && QDir(dir.path()).mkpath("out"));
+    const auto [mode, replaces] = GetParam();
     const QByteArray bytes(70000, 'r'); // more than one block
     ASSERT_TRUE(writeFile(source, bytes));
-    ASSERT_TRUE(writeFile(target, "old"));
-    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), GetParam()), 0);
+    if (replaces) {
+        ASSERT_TRUE(writeFile(target, "old"));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), mode), 0);
     const struct timespec times[2] = {{0, UTIME_OMIT}, {1710064800, 123456789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), times, 0), 0);
 
     {
         StagedFile copy(source, target);
         ASSERT_TRUE(copy.copied()) << copy.error().toStdString();
-        EXPECT_EQ(readFile(target), "old"); // until the commit
+        // Until the commit.
+        if (replaces) {
+            EXPECT_EQ(readFile(target), "old");
+        } else {
+            EXPECT_FALSE(QFile::exists(target));
+        }
         ASSERT_TRUE(copy.Commit());
     }
 
     EXPECT_EQ(readFile(target), bytes);
-    EXPECT_EQ(statOf(target).st_mode & 07777, GetParam());
+    EXPECT_EQ(statOf(target).st_mode & 07777, mode);
     EXPECT_EQ(statOf(target).st_mtim.tv_sec, 1710064800);
     EXPECT_EQ(statOf(target).st_mtim.tv_nsec, 123456789);
     EXPECT_EQ(namesIn(dir.filePath("out")), QStringList{"R1101035.img"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, StagedFileModes, testing::Values(0644, 0640, 0666, 0600));
+INSTANTIATE_TEST_SUITE_P(Modes, StagedFileModes,
+                         testing::Combine(testing::Values(0644, 0640, 0666, 0600), testing::Bool()),
+                         [](const auto &info) {
+                             return QStringLiteral("%1_%2")
+                                 .arg(std::get<0>(info.param), 0, 8)
+                                 .arg(std::get<1>(info.param) ? "replaces" : "new_name")
+                                 .toStdString();
+                         });
 
 // What is not a whole copy stays neither under its own name nor under the target's.
 TEST(StagedFile, ACopyThatFailsLeavesNothing)
