@@ -87,7 +87,8 @@ TEST_F(PresentationsFromTheMenu, TextWindowOpensFromTheMenuAndPrintsThroughTheFr
     EXPECT_EQ(main->ActiveChild(), text);
     EXPECT_EQ(text->windowTitle(), QStringLiteral("Korte termijn verwachting -tekst- (1) "));
     EXPECT_EQ(text->PrintTitle(), QStringLiteral("3-Uurlijkse verwachting"));
-    EXPECT_EQ(text->size(), QSize(main->ChildAreaWidth(), main->ChildAreaHeight()));
+    // The window fills the visible child area, its sub-window's frame included.
+    EXPECT_EQ(text->parentWidget()->size(), QSize(main->ChildAreaWidth(), main->ChildAreaHeight()));
     EXPECT_EQ(text->frmTekstPresentatiePageControl->count(), 3);
     EXPECT_TRUE(text->frmTekstPresentatiePageControl->isVisible());
     EXPECT_TRUE(action("mnuMainAfdrukken")->isEnabled());
