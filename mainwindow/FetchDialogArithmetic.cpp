@@ -26,7 +26,9 @@ double RadarPeriodEnd(double now, int intervalMinutes)
 
 double RadarPeriodBegin(double end, int count, int intervalMinutes)
 {
-    return AddMinutes(end, -static_cast<std::int64_t>(count - 1) * intervalMinutes);
+    // A count below 1 (the settings' default is 0) would put the begin after the end.
+    const std::int64_t images = count < 1 ? 1 : count;
+    return AddMinutes(end, -(images - 1) * intervalMinutes);
 }
 
 int RadarImageCount(double begin, double end, int intervalMinutes)

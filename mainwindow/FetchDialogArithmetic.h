@@ -5,7 +5,7 @@
 // The newest radar image time at now: the seconds dropped, then the minutes taken back to a
 // multiple of the interval within the hour.
 double RadarPeriodEnd(double now, int intervalMinutes);
-// The first image of a period of count images that ends at end.
+// The first image of a period of count images that ends at end; a count below 1 counts as 1.
 double RadarPeriodBegin(double end, int count, int intervalMinutes);
 // The images from begin to end, both included, counted in whole minutes; 1 when the begin lies
 // after the end.

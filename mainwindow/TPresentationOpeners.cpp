@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <exception>
 
@@ -235,8 +236,10 @@ void TPresentationOpeners::open(const Factory &factory, const PresentationKind &
     if (!window)
         return;
     QMdiSubWindow *sub = m_main.AddChild(window);
-    if (replaced)
+    if (replaced) {
         sub->move(left, top);
+        m_main.FitIntoChildArea(sub);
+    }
     switch (kind.windowClass) {
     case C::PictureFilm:
         window->SetMinuteTickOn(true);
@@ -288,8 +291,14 @@ QList<TChildWindow *> TPresentationOpeners::IndexOrder() const
 void TPresentationOpeners::Renumber(const PresentationKind &kind)
 {
     const bool wholeClass = kind.windowClass == C::Eps || isApplication(kind.windowClass);
+    QList<QPointer<TChildWindow>> order;
+    for (TChildWindow *child : IndexOrder())
+        order << child;
     int n = 0;
-    for (TChildWindow *child : IndexOrder()) {
+    for (const QPointer<TChildWindow> &guarded : order) {
+        if (!TfrmMain::IsOpen(guarded))
+            continue;
+        TChildWindow *child = guarded;
         if (child->WindowClass() != kind.windowClass)
             continue;
         if (!wholeClass && child->PresentationType() != kind.code)

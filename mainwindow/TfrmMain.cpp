@@ -47,6 +47,7 @@
 #include "presentations/TfrmTableSettings.h"
 #include "presentations/TfrmTekstPresentatie.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -57,7 +58,9 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
@@ -65,6 +68,9 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
 
 TfrmMain *frmMain = nullptr;
 
@@ -105,6 +111,34 @@ QIcon buttonIcon(const QString &glyph, QStyle *style)
     painter.setFont(font);
     painter.drawText(QRect(0, 0, 22, 22), Qt::AlignCenter, glyph);
     return QIcon(pixmap);
+}
+
+// The platform's own style with the frame's short hint delay: Qt takes the tool-tip wake-up
+// delay from the application's style.
+class HintDelayStyle : public QProxyStyle
+{
+public:
+    static constexpr int kHintDelayMs = 100;
+
+    explicit HintDelayStyle(const QString &key) : QProxyStyle(key) {}
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return kHintDelayMs;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+void InstallHintDelayStyle()
+{
+    QStyle *current = QApplication::style();
+    if (dynamic_cast<HintDelayStyle *>(current))
+        return;
+    // The style Qt chose by itself has no name, only its object name.
+    const QString key = current->name().isEmpty() ? current->objectName() : current->name();
+    QApplication::setStyle(new HintDelayStyle(key));
 }
 
 } // namespace
@@ -290,6 +324,17 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::FormCreate(const TNbFolders &folders, const QString &programFolder)
 {
+    // As a form's creation handler does: the user sees why, the steps behind are skipped and
+    // the frame is shown all the same.
+    try {
+        formCreateSteps(folders, programFolder);
+    } catch (const std::exception &error) {
+        ShowMessageBox(QString::fromLocal8Bit(error.what()), QStringLiteral("Fout"), false, 2);
+    }
+}
+
+void TfrmMain::formCreateSteps(const TNbFolders &folders, const QString &programFolder)
+{
     Closing = false;
     ProgramFolder =
         programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
@@ -334,6 +379,7 @@ void TfrmMain::FormCreate(const TNbFolders &folders, const QString &programFolde
     const int height = static_cast<int>(screenHeight * share);
     resize(width, height);
     move((screenWidth - width + 1) / 2, (screenHeight - height + 1) / 2);
+    InstallHintDelayStyle();
 
     MapMaster = std::make_unique<TMapMaster>(ProgramFolder, IniT);
 
@@ -484,18 +530,46 @@ void TfrmMain::mnuMainEenmaligophalenClick()
                                                TNbFolders::kTarvolaKey, QStringLiteral("FtpServer"))
                                    .value_or(QString());
         TFtpCommThread::Connection connection = FetchJobBuilder::ConnectionOf(*user, server);
-        if (!connection.direct && !m_dialUpLink) {
-            TFtpCommThread *thread = FtpThread.get();
-            m_dialUpLink = MakeDialUpLink([thread] { return thread->Terminated(); });
-        }
+        SetDirectConnection(connection.direct);
         connection.link = m_dialUpLink.get();
         m_router->HandOver(connection);
         OnCommState(1);
+        m_ftpCycleRunning = true;
         FtpThread->Wake();
     } else {
         KDXclient->StartFetch();
     }
     m_router.reset();
+}
+
+void TfrmMain::SetDirectConnection(bool direct)
+{
+    if (!FtpThread)
+        return;
+    if (!direct) {
+        m_dialUpGoing = false;
+        if (!m_dialUpLink) {
+            TFtpCommThread *thread = FtpThread.get();
+            m_dialUpLink = MakeDialUpLink([thread] { return thread->Terminated(); });
+        }
+        FtpThread->SetDirectConnection(false, m_dialUpLink.get());
+        return;
+    }
+    FtpThread->SetDirectConnection(true);
+    // A cycle under way may still dial or hang up through them: they go at its end.
+    if (m_ftpCycleRunning)
+        m_dialUpGoing = m_dialUpLink || m_netConnection;
+    else
+        freeDialUp();
+}
+
+void TfrmMain::freeDialUp()
+{
+    m_dialUpGoing = false;
+    m_dialUpLink.reset();
+    m_netConnection.reset();
+    m_dialupPasswords.reset();
+    m_dialupRegistry.reset();
 }
 
 void TfrmMain::QueueFetchRequest(int ownerType, const QString &name, int channel)
@@ -522,18 +596,18 @@ void TfrmMain::frmMainTimerOnTimer()
         return;
     const FetchScheduler::Second second = m_scheduler->OnSecond();
     if (second.minute) {
-        for (TChildWindow *child : Children()) {
-            switch (child->WindowClass()) {
+        ForEachChild([](TChildWindow &child) {
+            switch (child.WindowClass()) {
             case ChildWindowClass::MapNl:
             case ChildWindowClass::MapDl:
             case ChildWindowClass::MapGb:
             case ChildWindowClass::PictureFilm:
-                child->MinuteTick();
+                child.MinuteTick();
                 break;
             default:
                 break;
             }
-        }
+        });
     }
     if (second.refresh) {
         UpdateFetchProgress();
@@ -1042,18 +1116,46 @@ QMdiSubWindow *TfrmMain::AddChild(TChildWindow *child)
     sub->show();
     // The window's own size is its client size: the sub-window's frame comes around it.
     sub->resize(size + (sub->size() - child->size()));
+    FitIntoChildArea(sub);
     ActiveFormChanged();
     return sub;
 }
 
-QList<TChildWindow *> TfrmMain::Children() const
+void TfrmMain::FitIntoChildArea(QMdiSubWindow *sub) const
 {
-    QList<TChildWindow *> children;
+    if (!m_mdiArea->isVisible() || sub->isMaximized())
+        return;
+    const QSize area = m_mdiArea->viewport()->size();
+    QRect rect = sub->geometry();
+    rect.setSize(rect.size().boundedTo(area).expandedTo(sub->minimumSizeHint()));
+    rect.moveLeft(std::clamp(rect.left(), 0, std::max(0, area.width() - rect.width())));
+    rect.moveTop(std::clamp(rect.top(), 0, std::max(0, area.height() - rect.height())));
+    if (rect != sub->geometry())
+        sub->setGeometry(rect);
+}
+
+QList<QPointer<TChildWindow>> TfrmMain::Children() const
+{
+    QList<QPointer<TChildWindow>> children;
     for (QMdiSubWindow *sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
         if (auto *child = qobject_cast<TChildWindow *>(sub->widget()))
             children << child;
     }
     return children;
+}
+
+bool TfrmMain::IsOpen(const QPointer<TChildWindow> &child)
+{
+    // A closed sub-window is hidden at once and deleted later, from the event loop.
+    return child && !(child->parentWidget() && child->parentWidget()->isHidden());
+}
+
+void TfrmMain::ForEachChild(const std::function<void(TChildWindow &)> &call) const
+{
+    for (const QPointer<TChildWindow> &child : Children()) {
+        if (IsOpen(child))
+            call(*child);
+    }
 }
 
 TChildWindow *TfrmMain::ActiveChild() const
@@ -1081,13 +1183,7 @@ void TfrmMain::CloseIdleChildren()
 
 void TfrmMain::PostToChildren(int msg)
 {
-    QList<QPointer<TChildWindow>> children;
-    for (TChildWindow *child : Children())
-        children << child;
-    for (const QPointer<TChildWindow> &child : children) {
-        if (child)
-            postMessage(child, msg);
-    }
+    ForEachChild([msg](TChildWindow &child) { postMessage(&child, msg); });
 }
 
 void TfrmMain::ApplyMapSettings()
@@ -1100,21 +1196,21 @@ void TfrmMain::ApplyMapSettings()
         frmRadarDlColors->LoadColors();
     if (frmRadarGbColors)
         frmRadarGbColors->LoadColors();
-    for (TChildWindow *child : Children()) {
-        switch (child->WindowClass()) {
+    ForEachChild([](TChildWindow &child) {
+        switch (child.WindowClass()) {
         case ChildWindowClass::MapNl:
         case ChildWindowClass::MapDl:
         case ChildWindowClass::MapGb:
-            child->ApplyMapSettings(1);
+            child.ApplyMapSettings(1);
             break;
         case ChildWindowClass::PictureFilm:
-            if (child->PresentationType() >= 8 && child->PresentationType() <= 11)
-                child->ApplyFilmSpeed();
+            if (child.PresentationType() >= 8 && child.PresentationType() <= 11)
+                child.ApplyFilmSpeed();
             break;
         default:
             break;
         }
-    }
+    });
 }
 
 // ---- frame layout
@@ -1150,6 +1246,19 @@ void TfrmMain::ComputeChildArea()
                                 m_toolBar->sizeHint().height(), !m_toolBar->isHidden());
     m_childAreaWidth = area.width;
     m_childAreaHeight = area.height;
+    // Shown, the bars take their new place at once, so that the viewport has its new size.
+    if (m_mdiArea->isVisible() && layout())
+        layout()->activate();
+}
+
+int TfrmMain::ChildAreaWidth() const
+{
+    return m_mdiArea->isVisible() ? m_mdiArea->viewport()->width() : m_childAreaWidth;
+}
+
+int TfrmMain::ChildAreaHeight() const
+{
+    return m_mdiArea->isVisible() ? m_mdiArea->viewport()->height() : m_childAreaHeight;
 }
 
 void TfrmMain::ShowDateInStatusBar()
@@ -1211,11 +1320,17 @@ QList<QMdiSubWindow *> TfrmMain::arrangeable() const
 
 void TfrmMain::arrange(const QVector<QRect> &rects)
 {
-    const QList<QMdiSubWindow *> subs = arrangeable();
+    // A child resized may draw and let events run meanwhile.
+    QList<QPointer<QMdiSubWindow>> subs;
+    for (QMdiSubWindow *sub : arrangeable())
+        subs << sub;
     for (qsizetype i = 0; i < subs.size() && i < rects.size(); ++i) {
-        if (subs[i]->isMaximized())
-            subs[i]->showNormal();
-        subs[i]->setGeometry(rects[i]);
+        QMdiSubWindow *sub = subs[i];
+        if (!sub || sub->isHidden())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        sub->setGeometry(rects[i]);
     }
 }
 
@@ -1224,8 +1339,7 @@ void TfrmMain::mnuMainTrapsgewijsClick()
     const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
     arrange(frame::CascadeRects(static_cast<int>(arrangeable().size()),
                                 m_mdiArea->viewport()->size(), step));
-    const QList<QMdiSubWindow *> subs = arrangeable();
-    for (QMdiSubWindow *sub : subs)
+    for (QMdiSubWindow *sub : arrangeable())
         sub->raise();
 }
 
@@ -1271,10 +1385,10 @@ void TfrmMain::mnuMainNieuwClick()
     if (!guard)
         return;
     int open = 0;
-    for (TChildWindow *child : Children()) {
-        if (child->WindowClass() == ChildWindowClass::Empty)
+    ForEachChild([&open](TChildWindow &child) {
+        if (child.WindowClass() == ChildWindowClass::Empty)
             ++open;
-    }
+    });
     auto *window = new TfrmNieuwePresentatie(*this);
     AddChild(window);
     window->SetCaption(frame::EmptyWindowCaption(open));
@@ -1306,10 +1420,10 @@ void TfrmMain::mnuMainInstWeersverwachtingClick(bool textWindows)
     FontToRecord(chosen, &record);
     if (!textWindows)
         return;
-    for (TChildWindow *child : Children()) {
-        if (child->WindowClass() == ChildWindowClass::Text)
-            child->ApplyFont(record);
-    }
+    ForEachChild([&record](TChildWindow &child) {
+        if (child.WindowClass() == ChildWindowClass::Text)
+            child.ApplyFont(record);
+    });
 }
 
 void TfrmMain::mnuMainInstOphalenClick()
@@ -1382,11 +1496,10 @@ void TfrmMain::mnuMainInstTabelPresentatieClick(int tableType)
     set->Elements = elements;
     set->ElementCount = count;
     FontToRecord(font, record);
-    for (TChildWindow *child : Children()) {
-        if (child->WindowClass() == ChildWindowClass::Table &&
-            child->PresentationType() == tableType)
-            child->ApplyTableSettings(set->Elements, count > 0);
-    }
+    ForEachChild([&](TChildWindow &child) {
+        if (child.WindowClass() == ChildWindowClass::Table && child.PresentationType() == tableType)
+            child.ApplyTableSettings(set->Elements, count > 0);
+    });
 }
 
 void TfrmMain::mnuMainHelpHelpClick()
@@ -1545,6 +1658,9 @@ void TfrmMain::OnCommState(int state)
     case 0:
         setEnabled({"spdBtnVerbindingVerbreken"}, false);
         setEnabled({"spdBtnVerbindingmaken"}, true);
+        m_ftpCycleRunning = false;
+        if (m_dialUpGoing)
+            freeDialUp();
         break;
     case 1:
         setEnabled({"spdBtnVerbindingVerbreken"}, true);
@@ -1555,6 +1671,7 @@ void TfrmMain::OnCommState(int state)
             FtpThread->Join();
             FtpThread.reset();
         }
+        m_ftpCycleRunning = false;
         m_dialUpLink.reset();
         SetupFetchChannel();
         break;

@@ -58,7 +58,8 @@ public:
     ~TfrmMain() override;
 
     // The start-up of the run's global objects and the frame's first state. The program folder
-    // (with its installation files) is the folder of the program file unless one is given.
+    // (with its installation files) is the folder of the program file unless one is given. An
+    // exception in a step is shown in an error box and ends FormCreate; it does not escape.
     void FormCreate(const TNbFolders &folders, const QString &programFolder = QString());
 
     // TMainFrame
@@ -70,12 +71,20 @@ public:
     void SetFilmPlaying(bool playing) override;
     void SetFilmStepOnly(bool flag) override;
     void EnablePrintCommands(bool enabled) override;
-    int ChildAreaWidth() const override { return m_childAreaWidth; }
-    int ChildAreaHeight() const override { return m_childAreaHeight; }
+    // The visible part of the child area once the frame is shown; before, what the frame's
+    // size leaves for it (ComputeChildArea).
+    int ChildAreaWidth() const override;
+    int ChildAreaHeight() const override;
 
     // Puts the window into the child area in a sub-window that frees both when closed.
     QMdiSubWindow *AddChild(TChildWindow *child);
-    QList<TChildWindow *> Children() const;
+    // Moves and shrinks a sub-window so that it lies wholly in the visible part of the area.
+    void FitIntoChildArea(QMdiSubWindow *sub) const;
+    // The open children in the order they were made, each guarded: calls into children may let
+    // events run, and a child closed meanwhile is then skipped, never touched.
+    QList<QPointer<TChildWindow>> Children() const;
+    static bool IsOpen(const QPointer<TChildWindow> &child);
+    void ForEachChild(const std::function<void(TChildWindow &)> &call) const;
     TChildWindow *ActiveChild() const;
     QMdiArea *MdiArea() const { return m_mdiArea; }
     TStatusPanels *StatusBar1() const { return m_statusBar; }
@@ -107,6 +116,9 @@ public:
     // thread and gives up its waits once stopped says the thread is going.
     std::unique_ptr<TDialUpLink> MakeDialUpLink(std::function<bool()> stopped);
     TfrmNetConnection *NetConnection() const { return m_netConnection.get(); }
+    // The FTP thread's connection before a wake: a direct one frees the dial-up window and its
+    // link (at the end of a cycle under way), one that is not makes them when there are none.
+    void SetDirectConnection(bool direct);
 
     // The frame's commands, also bound to its menu items and buttons.
     void mnuMainAfdrukkenClick();
@@ -213,6 +225,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void formCreateSteps(const TNbFolders &folders, const QString &programFolder);
     void buildMenus();
     void buildToolBar();
     QAction *item(QMenu *menu, const char *name, const QString &caption,
@@ -264,6 +277,11 @@ private:
     // The FTP thread's dial-up link, made for a connection that is not direct; it goes after
     // the thread.
     std::unique_ptr<TDialUpLink> m_dialUpLink;
+    void freeDialUp();
+    // From the wake of a fetch to the thread's idle message.
+    bool m_ftpCycleRunning = false;
+    // The connection became direct while a cycle ran.
+    bool m_dialUpGoing = false;
     QTimer *m_mainTimer = nullptr;
     QTimer *m_startUpTimer = nullptr;
     QTimer *m_watchdogTimer = nullptr;

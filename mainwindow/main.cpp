@@ -1,29 +1,11 @@
-#include "core/TCity.h"
-#include "core/TElementsInfo.h"
-#include "core/TInit.h"
 #include "core/TNbFolders.h"
-#include "core/TSysInfo.h"
 #include "core/widgets/StandardWidgets.h"
-#include "core/widgets/TfrmChooseCity.h"
-#include "core/widgets/TfrmDatumInstelling.h"
-#include "core/widgets/TfrmDragDropForm.h"
-#include "core/widgets/TfrmPeriodeInstellingen.h"
-#include "core/widgets/TfrmPeriodeObs.h"
-#include "core/widgets/TfrmPeriodeObsDag.h"
-#include "mainwindow/ApplicationFactories.h"
-#include "mainwindow/TfrmAbout.h"
-#include "mainwindow/TfrmCommLog.h"
-#include "mainwindow/TfrmInstellingenCommBronnen.h"
-#include "mainwindow/TfrmInstellingenCommOphalen.h"
 #include "mainwindow/TfrmMain.h"
-#include "mainwindow/TfrmProxyServerSettings.h"
 #include "mainwindow/TfrmSplashScreen.h"
-#include "maps/TfrmKaartInstellingen.h"
-#include "maps/TfrmRadarDlColors.h"
-#include "maps/TfrmRadarNlColors.h"
+#include "mainwindow/TrvForms.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/registry/Registry.h"
-#include "presentations/TfrmTableSettings.h"
+#include "platform/translations/QtTranslations.h"
 
 #include <QApplication>
 
@@ -32,57 +14,15 @@
 
 namespace {
 
-// The forms made once at start-up, in their order, and freed in the reverse order.
-int runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &splash)
+// The frame and the forms beside it, made once at start-up and freed in the reverse order.
+void runForms(QApplication &app, const TNbFolders &folders, TfrmSplashScreen &splash)
 {
     auto main = std::make_unique<TfrmMain>();
     main->FormCreate(folders);
-    RegisterApplicationFactories(main->Openers());
-    frmAbout = new TfrmAbout(main.get());
-    frmPeriodeInstellingen = new TfrmPeriodeInstellingen(main.get());
-    frmChooseCity = new TfrmChooseCity(main.get());
-    frmDragDropForm = new TfrmDragDropForm(main.get());
-    frmInstellingenCommOphalen = new TfrmInstellingenCommOphalen(*IniT, *SysInfo, main.get());
-    frmInstellingenCommBronnen = new TfrmInstellingenCommBronnen(*IniT, main.get());
-    frmDatumInstelling = new TfrmDatumInstelling(main.get());
-    frmPeriodeObs = new TfrmPeriodeObs(*SysInfo, main.get());
-    frmPeriodeObsDag = new TfrmPeriodeObsDag(main.get());
-    frmRadarDlColors = new TfrmRadarDlColors(*main, IniT, main.get());
-    frmRadarGbColors = new TfrmRadarGbColors(*main, IniT, main.get());
-    frmRadarNlColors = new TfrmRadarNlColors(IniT, main.get());
-    frmProxyServerSettings = new TfrmProxyServerSettings(main.get());
-    frmCommLog = new TfrmCommLog(IniT, main.get());
-    main->SetCommLog([](const QString &line) {
-        if (frmCommLog)
-            frmCommLog->AddLine(line);
-    });
-    frmTableSettings = new TfrmTableSettings(IniT ? &IniT->GetPresentationSets() : nullptr,
-                                             ElementsInfo, folders.DesktopFolder(), main.get());
-    TfrmMain *frame = main.get();
-    frmKaartInstellingen = new TfrmKaartInstellingen(
-        IniT, {frame->NlCity.get(), frame->DlCity.get(), frame->GbCity.get()}, ElementsInfo,
-        [frame] { frame->ApplyMapSettings(); }, frame);
-
+    const TrvForms forms(*main, folders);
     splash.hide();
     main->show();
     app.exec();
-    frmKaartInstellingen = nullptr;
-    frmTableSettings = nullptr;
-    frmCommLog = nullptr;
-    frmProxyServerSettings = nullptr;
-    frmRadarNlColors = nullptr;
-    frmRadarGbColors = nullptr;
-    frmRadarDlColors = nullptr;
-    frmPeriodeObsDag = nullptr;
-    frmPeriodeObs = nullptr;
-    frmDatumInstelling = nullptr;
-    frmInstellingenCommBronnen = nullptr;
-    frmInstellingenCommOphalen = nullptr;
-    frmDragDropForm = nullptr;
-    frmChooseCity = nullptr;
-    frmPeriodeInstellingen = nullptr;
-    frmAbout = nullptr;
-    return 0;
 }
 
 } // namespace
@@ -91,6 +31,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvola"));
+    InstallQtTranslations(app);
     QApplication::setQuitOnLastWindowClosed(true);
 
     Registry registry;

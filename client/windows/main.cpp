@@ -9,6 +9,7 @@
 #include "client/windows/SetupRoute.h"
 #include "client/windows/frmManual.h"
 #include "platform/registry/Registry.h"
+#include "platform/translations/QtTranslations.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KDXClient"));
+    InstallQtTranslations(app);
     QApplication::setWindowIcon(frmManual::Logo());
     // Hidden windows stay loaded; the run ends only through ClientExit.
     QApplication::setQuitOnLastWindowClosed(false);

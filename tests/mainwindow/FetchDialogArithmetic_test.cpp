@@ -56,9 +56,9 @@ TEST(FetchArithmetic, RadarPeriodEndsOnTheIntervalAndBeginsCountImagesBack)
     const double end = RadarPeriodEnd(now, 15);
     EXPECT_EQ(text(RadarPeriodBegin(end, 1, 15)), "202612151030");
     EXPECT_EQ(text(RadarPeriodBegin(end, 5, 15)), "202612150930");
-    // A stored count of 0 puts the begin an interval after the end, which counts as 1.
-    EXPECT_EQ(text(RadarPeriodBegin(end, 0, 15)), "202612151045");
-    EXPECT_EQ(RadarImageCount(RadarPeriodBegin(end, 0, 15), end, 15), 1);
+    // A stored count of 0 or less is one image: the begin is the end.
+    EXPECT_EQ(text(RadarPeriodBegin(end, 0, 15)), "202612151030");
+    EXPECT_EQ(text(RadarPeriodBegin(end, -2, 15)), "202612151030");
 
     // Steps of 5 minutes summed as day fractions must not gain an image.
     double summed = at(15, 10, 0);

@@ -11,7 +11,10 @@
 #include "mainwindow/TCommDataKind.h"
 #include "mainwindow/TFtpCommThread.h"
 #include "mainwindow/TStatusPanels.h"
+#include "mainwindow/TfrmCommLog.h"
 #include "mainwindow/TfrmMain.h"
+#include "mainwindow/TfrmNetConnection.h"
+#include "mainwindow/TrvForms.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/registry/Registry.h"
 #include "setup/TrvSetup.h"
@@ -28,7 +31,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -343,6 +348,70 @@ TEST_F(FetchFrame, AutomaticFetchStartsAtOnceAndShowsItsCountdown)
     EXPECT_EQ(main->FetchProgressBar->value(), 0);
     EXPECT_FALSE(program.AutoCollectDataAtStartup);
     EXPECT_TRUE(main->FetchSettingsRec->OphAutomatisch);
+}
+
+TEST_F(FetchFrame, ADebugLevelSetInTheLogWindowReachesTheRunningThread)
+{
+    writeProviderTree(root());
+    // Slow transfers: the level is set while the thread is inside its first download.
+    ASSERT_NO_FATAL_FAILURE(startServer({"--throttle", "20000"}, false));
+    main->SetupFetchChannel();
+    ASSERT_NE(main->FtpThread, nullptr);
+    ASSERT_EQ(main->ProgramSettingsRec->DebugLevel, 0);
+    const TrvForms forms(*main, *folders);
+    ASSERT_NE(frmCommLog, nullptr);
+    const auto ended = [] {
+        return !frmCommLog->Lines()
+                    .filter(QRegularExpression(
+                        "(Geen bestanden opgehaald|Klaar met ophalen en verwerken)$"))
+                    .isEmpty();
+    };
+
+    action("mnuMainEenmaligophalen")->trigger();
+    ASSERT_TRUE(server.waitForLine("CMD RETR", 30000))
+        << frmCommLog->Lines().join('\n').toStdString();
+    QCoreApplication::processEvents();
+    const qsizetype before = frmCommLog->Lines().size();
+    EXPECT_EQ(frmCommLog->Lines().filter(QRegularExpression(" (>>|<<)-- ")).join('\n'), "");
+    testsupport::whenModal<QInputDialog>([](QInputDialog *dialog) {
+        dialog->setIntValue(30);
+        dialog->accept();
+    });
+    frmCommLog->findChild<QAction *>("mnuDebugLevel")->trigger();
+    EXPECT_EQ(main->ProgramSettingsRec->DebugLevel, 30);
+
+    ASSERT_TRUE(testsupport::waitFor(ended, 120000))
+        << frmCommLog->Lines().join('\n').toStdString();
+    const QStringList after = frmCommLog->Lines().mid(before);
+    EXPECT_FALSE(after.filter(QRegularExpression(" >>-- (TYPE|EPSV|PASV|RETR|LIST)")).isEmpty())
+        << after.join('\n').toStdString();
+    EXPECT_FALSE(after.filter(QRegularExpression(" <<-- 226")).isEmpty())
+        << after.join('\n').toStdString();
+}
+
+TEST_F(FetchFrame, ADirectConnectionFreesTheDialUpWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    main->UserSettingsRec->CableLanConnection = false;
+    action("mnuMainEenmaligophalen")->trigger();
+    const QPointer<TfrmNetConnection> window = main->NetConnection();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    EXPECT_EQ(main->NetConnection(), window);
+
+    // The settings say the connection is direct now: the next fetch goes without the window.
+    main->UserSettingsRec->CableLanConnection = true;
+    action("mnuMainEenmaligophalen")->trigger();
+    ASSERT_TRUE(cycleEnded(1)) << log.join('\n').toStdString();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(main->NetConnection(), nullptr);
+    EXPECT_TRUE(log.filter("Online  Direct").size() >= 1) << log.join('\n').toStdString();
+
+    // And back: a window of its own again.
+    main->UserSettingsRec->CableLanConnection = false;
+    action("mnuMainEenmaligophalen")->trigger();
+    EXPECT_NE(main->NetConnection(), nullptr);
+    ASSERT_TRUE(cycleEnded(2)) << log.join('\n').toStdString();
 }
 
 TEST_F(FetchFrame, NoRegionsShowsTheMessageAndQueuesNothing)

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 double at(int d, int h, int mi, int s = 0)
@@ -113,6 +115,61 @@ INSTANTIATE_TEST_SUITE_P(FetchDialog, RadarEnd,
                              return std::string(info.param.name);
                          });
 
+// The radar period as the dialog opens on a stored image count.
+struct PeriodCase
+{
+    const char *name;
+    int storedCount;
+    bool netherlands;
+    int interval;
+    const char *begin;
+    const char *end;
+    int storedOnOk;
+};
+
+std::ostream &operator<<(std::ostream &os, const PeriodCase &c)
+{
+    return os << c.name;
+}
+
+class RadarPeriod : public FetchDialog, public testing::WithParamInterface<PeriodCase>
+{
+};
+
+TEST_P(RadarPeriod, BeginsNeverAfterItsEnd)
+{
+    const PeriodCase &c = GetParam();
+    current().OphNslRecent = false;
+    current().OphNeerslagbeeldenNl = c.netherlands;
+    current().OphNslInterval = c.interval;
+    current().OphNslTijdvakAantal = c.storedCount;
+    dialog->InitForm();
+    EXPECT_EQ(hm(dialog->RadarBeginValue), c.begin);
+    EXPECT_EQ(hm(dialog->RadarEndValue), c.end);
+    EXPECT_LE(CompareDateTime(dialog->RadarBeginValue, dialog->RadarEndValue), 0);
+    const QString begin(c.begin);
+    EXPECT_EQ(dialog->frminstCVnslTijdvakBegintijd->text(),
+              begin.mid(6, 2) + "/" + begin.mid(4, 2) + "/" + begin.left(4) + " " +
+                  begin.mid(8, 2) + ":" + begin.mid(10, 2));
+    ok();
+    EXPECT_EQ(current().OphNslTijdvakAantal, c.storedOnOk);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    FetchDialog, RadarPeriod,
+    testing::Values(
+        // A settings file that never went through the dialog holds the default 0.
+        PeriodCase{"default_count_at_15", 0, false, 15, "202612151030", "202612151030", 1},
+        PeriodCase{"default_count_at_5", 0, true, 5, "202612151035", "202612151035", 1},
+        PeriodCase{"default_count_at_60", 0, false, 60, "202612151000", "202612151000", 1},
+        PeriodCase{"negative_count", -3, false, 15, "202612151030", "202612151030", 1},
+        PeriodCase{"one_image", 1, false, 15, "202612151030", "202612151030", 1},
+        PeriodCase{"twelve_at_15", 12, false, 15, "202612150745", "202612151030", 12},
+        PeriodCase{"three_at_5", 3, true, 5, "202612151025", "202612151035", 3}),
+    [](const testing::TestParamInfo<PeriodCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
 TEST_F(FetchDialog, ThePeriodsImageCountIsStoredOnOk)
 {
     current().OphNslTijdvakAantal = 12;
@@ -122,10 +179,10 @@ TEST_F(FetchDialog, ThePeriodsImageCountIsStoredOnOk)
     EXPECT_EQ(current().OphNslTijdvakAantal, 12);
     EXPECT_EQ(hm(current().RadarPeriodEnd), "202612151030");
 
-    // A stored 0 shows the begin an interval after the end; OK makes it 1.
+    // A stored 0 (the settings' default) is one image; OK stores it as 1.
     current().OphNslTijdvakAantal = 0;
     dialog->InitForm();
-    EXPECT_EQ(hm(dialog->RadarBeginValue), "202612151045");
+    EXPECT_EQ(hm(dialog->RadarBeginValue), "202612151030");
     ok();
     EXPECT_EQ(current().OphNslTijdvakAantal, 1);
 

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -259,15 +260,18 @@ TEST_F(Openers, NewWindowTakesThePlaceOfTheReplacedOne)
         for (QMdiSubWindow *sub : main->MdiArea()->subWindowList())
             delete sub;
         open(row.opener, row.sender);
-        FakeChildWindow *first = active();
+        // The replaced window goes with its sub-window unless it is drawing.
+        const QPointer<FakeChildWindow> first = active();
         ASSERT_NE(first, nullptr);
         first->drawing = row.drawing;
         first->parentWidget()->move(137, 59);
         open(Opener::WeerGraph, "mnuWeersvwGrafiek3Uur");
         ASSERT_EQ(active()->WindowClass(), ChildWindowClass::Graph);
         EXPECT_EQ(active()->parentWidget()->pos(), QPoint(137, 59));
-        EXPECT_EQ(children().contains(first), row.drawing);
-        first->drawing = false;
+        EXPECT_EQ(!first.isNull(), row.drawing);
+        EXPECT_EQ(first && children().contains(first.data()), row.drawing);
+        if (first)
+            first->drawing = false;
     }
 }
 

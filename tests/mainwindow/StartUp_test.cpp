@@ -7,39 +7,58 @@
 #include "core/TMemBitMap.h"
 #include "core/TNbFolders.h"
 #include "core/TSysInfo.h"
+#include "mainwindow/FetchJobBuilder.h"
+#include "mainwindow/FetchScheduler.h"
 #include "mainwindow/TStatusPanels.h"
+#include "mainwindow/TfrmCommLog.h"
 #include "mainwindow/TfrmMain.h"
+#include "mainwindow/TrvForms.h"
+#include "maps/TfrmKaartInstellingen.h"
 #include "platform/registry/Registry.h"
+#include "platform/translations/QtTranslations.h"
 #include "presentations/TfrmTableSettings.h"
 #include "presentations/components/TfrmDragDrop.h"
 #include "setup/TrvSetup.h"
 #include "tests/fixtures/FetchedImport.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/StationDataWriter.h"
+#include "tests/support/FakeChildWindow.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFontDialog>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <mutex>
+#include <ostream>
+#include <stdexcept>
 
 namespace {
 
@@ -150,7 +169,17 @@ TEST_F(StartUp, InstalledMachineStartsWithTheFrameAndItsGlobals)
     EXPECT_FALSE(main->StatusBar1()->Text(3).isEmpty());
     ASSERT_NE(main->FetchProgressBar, nullptr);
     EXPECT_GT(main->FetchProgressBar->geometry().left(), main->StatusBar1()->PanelWidth(0));
-    EXPECT_EQ(main->ChildAreaWidth(), main->width() - 4);
+    // The child area is the visible part of the frame's area for its windows.
+    EXPECT_EQ(QSize(main->ChildAreaWidth(), main->ChildAreaHeight()),
+              main->MdiArea()->viewport()->size());
+    EXPECT_GT(main->ChildAreaWidth(), main->width() * 9 / 10);
+    // Tool tips come after 100 ms, through the platform's own style.
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 100);
+    const auto *proxy = qobject_cast<QProxyStyle *>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_NE(proxy->baseStyle(), nullptr);
+    EXPECT_EQ(qobject_cast<const QProxyStyle *>(proxy->baseStyle()), nullptr);
+    EXPECT_NE(proxy->baseStyle()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 100);
 
     // Nothing asks for a close: the frame stays.
     runFor([] { return false; }, 200);
@@ -261,3 +290,187 @@ TEST_F(StartUp, TheTableSettingsCommandEditsTheStoredSetsOfItsType)
     EXPECT_EQ(IniT->GetPresentationSets().ObsTableFont.ToBytes(), fontBefore);
     frmTableSettings = nullptr;
 }
+
+namespace {
+
+using testsupport::FakeChildWindow;
+
+TEST_F(StartUp, AnExceptionInFormCreateIsShownAndTheFrameStillComesUp)
+{
+    Boxes boxes;
+    auto main = std::make_unique<TfrmMain>();
+    // The fresh installation fetches through the client program, whose channel is made
+    // half-way through FormCreate.
+    main->SetClientChannelFactory([](TfrmMain &) -> std::unique_ptr<TFetchClientChannel> {
+        throw std::runtime_error("Kanaal niet te maken");
+    });
+    QString shown;
+    testsupport::whenModal<QMessageBox>([&](QMessageBox *box) {
+        shown = box->windowTitle() + ": " + box->text();
+        box->accept();
+    });
+    ASSERT_NO_THROW(main->FormCreate(*folders, program()));
+    EXPECT_EQ(shown, "Fout: Kanaal niet te maken");
+    EXPECT_TRUE(boxes.messages().isEmpty()) << boxes.messages().join("\n").toStdString();
+    // The steps before it ran, the last one (maximise) did not.
+    EXPECT_NE(main->NimbdAktModule, nullptr);
+    EXPECT_FALSE(main->windowState() & Qt::WindowMaximized);
+
+    {
+        const TrvForms forms(*main, *folders);
+        EXPECT_NE(frmCommLog, nullptr);
+        EXPECT_NE(frmKaartInstellingen, nullptr);
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        runFor([] { return false; }, 100);
+        EXPECT_TRUE(main->isVisible());
+    }
+    EXPECT_EQ(frmCommLog, nullptr);
+}
+
+// A child that closes another child from inside a call of the frame's walk over its children.
+class ClosingChild : public FakeChildWindow
+{
+public:
+    using FakeChildWindow::FakeChildWindow;
+
+    void MinuteTick() override
+    {
+        FakeChildWindow::MinuteTick();
+        closeVictim();
+    }
+    void ApplyMapSettings(int mode) override
+    {
+        FakeChildWindow::ApplyMapSettings(mode);
+        closeVictim();
+    }
+    void ApplyFont(const FontRecord &font) override
+    {
+        FakeChildWindow::ApplyFont(font);
+        closeVictim();
+    }
+    void ApplyTableSettings(const PresentationSets::ElementList &elements, bool hasEntries) override
+    {
+        FakeChildWindow::ApplyTableSettings(elements, hasEntries);
+        closeVictim();
+    }
+
+    QPointer<QMdiSubWindow> victim;
+
+private:
+    // As a child whose call lets events run: the closed window is deleted meanwhile.
+    void closeVictim()
+    {
+        if (!victim)
+            return;
+        victim->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+struct WalkCase
+{
+    const char *name;
+    ChildWindowClass windowClass;
+    int code;
+    // What the user does that makes the frame walk its children.
+    std::function<void(TfrmMain &)> act;
+    // The start of the call the walk makes.
+    QString call;
+};
+
+std::ostream &operator<<(std::ostream &os, const WalkCase &c)
+{
+    return os << c.name;
+}
+
+class ChildWalks : public StartUp, public testing::WithParamInterface<WalkCase>
+{
+};
+
+TEST_P(ChildWalks, AChildClosedDuringTheWalkIsSkipped)
+{
+    const WalkCase &c = GetParam();
+    Boxes boxes;
+    auto main = start();
+    const TrvForms forms(*main, *folders);
+    main->show();
+    auto *closer = new ClosingChild(*main, c.windowClass, c.code);
+    main->AddChild(closer);
+    auto *closed = new ClosingChild(*main, c.windowClass, c.code);
+    const QPointer<QMdiSubWindow> closedSub = main->AddChild(closed);
+    const QPointer<ClosingChild> closedGuard(closed);
+    closer->victim = closedSub;
+
+    c.act(*main);
+
+    EXPECT_EQ(
+        closer->calls.filter(QRegularExpression("^" + QRegularExpression::escape(c.call))).size(),
+        1)
+        << closer->calls.join(", ").toStdString();
+    EXPECT_TRUE(closedGuard.isNull());
+    EXPECT_TRUE(closedSub.isNull());
+    EXPECT_EQ(main->Children().size(), 1);
+}
+
+void tickAMinute(TfrmMain &main)
+{
+    auto *timer = main.findChild<QTimer *>("frmMainTimer");
+    ASSERT_NE(timer, nullptr);
+    main.Scheduler()->TickCount = 59;
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+}
+
+void chooseTextFont(TfrmMain &main)
+{
+    testsupport::whenModal<QFontDialog>([](QFontDialog *dialog) { dialog->accept(); });
+    main.findChild<QAction *>("mnuMainInstWeersverwachting")->trigger();
+}
+
+void confirmMapSettings(TfrmMain &main)
+{
+    testsupport::whenModal<TfrmKaartInstellingen>(
+        [](TfrmKaartInstellingen *dialog) { QTest::mouseClick(dialog->BbtnOk, Qt::LeftButton); });
+    main.findChild<QAction *>("mnuMainInstKaartPresentaties")->trigger();
+}
+
+void chooseTableElement(TfrmMain &main)
+{
+    testsupport::whenModal<TfrmTableSettings>([](TfrmTableSettings *dialog) {
+        QTest::mouseClick(dialog->frmDragDrop->spbtnExcludeAll, Qt::LeftButton);
+        dialog->frmDragDrop->tlstSource->item(0)->setSelected(true);
+        QTest::mouseClick(dialog->frmDragDrop->spbtnInclude, Qt::LeftButton);
+        QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+    });
+    main.findChild<QAction *>("mnuMainInstTabelUur")->trigger();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, ChildWalks,
+    testing::Values(WalkCase{"minute_tick_of_a_map", ChildWindowClass::MapNl, 21, tickAMinute,
+                             "MinuteTick"},
+                    WalkCase{"minute_tick_of_a_film", ChildWindowClass::PictureFilm, 12,
+                             tickAMinute, "MinuteTick"},
+                    WalkCase{"map_settings", ChildWindowClass::MapNl, 21, confirmMapSettings,
+                             "ApplyMapSettings(1)"},
+                    WalkCase{"text_font", ChildWindowClass::Text, 0, chooseTextFont, "ApplyFont("},
+                    WalkCase{"table_settings", ChildWindowClass::Table, 2, chooseTableElement,
+                             "ApplyTableSettings("}),
+    [](const testing::TestParamInfo<WalkCase> &info) { return std::string(info.param.name); });
+
+TEST(QtTranslations, QtsOwnButtonsSpeakDutchOnceLoaded)
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_nl.qm"))
+        GTEST_SKIP() << "Qt's Dutch translations are not installed";
+    QTranslator *translator = InstallQtTranslations(*QCoreApplication::instance());
+    ASSERT_NE(translator, nullptr);
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    const QString cancel = buttons.button(QDialogButtonBox::Cancel)->text();
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    EXPECT_EQ(cancel, "Annuleren");
+    QDialogButtonBox english(QDialogButtonBox::Cancel);
+    EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), "Cancel");
+}
+
+} // namespace

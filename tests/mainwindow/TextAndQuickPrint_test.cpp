@@ -6,6 +6,7 @@
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "mainwindow/TfrmMain.h"
+#include "mainwindow/TrvForms.h"
 #include "platform/registry/Registry.h"
 #include "platform/report/PrintTarget.h"
 #include "presentations/TfrmDirtyPrint.h"
@@ -20,18 +21,25 @@
 #include "tests/support/Screenshots.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFontDialog>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -79,7 +87,8 @@ TEST_F(PresentationsFromTheMenu, TextWindowOpensFromTheMenuAndPrintsThroughTheFr
     EXPECT_EQ(main->ActiveChild(), text);
     EXPECT_EQ(text->windowTitle(), QStringLiteral("Korte termijn verwachting -tekst- (1) "));
     EXPECT_EQ(text->PrintTitle(), QStringLiteral("3-Uurlijkse verwachting"));
-    EXPECT_EQ(text->size(), QSize(main->ChildAreaWidth(), main->ChildAreaHeight()));
+    // The window fills the visible child area, its sub-window's frame included.
+    EXPECT_EQ(text->parentWidget()->size(), QSize(main->ChildAreaWidth(), main->ChildAreaHeight()));
     EXPECT_EQ(text->frmTekstPresentatiePageControl->count(), 3);
     EXPECT_TRUE(text->frmTekstPresentatiePageControl->isVisible());
     EXPECT_TRUE(action("mnuMainAfdrukken")->isEnabled());
@@ -137,5 +146,92 @@ TEST_F(PresentationsFromTheMenu, QuickPrintOpensModallyOnTheCurrentData)
     EXPECT_EQ(pdf.pageCount(), 1);
     EXPECT_TRUE(pdf.pageText(1).contains("Bron: Corvell"));
 }
+
+// Answers every modal dialog that a window opens on its way up (periods, places) with OK.
+class AcceptModalDialogs
+{
+public:
+    AcceptModalDialogs()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        m_poll.start(20);
+    }
+
+private:
+    QTimer m_poll;
+};
+
+struct FrameSize
+{
+    const char *name;
+    QSize size;
+};
+
+std::ostream &operator<<(std::ostream &os, const FrameSize &c)
+{
+    return os << c.name;
+}
+
+class ChildAreaFit : public InstalledTrv, public testing::WithParamInterface<FrameSize>
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startTrv()); }
+};
+
+// One command of each window kind, and the calculators.
+const char *const kWindowCommands[] = {
+    "mnuMainNieuw",         "mnuWeersverwKtTekst",    "mnuWeersvwTabel3Uur",
+    "mnuWrwrRegioTabel",    "mnuWeersvwGrafiekUur",   "mnuWeersvwGrafiekEps",
+    "mnuMainSatInfrarood",  "mnuMainWrkrtLuchtdruk",  "mnuWrwrKaart",
+    "mnuMainNeerslagNl",    "mnuMainNeerslagDl",      "mnuMainNeerslagGb",
+    "mnuMainVentileren",    "mnuMainBespuiten",       "mnuMainLuchtvochtigheid",
+    "mnuBodemtempVerloop",  "mnuMainOpkomstgewassen", "mnuMainGrasdrogen",
+    "mnuZonoponderGrafiek",
+};
+
+TEST_P(ChildAreaFit, EveryWindowFromTheMenuLiesInsideTheVisibleChildArea)
+{
+    const TrvForms forms(*main, *folders);
+    main->setWindowState(Qt::WindowNoState);
+    main->resize(GetParam().size);
+    QCoreApplication::processEvents();
+    const AcceptModalDialogs answer;
+    QMdiArea *area = main->MdiArea();
+    const QRect visible(QPoint(0, 0), area->viewport()->size());
+    EXPECT_EQ(QSize(main->ChildAreaWidth(), main->ChildAreaHeight()), visible.size());
+
+    for (const char *command : kWindowCommands) {
+        SCOPED_TRACE(command);
+        // Each presentation a window of its own, the earlier ones staying open; "Nieuw" only
+        // while that is off.
+        const bool each = QLatin1String(command) != QLatin1String("mnuMainNieuw");
+        if (action("mnuMainVensterPresentatie")->isChecked() != each)
+            action("mnuMainVensterPresentatie")->trigger();
+        const qsizetype before = area->subWindowList().size();
+        action(command)->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(area->subWindowList().size(), before + 1) << m_boxes.join("; ").toStdString();
+        QMdiSubWindow *sub = area->subWindowList(QMdiArea::CreationOrder).last();
+        EXPECT_TRUE(visible.contains(sub->geometry()))
+            << sub->geometry().x() << "," << sub->geometry().y() << " " << sub->geometry().width()
+            << "x" << sub->geometry().height() << " in " << visible.width() << "x"
+            << visible.height();
+        EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+        testsupport::keepScreenshot(
+            main.get(), QStringLiteral("trv-fit-%1-%2")
+                            .arg(QLatin1String(GetParam().name), QLatin1String(command)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, ChildAreaFit,
+                         testing::Values(FrameSize{"sxga", QSize(1280, 1024)},
+                                         FrameSize{"full_hd", QSize(1920, 1080)}),
+                         [](const testing::TestParamInfo<FrameSize> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

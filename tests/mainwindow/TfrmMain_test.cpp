@@ -280,10 +280,13 @@ TEST_F(Frame, ToolbarItemHidesTheBarAndGrowsTheChildArea)
 {
     main->ComputeChildArea();
     const int withBar = main->ChildAreaHeight();
-    EXPECT_EQ(main->ChildAreaWidth(), main->width() - 4);
+    // The child area is the visible part of the frame's area for its windows.
+    const auto area = [this] { return QSize(main->ChildAreaWidth(), main->ChildAreaHeight()); };
+    EXPECT_EQ(area(), main->MdiArea()->viewport()->size());
     action("mnuMainToolbar")->trigger();
     EXPECT_TRUE(main->ToolBar1()->isHidden());
-    EXPECT_EQ(main->ChildAreaHeight(), withBar + main->ToolBar1()->sizeHint().height());
+    EXPECT_EQ(main->ChildAreaHeight(), withBar + main->ToolBar1()->height());
+    EXPECT_EQ(area(), main->MdiArea()->viewport()->size());
     action("mnuMainToolbar")->trigger();
     EXPECT_FALSE(main->ToolBar1()->isHidden());
     EXPECT_EQ(main->ChildAreaHeight(), withBar);
