@@ -28,7 +28,7 @@ struct FileRow
 // Holds a table only while every row has the kinds of values the importers write (a text name,
 // a number time, whole-number version and Type), so that a test on a row decides as the
 // statement would.
-class FileTableRows : public KnownRows<FileRow>
+class FileTableRows final : public KnownRows<FileRow>
 {
 public:
     using Row = FileRow;

@@ -16,7 +16,7 @@ struct StationRow
     std::optional<double> dtg;
 };
 
-class StationTableRows : public KnownRows<StationRow>
+class StationTableRows final : public KnownRows<StationRow>
 {
 public:
     using Row = StationRow;
