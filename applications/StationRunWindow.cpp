@@ -50,7 +50,8 @@ public:
             if (row == 0)
                 Place();
         });
-        grid->viewport()->installEventFilter(this);
+        m_viewport = grid->viewport();
+        m_viewport->installEventFilter(this);
     }
 
     void Place()
@@ -67,13 +68,16 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        // Compared by address alone: the grid may be half destroyed when its viewport's last
+        // events come.
+        if (watched == m_viewport && event->type() == QEvent::Resize)
             Place();
         return QTableView::eventFilter(watched, event);
     }
 
 private:
     QTableView *m_grid;
+    QObject *m_viewport = nullptr;
 };
 
 } // namespace

@@ -84,6 +84,9 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
         return false;
     };
 
+    // A file made read-only is not replaced behind its owner's back, though its folder allows it.
+    if (::access(finalName.constData(), F_OK) == 0 && ::access(finalName.constData(), W_OK) != 0)
+        return fail();
     if (refusal(faults::FaultKind::Open) != 0)
         return fail();
     for (int attempt = 0; fd < 0; ++attempt) {

@@ -858,6 +858,9 @@ QAreaSeries *TimeChart::AddBand(const QString &name, const QString &title, const
     upper->setColor(colour);
     lower->setColor(colour);
     auto *series = new QAreaSeries(upper, lower);
+    // The area series does not own its edges.
+    upper->setParent(series);
+    lower->setParent(series);
     series->setObjectName(name);
     series->setName(title);
     series->setPen(Qt::NoPen);
