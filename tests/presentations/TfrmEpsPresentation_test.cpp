@@ -454,7 +454,7 @@ TEST_F(EpsWindow, OnPaperTheGridStaysVisibleOverTheOpaqueBands)
     window->SetPrintColors(75);
     ASSERT_EQ(opaque.size(), 2);
 
-    window->actPrintExecute();
+    window->actPrint->trigger();
     const QImage page = pageImage(PrintTarget::application().lastPdf(), pdf.path());
     ASSERT_FALSE(page.isNull());
     EXPECT_GT(longestGridRunInsideABand(page, opaque), 20);
