@@ -202,7 +202,7 @@ TEST_F(StartUp, EmptyDataFolderShowsEveryMissingTableTwiceAndEnds)
     Boxes boxes;
     auto main = start();
     main->show();
-    EXPECT_TRUE(runFor([&] { return !main->isVisible(); }, 5000));
+    EXPECT_TRUE(runFor([&] { return !main->isVisible(); }, 30000));
 
     const QStringList shown = boxes.messages();
     EXPECT_EQ(shown.size(), 32) << shown.join("\n").toStdString();

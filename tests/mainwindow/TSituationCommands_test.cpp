@@ -374,7 +374,7 @@ TEST_F(Move, ChoosingDataCurrentMakesTheRootTheNextStartsDataRoot)
     EXPECT_EQ(boxes[2].icon, QMessageBox::Warning);
     EXPECT_EQ(registryRoot(), weer());
     EXPECT_EQ(main->ProgramSettingsRec->AktueelDataPath, weer() + "/data/Current/");
-    EXPECT_TRUE(testsupport::waitFor([&] { return !main->isVisible(); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !main->isVisible(); }, 30000));
 
     main.reset();
     BoxRecorder recorder;

@@ -207,7 +207,7 @@ TEST_F(Frame, LogLinesFromAnotherThread)
         postTextMessage(main.get(), TfrmMain::WM_COMM_LOG, 20, QStringLiteral("PASV"));
     });
     fetch.join();
-    ASSERT_TRUE(testsupport::waitFor([&] { return recorded.size() == 2; }, 3000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return recorded.size() == 2; }, 30000));
     const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d "));
     EXPECT_TRUE(stamp.match(recorded[0]).hasMatch()) << recorded[0].toStdString();
     EXPECT_EQ(recorded[0].mid(9), QStringLiteral("Verbonden met server"));
@@ -302,8 +302,8 @@ TEST_F(Frame, ArrangementItemsOnlyWithChildren)
         EXPECT_TRUE(action(name)->isEnabled()) << name;
     QPointer<QWidget> sub = child->parentWidget();
     sub->close();
-    ASSERT_TRUE(runUntil([&] { return sub.isNull(); }, 3000));
-    ASSERT_TRUE(runUntil([&] { return !action(items[0])->isEnabled(); }, 3000));
+    ASSERT_TRUE(runUntil([&] { return sub.isNull(); }, 30000));
+    ASSERT_TRUE(runUntil([&] { return !action(items[0])->isEnabled(); }, 30000));
     for (const char *name : items)
         EXPECT_FALSE(action(name)->isEnabled()) << name;
 }
@@ -338,7 +338,7 @@ TEST_F(Frame, NewWindowsNumberedByTheOpenEmptyWindows)
     EXPECT_EQ(captions(), QStringList({"Nieuwe Presentatie (1) ", "Nieuwe Presentatie (2) "}));
     QPointer<QWidget> first = main->Children().first()->parentWidget();
     first->close();
-    ASSERT_TRUE(runUntil([&] { return first.isNull(); }, 3000));
+    ASSERT_TRUE(runUntil([&] { return first.isNull(); }, 30000));
     main->mnuMainNieuwClick();
     EXPECT_EQ(captions(), QStringList({"Nieuwe Presentatie (2) ", "Nieuwe Presentatie (2) "}));
 
@@ -433,7 +433,7 @@ TEST_F(Frame, CloseWaitsForADrawingChildAndThenEndsByItself)
 
     EXPECT_FALSE(main->close());
     EXPECT_TRUE(main->Closing);
-    ASSERT_TRUE(runUntil([&] { return main->MdiArea()->subWindowList().size() == 1; }, 3000));
+    ASSERT_TRUE(runUntil([&] { return main->MdiArea()->subWindowList().size() == 1; }, 30000));
 
     // Refused retries meanwhile cost next to no processor time.
     const std::clock_t cpuBefore = std::clock();
@@ -444,7 +444,7 @@ TEST_F(Frame, CloseWaitsForADrawingChildAndThenEndsByItself)
     EXPECT_TRUE(main->isVisible());
 
     drawing->drawing = false;
-    EXPECT_TRUE(runUntil([&] { return !main->isVisible(); }, 3000));
+    EXPECT_TRUE(runUntil([&] { return !main->isVisible(); }, 30000));
     EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
 }
 

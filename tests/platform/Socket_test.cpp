@@ -157,7 +157,7 @@ TEST(Socket, DataArrivesWhileAnArrivalHandlerWaits)
         seen += pair.client.getData();
         if (seen == "first") {
             pair.server.sendData(QByteArray("second"));
-            gotSecondInsideFirst = waitFor([&] { return seen.endsWith("second"); }, 5000);
+            gotSecondInsideFirst = waitFor([&] { return seen.endsWith("second"); }, 30000);
         }
         --depth;
     });

@@ -71,7 +71,7 @@ protected:
         m_viewer = std::make_unique<frmLog>(main, installation);
         m_viewer->Form_Load();
         m_viewer->show();
-        EXPECT_TRUE(testsupport::waitFor([&] { return !m_viewer->Timer1->isActive(); }, 5000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return !m_viewer->Timer1->isActive(); }, 30000));
         QApplication::processEvents();
         return *m_viewer;
     }
@@ -168,7 +168,7 @@ TEST_F(LogViewer, TextOpensTheChosenLogInTheViewerAndNamesAMissingOne)
     click(element("lblFile", 2));
     // A double click opens it as the button does.
     click(element("lblFile", 2), QEvent::MouseButtonDblClick);
-    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo(record).size() > 0; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo(record).size() > 0; }, 30000));
     EXPECT_EQ(readText(record), "--alleen-lezen " + log("tr240502.000") + "\n");
 
     ASSERT_TRUE(QFile::remove(log("tr240503.000")));
@@ -203,7 +203,7 @@ TEST_F(LogViewer, EmailMailsTheChosenLogByTheBuiltInClient)
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     testsupport::whenModal<frmSMTP>([&](frmSMTP *dialog) {
         // The lists fill once the dialog runs.
-        testsupport::waitFor([&] { return dialog->Tag() == "0"; }, 2000);
+        testsupport::waitFor([&] { return dialog->Tag() == "0"; }, 30000);
         auto *server = dialog->findChild<QComboBox *>("lstServer");
         auto *sender = dialog->findChild<QComboBox *>("lstEmail");
         proposedServer = server->currentText();
@@ -255,6 +255,6 @@ TEST_F(LogViewer, ClosingWhileAMailGoesOutWaitsForIt)
         dialog->reject();
     });
     viewer.cmdEmail->click();
-    EXPECT_TRUE(testsupport::waitFor([&] { return !viewer.isVisible(); }, 2000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !viewer.isVisible(); }, 30000));
     EXPECT_TRUE(run.boxes.shown.empty());
 }

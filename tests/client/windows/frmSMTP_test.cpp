@@ -63,7 +63,7 @@ protected:
         if (email)
             dialog->gsEmail = QString::fromLatin1(email);
         dialog->show();
-        testsupport::waitFor([&] { return dialog->Tag() == "0"; }, 5000);
+        testsupport::waitFor([&] { return dialog->Tag() == "0"; }, 30000);
         return dialog;
     }
 

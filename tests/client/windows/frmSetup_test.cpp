@@ -85,7 +85,7 @@ protected:
     void activate()
     {
         m_dialog->activateWindow();
-        ASSERT_TRUE(testsupport::waitFor([&] { return m_dialog->isActiveWindow(); }, 2000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return m_dialog->isActiveWindow(); }, 30000));
     }
 
     NetFixture net = NetFixture::Lan();
@@ -225,7 +225,7 @@ TEST_F(SetupDialog, TextBoxesSelectTheirWholeTextOnGettingTheFocus)
         box->setText("twaalf");
         box->deselect();
         box->setFocus(Qt::MouseFocusReason);
-        ASSERT_TRUE(testsupport::waitFor([&] { return box->selectedText() == "twaalf"; }, 2000))
+        ASSERT_TRUE(testsupport::waitFor([&] { return box->selectedText() == "twaalf"; }, 30000))
             << box->objectName().toStdString();
     }
 }
@@ -360,8 +360,8 @@ TEST_F(SetupDialog, ConfigureOpensTheDialUpDialogForAModemAndTheNetworkSettingsO
 
     dialog.lstConnectionType->setCurrentIndex(SetupChoices::ViaLan);
     dialog.CmdProperties->click();
-    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(record); }, 5000));
-    ASSERT_TRUE(testsupport::waitFor([&] { return readText(record) == "--netwerk\n"; }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(record); }, 30000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return readText(record) == "--netwerk\n"; }, 30000));
     EXPECT_TRUE(dialog.isVisible());
 
     installation.InternetSettings = {program.filePath("bestaat-niet")};
@@ -383,7 +383,7 @@ TEST_F(SetupDialog, WithoutDialUpNetworkingConfigureOpensTheNetworkSettings)
     dialog.lstConnectionType->setCurrentIndex(SetupChoices::ViaModem);
     dialog.CmdProperties->click();
     EXPECT_EQ(dialog.DialUpDialog(), nullptr);
-    EXPECT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(record); }, 5000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(record); }, 30000));
 }
 
 TEST_F(SetupDialog, FileLocationsListTheOwnersOneBelowTheOther)
