@@ -192,9 +192,14 @@ TEST_F(NetConnection, AutomaticHangUpFollowsTheOfferUnlessTheUserKeepsTheLine)
         EXPECT_EQ(timer(*w)->interval(), 5000);
         // The same timer, shortened so the test need not wait the five seconds.
         timer(*w)->start(100);
-        if (keep)
+        if (keep) {
             button(*w, "btbtnOK")->click();
-        testsupport::processEventsFor(400);
+            // Long enough for the shortened timer to have hung up had it still run.
+            testsupport::processEventsFor(400);
+        } else {
+            EXPECT_TRUE(testsupport::waitFor(
+                [&] { return !w->isVisible() && !ppp.hangUps().isEmpty(); }, 30000));
+        }
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(ppp.hangUps().size(), keep ? 0 : 1);
         // A kept line is forgotten at the next preparation, so it is never hung up later.
