@@ -201,8 +201,9 @@ void insertSameRows(benchmark::State &state, bool oneTransaction)
         const bool inserted = insertRows(handle, tables, state);
         if (oneTransaction)
             sqlite3_exec(handle, inserted ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-        state.PauseTiming();
+        // Timed like the importers' module, whose close checkpoints the log into the database.
         sqlite3_close(handle);
+        state.PauseTiming();
         dir.reset();
         state.ResumeTiming();
         if (!inserted)
