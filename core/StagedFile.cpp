@@ -56,6 +56,11 @@ private:
     int m_fd;
 };
 
+QByteArray procPath(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
 // Writes the rest of from (of size bytes) to to; 0 or the error.
 int copyData(int from, int to, off_t size)
 {
@@ -96,6 +101,17 @@ StagedFile::StagedFile(const QString &source, const QString &target) : m_target(
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString temporary = freshName(folder);
         const QByteArray name = QFile::encodeName(temporary);
+        // A second name for the very file opened and checked above: no data copied, no new
+        // file made. Another file system or a refused link takes the copy below.
+        if (::linkat(AT_FDCWD, procPath(from.get()).constData(), AT_FDCWD, name.constData(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            m_temporary = temporary;
+            m_linked = true;
+            faults::faultPoint(faults::FaultKind::Write);
+            return;
+        }
+        if (errno == EEXIST)
+            continue;
         Descriptor to(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (to.get() < 0 && errno == EEXIST)
             continue;
@@ -140,6 +156,9 @@ bool StagedFile::Commit()
         m_error = errorText(errno);
         return false;
     }
+    // Where the target already was the source's file, the rename did nothing.
+    if (m_linked)
+        ::unlink(QFile::encodeName(m_temporary).constData());
     m_temporary.clear();
     return true;
 }

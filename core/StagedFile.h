@@ -4,7 +4,9 @@
 
 // A copy of a file made under a temporary name beside its target and moved over the target
 // only when the caller commits, so that a copy that fails never costs the file already there.
-// An uncommitted copy is removed when the object goes.
+// An uncommitted copy is removed when the object goes. On the source's own file system the
+// copy is a second link to the source's file, so a source must never be written in place
+// afterwards: the work folder's files are only ever replaced by a rename.
 class StagedFile
 {
 public:
@@ -27,4 +29,5 @@ private:
     QString m_target;
     QString m_temporary;
     QString m_error;
+    bool m_linked = false;
 };

@@ -97,14 +97,20 @@ TEST(StagedFile, ACopyThatFailsLeavesNothing)
         EXPECT_FALSE(copy.Commit());
     }
     {
-        // A file-size limit cuts the copy off after its first bytes.
+        // A file-size limit cuts the copy off after its first bytes. From another file system,
+        // where the copy cannot be a second link to the source.
+        QTemporaryDir other(QStringLiteral("/dev/shm/staged-XXXXXX"));
+        if (!other.isValid() || statOf(other.path()).st_dev == statOf(dir.path()).st_dev)
+            GTEST_SKIP() << "no second file system at /dev/shm";
+        const QString big = other.filePath("big.img");
+        ASSERT_TRUE(writeFile(big, QByteArray(64 * 1024, 'b')));
         struct rlimit before;
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = before;
         small.rlim_cur = 4096;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        StagedFile copy(dir.filePath("big.img"), target);
+        StagedFile copy(big, target);
         ::setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(copy.copied());
@@ -117,4 +123,23 @@ TEST(StagedFile, ACopyThatFailsLeavesNothing)
 
     EXPECT_EQ(namesIn(dir.path()), (QStringList{"R1101035.img", "big.img"}));
     EXPECT_EQ(readFile(target), "old");
+}
+
+// A target that already is the source's file, as after an import from the same work folder
+// that is run again: the rename between two names of one file does nothing, and the staged
+// name must not stay behind.
+TEST(StagedFile, AFileStagedOverItsOwnSecondNameLeavesNoSpareName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("in") && QDir(dir.path()).mkpath("out"));
+    const QString source = dir.filePath("in/Ev101200.jpg");
+    const QString target = dir.filePath("out/Ev101200.jpg");
+    ASSERT_TRUE(writeFile(source, "picture"));
+    for (int run = 0; run < 2; ++run) {
+        StagedFile copy(source, target);
+        ASSERT_TRUE(copy.copied()) << copy.error().toStdString();
+        ASSERT_TRUE(copy.Commit()) << copy.error().toStdString();
+    }
+    EXPECT_EQ(namesIn(dir.filePath("out")), QStringList{"Ev101200.jpg"});
+    EXPECT_EQ(readFile(target), "picture");
 }
