@@ -55,7 +55,8 @@ using CopyProgress = std::function<void(int done, int total, const QString &file
 
 // A copy of the current data in target (made when missing): the database by an online backup
 // first, then every other file, folders included, keeping modification times. A file that a
-// running import removes meanwhile is passed over. Stops at the first failure.
+// running import removes meanwhile is passed over. Stops at the first failure, which leaves
+// target as it was: the copy is made beside it and put in place only once it is whole.
 CopyOutcome CopySituation(const QString &source, const QString &target,
                           const CopyProgress &progress = {});
 
