@@ -107,14 +107,22 @@ bool Overlaps(const QString &target, const QString &folder)
 db::Result CreateDatabase(const QString &folder, const QString &sharedFolder,
                           const QString &programFolder)
 {
+    const bool existed = db::Database::fileExistsIn(folder);
     TNimbarDbModule module(folder, sharedFolder, QStringLiteral("NimbdNew"));
-    const db::Result made = MakeEmptyDatabase(module, folder, programFolder);
+    db::Result made = MakeEmptyDatabase(module, folder, programFolder);
     module.NimbarDatabase.disconnect();
-    if (!made.ok())
-        return made;
-    if (!module.CheckTables(folder, true))
-        return db::Result::failure(QStringLiteral("tables missing in %1").arg(folder));
-    return {};
+    if (made.ok() && !module.CheckTables(folder, true))
+        made = db::Result::failure(QStringLiteral("tables missing in %1").arg(folder));
+    // A database the disk stopped halfway would be taken as made at the next try, which only
+    // adds the tables that are missing and fills none that are there.
+    if (!made.ok() && !existed) {
+        const QString file = db::Database::filePath(folder);
+        for (const QString &part :
+             {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"),
+              file + QStringLiteral("-journal")})
+            QFile::remove(part);
+    }
+    return made;
 }
 
 bool WriteDataRoot(Registry &registry, const QString &root)

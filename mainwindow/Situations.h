@@ -36,7 +36,7 @@ bool Overlaps(const QString &target, const QString &folder);
 
 // Makes the weather database in folder through a module of its own (the program's modules are
 // never re-pointed), Normalen filled from programFolder; ok only when all tables are there
-// afterwards.
+// afterwards. A database file it made for a creation that failed is removed again.
 db::Result CreateDatabase(const QString &folder, const QString &sharedFolder,
                           const QString &programFolder);
 

@@ -652,6 +652,7 @@ struct MoveRefusal
     std::function<std::shared_ptr<void>(fulldisk::SmallFileSystem *)> refuse;
     bool databaseMade; // the refusal comes after the database was made
     bool onASmallDisk;
+    bool normalsCutShort = false; // the disk filled up while the normals went in
 };
 void PrintTo(const MoveRefusal &refusal, std::ostream *out)
 {
@@ -671,6 +672,15 @@ const MoveRefusal kMoveRefusals[] = {
          return std::shared_ptr<void>(nullptr, [disk](void *) { disk->release(); });
      },
      false, true},
+    {"FullMidway",
+     [](fulldisk::SmallFileSystem *disk) {
+         EXPECT_TRUE(disk->fill());
+         // Room for the tables, not for all the normals.
+         QFile filler(disk->filePath(".filler"));
+         EXPECT_TRUE(filler.resize(filler.size() - 300 * 1024));
+         return std::shared_ptr<void>(nullptr, [disk](void *) { disk->release(); });
+     },
+     false, true, true},
     {"RegistryWriteENOSPC", refuseCall<faults::FaultKind::Write, ENOSPC>, true, false},
     {"RegistryRenameEIO", refuseCall<faults::FaultKind::Rename, EIO>, true, false},
 };
@@ -726,7 +736,11 @@ TEST_P(MoveRefused, KeepsTheProgramOnItsFolderAndTheNextMoveCompletes)
     } else {
         EXPECT_EQ(shown[2], "Info|Tijdens het kopieren is er en fout opgetreden.\n"
                             "Neem kontakt op met uw leverancier.");
-        EXPECT_EQ(recorded, QStringList());
+        EXPECT_EQ(recorded,
+                  refusal.normalsCutShort
+                      ? QStringList{"Fout|" + LastErrorMessage("Algemene leesfout  ",
+                                                               program() + "Normalen.dat")}
+                      : QStringList());
     }
     EXPECT_EQ(registryRoot(), root);
     EXPECT_EQ(main->AktDataFolder, akt);
