@@ -4,12 +4,20 @@
 #include "core/TNimbarDbModule.h"
 #include "dbtool/MakeEmptyDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/faults/FaultPoint.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/registry/Registry.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace situations {
 
@@ -38,6 +46,16 @@ bool isDatabaseFile(const QString &relative)
     const QString db = db::Database::kFileName.toLower();
     return name == db || name == db + QStringLiteral("-wal") ||
            name == db + QStringLiteral("-shm") || name == db + QStringLiteral("-journal");
+}
+
+// The rename of a whole copy into its place, which a test can make refuse.
+bool renamed(const QString &from, const QString &to)
+{
+    if (const int refused = faults::faultPoint(faults::FaultKind::Rename)) {
+        errno = refused;
+        return false;
+    }
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 } // namespace
@@ -89,14 +107,22 @@ bool Overlaps(const QString &target, const QString &folder)
 db::Result CreateDatabase(const QString &folder, const QString &sharedFolder,
                           const QString &programFolder)
 {
+    const bool existed = db::Database::fileExistsIn(folder);
     TNimbarDbModule module(folder, sharedFolder, QStringLiteral("NimbdNew"));
-    const db::Result made = MakeEmptyDatabase(module, folder, programFolder);
+    db::Result made = MakeEmptyDatabase(module, folder, programFolder);
     module.NimbarDatabase.disconnect();
-    if (!made.ok())
-        return made;
-    if (!module.CheckTables(folder, true))
-        return db::Result::failure(QStringLiteral("tables missing in %1").arg(folder));
-    return {};
+    if (made.ok() && !module.CheckTables(folder, true))
+        made = db::Result::failure(QStringLiteral("tables missing in %1").arg(folder));
+    // A database the disk stopped halfway would be taken as made at the next try, which only
+    // adds the tables that are missing and fills none that are there.
+    if (!made.ok() && !existed) {
+        const QString file = db::Database::filePath(folder);
+        for (const QString &part :
+             {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"),
+              file + QStringLiteral("-journal")})
+            QFile::remove(part);
+    }
+    return made;
 }
 
 bool WriteDataRoot(Registry &registry, const QString &root)
@@ -111,21 +137,34 @@ CopyOutcome CopySituation(const QString &source, const QString &target,
     const QString from = withoutSlash(source);
     const QString to = withoutSlash(target);
     CopyOutcome outcome;
+    // The copy is made in a hidden folder beside the target and only then put in its place, so
+    // that a copy the disk refused midway never stands as a situation.
+    const QFileInfo placed(to);
+    const QString parent = placed.absolutePath();
+    if (!QDir().mkpath(parent))
+        return {false, parent, QStringLiteral("cannot make the folder")};
+    const QString staging = parent + QStringLiteral("/.") + placed.fileName() +
+                            QStringLiteral(".tmp") +
+                            QString::number(QRandomGenerator::global()->generate(), 36);
+    if (!QDir().mkdir(staging))
+        return {false, to, QStringLiteral("cannot make the folder")};
     const auto fail = [&](const QString &file, const QString &error) {
+        QDir(staging).removeRecursively();
         outcome.ok = false;
         outcome.failedFile = file;
         outcome.error = error;
         return outcome;
     };
-    if (!QDir().mkpath(to))
-        return fail(to, QStringLiteral("cannot make the folder"));
 
-    QDirIterator folders(from, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
-    while (folders.hasNext()) {
-        const QString copy = to + u'/' + QDir(from).relativeFilePath(folders.next());
-        if (!QDir().mkpath(copy))
-            return fail(copy, QStringLiteral("cannot make the folder"));
+    QStringList folders;
+    QDirIterator folderList(from, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+    while (folderList.hasNext())
+        folders << QDir(from).relativeFilePath(folderList.next());
+    folders.sort();
+    for (const QString &relative : std::as_const(folders)) {
+        if (!QDir().mkpath(staging + u'/' + relative))
+            return fail(to + u'/' + relative, QStringLiteral("cannot make the folder"));
     }
 
     QStringList relatives;
@@ -141,7 +180,7 @@ CopyOutcome CopySituation(const QString &source, const QString &target,
 
     const QString database = db::Database::filePath(from);
     if (db::Database::fileExistsIn(from)) {
-        if (const db::Result copied = db::Database::copyDatabase(from, to); !copied.ok())
+        if (const db::Result copied = db::Database::copyDatabase(from, staging); !copied.ok())
             return fail(database, copied.error);
     }
     if (progress)
@@ -150,13 +189,40 @@ CopyOutcome CopySituation(const QString &source, const QString &target,
     int done = 1;
     for (const QString &relative : std::as_const(relatives)) {
         const QString file = from + u'/' + relative;
-        const QString copy = to + u'/' + relative;
         QString error;
-        if (!files::copyFileKeepTime(file, copy, &error) && QFileInfo::exists(file))
+        if (!files::copyFileWhole(file, staging + u'/' + relative, &error) &&
+            QFileInfo::exists(file))
             return fail(file, error);
         if (progress)
             progress(++done, total, file);
     }
+
+    // A new situation takes its place in one step; into an existing folder every file does.
+    if (!QFileInfo::exists(to)) {
+        if (!renamed(staging, to))
+            return fail(to, QString::fromLocal8Bit(std::strerror(errno)));
+        return outcome;
+    }
+    for (const QString &relative : std::as_const(folders)) {
+        if (!QDir().mkpath(to + u'/' + relative))
+            return fail(to + u'/' + relative, QStringLiteral("cannot make the folder"));
+    }
+    // The database there may be open and has a journal of its own: it takes the copy by a
+    // backup, which replaces it whole or not at all.
+    if (db::Database::fileExistsIn(staging)) {
+        if (const db::Result copied = db::Database::copyDatabase(staging, to); !copied.ok())
+            return fail(database, copied.error);
+    }
+    QDirIterator copies(staging, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (copies.hasNext()) {
+        const QString copy = copies.next();
+        const QString relative = QDir(staging).relativeFilePath(copy);
+        if (isDatabaseFile(relative))
+            continue;
+        if (!renamed(copy, to + u'/' + relative))
+            return fail(from + u'/' + relative, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    QDir(staging).removeRecursively();
     return outcome;
 }
 

@@ -36,7 +36,7 @@ bool Overlaps(const QString &target, const QString &folder);
 
 // Makes the weather database in folder through a module of its own (the program's modules are
 // never re-pointed), Normalen filled from programFolder; ok only when all tables are there
-// afterwards.
+// afterwards. A database file it made for a creation that failed is removed again.
 db::Result CreateDatabase(const QString &folder, const QString &sharedFolder,
                           const QString &programFolder);
 
@@ -55,7 +55,8 @@ using CopyProgress = std::function<void(int done, int total, const QString &file
 
 // A copy of the current data in target (made when missing): the database by an online backup
 // first, then every other file, folders included, keeping modification times. A file that a
-// running import removes meanwhile is passed over. Stops at the first failure.
+// running import removes meanwhile is passed over. Stops at the first failure, which leaves
+// target as it was: the copy is made beside it and put in place only once it is whole.
 CopyOutcome CopySituation(const QString &source, const QString &target,
                           const CopyProgress &progress = {});
 

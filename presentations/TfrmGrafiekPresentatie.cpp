@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -341,9 +342,14 @@ void TfrmGrafiekPresentatie::frmGrafiekPresentatieSaveGraphicPositionsClick()
 {
     if (!IniT)
         return;
-    if (!IniT->WriteRecordFile(kLayoutFileName, m_layout.Record().ToBytes()))
+    // The store says itself when a write fails; a folder it may not write it passes over quietly.
+    const QFileInfo folder(IniT->InitFolder());
+    if (!folder.isDir() || !folder.isWritable()) {
         ShowLastError(QStringLiteral("Kan het bestand niet opslaan"),
                       IniT->InitFolder() + kLayoutFileName);
+        return;
+    }
+    IniT->WriteRecordFile(kLayoutFileName, m_layout.Record().ToBytes());
 }
 
 void TfrmGrafiekPresentatie::FillFileTimeList()

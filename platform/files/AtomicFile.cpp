@@ -124,4 +124,67 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
     return true;
 }
 
+bool copyFileWhole(const QString &source, const QString &target, QString *error)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    int in = -1;
+    int out = -1;
+    const auto fail = [&] {
+        const int code = errno;
+        if (in >= 0)
+            ::close(in);
+        if (out >= 0) {
+            ::close(out);
+            ::unlink(to.constData());
+        }
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
+
+    struct stat info
+    {
+    };
+    in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0 || ::fstat(in, &info) != 0)
+        return fail();
+    if (refusal(faults::FaultKind::Open) != 0)
+        return fail();
+    out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777);
+    if (out < 0)
+        return fail();
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(in, block.data(), static_cast<size_t>(block.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail();
+        if (got == 0)
+            break;
+        if (refusal(faults::FaultKind::Write) != 0 ||
+            !writeAll(out, QByteArray::fromRawData(block.constData(), got)))
+            return fail();
+    }
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    if (::futimens(out, times) != 0)
+        return fail();
+    if (refusal(faults::FaultKind::Fsync) != 0 || ::fsync(out) != 0)
+        return fail();
+    if (refusal(faults::FaultKind::Close) != 0)
+        return fail();
+    const int closed = ::close(out);
+    out = -1;
+    if (closed != 0) {
+        const int code = errno;
+        ::unlink(to.constData());
+        errno = code;
+        return fail();
+    }
+    ::close(in);
+    in = -1;
+    return true;
+}
+
 } // namespace files

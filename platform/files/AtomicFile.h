@@ -13,4 +13,9 @@ namespace files {
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
+// Copies source to target with every call checked, the bytes flushed to the disk and the source's
+// permissions and modification time; a failed copy removes target. For a target that nobody
+// reads before the whole work is done, such as a folder renamed into place afterwards.
+bool copyFileWhole(const QString &source, const QString &target, QString *error = nullptr);
+
 } // namespace files

@@ -3,9 +3,11 @@
 #include "core/ProgramSettings.h"
 #include "core/TInit.h"
 #include "tests/core/SettingsFixture.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -13,8 +15,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +138,61 @@ TEST_F(CommLog, ASaveThatFailsSaysSoAndKeepsTheListAndTheFolder)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("taken"),
               QStringList());
 }
+
+class CommLogRefused : public CommLog, public testing::WithParamInterface<fulldisk::Refusal>
+{
+protected:
+    // The save as the user makes it: the menu item, a name typed into the dialog.
+    void save(const QString &stem)
+    {
+        testsupport::whenModal<QFileDialog>([stem](QFileDialog *dialog) {
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(stem);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        // The dialog asks before it lets a file be replaced; the user says yes.
+        QTimer replace;
+        QObject::connect(&replace, &QTimer::timeout, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->button(QMessageBox::Yes))
+                box->button(QMessageBox::Yes)->click();
+        });
+        replace.start(10);
+        action("mnuSaveToFile")->trigger();
+    }
+};
+
+// Each call of the save refused in turn: the box each time, the older log byte for byte and
+// nothing beside it; once the disk takes writes again the save completes.
+TEST_P(CommLogRefused, SaysItCannotSaveKeepsTheOlderLogAndTheNextSaveCompletes)
+{
+    fill(1, 3);
+    const QString folder = dir.filePath("docs");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/log.txt";
+    const QByteArray older = "een oudere log\n";
+    ASSERT_TRUE(testsupport::writeFile(path, older));
+    for (const fulldisk::Call &call : fulldisk::kWriteCalls) {
+        SCOPED_TRACE(call.name);
+        reports.errors.clear();
+        {
+            fulldisk::RefuseCall refuse(call.kind, GetParam().error);
+            save(folder + "/log");
+            EXPECT_GT(refuse.refused(), 0);
+        }
+        EXPECT_EQ(reports.errors, QStringList{" Kan het bestand niet opslaan: (" + path + ") "});
+        EXPECT_EQ(readFile(path), older);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"log.txt"});
+        EXPECT_EQ(window->Lines().size(), 3);
+    }
+    reports.errors.clear();
+    save(folder + "/log");
+    EXPECT_TRUE(reports.errors.isEmpty()) << reports.errors.join('\n').toStdString();
+    EXPECT_EQ(readFile(path), QByteArray("regel 1\nregel 2\nregel 3\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, CommLogRefused, testing::ValuesIn(fulldisk::kRefusals),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CommLog, TheDebugLevelIsAskedSavedAndHandedToTheThread)
 {

@@ -1,5 +1,7 @@
 #include "core/DateTimeHelpers.h"
+#include "core/Errorhandling.h"
 #include "core/ProgramSettings.h"
+#include "core/TInit.h"
 #include "core/TNbFolders.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
@@ -15,23 +17,28 @@
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FakeChildWindow.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -345,6 +352,174 @@ TEST_F(Situations, OpeningWaitsInOneSecondStepsForADrawingMap)
     EXPECT_EQ(main->NimbdCurModule->NimbarDatabase.folder(), situation);
 }
 
+// What a refused or full disk may leave of a situation copy: the current data exactly as it was,
+// nothing under the target's name nor beside it, and a second copy once the disk takes writes
+// again that holds every file of the current data.
+class RefusedCopy : public Situations
+{
+protected:
+    void SetUp() override
+    {
+        Situations::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A few pictures of some size, as fetched data leaves them.
+        for (const char *name : {"Radar/NL/nl0310.img", "Sat/Europe/eu0310.jpg", "Charts/kaart"})
+            ASSERT_TRUE(
+                testsupport::writeFile(main->AktDataFolder + name, QByteArray(48 * 1024, name[0])));
+        current = fulldisk::snapshot(main->AktDataFolder);
+    }
+
+    // Chooses the name in the save dialog; the texts of the boxes that showed, each answered.
+    QStringList saveAs(const QString &target)
+    {
+        script.folder = target;
+        QStringList shown;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&shown] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                box && box->isVisible()) {
+                shown << box->windowTitle() + "|" + box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start(10);
+        trigger("mnuMainOpslaanals");
+        return shown;
+    }
+
+    void expectCurrentDataAsItWas()
+    {
+        EXPECT_EQ(fulldisk::snapshot(main->AktDataFolder), current);
+        EXPECT_EQ(main->NimbdAktModule->NimbarDatabase.folder() + "/", main->AktDataFolder);
+        EXPECT_EQ(main->NimbdCurModule->NimbarDatabase.folder() + "/", main->AktDataFolder);
+        EXPECT_EQ(Inspect(main->AktDataFolder).column("pragma integrity_check"), QStringList{"ok"});
+    }
+
+    void expectWholeCopy(const QString &target)
+    {
+        ASSERT_TRUE(main->NimbdAktModule->CheckTables(target + "/", true));
+        EXPECT_EQ(Inspect(target).column("pragma integrity_check"), QStringList{"ok"});
+        QMap<QString, QByteArray> copied = fulldisk::snapshot(target);
+        QMap<QString, QByteArray> expected = current;
+        for (auto *files : {&copied, &expected}) {
+            for (const QString &name : files->keys()) {
+                if (name.startsWith(db::Database::kFileName, Qt::CaseInsensitive))
+                    files->remove(name);
+            }
+        }
+        EXPECT_EQ(copied, expected);
+        EXPECT_EQ(QFileInfo(target + "/Radar/NL/nl0310.img").lastModified(),
+                  QFileInfo(main->AktDataFolder + "Radar/NL/nl0310.img").lastModified());
+    }
+
+    QMap<QString, QByteArray> current;
+};
+
+const QString kCopyBox = "Fout|Tijdens het kopieren is er en fout opgetreden.\n";
+
+class CopyRefused
+    : public RefusedCopy,
+      public testing::WithParamInterface<std::tuple<fulldisk::Call, fulldisk::Refusal>>
+{
+};
+
+TEST_P(CopyRefused, LeavesNoSituationAndTheNextCopyIsWhole)
+{
+    const auto &[call, refusal] = GetParam();
+    const QString parent = dir.filePath("Situaties");
+    ASSERT_TRUE(QDir().mkpath(parent));
+    const QString target = parent + "/Maart";
+    QStringList boxes;
+    {
+        fulldisk::RefuseCall refuse(call.kind, refusal.error);
+        boxes = saveAs(target);
+        EXPECT_GT(refuse.refused(), 0);
+    }
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(kCopyBox)) << boxes[0].toStdString();
+    EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    expectCurrentDataAsItWas();
+
+    EXPECT_EQ(saveAs(target), QStringList());
+    expectWholeCopy(target);
+    EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Maart"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, CopyRefused,
+                         testing::Combine(testing::ValuesIn(fulldisk::kWriteCalls),
+                                          testing::ValuesIn(fulldisk::kRefusals)),
+                         fulldisk::CaseName());
+
+// Saving over an older situation that the disk refuses keeps that situation whole.
+TEST_F(RefusedCopy, AnOlderSituationUnderTheNameStaysAsItWas)
+{
+    const QString target = dir.filePath("Maart");
+    ASSERT_EQ(saveAs(target), QStringList());
+    ASSERT_TRUE(testsupport::writeFile(main->AktDataFolder + "Radar/NL/nl0311.img",
+                                       QByteArray(48 * 1024, 'n')));
+    const auto older = fulldisk::snapshot(target);
+    {
+        fulldisk::RefuseCall refuse(faults::FaultKind::Write, ENOSPC);
+        EXPECT_EQ(saveAs(target).size(), 1);
+    }
+    EXPECT_EQ(fulldisk::snapshot(target), older);
+    EXPECT_EQ(QDir(dir.path()).entryList({".Maart*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+
+    current = fulldisk::snapshot(main->AktDataFolder);
+    EXPECT_EQ(saveAs(target), QStringList());
+    expectWholeCopy(target);
+}
+
+// How full a small file system of its own is when the copy into it starts.
+struct Fullness
+{
+    const char *name;
+    bool roomForTheDatabase; // else no room at all
+};
+void PrintTo(const Fullness &fullness, std::ostream *out)
+{
+    *out << fullness.name;
+}
+const Fullness kFullness[] = {{"Full", false}, {"FullMidway", true}};
+
+class CopyOntoAFullDisk : public RefusedCopy, public testing::WithParamInterface<Fullness>
+{
+};
+
+TEST_P(CopyOntoAFullDisk, LeavesNoSituationAndTheNextCopyIsWhole)
+{
+    const qint64 database = QFileInfo(db::Database::filePath(main->AktDataFolder)).size();
+    fulldisk::SmallFileSystem disk(int(database / 1024) * 3 + 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    ASSERT_TRUE(disk.fill());
+    if (GetParam().roomForTheDatabase) {
+        // Room for the database and a little more, not for every picture.
+        QFile filler(disk.filePath(".filler"));
+        ASSERT_TRUE(filler.resize(filler.size() - database - 100 * 1024));
+    }
+    const QString target = disk.filePath("Maart");
+    const QStringList boxes = saveAs(target);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(kCopyBox)) << boxes[0].toStdString();
+    EXPECT_EQ(boxes[0].endsWith(db::Database::kFileName), !GetParam().roomForTheDatabase)
+        << boxes[0].toStdString();
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{".filler"});
+    expectCurrentDataAsItWas();
+
+    disk.release();
+    EXPECT_EQ(saveAs(target), QStringList());
+    expectWholeCopy(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, CopyOntoAFullDisk, testing::ValuesIn(kFullness),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 class Move : public Situations
 {
 protected:
@@ -467,5 +642,199 @@ TEST_F(Move, ARegistryThatCannotBeWrittenKeepsTheOldFolder)
     EXPECT_EQ(main->ProgramSettingsRec->AktueelDataPath, akt);
     EXPECT_TRUE(main->isVisible());
 }
+
+// The move onto a disk that refuses: the program stays on its folder, and once the disk takes
+// writes again the same move completes as an undisturbed one does.
+struct MoveRefusal
+{
+    const char *name;
+    // Makes the disk refuse while it lives.
+    std::function<std::shared_ptr<void>(fulldisk::SmallFileSystem *)> refuse;
+    bool databaseMade; // the refusal comes after the database was made
+    bool onASmallDisk;
+    bool normalsCutShort = false; // the disk filled up while the normals went in
+};
+void PrintTo(const MoveRefusal &refusal, std::ostream *out)
+{
+    *out << refusal.name;
+}
+
+template <faults::FaultKind kind, int error>
+std::shared_ptr<void> refuseCall(fulldisk::SmallFileSystem *)
+{
+    return std::make_shared<fulldisk::RefuseCall>(kind, error);
+}
+
+const MoveRefusal kMoveRefusals[] = {
+    {"FullDisk",
+     [](fulldisk::SmallFileSystem *disk) {
+         EXPECT_TRUE(disk->fill());
+         return std::shared_ptr<void>(nullptr, [disk](void *) { disk->release(); });
+     },
+     false, true},
+    {"FullMidway",
+     [](fulldisk::SmallFileSystem *disk) {
+         EXPECT_TRUE(disk->fill());
+         // Room for the tables, not for all the normals.
+         QFile filler(disk->filePath(".filler"));
+         EXPECT_TRUE(filler.resize(filler.size() - 300 * 1024));
+         return std::shared_ptr<void>(nullptr, [disk](void *) { disk->release(); });
+     },
+     false, true, true},
+    {"RegistryWriteENOSPC", refuseCall<faults::FaultKind::Write, ENOSPC>, true, false},
+    {"RegistryRenameEIO", refuseCall<faults::FaultKind::Rename, EIO>, true, false},
+};
+
+class MoveRefused : public Situations, public testing::WithParamInterface<MoveRefusal>
+{
+};
+
+TEST_P(MoveRefused, KeepsTheProgramOnItsFolderAndTheNextMoveCompletes)
+{
+    const MoveRefusal &refusal = GetParam();
+    std::unique_ptr<fulldisk::SmallFileSystem> disk;
+    if (refusal.onASmallDisk) {
+        disk = std::make_unique<fulldisk::SmallFileSystem>(16 * 1024);
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->whyNot().toStdString();
+    }
+    const QString weer = disk ? disk->filePath("Weer") : dir.filePath("Weer");
+    ASSERT_TRUE(QDir().mkpath(weer));
+    const QString akt = main->AktDataFolder;
+    const QString root = registryRoot();
+    const auto current = fulldisk::snapshot(akt);
+    script.folder = weer;
+    QStringList recorded;
+    const auto move = [&](int answers) {
+        QList<Box> boxes;
+        BoxRecorder recorder;
+        answerBoxes(&boxes, QList<bool>(answers, true));
+        trigger("mnuMainInstAktueelDatabasePath");
+        recorded = recorder.boxes();
+        QStringList shown;
+        for (const Box &box : std::as_const(boxes))
+            shown << box.caption + "|" + box.text;
+        return shown;
+    };
+    const QString path = weer + "/data/Current/";
+    const QString makeIt = "Info|De geselecteerde map : " + path +
+                           "\nbevat nog geen database welke noodzakelijk is voor Tarvola."
+                           "\nDruk op OK om deze aan te maken.";
+    const QString useIt = "Info|De geselecteerde map : " + path +
+                          "\nbevat al bestanden welke geschikt zijn voor Tarvola."
+                          "\nDruk op OK om toch deze map te gaan gebruiken.";
+    QStringList shown;
+    {
+        const auto refusing = refusal.refuse(disk.get());
+        shown = move(refusal.databaseMade ? 2 : 3);
+    }
+    ASSERT_EQ(shown.size(), refusal.databaseMade ? 2 : 3) << shown.join('\n').toStdString();
+    EXPECT_EQ(shown[1], makeIt);
+    if (refusal.databaseMade) {
+        EXPECT_EQ(recorded, QStringList{"Fout| Kan de instelling niet opslaan : (" +
+                                        Registry().path() + ") "});
+    } else {
+        EXPECT_EQ(shown[2], "Info|Tijdens het kopieren is er en fout opgetreden.\n"
+                            "Neem kontakt op met uw leverancier.");
+        EXPECT_EQ(recorded,
+                  refusal.normalsCutShort
+                      ? QStringList{"Fout|" + LastErrorMessage("Algemene leesfout  ",
+                                                               program() + "Normalen.dat")}
+                      : QStringList());
+    }
+    EXPECT_EQ(registryRoot(), root);
+    EXPECT_EQ(main->AktDataFolder, akt);
+    EXPECT_EQ(main->ProgramSettingsRec->AktueelDataPath, akt);
+    EXPECT_EQ(fulldisk::snapshot(akt), current);
+    EXPECT_TRUE(main->isVisible());
+
+    // A database made whole is offered for use, anything less is made again; then the move.
+    shown = move(3);
+    ASSERT_EQ(shown.size(), 3) << shown.join('\n').toStdString();
+    EXPECT_EQ(shown[1], refusal.databaseMade ? useIt : makeIt);
+    EXPECT_TRUE(
+        shown[2].startsWith("Info|De map met de aktuele bestanden voor Tarvola is gewijzigd"))
+        << shown[2].toStdString();
+    EXPECT_EQ(recorded, QStringList());
+    EXPECT_EQ(registryRoot(), weer);
+    EXPECT_EQ(main->AktDataFolder, path);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !main->isVisible(); }, 30000));
+    Inspect made(path);
+    EXPECT_EQ(made.column("pragma integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(made.count("Normalen"), Inspect(akt).count("Normalen"));
+    EXPECT_EQ(made.count("Elements"), Inspect(akt).count("Elements"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, MoveRefused, testing::ValuesIn(kMoveRefusals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The window and print settings the user changes in the frame are written when the program
+// ends; a disk that refuses them then keeps the older files, and the next end writes them.
+class SettingsAtTheEnd : public Situations, public testing::WithParamInterface<fulldisk::Refusal>
+{
+protected:
+    // One new window per presentation, and the print font of the tables at the size given.
+    void change(int fontSize)
+    {
+        trigger("mnuMainVensterPresentatie");
+        testsupport::whenModal<QFontDialog>([fontSize](QFontDialog *dialog) {
+            QFont font = dialog->currentFont();
+            font.setPointSize(fontSize);
+            dialog->setCurrentFont(font);
+            dialog->accept();
+        });
+        trigger("mnuMainInstTabelAfdrukken");
+    }
+    // "&Afsluiten", after which the program frees its frame; what the error box showed.
+    QStringList end()
+    {
+        BoxRecorder recorder;
+        trigger("mnuMainAfsluiten");
+        EXPECT_TRUE(testsupport::waitFor([&] { return !main->isVisible(); }, 30000));
+        main.reset();
+        return recorder.boxes();
+    }
+    bool newWindowEach()
+    {
+        return main->findChild<QAction *>("mnuMainVensterPresentatie")->isChecked();
+    }
+    int printFontSize() { return IniT->GetPresentationSets().TablePrintFont.Size; }
+};
+
+TEST_P(SettingsAtTheEnd, ARefusedDiskKeepsTheOlderFilesAndTheNextEndWritesThem)
+{
+    const QString init = main->InitFolder;
+    const bool each = newWindowEach();
+    const int size = printFontSize();
+    ASSERT_TRUE(end().isEmpty());
+    const auto before = fulldisk::snapshot(init);
+    for (const fulldisk::Call &call : fulldisk::kWriteCalls) {
+        SCOPED_TRACE(call.name);
+        start();
+        change(size + 3);
+        QStringList shown;
+        {
+            fulldisk::RefuseCall refuse(call.kind, GetParam().error);
+            shown = end();
+            EXPECT_GT(refuse.refused(), 0);
+        }
+        for (const char *name : {"program.ini", "presset.ini", "mappres.ini", "comm.ini"})
+            EXPECT_TRUE(
+                shown.contains("Fout|" + LastErrorMessage("Algemene leesfout  ", init + name)))
+                << name << " in " << shown.join('\n').toStdString();
+        EXPECT_EQ(fulldisk::snapshot(init), before);
+    }
+    start();
+    EXPECT_EQ(newWindowEach(), each);
+    EXPECT_EQ(printFontSize(), size);
+    change(size + 3);
+    EXPECT_EQ(end(), QStringList());
+    start();
+    EXPECT_EQ(newWindowEach(), !each);
+    EXPECT_EQ(printFontSize(), size + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, SettingsAtTheEnd, testing::ValuesIn(fulldisk::kRefusals),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

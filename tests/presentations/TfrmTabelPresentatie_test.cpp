@@ -11,6 +11,7 @@
 #include "platform/messages/PostedMessage.h"
 #include "platform/report/PrintTarget.h"
 #include "presentations/TableCellTexts.h"
+#include "presentations/TfrmGrafiekPresentatie.h"
 #include "presentations/TfrmTableSettings.h"
 #include "presentations/components/DataSet.h"
 #include "presentations/components/DropDownCombo.h"
@@ -19,6 +20,7 @@
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/presentations/GraphDbFixture.h"
 #include "tests/support/FakeMainFrame.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
@@ -41,6 +43,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -611,6 +615,135 @@ TEST_F(TableWindow, AnExportIntoAReadOnlyFolderSaysItCannotSave)
     EXPECT_EQ(boxes.value(0), " Kan het bestand niet opslaan: (" + folder + "/De Bilt.txt) ");
     EXPECT_FALSE(QFile::exists(folder + "/De Bilt.txt"));
 }
+
+QString folderIn(const QTemporaryDir &dir, const QString &name)
+{
+    QDir().mkpath(dir.filePath(name));
+    return dir.filePath(name);
+}
+
+// One save as the user makes it, on a window the site opened.
+struct Save
+{
+    QString path;
+    std::function<void()> run;
+    QString box;                                   // what the user is told when it fails
+    std::function<bool(const QByteArray &)> whole; // a completed save's bytes
+    std::shared_ptr<QWidget> window;
+};
+
+class SaveRefused;
+
+struct Site
+{
+    const char *name;
+    std::function<Save(SaveRefused &)> open;
+};
+void PrintTo(const Site &site, std::ostream *out)
+{
+    *out << site.name;
+}
+
+class SaveRefused : public TableWindow,
+                    public testing::WithParamInterface<std::tuple<Site, fulldisk::Refusal>>
+{
+public:
+    static Save tableExport(SaveRefused &f)
+    {
+        f.import(DataKind::ObsRo, f.day, {A}, f.day, 6, 1);
+        auto window = std::make_shared<TfrmTabelPresentatie>(f.frame, 17, &f.module);
+        window->SetPrintTitle("Uurlijkse waarnemingen");
+        QApplication::processEvents();
+        const QString stem = folderIn(f.dir, "export") + "/De Bilt";
+        return {stem + ".txt",
+                [window, stem] {
+                    testsupport::whenModal<QFileDialog>(
+                        [stem](QFileDialog *files) { saveAs(files, stem, 0, nullptr); });
+                    window->frmTabelPresentatieExporteren->trigger();
+                },
+                LastErrorMessage("Kan het bestand niet opslaan", stem + ".txt"),
+                [](const QByteArray &bytes) {
+                    return bytes.contains("Uurlijkse waarnemingen:   De Bilt") &&
+                           bytes.contains("Temperatuur");
+                },
+                window};
+    }
+
+    static Save ruleFile(SaveRefused &f)
+    {
+        const ElementSettingsDef wind = rule(69, 4, 12, colorref::make(255, 255, 0));
+        IniT->GetPresentationSets().GetRuleList(17)->PushBack(new ElementSettingsDef(wind));
+        f.import(DataKind::ObsRo, f.day, {A}, f.day, 6, 1);
+        auto window = std::make_shared<TfrmTabelPresentatie>(f.frame, 17, &f.module);
+        QApplication::processEvents();
+        const QString path = folderIn(f.dir, "regels") + "/wind.rul";
+        return {path,
+                [window, path] {
+                    testsupport::whenModal<TfrmTableSettings>([path](TfrmTableSettings *d) {
+                        d->pgctrlSettings->setCurrentWidget(d->tbshtElementRules);
+                        testsupport::whenModal<QFileDialog>(
+                            [path](QFileDialog *files) { saveAs(files, path, 0, nullptr); });
+                        d->mnuSaveToFile->trigger();
+                        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+                    });
+                    window->mnuTableSettings->trigger();
+                },
+                LastErrorMessage("Kan het bestand niet opslaan", path),
+                [wind](const QByteArray &bytes) { return bytes == wind.ToBytes(); }, window};
+    }
+
+    static Save graphLayout(SaveRefused &f)
+    {
+        f.import(DataKind::ShortForecasts, f.day, {A}, f.day, 24, 1);
+        auto window = std::make_shared<TfrmGrafiekPresentatie>(f.frame, 5, &f.module);
+        QApplication::processEvents();
+        const QString path = f.initFolder() + TfrmGrafiekPresentatie::kLayoutFileName;
+        // No control reaches this save: it runs as the program would call it.
+        return {path, [window] { window->frmGrafiekPresentatieSaveGraphicPositionsClick(); },
+                LastErrorMessage("Algemene leesfout  ", path),
+                [window](const QByteArray &bytes) {
+                    return bytes == window->Layout().Record().ToBytes();
+                },
+                window};
+    }
+};
+
+const Site kSites[] = {{"TableExport", &SaveRefused::tableExport},
+                       {"RuleFile", &SaveRefused::ruleFile},
+                       {"GraphLayout", &SaveRefused::graphLayout}};
+
+// Each call of the save refused in turn: one box each time, the older file byte for byte and
+// nothing beside it; once the disk takes writes again the save completes.
+TEST_P(SaveRefused, SaysSoKeepsTheOlderFileAndTheNextSaveCompletes)
+{
+    const auto &[site, refusal] = GetParam();
+    const Save save = site.open(*this);
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    const QByteArray older = "een ouder bestand";
+    ASSERT_TRUE(testsupport::writeFile(save.path, older));
+    const QString folder = QFileInfo(save.path).absolutePath();
+    const auto before = fulldisk::snapshot(folder);
+    for (const fulldisk::Call &call : fulldisk::kWriteCalls) {
+        SCOPED_TRACE(call.name);
+        boxes.clear();
+        {
+            fulldisk::RefuseCall refuse(call.kind, refusal.error);
+            save.run();
+            EXPECT_GT(refuse.refused(), 0);
+        }
+        EXPECT_EQ(boxes.join('\n').toStdString(), save.box.toStdString());
+        EXPECT_EQ(fulldisk::snapshot(folder), before);
+    }
+    boxes.clear();
+    save.run();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(save.whole(testsupport::readFile(save.path)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, SaveRefused,
+                         testing::Combine(testing::ValuesIn(kSites),
+                                          testing::ValuesIn(fulldisk::kRefusals)),
+                         fulldisk::CaseName());
 
 TEST_F(TableWindow, ActivationAndClosingSwitchTheFramesCommands)
 {
