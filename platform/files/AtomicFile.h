@@ -9,8 +9,17 @@
 namespace files {
 
 // Writes bytes to a temporary file beside path and renames it over path, so that a crash never
-// leaves a short file. With permissions, the file gets exactly those (e.g. owner-only).
+// leaves a short file. With permissions, the file gets exactly those (e.g. owner-only). On
+// failure errno holds the system's reason.
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Copies source over target the same way, with the source's modification time: target has
+// either its old bytes or all of the source's. On failure errno holds the system's reason.
+bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
+
+// Writes all size bytes at fd's position, going on after interrupted and short writes. False
+// when the system refuses, with errno set (ENOSPC when it takes nothing and gives no reason).
+bool writeAll(int fd, const char *data, qint64 size);
 
 } // namespace files
