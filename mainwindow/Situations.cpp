@@ -190,7 +190,7 @@ CopyOutcome CopySituation(const QString &source, const QString &target,
     for (const QString &relative : std::as_const(relatives)) {
         const QString file = from + u'/' + relative;
         QString error;
-        if (!files::copyFileWhole(file, staging + u'/' + relative, &error) &&
+        if (!files::copyAtomically(file, staging + u'/' + relative, &error) &&
             QFileInfo::exists(file))
             return fail(file, error);
         if (progress)

@@ -4,6 +4,7 @@
 #include "client/base/LogEcho.h"
 #include "client/base/MessageBoxes.h"
 #include "platform/faults/FaultPoint.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/text/Cp1252.h"
 
@@ -258,13 +259,10 @@ QString modMain::KeepHeader(const QString &fileName, const QString &baseFolder, 
         ++counter;
     } while (files::findEntry(LocalPath(folder), QFileInfo(name).fileName()));
 
-    QString failure;
-    if (!files::copyFileKeepTime(LocalPath(fileName), LocalPath(name), &failure)) {
+    if (!files::copyAtomically(LocalPath(fileName), LocalPath(name))) {
         ReportError(QStringLiteral("modMain!") + QLatin1String(procedure) + QLatin1Char('(') +
                         fileName + QLatin1Char(')'),
-                    ClientError::Raised(ClientError::PathFileAccess,
-                                        ClientError::DescriptionOf(ClientError::PathFileAccess) +
-                                            QStringLiteral(" (") + failure + QLatin1Char(')')));
+                    ClientError::FromErrno(errno, LocalPath(fileName)));
         return QString();
     }
     QFile::remove(LocalPath(fileName));

@@ -547,14 +547,8 @@ void SessionSequencer::oFtp_Error(int action, const FtpErrorInfo &error)
         const QString state = clsFTP::SessionStateName(action);
         if (action != clsFTP::ActionConnect && action != clsFTP::ActionLogIn) {
             if (m_ftp && SessionConnected(*m_ftp)) {
-                if (const auto &running = m_session.RunningAction) {
-                    m_session.FailedFiles << number + QLatin1Char(' ') + running->Owner() +
-                                                 QStringLiteral(": ") + running->File() +
-                                                 QStringLiteral(" (") + running->Description() +
-                                                 QStringLiteral(") ") + state;
-                } else {
-                    m_session.FailedFiles << number + QStringLiteral(": ") + state;
-                }
+                m_session.FailedFiles
+                    << FailedOperationEntry(error.number, m_session.RunningAction.get(), action);
                 return;
             }
             if (m_ftp)

@@ -1,16 +1,19 @@
 #include "client/session/clsAction.h"
 
+#include "client/base/ClientError.h"
 #include "client/base/ClientText.h"
 #include "client/base/modMain.h"
 #include "client/session/SessionState.h"
 #include "client/session/modSession.h"
 #include "client/transport/clsFTP.h"
+#include "platform/faults/FaultPoint.h"
 #include "platform/files/FileHelpers.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -47,8 +50,13 @@ std::optional<QFileInfo> existingFile(const QString &folder, const QString &name
     return QFileInfo(*found);
 }
 
+// errno holds the reason when it fails.
 bool renameOver(const QString &from, const QString &to)
 {
+    if (const int refused = faults::faultPoint(faults::FaultKind::Rename)) {
+        errno = refused;
+        return false;
+    }
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
@@ -172,8 +180,10 @@ bool clsAction::Fetch(clsFTP &session, const clsFTPFile &entry, const QString &f
     const bool downloaded = session.FileDownload(entry, temporaryName, false);
     const QFileInfo received(temporary);
     if (!downloaded) {
-        // What grew is kept, stamped with the listed time, for the next session to resume.
-        if (received.exists() && received.size() > before)
+        // What grew is kept, stamped with the listed time, for the next session to resume; not
+        // after an I/O error, which leaves no telling what of it reached the disk.
+        const bool trusted = session.LastFtpError().number != ClientError::DeviceIO;
+        if (trusted && received.exists() && received.size() > before)
             clsFTP::SetLocalFileTime(temporary, entry.LastWriteTime(), true);
         else
             QFile::remove(temporary);
@@ -195,9 +205,12 @@ bool clsAction::Fetch(clsFTP &session, const clsFTPFile &entry, const QString &f
         return false;
     }
     if (!renameOver(temporary, target)) {
+        const ClientError error = ClientError::FromErrno(errno, target);
         m_main.LogMsg(QStringLiteral("FTP: ") + name + QStringLiteral(" cannot be stored as ") +
-                          target,
+                          target + QStringLiteral(": ") + error.Description,
                       modMain::Error);
+        m_session.FailedFiles << FailedOperationEntry(error.Number, this,
+                                                      clsFTP::ActionFileDownload);
         QFile::remove(temporary);
         return false;
     }

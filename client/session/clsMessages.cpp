@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
+#include <cerrno>
 #include <optional>
 
 using clienttext::TrimBlanks;
@@ -51,21 +51,17 @@ void removeFiles(const QString &folder)
 }
 
 // Copies the file into the folder under its name, replacing a file of that name in any case;
-// the copy is complete before it takes the name.
-bool deliver(const QString &source, const QString &folder, const QString &name)
+// the copy is complete before it takes the name. Why not, when it is not.
+std::optional<ClientError> deliver(const QString &source, const QString &folder,
+                                   const QString &name)
 {
     if (!QDir().mkpath(folder))
-        return false;
+        return ClientError::Raised(ClientError::PathNotFound);
     const auto existing = files::findEntry(folder, name);
     const QString target = existing ? *existing : folder + QLatin1Char('/') + name;
-    const QString part = folder + QStringLiteral("/.") + name + QStringLiteral(".part");
-    if (!files::copyFileKeepTime(source, part) ||
-        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) !=
-            0) {
-        QFile::remove(part);
-        return false;
-    }
-    return true;
+    if (!files::copyAtomically(source, target))
+        return ClientError::FromErrno(errno, target);
+    return std::nullopt;
 }
 
 } // namespace
@@ -273,7 +269,8 @@ void clsMessages::UnpackOwnerArchives()
                 m_zip.Unzip();
                 // What could not be unpacked is tried again; refused entries never will be.
                 const int result = m_zip.LastResult();
-                if (result != ZipComponent::Success && result != ZipComponent::FilesSkipped) {
+                if ((result != ZipComponent::Success && result != ZipComponent::FilesSkipped) ||
+                    m_zip.FilesUnwritten()) {
                     m_main.LogMsg(archive + QStringLiteral(" could not be unpacked, file kept"),
                                   modMain::Error);
                     continue;
@@ -323,7 +320,8 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
     m_zip.Unzip();
     // Refused entries will never unpack, but what failed to be written or copied may later.
     const int unpacked = m_zip.LastResult();
-    bool complete = unpacked == ZipComponent::Success || unpacked == ZipComponent::FilesSkipped;
+    bool complete = (unpacked == ZipComponent::Success || unpacked == ZipComponent::FilesSkipped) &&
+                    !m_zip.FilesUnwritten();
     const auto header = files::findEntry(temp, kHeaderName);
     QString error = QStringLiteral("no header.txt was unpacked");
     const auto lines = header ? ReadTextLines(*header, &error) : std::nullopt;
@@ -362,9 +360,9 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
             continue;
         }
         const QString folder = OwnerPath(settings, owner);
-        if (!deliver(*source, m_main.LocalPath(folder), file)) {
+        if (const auto failure = deliver(*source, m_main.LocalPath(folder), file)) {
             InboxError(QStringLiteral("(") + file + QStringLiteral(" could not be copied to ") +
-                       folder + QStringLiteral(")"));
+                       folder + QStringLiteral(": ") + failure->Description + QStringLiteral(")"));
             complete = false;
             continue;
         }

@@ -95,6 +95,7 @@ void clsZip::DoAction(int code)
 {
     CheckIdle();
     m_busy = true;
+    m_unwritten = false;
     // What stays when no completion comes: an operation that did not end never passes.
     m_lastResult = ZipComponent::InternalError;
     int result = ZipComponent::Success;
@@ -184,6 +185,10 @@ void clsZip::pvtZip_ProcessCompleted(int filesTotal, int filesProcessed, int, qi
 
 void clsZip::pvtZip_SkippingFile(const QString &fileName, int reason)
 {
+    // The engine's reason for a file it could not write.
+    constexpr int kNotWritable = 5;
+    if (reason == kNotWritable)
+        m_unwritten = true;
     m_main.LogMsg(QStringLiteral("ZIP: Skipping file ") + fileName + QStringLiteral("; ") +
                       ZipComponent::GetErrorDescription(ZipComponent::SkipReasonCode, reason),
                   modMain::Error);

@@ -50,6 +50,9 @@ public:
     // The result of the last operation: its completion's, why it did not start, or 999 when
     // it ended without a completion.
     int LastResult() const { return m_lastResult; }
+    // The last operation left out a file that could not be written (a full disk, a failing
+    // one): unlike a refused entry, it may go through later.
+    bool FilesUnwritten() const { return m_unwritten; }
     bool Busy() const { return m_busy; }
 
 signals:
@@ -78,5 +81,6 @@ private:
     QString m_soughtName;
     bool m_found = false;
     bool m_busy = false;
+    bool m_unwritten = false;
     std::unique_ptr<ZipComponent> pvtZip;
 };

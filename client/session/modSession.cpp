@@ -2,6 +2,7 @@
 
 #include "client/base/ClientSettings.h"
 #include "client/base/ClientText.h"
+#include "client/session/clsAction.h"
 #include "client/transport/clsFTP.h"
 #include "client/transport/clsFTPClient.h"
 #include "platform/files/FileHelpers.h"
@@ -84,4 +85,14 @@ bool SessionConnected(const clsFTP &session)
 {
     // The session state 1 is a closed control connection.
     return session.Connected() && session.SessionState() != clsFTPClient::StateDisconnected;
+}
+
+QString FailedOperationEntry(int number, const clsAction *running, int operation)
+{
+    const QString state = clsFTP::SessionStateName(operation);
+    if (!running)
+        return QString::number(number) + QStringLiteral(": ") + state;
+    return QString::number(number) + QLatin1Char(' ') + running->Owner() + QStringLiteral(": ") +
+           running->File() + QStringLiteral(" (") + running->Description() + QStringLiteral(") ") +
+           state;
 }

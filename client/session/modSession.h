@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class clsAction;
 class clsFTP;
 struct ClientSettings;
 
@@ -29,3 +30,7 @@ bool ReplaceFiles(const ClientSettings &settings, const QString &owner);
 
 // Logged in, and the server has not closed the connection since.
 bool SessionConnected(const clsFTP &session);
+
+// The summary's entry for an operation that failed with the error number while the action ran
+// (or none did): the number, the action's owner, mask and description, the operation's state.
+QString FailedOperationEntry(int number, const clsAction *running, int operation);

@@ -1,6 +1,8 @@
 #include "client/transport/FtpLocalFile.h"
 
 #include "client/base/ClientError.h"
+#include "platform/faults/FaultPoint.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QFile>
 
@@ -11,13 +13,18 @@
 
 FtpLocalFile::~FtpLocalFile()
 {
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 std::unique_ptr<FtpLocalFile> FtpLocalFile::open(const QString &path, bool create,
                                                  FtpErrorInfo &error)
 {
     const QByteArray name = QFile::encodeName(path);
+    if (const int refused = create ? faults::faultPoint(faults::FaultKind::Open) : 0) {
+        error = FtpLocalFile(-1, path).systemError(refused);
+        return nullptr;
+    }
     int fd = -1;
     do {
         fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
@@ -47,20 +54,30 @@ bool FtpLocalFile::seekToEnd(FtpErrorInfo &error)
 
 bool FtpLocalFile::write(const QByteArray &bytes, FtpErrorInfo &error)
 {
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = systemError(n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        data += n;
-        left -= n;
+    if (const int refused = faults::faultPoint(faults::FaultKind::Write)) {
+        error = systemError(refused);
+        return false;
     }
-    return true;
+    if (files::writeAll(m_fd, bytes.constData(), bytes.size()))
+        return true;
+    error = systemError(errno);
+    return false;
+}
+
+bool FtpLocalFile::close(FtpErrorInfo &error)
+{
+    int failure = faults::faultPoint(faults::FaultKind::Fsync);
+    if (failure == 0 && ::fsync(m_fd) != 0)
+        failure = errno;
+    if (failure == 0)
+        failure = faults::faultPoint(faults::FaultKind::Close);
+    if (::close(m_fd) != 0 && failure == 0)
+        failure = errno;
+    m_fd = -1;
+    if (failure == 0)
+        return true;
+    error = systemError(failure);
+    return false;
 }
 
 bool FtpLocalFile::readAt(qint64 position, qint64 length, QByteArray &out, FtpErrorInfo &error)

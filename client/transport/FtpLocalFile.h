@@ -24,6 +24,8 @@ public:
     bool seekToEnd(FtpErrorInfo &error);
     // Writes all bytes at the current position.
     bool write(const QByteArray &bytes, FtpErrorInfo &error);
+    // Flushes what was written to the disk and closes the file: only then is a download whole.
+    bool close(FtpErrorInfo &error);
     // Reads length bytes from position; fewer only at the end of the file.
     bool readAt(qint64 position, qint64 length, QByteArray &out, FtpErrorInfo &error);
 

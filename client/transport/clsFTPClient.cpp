@@ -358,6 +358,7 @@ void clsFTPClient::EndOperation(bool succeeded)
     else if (m_state != StateDisconnected)
         m_state = StateReady;
     m_operation = NoOperation;
+    m_transferGivenUp = false;
     emit OnStateChange(m_state);
 }
 
@@ -503,6 +504,25 @@ void clsFTPClient::failTransfer(const QString &procedure, const FtpErrorInfo &fa
     raiseCompletion(operation, Failed);
 }
 
+// The disk refused what arrived: the rest is read and dropped, and the download fails once the
+// server has ended the transfer, so that no answer of its is taken for one to a later command.
+void clsFTPClient::giveUpDownload(const FtpErrorInfo &failure)
+{
+    m_file.reset();
+    m_lastError = failure;
+    m_lastError.procedure = QStringLiteral("m_objDataSocket_OnDataArrival");
+    m_transferGivenUp = true;
+}
+
+void clsFTPClient::endGivenUpDownload()
+{
+    CloseLocalFile();
+    CloseDataConnection();
+    m_dataClosed = false;
+    EndOperation(false);
+    raiseCompletion(OpDownloadFile, Failed);
+}
+
 void clsFTPClient::CloseControlConnection()
 {
     if (m_operation != NoOperation)
@@ -573,6 +593,11 @@ void clsFTPClient::controlDataArrival()
         if (!reply)
             return;
         emit SessionProtocolMessage(reply->text, reply->code <= 399 ? 1 : 2);
+        // The server ended a download given up here on its own: the disk's refusal is the news.
+        if (m_transferGivenUp && reply->code >= 200 && reply->code != 226 && reply->code != 250) {
+            endGivenUpDownload();
+            return;
+        }
         const quint64 sentBefore = m_commandsSent;
         dispatch(*reply);
         // A command sent meanwhile started a new reply buffer.
@@ -1031,7 +1056,7 @@ void clsFTPClient::dataArrival()
     if (m_operation == OpDownloadFile && m_file) {
         FtpErrorInfo failure;
         if (!m_file->write(bytes, failure)) {
-            failTransfer(QStringLiteral("m_objDataSocket_OnDataArrival"), failure);
+            giveUpDownload(failure);
             return;
         }
         m_bytesReceived += bytes.size();
@@ -1094,6 +1119,16 @@ void clsFTPClient::endSignal()
 
 void clsFTPClient::ProcessOnDownloadFileEvent()
 {
+    if (m_transferGivenUp) {
+        endGivenUpDownload();
+        return;
+    }
+    // A file whose last bytes the disk refused to keep is no download.
+    FtpErrorInfo failure;
+    if (m_file && !m_file->close(failure)) {
+        failTransfer(QStringLiteral("ProcessOnDownloadFileEvent"), failure);
+        return;
+    }
     EndOperation();
     CloseLocalFile();
     CloseDataConnection();

@@ -159,6 +159,8 @@ private:
     void raiseCompletion(int operation, int status);
     void SetFtpError(const QString &procedure, const FtpErrorInfo &failure);
     void failTransfer(const QString &procedure, const FtpErrorInfo &failure);
+    void giveUpDownload(const FtpErrorInfo &failure);
+    void endGivenUpDownload();
     void CloseControlConnection();
     void CloseDataConnection();
     void CloseLocalFile();
@@ -234,4 +236,6 @@ private:
     std::optional<FtpFileList> m_files;
     bool m_dataClosed = false;
     int m_lastLocalPort = 0;
+    // The download failed here while the server was still sending.
+    bool m_transferGivenUp = false;
 };

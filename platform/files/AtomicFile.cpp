@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace files {
 
@@ -42,31 +44,11 @@ int refusal(faults::FaultKind kind)
     return 0;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *at = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        at += written;
-        left -= written;
-    }
-    return true;
-}
-
-} // namespace
-
 // Done with the system calls themselves, because a buffered writer may report success after its
-// last flush met a full disk, and every step's failure has to reach the caller.
-bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error,
-                    std::optional<QFileDevice::Permissions> permissions)
+// last flush met a full disk, and every step's failure has to reach the caller. fill writes the
+// bytes into the temporary file.
+bool writeAtomically(const QString &path, const std::function<bool(int)> &fill, QString *error,
+                     std::optional<QFileDevice::Permissions> permissions)
 {
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
@@ -81,6 +63,7 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
             ::unlink(temporary.constData());
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(code));
+        errno = code;
         return false;
     };
 
@@ -108,7 +91,7 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
         if (::fchmod(fd, existing.st_mode & 07777) != 0)
             return fail();
     }
-    if (refusal(faults::FaultKind::Write) != 0 || !writeAll(fd, bytes))
+    if (refusal(faults::FaultKind::Write) != 0 || !fill(fd))
         return fail();
     if (refusal(faults::FaultKind::Fsync) != 0 || ::fsync(fd) != 0)
         return fail();
@@ -124,67 +107,74 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
     return true;
 }
 
-bool copyFileWhole(const QString &source, const QString &target, QString *error)
+} // namespace
+
+bool writeAll(int fd, const char *data, qint64 size)
 {
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(target);
-    int in = -1;
-    int out = -1;
-    const auto fail = [&] {
-        const int code = errno;
-        if (in >= 0)
-            ::close(in);
-        if (out >= 0) {
-            ::close(out);
-            ::unlink(to.constData());
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
         }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error,
+                    std::optional<QFileDevice::Permissions> permissions)
+{
+    return writeAtomically(
+        path, [&bytes](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); }, error,
+        permissions);
+}
+
+bool copyAtomically(const QString &source, const QString &target, QString *error)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        const int code = errno;
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(code));
-        return false;
-    };
-
-    struct stat info
-    {
-    };
-    in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0 || ::fstat(in, &info) != 0)
-        return fail();
-    if (refusal(faults::FaultKind::Open) != 0)
-        return fail();
-    out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777);
-    if (out < 0)
-        return fail();
-    QByteArray block(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t got = ::read(in, block.data(), static_cast<size_t>(block.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return fail();
-        if (got == 0)
-            break;
-        if (refusal(faults::FaultKind::Write) != 0 ||
-            !writeAll(out, QByteArray::fromRawData(block.constData(), got)))
-            return fail();
-    }
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (::futimens(out, times) != 0)
-        return fail();
-    if (refusal(faults::FaultKind::Fsync) != 0 || ::fsync(out) != 0)
-        return fail();
-    if (refusal(faults::FaultKind::Close) != 0)
-        return fail();
-    const int closed = ::close(out);
-    out = -1;
-    if (closed != 0) {
-        const int code = errno;
-        ::unlink(to.constData());
         errno = code;
-        return fail();
+        return false;
     }
+    // A new file gets the source's mode, an existing one keeps its own.
+    const bool fresh = ::access(QFile::encodeName(target).constData(), F_OK) != 0;
+    const auto copy = [in, fresh](int out) {
+        std::vector<char> block(64 * 1024);
+        for (;;) {
+            const ssize_t got = ::read(in, block.data(), block.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            if (!writeAll(out, block.data(), got))
+                return false;
+        }
+        // "Already fetched" compares times, so the copy keeps the source's.
+        struct stat info
+        {
+        };
+        if (::fstat(in, &info) != 0)
+            return false;
+        if (fresh && ::fchmod(out, info.st_mode & 07777) != 0)
+            return false;
+        const timespec times[2] = {info.st_atim, info.st_mtim};
+        return ::futimens(out, times) == 0;
+    };
+    const bool copied = writeAtomically(target, copy, error, std::nullopt);
+    const int code = errno;
     ::close(in);
-    in = -1;
-    return true;
+    errno = code;
+    return copied;
 }
 
 } // namespace files

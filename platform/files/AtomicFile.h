@@ -9,13 +9,18 @@
 namespace files {
 
 // Writes bytes to a temporary file beside path and renames it over path, so that a crash never
-// leaves a short file. With permissions, the file gets exactly those (e.g. owner-only).
+// leaves a short file. With permissions, the file gets exactly those (e.g. owner-only). On
+// failure errno holds the system's reason.
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-// Copies source to target with every call checked, the bytes flushed to the disk and the source's
-// permissions and modification time; a failed copy removes target. For a target that nobody
-// reads before the whole work is done, such as a folder renamed into place afterwards.
-bool copyFileWhole(const QString &source, const QString &target, QString *error = nullptr);
+// Copies source over target the same way, with the source's modification time (and its mode,
+// for a new target): target has either its old bytes or all of the source's. On failure errno
+// holds the system's reason.
+bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
+
+// Writes all size bytes at fd's position, going on after interrupted and short writes. False
+// when the system refuses, with errno set (ENOSPC when it takes nothing and gives no reason).
+bool writeAll(int fd, const char *data, qint64 size);
 
 } // namespace files

@@ -104,9 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Sites, SettingsRefused,
 // A really full disk, where the machine lets the test mount one.
 TEST_F(Settings, AFullDiskKeepsEveryOldSettingsFileAndTheNextSaveWorks)
 {
-    fulldisk::SmallFileSystem disk(128);
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.whyNot().toStdString();
+    FULLDISK_MOUNT_OR_SKIP(disk, 128);
     const QString folder = disk.filePath("init");
     ASSERT_TRUE(QDir().mkpath(folder));
     auto store = std::make_unique<TInit>(folder, data(), sysInfo, &passwords);

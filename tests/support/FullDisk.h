@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -82,6 +83,13 @@ private:
     QString m_whyNot;
 };
 
+// Declares disk, a SmallFileSystem of that many kilobytes, and skips the test where the
+// machine does not let it mount one.
+#define FULLDISK_MOUNT_OR_SKIP(disk, kilobytes)                                                    \
+    fulldisk::SmallFileSystem disk(kilobytes);                                                     \
+    if (!disk.mounted())                                                                           \
+    GTEST_SKIP() << disk.whyNot().toStdString()
+
 // The calls of a write that a test can make refuse, named for the test's output.
 struct Call
 {
@@ -119,15 +127,17 @@ struct CaseName
     }
 };
 
-// While it lives, every call of the given kind fails with the given errno.
+// While it lives, every call of the given kind fails with the given errno; with times, only
+// that many of them, the first ones, so that what follows the failure can go on.
 class RefuseCall
 {
 public:
-    RefuseCall(faults::FaultKind kind, int error)
+    RefuseCall(faults::FaultKind kind, int error, int times = std::numeric_limits<int>::max())
     {
         s_kind = kind;
         s_error = error;
         s_refused = 0;
+        s_times = times;
         faults::installErrorHook(&refuse);
     }
     ~RefuseCall() { faults::installErrorHook(nullptr); }
@@ -140,7 +150,7 @@ public:
 private:
     static int refuse(faults::FaultKind kind)
     {
-        if (kind != s_kind)
+        if (kind != s_kind || s_refused >= s_times)
             return 0;
         ++s_refused;
         return s_error;
@@ -148,6 +158,7 @@ private:
     static inline faults::FaultKind s_kind = faults::FaultKind::Write;
     static inline int s_error = 0;
     static inline int s_refused = 0;
+    static inline int s_times = 0;
 };
 
 // Every file in a folder (and below it) with its bytes, to show that a failed write kept them.

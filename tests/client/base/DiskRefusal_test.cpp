@@ -61,9 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, LogRefused,
 // On a really full disk a long line fits only in part: the part is taken back.
 TEST(LogOnAFullDisk, ALineThatDoesNotFitLeavesNoHalfLine)
 {
-    fulldisk::SmallFileSystem disk(64);
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.whyNot().toStdString();
+    FULLDISK_MOUNT_OR_SKIP(disk, 64);
     ClientRun run(disk.path());
     run.main.LogMsg("eerste", modMain::Information);
     ASSERT_TRUE(disk.fill());

@@ -186,4 +186,10 @@ bool SessionFixture::runToEnd(int timeoutMs)
     return testsupport::waitFor([this] { return view.unloaded > 0; }, timeoutMs);
 }
 
+void SessionFixture::nextSession()
+{
+    m_sequencer.reset();
+    view = RecordingView();
+}
+
 } // namespace feedbacktest

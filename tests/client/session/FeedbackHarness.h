@@ -8,6 +8,7 @@
 #include "tests/platform/FakePpp.h"
 #include "tests/support/PeerProcess.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@
 #include <vector>
 
 namespace feedbacktest {
+
+// The time of the server's files: noon UTC keeps the listed date in every time zone.
+inline const QDateTime kServerTime(QDate(2023, 6, 1), QTime(12, 0), Qt::UTC);
 
 // The session window as the session drives it: what it shows now, and the captions, pictures
 // and statuses in the order they came.
@@ -111,6 +115,9 @@ public:
     void writeSettingsFile();
     // Loads the session and waits until the window has unloaded; false when it did not.
     bool runToEnd(int timeoutMs = 30000);
+    // The next runToEnd() runs a new session on the same folders and settings, as the program's
+    // next start does; the window's record starts afresh.
+    void nextSession();
 
     QString remote(const QString &relative) const { return serverRoot.filePath(relative); }
     QString path(const QString &relative) const { return run.path(relative); }

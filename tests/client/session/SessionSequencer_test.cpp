@@ -22,7 +22,6 @@ using testsupport::writeFile;
 
 namespace {
 
-const QDateTime kServerTime(QDate(2023, 6, 1), QTime(12, 0), Qt::UTC);
 const QDateTime kRunTime(QDate(2024, 3, 5), QTime(14, 3));
 const QString kEntry = dialuptest::EngineSetup::Entry();
 

@@ -1,8 +1,12 @@
-// A request whose message header the disk refuses.
+// The task and message files of a session that the disk refuses: a request's message header,
+// a rejected task file's move, a message's delivery to its owner.
+#include "client/base/ClientError.h"
+#include "client/session/clsActions.h"
 #include "client/session/clsMessages.h"
 #include "client/session/clsZip.h"
 
 #include "tests/client/session/SessionHarness.h"
+#include "tests/fixtures/ZipWriter.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
@@ -13,9 +17,20 @@
 #include <cstring>
 
 using namespace sessiontest;
+using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
+
+// The error box with that title, or nothing.
+std::optional<basetest::ScriptedBoxes::Box> boxTitled(const SessionRun &run, const QString &title)
+{
+    for (const auto &box : run.client.boxes.shown) {
+        if (box.title == title)
+            return box;
+    }
+    return std::nullopt;
+}
 
 class HeaderRefused : public testing::TestWithParam<fulldisk::Refusal>
 {
@@ -59,5 +74,108 @@ TEST_P(HeaderRefused, TheRequestStaysAndTheNextSessionSendsIt)
 
 INSTANTIATE_TEST_SUITE_P(Errors, HeaderRefused, testing::ValuesIn(fulldisk::kRefusals),
                          [](const auto &info) { return std::string(info.param.name); });
+
+using CallAndRefusal = std::tuple<fulldisk::Call, fulldisk::Refusal>;
+
+class TaskMoveRefused : public testing::TestWithParam<CallAndRefusal>
+{
+};
+
+// A task file without an owner is moved into the inbox's log folder. Whichever call of the move
+// refuses (every one of its kind, the log's included): the box gives the disk's error, the task
+// file stays whole where it was, no part of it lands in the log folder, and the next session
+// moves it.
+TEST_P(TaskMoveRefused, IsReportedAndTheTaskFileStaysForTheNextSession)
+{
+    const auto &[call, refusal] = GetParam();
+    SessionRun run;
+    const QByteArray task = "file = a.zip\r\nowner = CVSAT\r\n";
+    ASSERT_TRUE(writeFile(run.path("Task/x.get"), task));
+    const auto load = [&run] {
+        clsActions list(run.main, run.session);
+        list.setTaskDir(run.settings.TaskDir);
+        list.LoadTasks();
+    };
+    {
+        fulldisk::RefuseCall refuse(call.kind, refusal.error);
+        load();
+        EXPECT_GT(refuse.refused(), 0);
+    }
+    const auto box = boxTitled(run, "modMain!LogIncomingHeader(Task/x.get)");
+    ASSERT_TRUE(box.has_value());
+    EXPECT_TRUE(box->prompt.startsWith(
+        "Fout #  " + QString::number(ClientError::FromErrno(refusal.error).Number)))
+        << box->prompt.toStdString();
+    EXPECT_EQ(readFile(run.path("Task/x.get")), task);
+    EXPECT_EQ(fulldisk::snapshot(run.path("In")).keys(), QStringList());
+
+    run.client.boxes.shown.clear();
+    load();
+    EXPECT_TRUE(run.client.boxes.shown.empty());
+    EXPECT_EQ(folderContents(run.path("Task")), QStringList());
+    // Under the next number of the run: the refused one was taken.
+    const auto moved = fulldisk::snapshot(run.path("In"));
+    EXPECT_EQ(moved.keys(), QStringList({"log/hd240305.1"}));
+    EXPECT_EQ(moved.value("log/hd240305.1"), task);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, TaskMoveRefused,
+                         testing::Combine(testing::ValuesIn(fulldisk::kWriteCalls),
+                                          testing::ValuesIn(fulldisk::kRefusals)),
+                         fulldisk::CaseName());
+
+class DeliveryRefused : public testing::TestWithParam<CallAndRefusal>
+{
+};
+
+// A message whose delivery the disk refuses (every call of the kind, the log's and the header's
+// included): the owner's file keeps its old bytes, the message stays in the inbox, the user hears
+// the disk's error, and the next session delivers it.
+TEST_P(DeliveryRefused, KeepsTheOwnersFileAndTheMessageForTheNextSession)
+{
+    const auto &[call, refusal] = GetParam();
+    SessionRun run;
+    clsZip zip{run.main, run.session};
+    clsMessages messages{run.main, run.session, zip};
+    run.setRow(4, "CVSAT", "Sat", "replace");
+    ASSERT_TRUE(writeFile(run.path("Sat/r1.txt"), "older"));
+    QString error;
+    ASSERT_TRUE(ZipWriter::write(
+        run.path("In/msg.zip"),
+        {{"header.txt", "[Message]\r\n[Files]\r\nr1.txt = CVSAT\r\n", {}}, {"r1.txt", "one", {}}},
+        &error))
+        << error.toStdString();
+    const auto before = fulldisk::snapshot(run.path("Sat"));
+    {
+        fulldisk::RefuseCall refuse(call.kind, refusal.error);
+        messages.ProcessInBox();
+        EXPECT_GT(refuse.refused(), 0);
+    }
+    EXPECT_EQ(fulldisk::snapshot(run.path("Sat")), before);
+    EXPECT_TRUE(QFileInfo::exists(run.path("In/msg.zip")));
+    const QString description =
+        ClientError::DescriptionOf(ClientError::FromErrno(refusal.error).Number);
+    const auto box = boxTitled(run, "modMain!LogIncomingHeader(In/temp/header.txt)");
+    ASSERT_TRUE(box.has_value());
+    EXPECT_TRUE(box->prompt.endsWith(description)) << box->prompt.toStdString();
+    // Where the log itself can still be written, it says what was not delivered.
+    if (call.kind == faults::FaultKind::Fsync || call.kind == faults::FaultKind::Rename) {
+        EXPECT_TRUE(run.logLines().contains("[ERROR] Error processing inbox (r1.txt could not be "
+                                            "copied to Sat/: " +
+                                            description + ")"))
+            << run.logLines().join('\n').toStdString();
+    }
+
+    run.client.boxes.shown.clear();
+    messages.ProcessInBox();
+    EXPECT_TRUE(run.client.boxes.shown.empty());
+    EXPECT_EQ(fulldisk::snapshot(run.path("Sat")), (QMap<QString, QByteArray>{{"r1.txt", "one"}}));
+    EXPECT_FALSE(QFileInfo::exists(run.path("In/msg.zip")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, DeliveryRefused,
+                         testing::Combine(testing::ValuesIn(fulldisk::kWriteCalls),
+                                          testing::ValuesIn(fulldisk::kRefusals)),
+                         fulldisk::CaseName());
 
 } // namespace

@@ -20,8 +20,6 @@ using testsupport::writeFile;
 
 namespace {
 
-const QDateTime kServerTime(QDate(2023, 6, 1), QTime(12, 0), Qt::UTC);
-
 // The program copied into the session's program folder with the settings TRV and the settings
 // dialog leave there, started from elsewhere.
 class ClientProgram : public testing::Test, public SessionFixture

@@ -43,8 +43,6 @@ using testsupport::readFile;
 
 namespace {
 
-const QDateTime kServerTime(QDate(2023, 6, 1), QTime(12, 0), Qt::UTC);
-
 // The notification area as the test sees it: whether the icon is shown and its tool tips.
 class TrayRecord
 {
