@@ -309,7 +309,11 @@ void TBaseCommThread::ProcessDownloads()
     QString stopped;
     if (!m_fetchedNames.isEmpty()) {
         Log(0, QStringLiteral("Uitpakken bestanden..."));
-        stopped = UnpackFetched();
+        // Listed once for the whole import; the extraction tells the index what it writes.
+        files::FolderIndex index(work);
+        if (!work.isEmpty())
+            index.Refresh();
+        stopped = UnpackInto(index);
         if (stopped.isEmpty() && !m_terminated) {
             for (const QString &name : files::matchingFiles(work, QStringLiteral("*.inf"))) {
                 if (!isHidden(name))
@@ -318,9 +322,9 @@ void TBaseCommThread::ProcessDownloads()
         }
         IndexOrder::Order(m_fetchedNames, ImportRoad::Ftp);
         if (stopped.isEmpty())
-            stopped = ImportEpsInfo(work);
+            stopped = ImportEpsInfo(index);
         if (stopped.isEmpty())
-            stopped = Dispatch(work, imported);
+            stopped = Dispatch(index, imported);
     }
 
     if (!stopped.isEmpty()) {
@@ -337,10 +341,14 @@ void TBaseCommThread::ProcessDownloads()
 
 QString TBaseCommThread::UnpackFetched()
 {
-    // Listed once for the whole fetch; the extraction tells the index what it writes.
     files::FolderIndex work(WorkFolder());
     if (!work.folder().isEmpty())
         work.Refresh();
+    return UnpackInto(work);
+}
+
+QString TBaseCommThread::UnpackInto(files::FolderIndex &work)
+{
     QString stopped;
     while (!m_fetchedNames.isEmpty() && !m_terminated && stopped.isEmpty())
         stopped = Unpack(m_fetchedNames.takeFirst().toLower(), work);
@@ -422,10 +430,10 @@ void TBaseCommThread::CopyToCopyFolder(const QString &name, const QString &sourc
         Log(0, QStringLiteral("Error ") + error);
 }
 
-QString TBaseCommThread::ImportEpsInfo(const QString &work)
+QString TBaseCommThread::ImportEpsInfo(files::FolderIndex &work)
 {
-    const auto path = files::findEntry(work, QStringLiteral("wepsinfo.dat"));
-    if (work.isEmpty() || !path || !QFileInfo(*path).isFile())
+    const auto path = work.Find(QStringLiteral("wepsinfo.dat"));
+    if (work.folder().isEmpty() || !path || !QFileInfo(*path).isFile())
         return QString();
     Log(0, QStringLiteral("Verwerken epsinfo bestand (wepsinfo)"));
     QString error;
@@ -438,12 +446,14 @@ QString TBaseCommThread::ImportEpsInfo(const QString &work)
     }
     if (!error.isEmpty())
         Log(0, QStringLiteral("Fout : ") + error);
-    QFile::remove(*path);
+    if (QFile::remove(*path))
+        work.Removed(QFileInfo(*path).fileName());
     return IndexDispatch::DiskRefused(error) ? error : QString();
 }
 
-QString TBaseCommThread::Dispatch(const QString &work, bool &taken)
+QString TBaseCommThread::Dispatch(const files::FolderIndex &index, bool &taken)
 {
+    const QString &work = index.folder();
     while (!m_fetchedNames.isEmpty() && !m_terminated) {
         const QString name = m_fetchedNames.takeFirst();
         const QString base = name.left(name.indexOf(u'.')).toLower();
@@ -457,8 +467,8 @@ QString TBaseCommThread::Dispatch(const QString &work, bool &taken)
         Log(0, QLatin1String(entry->logText) + base + u')');
         if (!m_target)
             continue;
-        const QString index = base + QStringLiteral(".inf");
-        const QString indexPath = files::findEntry(work, index).value_or(inFolder(work, index));
+        const QString indexName = base + QStringLiteral(".inf");
+        const QString indexPath = index.Find(indexName).value_or(inFolder(work, indexName));
         // An importer's error ends only its own index file, unless the disk refused: then the
         // ones after it would fail as well.
         QString error;

@@ -154,9 +154,10 @@ private:
     void Run();
     void Cycle();
     // These return why the disk stopped the import, empty when it did not.
+    QString UnpackInto(files::FolderIndex &work);
     QString Unpack(const QString &name, files::FolderIndex &work);
-    QString ImportEpsInfo(const QString &work);
-    QString Dispatch(const QString &work, bool &taken);
+    QString ImportEpsInfo(files::FolderIndex &work);
+    QString Dispatch(const files::FolderIndex &index, bool &taken);
     void CopyToCopyFolder(const QString &name, const QString &source, const QString &copyFolder);
     void MarkImported(const QString &work, const QHash<QString, QDateTime> &received);
     // Removes every file of folder that matches and is older than hours before now, logging the
