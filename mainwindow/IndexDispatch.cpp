@@ -4,6 +4,10 @@
 #include "core/TNimbarDbModule.h"
 
 #include <QLatin1StringView>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +39,22 @@ constexpr IndexDispatch::Entry kEntries[] = {
 } // namespace
 
 const QString IndexDispatch::kNoAction = QStringLiteral("Geen aktie voor deze files: ");
+const QString IndexDispatch::kStopped = QStringLiteral("Verwerken gestopt: ");
+
+bool IndexDispatch::DiskRefused(const QString &error)
+{
+    // The database's own words for SQLITE_FULL and SQLITE_IOERR, and the system's for the
+    // errors of a refused write.
+    static const QStringList refusals = {
+        QStringLiteral("database or disk is full"), QStringLiteral("disk I/O error"),
+        QString::fromLocal8Bit(std::strerror(ENOSPC)),
+        QString::fromLocal8Bit(std::strerror(EDQUOT)), QString::fromLocal8Bit(std::strerror(EIO))};
+    for (const QString &refusal : refusals) {
+        if (error.contains(refusal, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 
 const IndexDispatch::Entry *IndexDispatch::Find(const QString &baseName)
 {

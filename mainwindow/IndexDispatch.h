@@ -26,4 +26,10 @@ public:
                           const QString &folder);
     // "Geen aktie voor deze files: ".
     static const QString kNoAction;
+    // The last line of an import the disk stopped, followed by the reason.
+    static const QString kStopped;
+
+    // Whether an error says the disk refused a write (full, over quota, or failing), after
+    // which the index files that follow would fail as well.
+    static bool DiskRefused(const QString &error);
 };

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -268,6 +269,7 @@ void TBaseCommThread::Cycle()
     try {
         PostToOwner(WM_COMM_BUSY, kCommCycle);
         m_fetchedNames.clear();
+        m_receivedTimes.clear();
         CycleStarting();
         if (m_requests.Count() > 0) {
             m_abort = false;
@@ -301,47 +303,67 @@ void TBaseCommThread::ProcessDownloads()
     Log(0, QStringLiteral("Klaar met ophalen"));
     const QString work = WorkFolder();
     DelrelEx(work, QStringLiteral(".zip"), 0);
+    const QHash<QString, QDateTime> received = std::exchange(m_receivedTimes, {});
 
     bool imported = false;
+    QString stopped;
     if (!m_fetchedNames.isEmpty()) {
         Log(0, QStringLiteral("Uitpakken bestanden..."));
-        UnpackFetched();
-        if (!m_terminated) {
+        // Listed once for the whole import; the extraction tells the index what it writes.
+        files::FolderIndex index(work);
+        if (!work.isEmpty())
+            index.Refresh();
+        stopped = UnpackInto(index);
+        if (stopped.isEmpty() && !m_terminated) {
             for (const QString &name : files::matchingFiles(work, QStringLiteral("*.inf"))) {
                 if (!isHidden(name))
                     m_fetchedNames << name.toLower();
             }
         }
         IndexOrder::Order(m_fetchedNames, ImportRoad::Ftp);
-        ImportEpsInfo(work);
-        imported = Dispatch(work);
+        if (stopped.isEmpty())
+            stopped = ImportEpsInfo(index);
+        if (stopped.isEmpty())
+            stopped = Dispatch(index, imported);
     }
 
-    Log(0, imported ? QStringLiteral("Klaar met ophalen en verwerken")
-                    : QStringLiteral("Geen bestanden opgehaald"));
+    if (!stopped.isEmpty()) {
+        Log(0, IndexDispatch::kStopped + stopped);
+    } else {
+        if (!m_terminated)
+            MarkImported(work, received);
+        Log(0, imported ? QStringLiteral("Klaar met ophalen en verwerken")
+                        : QStringLiteral("Geen bestanden opgehaald"));
+    }
     DelrelEx(work, QStringLiteral(".zip"), 0);
     DelrelEx(work, QStringLiteral("wmessage.zip"), 24);
 }
 
-void TBaseCommThread::UnpackFetched()
+QString TBaseCommThread::UnpackFetched()
 {
-    // Listed once for the whole fetch; the extraction tells the index what it writes.
     files::FolderIndex work(WorkFolder());
     if (!work.folder().isEmpty())
         work.Refresh();
-    while (!m_fetchedNames.isEmpty() && !m_terminated)
-        Unpack(m_fetchedNames.takeFirst().toLower(), work);
-    m_fetchedNames.clear();
+    return UnpackInto(work);
 }
 
-void TBaseCommThread::Unpack(const QString &name, files::FolderIndex &work)
+QString TBaseCommThread::UnpackInto(files::FolderIndex &work)
+{
+    QString stopped;
+    while (!m_fetchedNames.isEmpty() && !m_terminated && stopped.isEmpty())
+        stopped = Unpack(m_fetchedNames.takeFirst().toLower(), work);
+    m_fetchedNames.clear();
+    return stopped;
+}
+
+QString TBaseCommThread::Unpack(const QString &name, files::FolderIndex &work)
 {
     Log(0, QStringLiteral("Uitpakken: ") + name);
     // The name came from the server: only a plain file name inside the work folder is used.
     const auto joined = files::safeJoin(work.folder(), name);
     if (work.folder().isEmpty() || !joined) {
         Log(0, QStringLiteral("Fout : ") + name);
-        return;
+        return QString();
     }
     const QString source = work.Find(name).value_or(*joined);
 
@@ -352,6 +374,11 @@ void TBaseCommThread::Unpack(const QString &name, files::FolderIndex &work)
             Log(0, QStringLiteral("Fout : ") + entry);
         };
         const ziparchive::Result result = ziparchive::extractAll(source, work, observer);
+        // No broken archive: it stays, whole, for the next fetch.
+        if (result.status == ziparchive::Status::WriteFailed) {
+            Log(0, QStringLiteral("Fout : ") + result.message);
+            return result.message;
+        }
         if (!result.ok() && result.status != ziparchive::Status::Skipped)
             error = result.message.isEmpty() ? name : result.message;
     }
@@ -359,11 +386,27 @@ void TBaseCommThread::Unpack(const QString &name, files::FolderIndex &work)
         const QString copyFolder = CopyFolder();
         if (!copyFolder.isEmpty())
             CopyToCopyFolder(name, source, copyFolder);
-        return;
+        return QString();
     }
     Log(0, QStringLiteral("Fout : ") + error);
     if (QFile::remove(source))
         work.Removed(QFileInfo(source).fileName());
+    return QString();
+}
+
+void TBaseCommThread::MarkImported(const QString &work, const QHash<QString, QDateTime> &received)
+{
+    for (auto it = received.begin(); it != received.end(); ++it) {
+        const auto path = files::findEntry(work, it.key());
+        if (work.isEmpty() || !path || !QFileInfo(*path).isFile())
+            continue;
+        QFile file(*path);
+        const bool stamped = file.open(QIODevice::ReadWrite) &&
+                             file.setFileTime(it.value(), QFileDevice::FileModificationTime);
+        Log(30, (stamped ? QStringLiteral("Setting file time of ")
+                         : QStringLiteral("Error Setting file time of ")) +
+                    *path);
+    }
 }
 
 void TBaseCommThread::CopyToCopyFolder(const QString &name, const QString &source,
@@ -387,26 +430,30 @@ void TBaseCommThread::CopyToCopyFolder(const QString &name, const QString &sourc
         Log(0, QStringLiteral("Error ") + error);
 }
 
-void TBaseCommThread::ImportEpsInfo(const QString &work)
+QString TBaseCommThread::ImportEpsInfo(files::FolderIndex &work)
 {
-    const auto path = files::findEntry(work, QStringLiteral("wepsinfo.dat"));
-    if (work.isEmpty() || !path || !QFileInfo(*path).isFile())
-        return;
+    const auto path = work.Find(QStringLiteral("wepsinfo.dat"));
+    if (work.folder().isEmpty() || !path || !QFileInfo(*path).isFile())
+        return QString();
     Log(0, QStringLiteral("Verwerken epsinfo bestand (wepsinfo)"));
+    QString error;
     if (m_share) {
         try {
-            if (const db::Result done = m_share->ImportEpsInfo(*path, '|'); !done.ok())
-                Log(0, QStringLiteral("Fout : ") + done.error);
-        } catch (const std::exception &error) {
-            Log(0, errorText(error));
+            error = m_share->ImportEpsInfo(*path, '|').error;
+        } catch (const std::exception &failure) {
+            error = QString::fromLocal8Bit(failure.what());
         }
     }
-    QFile::remove(*path);
+    if (!error.isEmpty())
+        Log(0, QStringLiteral("Fout : ") + error);
+    if (QFile::remove(*path))
+        work.Removed(QFileInfo(*path).fileName());
+    return IndexDispatch::DiskRefused(error) ? error : QString();
 }
 
-bool TBaseCommThread::Dispatch(const QString &work)
+QString TBaseCommThread::Dispatch(const files::FolderIndex &index, bool &taken)
 {
-    bool taken = false;
+    const QString &work = index.folder();
     while (!m_fetchedNames.isEmpty() && !m_terminated) {
         const QString name = m_fetchedNames.takeFirst();
         const QString base = name.left(name.indexOf(u'.')).toLower();
@@ -420,19 +467,23 @@ bool TBaseCommThread::Dispatch(const QString &work)
         Log(0, QLatin1String(entry->logText) + base + u')');
         if (!m_target)
             continue;
-        const QString index = base + QStringLiteral(".inf");
-        const QString indexPath = files::findEntry(work, index).value_or(inFolder(work, index));
-        // An importer's error ends only its own index file.
+        const QString indexName = base + QStringLiteral(".inf");
+        const QString indexPath = index.Find(indexName).value_or(inFolder(work, indexName));
+        // An importer's error ends only its own index file, unless the disk refused: then the
+        // ones after it would fail as well.
+        QString error;
         try {
-            if (const db::Result done =
-                    IndexDispatch::Run(*entry, *m_target, indexPath, work + u'/');
-                !done.ok())
-                Log(0, QStringLiteral("Fout : ") + done.error);
-        } catch (const std::exception &error) {
-            Log(0, errorText(error));
+            error = IndexDispatch::Run(*entry, *m_target, indexPath, work + u'/').error;
+        } catch (const std::exception &failure) {
+            error = QString::fromLocal8Bit(failure.what());
         }
+        if (error.isEmpty())
+            continue;
+        Log(0, QStringLiteral("Fout : ") + error);
+        if (IndexDispatch::DiskRefused(error))
+            return error;
     }
-    return taken;
+    return QString();
 }
 
 void TBaseCommThread::Clean(const QString &folder, const QString &pattern)

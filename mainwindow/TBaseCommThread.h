@@ -5,6 +5,8 @@
 #include "mainwindow/TCommDataKind.h"
 #include "platform/messages/PostedMessage.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -102,8 +104,9 @@ public:
     // The import of the cycle's fetched files, on the worker.
     void ProcessDownloads();
     // Its extraction step: every fetched archive unpacked into the work folder (and copied into
-    // the copy folder), the list emptied.
-    void UnpackFetched();
+    // the copy folder), the list emptied. A write the disk refuses ends it: the reason is the
+    // result, and the archives stay for the next fetch.
+    QString UnpackFetched();
     void Clean(const QString &folder, const QString &pattern);
     void Delrel(const QString &folder, const QString &pattern, int hours);
     void DelrelEx(const QString &folder, const QString &word, int hours);
@@ -138,16 +141,25 @@ protected:
     FileInfoList m_downloads;
     // Names of the files this cycle received; the import works them off.
     QStringList m_fetchedNames;
+    // A received file's listing time, which the file gets once its import is complete: a file
+    // with it counts as present, so one whose data did not reach the database is fetched again.
+    void ReceivedAt(const QString &name, const QDateTime &listed)
+    {
+        m_receivedTimes[name] = listed;
+    }
     int m_connectTries = 0;
     QString m_remoteRoot;
 
 private:
     void Run();
     void Cycle();
-    void Unpack(const QString &name, files::FolderIndex &work);
+    // These return why the disk stopped the import, empty when it did not.
+    QString UnpackInto(files::FolderIndex &work);
+    QString Unpack(const QString &name, files::FolderIndex &work);
+    QString ImportEpsInfo(files::FolderIndex &work);
+    QString Dispatch(const files::FolderIndex &index, bool &taken);
     void CopyToCopyFolder(const QString &name, const QString &source, const QString &copyFolder);
-    void ImportEpsInfo(const QString &work);
-    bool Dispatch(const QString &work);
+    void MarkImported(const QString &work, const QHash<QString, QDateTime> &received);
     // Removes every file of folder that matches and is older than hours before now, logging the
     // cut-off and each removal; logged names are lower-cased when asked.
     void RemoveOlder(const QString &folder, int hours, const QString &cutLabel,
@@ -172,6 +184,8 @@ private:
     QString m_user;
     QString m_password;
     QString m_host;
+
+    QHash<QString, QDateTime> m_receivedTimes;
 
     TLinkedList<FileInfo> m_requests{true};
     std::mutex m_threadLock;

@@ -5,6 +5,7 @@
 #include "mainwindow/TDialUpLink.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/ftp/FtpListingReader.h"
+#include "platform/ftp/ReceivedFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -508,32 +509,32 @@ bool TFtpCommThread::Download(const FileInfo &entry, const QString &localPath, Q
     m_expectedSize = entry.size.value_or(0);
     const QString work = WorkFolder();
     // Received into a hidden file; only a complete one gets the final name.
-    QFile part(work + u'/' + partName(entry.name));
-    if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *error = part.errorString() + QStringLiteral(": ") + part.fileName();
+    ftp::ReceivedFile part(work + u'/' + partName(entry.name));
+    if (!part.create()) {
+        *error = part.error();
         return false;
     }
     const ftp::Result got = m_ftp.retrieve(m_currentFolder, entry.remoteName, part);
-    part.close();
+    // What the disk refused says more than the transfer's end it caused.
+    if (!part.error().isEmpty()) {
+        *error = part.error();
+        return false;
+    }
     // Without a listed size the file is what the transfer gave.
-    if (!got.ok || (entry.size && part.size() != *entry.size)) {
+    if (!got.ok || (entry.size && part.written() != *entry.size)) {
         *error = got.ok ? QStringLiteral("Fout bij het ontvangen van bestand: ") : got.error;
-        part.remove();
         return false;
     }
-    const bool stamped =
-        part.open(QIODevice::ReadWrite) &&
-        part.setFileTime(dateTimeOf(entry.modified), QFileDevice::FileModificationTime);
-    part.close();
-    QFile::remove(localPath);
-    if (!part.rename(localPath)) {
-        *error = part.errorString() + QStringLiteral(": ") + localPath;
-        part.remove();
+    if (!part.finish()) {
+        *error = part.error();
         return false;
     }
-    Log(30, (stamped ? QStringLiteral("Setting file time of ")
-                     : QStringLiteral("Error Setting file time of ")) +
-                localPath);
+    if (!part.moveTo(localPath)) {
+        *error = part.error();
+        return false;
+    }
+    // The listing's time marks the file as present: it is given once the import is done.
+    ReceivedAt(entry.name, dateTimeOf(entry.modified));
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "mainwindow/TKDXclient.h"
 
 #include "core/Errorhandling.h"
-#include "core/Standard.h"
 #include "core/TNimbarDbModule.h"
 #include "mainwindow/IndexDispatch.h"
 #include "mainwindow/IndexOrder.h"
@@ -399,6 +398,42 @@ bool TKDXclient::ProcessFetched()
     return handled;
 }
 
+namespace {
+
+// The copy of an archive gets the archive's time, which marks it as taken, only once its import
+// is complete; a half copy goes at once.
+bool copyForImport(const QString &source, const QString &target, QString &error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path to = files::toPath(target);
+    if (fs::copy_file(files::toPath(source), to, fs::copy_options::overwrite_existing, ec))
+        return true;
+    error = QString::fromStdString(ec.message()) + QStringLiteral(": ") + target;
+    std::error_code ignored;
+    if (fs::is_regular_file(to, ignored))
+        fs::remove(to, ignored);
+    return false;
+}
+
+void markTaken(const QString &source, const QString &target)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto time = fs::last_write_time(files::toPath(source), ec);
+    if (!ec)
+        fs::last_write_time(files::toPath(target), time, ec);
+}
+
+} // namespace
+
+void TKDXclient::Report(const QString &text)
+{
+    ShowStatus(text);
+    if (m_setup.log)
+        m_setup.log(text);
+}
+
 bool TKDXclient::Import()
 {
     const QString work = m_setup.tmpDataFolder;
@@ -410,7 +445,7 @@ bool TKDXclient::Import()
                 continue;
             const QFileInfo fetched(inBox + u'/' + name);
             const QFileInfo taken(work + u'/' + name);
-            // Taken before: the copy keeps the archive's time.
+            // Taken before: the copy has the archive's time.
             if (taken.isFile() && taken.size() == fetched.size() &&
                 taken.lastModified() == fetched.lastModified())
                 continue;
@@ -421,48 +456,80 @@ bool TKDXclient::Import()
         ShowStatus(QStringLiteral("Geen bestanden opgehaald"));
         return false;
     }
-    // An archive that did not arrive whole is left for the next run.
-    m_archiveList.removeIf([&](const QString &name) {
-        return !ShellCopy(inBox + u'/' + name, work + u'/' + name, true);
-    });
-    // A switch of situations may have closed the connection; it keeps its folder.
-    if (m_setup.module && !m_setup.module->NimbarDatabase.isConnected())
-        m_setup.module->NimbarDatabase.connect();
+    // A refusal of the disk stops the import; what it did not finish stays for the next run.
+    QString stopped;
+    QStringList copied;
+    for (const QString &name : std::as_const(m_archiveList)) {
+        QString error;
+        if (copyForImport(inBox + u'/' + name, work + u'/' + name, error)) {
+            copied << name;
+            continue;
+        }
+        // An archive that did not arrive whole is left for the next run.
+        Report(QStringLiteral("Fout : ") + error);
+        if (IndexDispatch::DiskRefused(error)) {
+            stopped = error;
+            break;
+        }
+    }
+    m_archiveList = stopped.isEmpty() ? copied : QStringList();
     const QDateTime now = Now();
-    for (const char *pattern : {"*.inf", "*.bin", "*.txt", "*.shw", "*.jpg"})
-        DeleteFilesOlderThan(work, QLatin1String(pattern), 0, now);
+    const std::shared_ptr<bool> alive = m_alive;
+    bool handled = false;
+    if (stopped.isEmpty()) {
+        // A switch of situations may have closed the connection; it keeps its folder.
+        if (m_setup.module && !m_setup.module->NimbarDatabase.isConnected())
+            m_setup.module->NimbarDatabase.connect();
+        for (const char *pattern : {"*.inf", "*.bin", "*.txt", "*.shw", "*.jpg"})
+            DeleteFilesOlderThan(work, QLatin1String(pattern), 0, now);
+    }
 
     // Listed once; the extraction tells it every file it writes.
     files::FolderIndex folder(work);
-    folder.Refresh();
-    const std::shared_ptr<bool> alive = m_alive;
+    if (stopped.isEmpty())
+        folder.Refresh();
     while (!m_archiveList.isEmpty()) {
         const QString name = m_archiveList.takeFirst();
         ShowStatus(QStringLiteral("Uitpakken: ") + name);
-        if (name.mid(name.lastIndexOf(u'.')).toUpper() == QLatin1String(".ZIP"))
-            ziparchive::extractAll(work + u'/' + name, folder);
+        if (name.mid(name.lastIndexOf(u'.')).toUpper() == QLatin1String(".ZIP")) {
+            const ziparchive::Result result = ziparchive::extractAll(work + u'/' + name, folder);
+            if (result.status == ziparchive::Status::WriteFailed) {
+                Report(QStringLiteral("Fout : ") + result.message);
+                stopped = result.message;
+                m_archiveList.clear();
+            }
+        }
         QCoreApplication::processEvents();
         if (!*alive)
             return false;
     }
 
-    QStringList indexFiles;
-    for (const QString &name : files::matchingFiles(work, QStringLiteral("*.inf"))) {
-        if (QFileInfo(work + u'/' + name).size() != 0)
-            indexFiles << name;
+    if (stopped.isEmpty()) {
+        QStringList indexFiles;
+        for (const QString &name : files::matchingFiles(work, QStringLiteral("*.inf"))) {
+            if (QFileInfo(work + u'/' + name).size() != 0)
+                indexFiles << name;
+        }
+        IndexOrder::Order(indexFiles, ImportRoad::Client);
+        handled = Dispatch(indexFiles, folder, stopped);
+        if (!*alive)
+            return handled;
     }
-    IndexOrder::Order(indexFiles, ImportRoad::Client);
-    const bool handled = Dispatch(indexFiles, folder);
-    if (!*alive)
+    if (!stopped.isEmpty()) {
+        Report(IndexDispatch::kStopped + stopped);
         return handled;
+    }
 
+    for (const QString &name : std::as_const(copied))
+        markTaken(inBox + u'/' + name, work + u'/' + name);
     DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now);
     DeleteFilesOlderThan(inBox, QStringLiteral("*.zip"), 24, now);
     ShowStatus(QStringLiteral("Klaar met ophalen en verwerken"));
     return handled;
 }
 
-bool TKDXclient::Dispatch(QStringList &indexFiles, const files::FolderIndex &folder)
+bool TKDXclient::Dispatch(QStringList &indexFiles, const files::FolderIndex &folder,
+                          QString &stopped)
 {
     const QString work = m_setup.tmpDataFolder;
     const std::shared_ptr<bool> alive = m_alive;
@@ -481,13 +548,19 @@ bool TKDXclient::Dispatch(QStringList &indexFiles, const files::FolderIndex &fol
                 const QString index =
                     folder.Find(base + QStringLiteral(".INF"))
                         .value_or(work + QStringLiteral("/") + base + QStringLiteral(".INF"));
+                QString error;
                 try {
-                    if (const db::Result done =
-                            IndexDispatch::Run(*entry, *m_setup.module, index, work + u'/');
-                        !done.ok())
-                        ShowStatus(QStringLiteral("Fout : ") + done.error);
-                } catch (const std::exception &error) {
-                    ShowStatus(QStringLiteral("Fout : ") + QString::fromLocal8Bit(error.what()));
+                    error = IndexDispatch::Run(*entry, *m_setup.module, index, work + u'/').error;
+                } catch (const std::exception &failure) {
+                    error = QString::fromLocal8Bit(failure.what());
+                }
+                if (!error.isEmpty()) {
+                    Report(QStringLiteral("Fout : ") + error);
+                    // The index files after it would meet the same disk.
+                    if (IndexDispatch::DiskRefused(error)) {
+                        stopped = error;
+                        return handled;
+                    }
                 }
             }
         }

@@ -52,6 +52,7 @@ public:
         QString registryPath;  // the registry whose App Paths entry is the second choice
         std::function<void(const QString &)> status;  // the frame's status panel 1
         std::function<void(const QString &)> message; // a plain message box
+        std::function<void(const QString &)> log;     // the communication log: what went wrong
         std::function<QDateTime()> clock;             // local time; the system's by default
         TClientReaper *reaper = nullptr;              // outlives the channel
     };
@@ -115,7 +116,10 @@ private:
     QDateTime Now() const;
     void Release(std::unique_ptr<ChildProcess> process);
     bool Import();
-    bool Dispatch(QStringList &indexFiles, const files::FolderIndex &work);
+    // Why the disk stopped the import is left in stopped.
+    bool Dispatch(QStringList &indexFiles, const files::FolderIndex &work, QString &stopped);
+    // Shown and logged.
+    void Report(const QString &text);
 
     Setup m_setup;
     QTimer m_pollTimer;

@@ -481,6 +481,11 @@ std::unique_ptr<TFetchClientChannel> TfrmMain::MakeClientChannel()
             m_statusBar->SetText(1, text);
     };
     setup.message = [this](const QString &text) { ShowMessageBox(text, windowTitle(), false, -1); };
+    // Only the failures: the channel's steps are the status panel's.
+    setup.log = [this](const QString &text) {
+        if (!m_destroying && m_commLog)
+            m_commLog(frame::CommLogLine(SysInfo ? SysInfo->Now() : TSysInfo::SystemNow(), text));
+    };
     setup.reaper = m_clientReaper.get();
     return std::make_unique<TKDXclient>(std::move(setup));
 }

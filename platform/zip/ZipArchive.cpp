@@ -1,5 +1,6 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/faults/FaultPoint.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/files/FolderIndex.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <limits>
@@ -152,8 +154,20 @@ bool isCancelled(const Observer &observer)
     return observer.cancelled && observer.cancelled();
 }
 
+// A test can make each call refuse; the refused call leaves its errno.
+bool refused(faults::FaultKind kind)
+{
+    if (const int code = faults::faultPoint(kind)) {
+        errno = code;
+        return true;
+    }
+    return false;
+}
+
 bool writeAll(int fd, const char *data, qint64 size)
 {
+    if (refused(faults::FaultKind::Write))
+        return false;
     qint64 done = 0;
     while (done < size) {
         const ssize_t n = ::write(fd, data + done, static_cast<size_t>(size - done));
@@ -170,6 +184,8 @@ bool writeAll(int fd, const char *data, qint64 size)
 // A new file beside the targets, with the modes a new file gets; -1 when none can be made.
 int createTemporary(const QString &folder, QString &path)
 {
+    if (refused(faults::FaultKind::Open))
+        return -1;
     for (int attempt = 0; attempt < 20; ++attempt) {
         path = folder + QStringLiteral("/.unzip-") +
                QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
@@ -190,15 +206,28 @@ bool setTime(const QString &path, const QDateTime &time)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
-// What the file system of the folder can still take; no bound when that cannot be told.
-qint64 freeBytes(const QString &folder)
+struct Room
+{
+    qint64 free = std::numeric_limits<qint64>::max();
+    qint64 total = std::numeric_limits<qint64>::max();
+};
+
+// What the file system of the folder can still take, and could ever hold; no bound when that
+// cannot be told.
+Room roomIn(const QString &folder)
 {
     struct statvfs fs
     {
     };
     if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
-        return std::numeric_limits<qint64>::max();
-    return static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
+        return {};
+    const auto frame = static_cast<qint64>(fs.f_frsize);
+    return {static_cast<qint64>(fs.f_bavail) * frame, static_cast<qint64>(fs.f_blocks) * frame};
+}
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 // Where a read of an entry's data ended.
@@ -251,9 +280,10 @@ Read readEntry(zip_file_t *file, const Entry &entry, const QString &shownName, P
     return Read::Done;
 }
 
-enum class Written { Done, Unreadable, Skip, Broken, Cancelled };
+enum class Written { Done, Unreadable, Refused, Broken, Cancelled };
 
-// Streams one entry into a temporary file and renames it over its target.
+// Streams one entry into a temporary file and renames it over its target. A call the disk
+// refuses leaves its reason in the result's message.
 Written extractEntry(zip_t *handle, zip_uint64_t index, const Entry &entry, const QString &name,
                      files::FolderIndex &names, Progress &progress, Result &result)
 {
@@ -261,22 +291,36 @@ Written extractEntry(zip_t *handle, zip_uint64_t index, const Entry &entry, cons
     if (!file.handle)
         return Written::Unreadable;
     const QString &folder = names.folder();
+    const auto refusal = [&](int code) {
+        result.message = name + QStringLiteral(": ") + systemError(code);
+        return Written::Refused;
+    };
     QString temporary;
     const int fd = createTemporary(folder, temporary);
     if (fd < 0)
-        return Written::Skip;
+        return refusal(errno);
     const QByteArray native = QFile::encodeName(temporary);
     qint64 entryBytes = 0;
+    int writeError = 0;
     const Read read = readEntry(
         file.handle, entry, name, progress,
-        [fd](const char *data, qint64 size) { return writeAll(fd, data, size); }, entryBytes,
-        result.message);
+        [fd, &writeError](const char *data, qint64 size) {
+            const bool written = writeAll(fd, data, size);
+            if (!written)
+                writeError = errno;
+            return written;
+        },
+        entryBytes, result.message);
     Written outcome = read == Read::Done        ? Written::Done
                       : read == Read::Broken    ? Written::Broken
                       : read == Read::Cancelled ? Written::Cancelled
-                                                : Written::Skip;
-    if (::close(fd) != 0 && outcome == Written::Done)
-        outcome = Written::Skip;
+                                                : refusal(writeError);
+    // The file is only passing through: its archive stays until the import is done, so it is
+    // not flushed to the disk.
+    const bool closeRefused = refused(faults::FaultKind::Close);
+    const int closeError = closeRefused ? errno : 0;
+    if ((::close(fd) != 0 || closeRefused) && outcome == Written::Done)
+        outcome = refusal(closeRefused ? closeError : errno);
     if (outcome != Written::Done) {
         ::unlink(native.constData());
         return outcome;
@@ -284,9 +328,11 @@ Written extractEntry(zip_t *handle, zip_uint64_t index, const Entry &entry, cons
     // An existing file of the name in another letter case is replaced, keeping its spelling.
     const QString spelling = names.NameOf(name).value_or(name);
     const QString target = folder + QLatin1Char('/') + spelling;
-    if (::rename(native.constData(), QFile::encodeName(target).constData()) != 0) {
+    if (refused(faults::FaultKind::Rename) ||
+        ::rename(native.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int code = errno;
         ::unlink(native.constData());
-        return Written::Skip;
+        return refusal(code);
     }
     names.Added(spelling);
     const Observer &observer = progress.observer;
@@ -357,9 +403,17 @@ Result extract(const QString &archivePath, const std::optional<QString> &only,
             skip(result, observer, entry.name, SkipReason::Encrypted);
             continue;
         }
-        if (entry.size > freeBytes(folder)) {
+        // An entry larger than the whole disk is a lie of the archive; one that only does not
+        // fit now meets a full disk.
+        const Room room = roomIn(folder);
+        if (entry.size > room.total) {
             skip(result, observer, entry.name, SkipReason::NotWritable);
             continue;
+        }
+        if (entry.size > room.free) {
+            result.status = Status::WriteFailed;
+            result.message = *name + QStringLiteral(": ") + systemError(ENOSPC);
+            return result;
         }
         switch (extractEntry(archive.handle, i, entry, *name, names, progress, result)) {
         case Written::Done:
@@ -368,9 +422,9 @@ Result extract(const QString &archivePath, const std::optional<QString> &only,
         case Written::Unreadable:
             skip(result, observer, entry.name, SkipReason::Unreadable);
             break;
-        case Written::Skip:
-            skip(result, observer, entry.name, SkipReason::NotWritable);
-            break;
+        case Written::Refused:
+            result.status = Status::WriteFailed;
+            return result;
         case Written::Broken:
             result.status = Status::Corrupt;
             return result;

@@ -35,7 +35,7 @@ enum class SkipReason {
     Link,
     Encrypted,
     Unreadable,
-    NotWritable,
+    NotWritable, // larger than the whole disk
 };
 
 enum class Warning {
@@ -86,7 +86,9 @@ Result test(const QString &archive, const Observer &observer = {});
 
 // Extracts every entry under its file name into folder (created when missing), replacing a file
 // of that name in any letter case; each file is written beside its target first and keeps the
-// entry's time. Unsafe entries and links are skipped.
+// entry's time. Unsafe entries and links are skipped. When the disk refuses a write (or has no
+// room left for an entry) the extraction ends with WriteFailed, the reason in the message, and
+// no half-written file under an entry's name.
 Result extractAll(const QString &archive, const QString &folder, const Observer &observer = {});
 // The same into the index's folder, which is not listed: the index tells the names there and
 // learns each file written. For the caller that unpacks many archives into one folder.

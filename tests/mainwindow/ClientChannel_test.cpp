@@ -11,6 +11,7 @@
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/TaskFileWriter.h"
 #include "tests/fixtures/ZipWriter.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -98,7 +99,7 @@ protected:
     {
         TKDXclient::Setup setup;
         setup.module = module;
-        setup.tmpDataFolder = work() + "/";
+        setup.tmpDataFolder = (workFolder.isEmpty() ? work() : workFolder) + "/";
         setup.inBoxFolder = inBoxPath + "/";
         setup.programFolder = programFolder;
         setup.registryPath = registry();
@@ -108,6 +109,7 @@ protected:
                 onStatus(text);
         };
         setup.message = [this](const QString &text) { messages << text; };
+        setup.log = [this](const QString &text) { logged << text; };
         setup.clock = [this] { return now; };
         setup.reaper = &reaper;
         return std::make_unique<TKDXclient>(std::move(setup));
@@ -125,12 +127,14 @@ protected:
 
     QTemporaryDir dir;
     QString inBoxPath = dir.filePath("InBox");
+    QString workFolder; // TmpData when empty
     QDateTime now = kMinute;
     TNimbarDbModule *module = nullptr;
     TClientReaper reaper;
     QStringList statuses;
     std::function<void(const QString &)> onStatus;
     QStringList messages;
+    QStringList logged;
     QStringList errors;
     ErrorSink previousSink;
 };
@@ -588,3 +592,163 @@ TEST_F(Channel, TheProvidersArchivesInTheInBoxFillTheirTables)
 }
 
 } // namespace
+
+namespace {
+
+// The provider's archives in the InBox as the client left them, imported into a database of
+// their own.
+class ClientImportRefused : public Channel
+{
+protected:
+    void SetUp() override
+    {
+        Channel::SetUp();
+        ASSERT_TRUE(QDir().mkpath(data()));
+        current = std::make_unique<TNimbarDbModule>(data(), dir.path(), "NimbdAkt");
+        ASSERT_TRUE(current->CreateDatabase(data()).ok());
+        current->OpenDatabase(data(), "NimbdAkt");
+        current->SetSysInfo(&sysInfo);
+        module = current.get();
+        // Every kind, pictures and their staged files too.
+        ProviderDataSet::Shape shape;
+        shape.issueTime = kNow;
+        shape.ensembleMembers = 2;
+        shape.radarPictures = 2;
+        archives = ProviderDataSet::fetch(shape);
+        QString error;
+        for (const QString &name : ProviderDataSet::writeArchives(archives, inBox(), &error))
+            ASSERT_TRUE(QFile::rename(inBox() + "/" + name, inBox() + "/" + name.toUpper()));
+        ASSERT_EQ(error, "");
+        inBoxBefore = fulldisk::snapshot(inBox());
+    }
+    void TearDown() override
+    {
+        module = nullptr;
+        Channel::TearDown();
+    }
+
+    QString data() const { return dataPath.isEmpty() ? dir.filePath("data") : dataPath; }
+    int rowsImported()
+    {
+        Inspect db(data());
+        int rows = 0;
+        for (const auto &[table, count] : rowsByTable(*current, archives))
+            rows += db.count(table);
+        return rows;
+    }
+    int rowsOfTheArchives()
+    {
+        int rows = 0;
+        for (const auto &[table, count] : rowsByTable(*current, archives))
+            rows += count;
+        return rows;
+    }
+
+    // What the user sees and the log holds after a run the disk stopped; nothing reached the
+    // database and the InBox is as the client left it.
+    void expectStopped(const QString &reason)
+    {
+        ASSERT_FALSE(statuses.isEmpty());
+        EXPECT_TRUE(statuses.last().startsWith("Verwerken gestopt: ") &&
+                    statuses.last().contains(reason))
+            << statuses.join('\n').toStdString();
+        EXPECT_EQ(logged.size(), 2) << logged.join('\n').toStdString();
+        EXPECT_TRUE(logged.value(0).startsWith("Fout : "));
+        EXPECT_EQ(logged.value(1), statuses.last());
+        EXPECT_EQ(rowsImported(), 0);
+        EXPECT_EQ(fulldisk::snapshot(inBox()), inBoxBefore);
+    }
+    // The next run takes every archive again and gives the undisturbed result.
+    void expectTheNextRunCompletes(TKDXclient &channel, const QString &folder)
+    {
+        statuses.clear();
+        logged.clear();
+        EXPECT_TRUE(channel.ProcessFetched());
+        EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
+        EXPECT_EQ(logged, QStringList());
+        EXPECT_EQ(rowsImported(), rowsOfTheArchives());
+        for (auto it = inBoxBefore.begin(); it != inBoxBefore.end(); ++it)
+            EXPECT_EQ(QFileInfo(folder + "/" + it.key()).lastModified(),
+                      QFileInfo(inBox() + "/" + it.key()).lastModified());
+    }
+
+    QString dataPath; // the fixture's own when empty
+    TSysInfo sysInfo{[] { return kNow; }};
+    BoxRecorder boxes;
+    std::unique_ptr<TNimbarDbModule> current;
+    QList<ProviderDataSet::Archive> archives;
+    QMap<QString, QByteArray> inBoxBefore;
+};
+
+// The current data on a small disk of their own.
+class ClientImportOnAFullDataDisk : public ClientImportRefused
+{
+protected:
+    ClientImportOnAFullDataDisk() { dataPath = disk.filePath("data"); }
+    void SetUp() override
+    {
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.whyNot().toStdString();
+        ClientImportRefused::SetUp();
+    }
+
+    fulldisk::SmallFileSystem disk{16 * 1024};
+};
+
+class ClientUnpackRefused
+    : public ClientImportRefused,
+      public testing::WithParamInterface<std::tuple<fulldisk::Call, fulldisk::Refusal>>
+{
+};
+
+} // namespace
+
+TEST_P(ClientUnpackRefused, StopsSaysWhyAndTheNextRunTakesTheArchivesAgain)
+{
+    const auto &[call, refusal] = GetParam();
+    auto channel = make();
+    {
+        fulldisk::RefuseCall refuse(call.kind, refusal.error);
+        channel->ProcessFetched();
+    }
+    ASSERT_NO_FATAL_FAILURE(expectStopped(QString::fromLocal8Bit(std::strerror(refusal.error))));
+    EXPECT_EQ(statuses.filter("Uitpakken: ").size(), 1);
+
+    expectTheNextRunCompletes(*channel, work());
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ClientUnpackRefused,
+                         testing::Combine(testing::ValuesIn(fulldisk::kUnflushedWriteCalls),
+                                          testing::ValuesIn(fulldisk::kRefusals)),
+                         fulldisk::CaseName());
+
+// A full disk under TmpData: the copies out of the InBox meet ENOSPC; no half copy stays.
+TEST_F(ClientImportRefused, ACopyIntoAFullWorkFolderStopsAndTheNextRunCompletes)
+{
+    fulldisk::SmallFileSystem disk(16 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    workFolder = disk.path();
+    auto channel = make();
+    ASSERT_TRUE(disk.fill());
+
+    channel->ProcessFetched();
+    ASSERT_NO_FATAL_FAILURE(expectStopped(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    EXPECT_EQ(fulldisk::snapshot(disk.path()), (QMap<QString, QByteArray>{}));
+
+    disk.release();
+    expectTheNextRunCompletes(*channel, disk.path());
+}
+
+// The database meets a real ENOSPC: the import stops at the refused index file and says why.
+TEST_F(ClientImportOnAFullDataDisk, StopsAtTheRefusedIndexFileAndTheNextRunCompletes)
+{
+    auto channel = make();
+    ASSERT_TRUE(disk.fill());
+
+    channel->ProcessFetched();
+    ASSERT_NO_FATAL_FAILURE(expectStopped(QString()));
+
+    disk.release();
+    expectTheNextRunCompletes(*channel, work());
+}

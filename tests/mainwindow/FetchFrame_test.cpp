@@ -2,12 +2,14 @@
 #include "core/FetchSettings.h"
 #include "core/ProgramSettings.h"
 #include "core/TInit.h"
+#include "core/TNbDbShareMod.h"
 #include "core/TNbFolders.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "core/UserSettings.h"
 #include "mainwindow/FetchJobBuilder.h"
 #include "mainwindow/FetchScheduler.h"
+#include "mainwindow/IndexDispatch.h"
 #include "mainwindow/TCommDataKind.h"
 #include "mainwindow/TFtpCommThread.h"
 #include "mainwindow/TStatusPanels.h"
@@ -15,6 +17,7 @@
 #include "mainwindow/TfrmMain.h"
 #include "mainwindow/TfrmNetConnection.h"
 #include "mainwindow/TrvForms.h"
+#include "platform/files/FileHelpers.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/registry/Registry.h"
 #include "setup/TrvSetup.h"
@@ -22,6 +25,7 @@
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/support/Canary.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/Screenshots.h"
@@ -43,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -607,6 +612,185 @@ TEST_F(NewUser, FetchesOnceDisconnectsAndFetchesAutomatically)
     QFile saved(userIni);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_FALSE(saved.readAll().contains(canary::kFtpPassword));
+}
+
+// ---- a data disk that fills up during the import
+
+// Every row of the tables, as text, after the database's integrity check.
+QStringList stateOf(const QString &folder, const QStringList &tables)
+{
+    Inspect db(folder);
+    QStringList state = db.column("pragma integrity_check");
+    for (const QString &table : tables) {
+        QStringList rows;
+        for (const QVariantList &row : db.rows("select * from \"" + table + "\"")) {
+            QStringList cells;
+            for (const QVariant &cell : row)
+                cells << (cell.isNull() ? QStringLiteral("-") : cell.toString());
+            rows << table + ": " + cells.join('|');
+        }
+        rows.sort();
+        state << rows;
+    }
+    return state;
+}
+
+const QStringList kSharedTables{"EpsInfo"};
+
+// The current data and the shared table as an undisturbed import leaves them after
+// "wepsinfo.dat" and the index files named, in that order.
+struct Reference
+{
+    QStringList data;
+    QStringList shared;
+    int commits = 0;
+};
+
+std::atomic<int> g_commits{0};
+fulldisk::SmallFileSystem *g_fillingDisk = nullptr;
+std::atomic<int> g_fillAt{0};
+
+void countCommits(faults::FaultKind kind)
+{
+    if (kind != faults::FaultKind::Committed)
+        return;
+    if (++g_commits == g_fillAt && g_fillingDisk)
+        g_fillingDisk->fill();
+}
+
+Reference importUndisturbed(const QList<ProviderDataSet::Archive> &archives,
+                            const QStringList &bases, const QStringList &tables)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    const QString work = dir.filePath("TmpData");
+    const QString common = dir.filePath("common");
+    for (const QString &folder : {data, work, common})
+        EXPECT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(ProviderDataSet::writeUnpacked(archives, work));
+    Reference reference;
+    {
+        // The new shared folder has no table until the import makes it.
+        BoxRecorder boxes;
+        TNimbarDbModule module(data, dir.path(), "Reference");
+        EXPECT_TRUE(module.CreateDatabase(data).ok());
+        module.OpenDatabase(data, "Reference");
+        TNbDbShareMod share(common, dir.path(), "ReferenceShare");
+        g_commits = 0;
+        faults::installFaultHook(&countCommits);
+        EXPECT_TRUE(share.ImportEpsInfo(work + "/wepsinfo.dat", '|').ok());
+        for (const QString &base : bases) {
+            const IndexDispatch::Entry *entry = IndexDispatch::Find(base);
+            const auto index = files::findEntry(work, base + ".inf");
+            EXPECT_TRUE(entry && index) << base.toStdString();
+            if (entry && index) {
+                EXPECT_TRUE(IndexDispatch::Run(*entry, module, *index, work + "/").ok());
+            }
+        }
+        faults::installFaultHook(nullptr);
+        reference.commits = g_commits;
+    }
+    reference.data = stateOf(data, tables);
+    reference.shared = stateOf(common, kSharedTables);
+    return reference;
+}
+
+// TRV installed with its data root on a small disk of its own.
+class FullDataDisk : public FetchFrame
+{
+protected:
+    void SetUp() override
+    {
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.whyNot().toStdString();
+        ASSERT_TRUE(registry.writeString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
+                                         QStringLiteral("ReadWrite"), disk.filePath("Tarvola")));
+        FetchFrame::SetUp();
+    }
+    void TearDown() override
+    {
+        faults::installFaultHook(nullptr);
+        g_fillingDisk = nullptr;
+        FetchFrame::TearDown();
+    }
+
+    // "Eenmalig ophalen" as the user clicks it, up to the end of its import.
+    void fetchOnce()
+    {
+        const auto ends = [this] {
+            return log
+                .filter(QRegularExpression("^(Geen bestanden opgehaald|Klaar met ophalen en "
+                                           "verwerken|Verwerken gestopt: .*)$"))
+                .size();
+        };
+        const qsizetype before = ends();
+        action("mnuMainEenmaligophalen")->trigger();
+        ASSERT_TRUE(testsupport::waitFor([&] { return ends() > before; }, 180000))
+            << log.join('\n').toStdString();
+    }
+
+    // The base names the import took, in order, from its "Verwerken ... (" lines.
+    static QStringList dispatched(const QStringList &lines)
+    {
+        QStringList bases;
+        for (const QString &line : lines) {
+            if (line.startsWith("Verwerken ") && line.endsWith(')') &&
+                !line.startsWith("Verwerken epsinfo") && !line.startsWith("Verwerken gestopt"))
+                bases << line.mid(line.lastIndexOf('(') + 1).chopped(1);
+        }
+        return bases;
+    }
+
+    fulldisk::SmallFileSystem disk{16 * 1024};
+};
+
+TEST_F(FullDataDisk, FillingUpMidwayKeepsTheLastWholeIndexFileAndTheNextFetchCompletesTheDay)
+{
+    const QList<ProviderDataSet::Archive> archives = writeProviderTree(root());
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    QStringList allBases;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        for (const ProviderDataSet::Item &item : archive.items)
+            allBases << item.indexName.section('.', 0, 0).toLower();
+    }
+    QStringList tables;
+    for (const auto &[table, rows] : rowsByTable(*main->NimbdAktModule, archives))
+        tables << table;
+    const Reference whole = importUndisturbed(archives, allBases, tables);
+    ASSERT_GT(whole.commits, 4);
+
+    // The disk is full from the middle of the import on.
+    g_commits = 0;
+    g_fillAt = whole.commits / 2;
+    g_fillingDisk = &disk;
+    faults::installFaultHook(&countCommits);
+    ASSERT_NO_FATAL_FAILURE(fetchOnce());
+    faults::installFaultHook(nullptr);
+    testsupport::keepScreenshot(main.get(), "trv-fetch-disk-full");
+
+    const QString last = log.last();
+    ASSERT_TRUE(last.startsWith("Verwerken gestopt: ")) << log.join('\n').toStdString();
+    const QString reason = last.mid(QStringLiteral("Verwerken gestopt: ").size());
+    EXPECT_TRUE(log.contains("Fout : " + reason)) << log.join('\n').toStdString();
+    EXPECT_TRUE(main->StatusBar1()->Text(1).endsWith(" " + last))
+        << main->StatusBar1()->Text(1).toStdString();
+    EXPECT_EQ(log.filter("Klaar met ophalen en verwerken"), QStringList());
+    // Every index file before the refused one is in, and nothing of that one or after it.
+    const QStringList taken = dispatched(log);
+    ASSERT_FALSE(taken.isEmpty());
+    ASSERT_LT(taken.size(), allBases.size());
+    const Reference before = importUndisturbed(archives, taken.mid(0, taken.size() - 1), tables);
+    EXPECT_EQ(stateOf(main->AktDataFolder, tables), before.data);
+    EXPECT_EQ(stateOf(main->CommonFolder, kSharedTables), before.shared);
+
+    // Room again: the next fetch takes every archive again and completes the day.
+    disk.release();
+    log.clear();
+    ASSERT_NO_FATAL_FAILURE(fetchOnce());
+    EXPECT_EQ(log.last(), "Klaar met ophalen en verwerken") << log.join('\n').toStdString();
+    EXPECT_TRUE(main->StatusBar1()->Text(1).endsWith(" Klaar met ophalen en verwerken"));
+    EXPECT_EQ(stateOf(main->AktDataFolder, tables), whole.data);
+    EXPECT_EQ(stateOf(main->CommonFolder, kSharedTables), whole.shared);
 }
 
 } // namespace

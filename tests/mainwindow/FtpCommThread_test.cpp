@@ -9,6 +9,7 @@
 #include "tests/mainwindow/RecordingOwner.h"
 #include "tests/support/Canary.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,7 +25,9 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -362,6 +365,61 @@ TEST_F(FtpChannel, AWholeFetchImportsEveryRowAndASecondFetchNothing)
     for (const auto &[table, rows] : expected)
         EXPECT_EQ(again.count(table), rows) << table.toStdString();
 }
+
+namespace {
+
+class DownloadRefused
+    : public FtpChannel,
+      public testing::WithParamInterface<std::tuple<fulldisk::Call, fulldisk::Refusal>>
+{
+};
+
+} // namespace
+
+// Whichever call of a download the disk refuses: the user's log says so and names the file, no
+// file has the final name, and the next cycle fetches it and imports it.
+TEST_P(DownloadRefused, IsLoggedLeavesNoFileAndTheNextCycleFetchesIt)
+{
+    const auto &[call, refusal] = GetParam();
+    const ProviderDataSet::Item text = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    const QDateTime listed = putArchive("/text", "Wk0108aa.zip", {text});
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    WorkFolderWatch watch(work());
+    request("Wk0108aa.zip");
+    {
+        fulldisk::RefuseCall refuse(call.kind, refusal.error);
+        ASSERT_NO_FATAL_FAILURE(runCycle());
+        EXPECT_EQ(refuse.refused(), 1);
+    }
+    const QStringList lines = owner.lines(0);
+    const QString reason = QString::fromLocal8Bit(std::strerror(refusal.error));
+    EXPECT_EQ(lines
+                  .filter(QRegularExpression("^Fout : " + QRegularExpression::escape(reason) +
+                                             ": .*/\\.wk0108aa\\.zip\\.part$"))
+                  .size(),
+              1)
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("Fout bij het ontvangen van bestand: wk0108aa.zip"));
+    EXPECT_FALSE(lines.contains("Bestand ontvangen: wk0108aa.zip"));
+    EXPECT_EQ(lines.last(), "Geen bestanden opgehaald");
+    EXPECT_EQ(watch.events().movedIn, QStringList());
+    EXPECT_EQ(filesIn(work()), QStringList());
+
+    owner.posted.clear();
+    request("Wk0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    EXPECT_TRUE(owner.lines(0).contains("Bestand ontvangen: wk0108aa.zip"));
+    EXPECT_EQ(owner.lines(0).last(), "Klaar met ophalen en verwerken");
+    EXPECT_EQ(QFileInfo(work() + "/wk0108aa.zip").lastModified(),
+              QDateTime(listed.date(), listed.time(), Qt::LocalTime));
+    Inspect db(data());
+    EXPECT_EQ(db.count(module->TableOfKind(DataKind::ShortTexts)->sqlName()), text.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, DownloadRefused,
+                         testing::Combine(testing::ValuesIn(fulldisk::kWriteCalls),
+                                          testing::ValuesIn(fulldisk::kRefusals)),
+                         fulldisk::CaseName());
 
 TEST_F(FtpChannel, AnHourStepSearchesTheLatestSlotThenTheOneBefore)
 {

@@ -9,6 +9,7 @@
 #include "tests/fixtures/SampleFiles.h"
 #include "tests/fixtures/ZipWriter.h"
 #include "tests/mainwindow/RecordingOwner.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -30,6 +33,7 @@ class ImportingChannel : public TBaseCommThread
 public:
     using TBaseCommThread::TBaseCommThread;
     QStringList &fetched() { return m_fetchedNames; }
+    void received(const QString &name, const QDateTime &listed) { ReceivedAt(name, listed); }
 };
 
 class FetchImport : public testing::Test
@@ -295,4 +299,132 @@ TEST_F(FetchImport, ACycleWithoutFilesKeepsOnlyArchivesOfTheLastDay)
     EXPECT_EQ(removals.filter("Verwijder r1091150.zip ").size(), 1); // named in lower case
     EXPECT_EQ(owner.lines(50).filter("DelrelEx: " + work() + "/.zip 0").size(), 2);
     EXPECT_EQ(owner.lines(50).filter("DelrelEx: " + work() + "/wmessage.zip 24").size(), 1);
+}
+
+namespace {
+
+// A fetch as the FTP thread hands it over: the archives received now, each with the listing's
+// time it gets once its data are in the database.
+class RefusedImport : public FetchImport
+{
+protected:
+    void SetUp() override
+    {
+        FetchImport::SetUp();
+        ProviderDataSet::Shape shape;
+        shape.issueTime = kNow;
+        shape.ensembleMembers = 4;
+        shape.kinds = ProviderDataSet::ShortTexts | ProviderDataSet::ShortForecasts |
+                      ProviderDataSet::HourlyObservations | ProviderDataSet::Ensembles;
+        archives = ProviderDataSet::fetch(shape);
+        listed = QDateTime::currentDateTime().addSecs(-3600);
+        listed.setTime(QTime(listed.time().hour(), listed.time().minute()));
+    }
+
+    void fetchInto(const QString &folder)
+    {
+        QString error;
+        names = ProviderDataSet::writeArchives(archives, folder, &error);
+        ASSERT_EQ(error, "");
+        for (const QString &name : names) {
+            channel->fetched() << name.toLower();
+            channel->received(name.toLower(), listed);
+        }
+    }
+
+    void expectNothingImported()
+    {
+        Inspect db(data());
+        for (const auto &[table, rows] : rowsByTable(*module, archives))
+            EXPECT_EQ(db.count(table), 0) << table.toStdString();
+    }
+    void expectEverythingImported()
+    {
+        Inspect db(data());
+        for (const auto &[table, rows] : rowsByTable(*module, archives))
+            EXPECT_EQ(db.count(table), rows) << table.toStdString();
+    }
+    // The archives, and nothing else, in folder; whether they carry the listing's time.
+    void expectOnlyTheArchives(const QString &folder, bool marked)
+    {
+        QStringList sorted = names;
+        sorted.sort();
+        QStringList held = filesIn(folder);
+        held.removeAll(".filler");
+        EXPECT_EQ(held, sorted);
+        for (const QString &name : names)
+            EXPECT_EQ(QFileInfo(folder + "/" + name).lastModified() == listed, marked)
+                << name.toStdString();
+    }
+
+    QList<ProviderDataSet::Archive> archives;
+    QStringList names;
+    QDateTime listed;
+};
+
+class RefusedUnpack
+    : public RefusedImport,
+      public testing::WithParamInterface<std::tuple<fulldisk::Call, fulldisk::Refusal>>
+{
+};
+
+} // namespace
+
+// A refused unpack is no broken archive: the import stops and says why, the archives stay
+// without the listing's time (so the next fetch takes them again), and that fetch imports them.
+TEST_P(RefusedUnpack, StopsKeepsTheArchivesAndTheNextFetchImportsThem)
+{
+    const auto &[call, refusal] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(fetchInto(work()));
+    {
+        fulldisk::RefuseCall refuse(call.kind, refusal.error);
+        import();
+    }
+    const QStringList lines = owner.lines(0);
+    const QString reason = QString::fromLocal8Bit(std::strerror(refusal.error));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().startsWith("Verwerken gestopt: ") && lines.last().endsWith(reason))
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("Fout : ").size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("Uitpakken: ").size(), 1);
+    expectNothingImported();
+    expectOnlyTheArchives(work(), false);
+
+    owner.posted.clear();
+    ASSERT_NO_FATAL_FAILURE(fetchInto(work()));
+    import();
+    EXPECT_EQ(owner.lines(0).last(), "Klaar met ophalen en verwerken");
+    EXPECT_EQ(owner.lines(0).filter("Fout").join('\n'), "");
+    expectEverythingImported();
+    expectOnlyTheArchives(work(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, RefusedUnpack,
+                         testing::Combine(testing::ValuesIn(fulldisk::kUnflushedWriteCalls),
+                                          testing::ValuesIn(fulldisk::kRefusals)),
+                         fulldisk::CaseName());
+
+// The same on a real full disk under the work folder.
+TEST_F(RefusedImport, AWorkFolderOnAFullDiskKeepsTheArchivesForTheNextFetch)
+{
+    fulldisk::SmallFileSystem disk(1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    channel->SetWorkFolder(disk.path());
+    ASSERT_NO_FATAL_FAILURE(fetchInto(disk.path()));
+    ASSERT_TRUE(disk.fill());
+
+    import();
+    EXPECT_TRUE(owner.lines(0).last().startsWith("Verwerken gestopt: "))
+        << owner.lines(0).join('\n').toStdString();
+    expectNothingImported();
+    expectOnlyTheArchives(disk.path(), false);
+
+    disk.release();
+    owner.posted.clear();
+    ASSERT_NO_FATAL_FAILURE(fetchInto(disk.path()));
+    import();
+    EXPECT_EQ(owner.lines(0).last(), "Klaar met ophalen en verwerken");
+    expectEverythingImported();
+    expectOnlyTheArchives(disk.path(), true);
 }

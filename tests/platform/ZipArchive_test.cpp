@@ -7,6 +7,7 @@
 #include "tests/fixtures/SampleFiles.h"
 #include "tests/fixtures/UnzipProgram.h"
 #include "tests/fixtures/ZipWriter.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -18,6 +19,9 @@
 #include <zip.h>
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace ziparchive;
 using testsupport::readFile;
@@ -371,4 +375,70 @@ TEST_F(ZipArchiveTest, CancellingStopsAndLeavesNoPartialFile)
     EXPECT_EQ(create(path("big.zip"), {path("more.bin")}, 9, observer).status, Status::Cancelled);
     EXPECT_EQ(QFileInfo(path("big.zip")).size(), before);
     EXPECT_EQ(entryNames(list(path("big.zip"))), QStringList({"big.bin"}));
+}
+
+namespace {
+
+class ExtractRefused : public testing::TestWithParam<std::tuple<fulldisk::Call, fulldisk::Refusal>>
+{
+};
+
+} // namespace
+
+// Whichever call the disk refuses, the extraction ends as a failed write with the system's
+// reason, not as a damaged archive; the folder keeps what it held, byte for byte, with no
+// half file and no temporary; once the disk takes it, the same archive unpacks.
+TEST_P(ExtractRefused, EndsAsAFailedWriteAndLeavesTheFolderAsItWas)
+{
+    const auto &[call, refusal] = GetParam();
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("wk0110aa.zip");
+    ASSERT_TRUE(ZipWriter::write(
+        archive, {{"Wk0110aa.inf", noise(300000, 3), kStamp}, {"wk0110aa.txt", "text", kStamp}}));
+    const QString target = dir.filePath("TmpData");
+    makeFile(target + "/WK0110AA.INF", "the earlier fetch's");
+    const auto before = fulldisk::snapshot(target);
+
+    Result refused;
+    {
+        fulldisk::RefuseCall refuse(call.kind, refusal.error);
+        refused = extractAll(archive, target);
+        EXPECT_EQ(refuse.refused(), 1);
+    }
+    EXPECT_EQ(refused.status, Status::WriteFailed);
+    EXPECT_EQ(refused.message,
+              "Wk0110aa.inf: " + QString::fromLocal8Bit(std::strerror(refusal.error)));
+    EXPECT_EQ(fulldisk::snapshot(target), before);
+
+    EXPECT_EQ(extractAll(archive, target).status, Status::Ok);
+    EXPECT_EQ(readFile(target + "/WK0110AA.INF"), noise(300000, 3));
+    EXPECT_EQ(folderContents(target), (QStringList{"WK0110AA.INF", "wk0110aa.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ExtractRefused,
+                         testing::Combine(testing::ValuesIn(fulldisk::kUnflushedWriteCalls),
+                                          testing::ValuesIn(fulldisk::kRefusals)),
+                         fulldisk::CaseName());
+
+// A real full disk: an entry that would fit an empty one is a failed write, not a skip.
+TEST(ExtractOnAFullDisk, EndsAsAFailedWriteAndUnpacksOnceThereIsRoom)
+{
+    fulldisk::SmallFileSystem disk(256);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("tk0110aa.zip");
+    ASSERT_TRUE(ZipWriter::write(archive, {{"tk0110aa.inf", noise(2000, 4), kStamp},
+                                           {"tk0110aa.bin", noise(60000, 5), kStamp}}));
+    ASSERT_TRUE(disk.fill());
+
+    const Result refused = extractAll(archive, disk.path());
+    EXPECT_EQ(refused.status, Status::WriteFailed);
+    EXPECT_TRUE(refused.message.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << refused.message.toStdString();
+    EXPECT_EQ(fulldisk::snapshot(disk.path()), (QMap<QString, QByteArray>{}));
+
+    disk.release();
+    EXPECT_EQ(extractAll(archive, disk.path()).status, Status::Ok);
+    EXPECT_EQ(readFile(disk.filePath("tk0110aa.bin")), noise(60000, 5));
 }

@@ -101,6 +101,11 @@ inline const Call kWriteCalls[] = {{"open", faults::FaultKind::Open},
                                    {"fsync", faults::FaultKind::Fsync},
                                    {"close", faults::FaultKind::Close},
                                    {"rename", faults::FaultKind::Rename}};
+// The same for a file that is only passing through and so is not flushed (an unpacked entry).
+inline const Call kUnflushedWriteCalls[] = {{"open", faults::FaultKind::Open},
+                                            {"write", faults::FaultKind::Write},
+                                            {"close", faults::FaultKind::Close},
+                                            {"rename", faults::FaultKind::Rename}};
 inline void PrintTo(const Call &call, std::ostream *out)
 {
     *out << call.name;
