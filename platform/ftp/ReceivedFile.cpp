@@ -1,6 +1,7 @@
 #include "platform/ftp/ReceivedFile.h"
 
 #include "platform/faults/FaultPoint.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QFile>
 
@@ -66,19 +67,12 @@ qint64 ReceivedFile::writeData(const char *data, qint64 size)
         fail(code);
         return -1;
     }
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(m_fd, data + done, static_cast<size_t>(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            fail(n == 0 ? EIO : errno);
-            return -1;
-        }
-        done += n;
+    if (!files::writeAll(m_fd, data, size)) {
+        fail(errno);
+        return -1;
     }
-    m_written += done;
-    return done;
+    m_written += size;
+    return size;
 }
 
 bool ReceivedFile::finish()

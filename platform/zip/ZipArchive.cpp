@@ -1,6 +1,7 @@
 #include "platform/zip/ZipArchive.h"
 
 #include "platform/faults/FaultPoint.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/files/FolderIndex.h"
 
@@ -166,19 +167,7 @@ bool refused(faults::FaultKind kind)
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
-    if (refused(faults::FaultKind::Write))
-        return false;
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, static_cast<size_t>(size - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += n;
-    }
-    return true;
+    return !refused(faults::FaultKind::Write) && files::writeAll(fd, data, size);
 }
 
 // A new file beside the targets, with the modes a new file gets; -1 when none can be made.
