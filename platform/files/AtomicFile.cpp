@@ -1,6 +1,6 @@
 #include "platform/files/AtomicFile.h"
 
-#include "platform/faults/FaultPoint.h"
+#include "platform/files/DiskCalls.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,35 +32,6 @@ mode_t modeOf(QFileDevice::Permissions permissions)
     return mode;
 }
 
-// Each call can be made to refuse by a test; a call that fails leaves its errno.
-int refusal(faults::FaultKind kind)
-{
-    if (const int code = faults::faultPoint(kind)) {
-        errno = code;
-        return -1;
-    }
-    return 0;
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *at = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        at += written;
-        left -= written;
-    }
-    return true;
-}
-
 } // namespace
 
 // Done with the system calls themselves, because a buffered writer may report success after its
@@ -87,7 +58,7 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
     // A file made read-only is not replaced behind its owner's back, though its folder allows it.
     if (::access(finalName.constData(), F_OK) == 0 && ::access(finalName.constData(), W_OK) != 0)
         return fail();
-    if (refusal(faults::FaultKind::Open) != 0)
+    if (refused(faults::FaultKind::Open))
         return fail();
     for (int attempt = 0; fd < 0; ++attempt) {
         temporary =
@@ -108,17 +79,17 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
         if (::fchmod(fd, existing.st_mode & 07777) != 0)
             return fail();
     }
-    if (refusal(faults::FaultKind::Write) != 0 || !writeAll(fd, bytes))
+    if (refused(faults::FaultKind::Write) || !writeAll(fd, bytes))
         return fail();
-    if (refusal(faults::FaultKind::Fsync) != 0 || ::fsync(fd) != 0)
+    if (refused(faults::FaultKind::Fsync) || ::fsync(fd) != 0)
         return fail();
-    if (refusal(faults::FaultKind::Close) != 0)
+    if (refused(faults::FaultKind::Close))
         return fail();
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
         return fail();
-    if (refusal(faults::FaultKind::Rename) != 0 ||
+    if (refused(faults::FaultKind::Rename) ||
         ::rename(temporary.constData(), finalName.constData()) != 0)
         return fail();
     return true;
