@@ -108,9 +108,10 @@ StagedFile::StagedFile(const QString &source, const QString &target) : m_target(
             m_error = QStringLiteral("%1: %2").arg(temporary, errorText(errno));
             return;
         }
-        int error = files::refused(faults::FaultKind::Write) ? errno : 0;
-        if (!error)
-            error = copyData(from.get(), to.get(), info.st_size);
+        // Its fault point comes after the bytes, as a write that fails at its end.
+        int error = copyData(from.get(), to.get(), info.st_size);
+        if (!error && files::refused(faults::FaultKind::Write))
+            error = errno;
         // The mode as the source has it, also where the umask took bits from it.
         if (!error && ::fchmod(to.get(), mode) != 0)
             error = errno;
