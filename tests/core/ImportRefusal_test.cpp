@@ -5,10 +5,12 @@
 // undisturbed import gives.
 
 #include "core/ImportSession.h"
+#include "core/TNbDbShareMod.h"
 #include "platform/db/Database.h"
 #include "tests/core/ImportTestSupport.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/RefusingVfs.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QMap>
@@ -170,10 +172,10 @@ INSTANTIATE_TEST_SUITE_P(Importers, DatabaseRefusal,
                                     std::get<1>(info.param).name;
                          });
 
-// An ensemble file larger than the connection's page cache, so that SQLite writes while the
-// lines are inserted, not only at the commit: one write refused there fails the whole file.
-class LargeEnsembleRefusal : public RefusedImport,
-                             public testing::WithParamInterface<refusingvfs::Refusal>
+// Files larger than the connection's page cache, so that SQLite writes while the lines are
+// stored, not only at the commit: one write refused there fails the whole file.
+class LargeFileRefusal : public RefusedImport,
+                         public testing::WithParamInterface<refusingvfs::Refusal>
 {
 protected:
     static Item largeEnsemble()
@@ -187,7 +189,7 @@ protected:
     }
 };
 
-TEST_P(LargeEnsembleRefusal, FailsTheWholeFileWithSqlitesReason)
+TEST_P(LargeFileRefusal, AnEnsembleFileFailsWholeWithSqlitesReason)
 {
     const Importer &ensembles = importers()[5];
     m_vfs.emplace();
@@ -212,8 +214,38 @@ TEST_P(LargeEnsembleRefusal, FailsTheWholeFileWithSqlitesReason)
     EXPECT_EQ(m_db->count("Eps"), item.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, LargeEnsembleRefusal,
-                         testing::ValuesIn(refusingvfs::kWriteRefusals),
+TEST_P(LargeFileRefusal, TheEnsembleNamesFailWholeWithSqlitesReason)
+{
+    m_vfs.emplace();
+    const QString common = m_dir.filePath("common");
+    ASSERT_TRUE(QDir().mkpath(common));
+    TNbDbShareMod share(common, m_dir.path(), "NimbdShare");
+    QList<EnsembleWriter::Name> names;
+    for (int id = 1; id <= 80000; ++id)
+        names << EnsembleWriter::Name{id, 1, QStringLiteral("Station %1").arg(id)};
+    const QString path = m_dir.filePath("wepsinfo.dat");
+    ASSERT_TRUE(testsupport::writeFile(path, EnsembleWriter::wepsInfo({{7, 2, "Temperatuur"}})));
+    ASSERT_TRUE(share.ImportEpsInfo(path, '|').ok());
+    ASSERT_TRUE(testsupport::writeFile(path, EnsembleWriter::wepsInfo(names)));
+
+    m_vfs->refuse(GetParam().call, GetParam().code, 0, 1);
+    const db::Result result = share.ImportEpsInfo(path, '|');
+    m_vfs->allow();
+
+    EXPECT_EQ(m_vfs->refused(), 1);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(QString::fromUtf8(sqlite3_errstr(GetParam().code))))
+        << result.error.toStdString();
+    Inspect db(common);
+    EXPECT_EQ(db.column("pragma integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(db.column("select name from EpsInfo"), QStringList{"Temperatuur"});
+
+    const db::Result again = share.ImportEpsInfo(path, '|');
+    EXPECT_TRUE(again.ok()) << again.error.toStdString();
+    EXPECT_EQ(db.count("EpsInfo"), names.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, LargeFileRefusal, testing::ValuesIn(refusingvfs::kWriteRefusals),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A really full file system: with no room at all the staged copy of a picture or text is
