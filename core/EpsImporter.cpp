@@ -151,8 +151,12 @@ db::Result EpsImporter::storeFile(db::Query &insert, db::Query &remove, const QS
         keys.push_back(line.key);
     std::sort(keys.begin(), keys.end());
     const bool repeats = std::adjacent_find(keys.cbegin(), keys.cend()) != keys.cend();
-    for (const Line &line : lines)
-        storeLine(insert, remove, line, stored, repeats);
+    for (const Line &line : lines) {
+        // A line the table does not take is passed over; a database that refuses the write
+        // ends the file, which is then stored whole or not at all.
+        if (db::Result done = storeLine(insert, remove, line, stored, repeats); done.refused)
+            return done;
+    }
     TNimbarDbModule::FlushTable(&m_module.TableEps);
     TNimbarDbModule::PassMessages();
     return {};
@@ -185,10 +189,9 @@ bool EpsImporter::parseLine(QByteArrayView text, char separator, QList<QByteArra
 }
 
 // Every value is set anew for each line, so that a short line never keeps the values of the
-// line before it. A write that ends the transaction fails every later statement and the
-// commit, so the file is still stored whole or not at all.
-bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, const Line &line, Keys &stored,
-                            bool track)
+// line before it.
+db::Result EpsImporter::storeLine(db::Query &insert, db::Query &remove, const Line &line,
+                                  Keys &stored, bool track)
 {
     const auto &[modelDtg, station, element, curve, source] = line.key;
     if (!stored.empty() && stored.contains(line.key)) {
@@ -197,8 +200,8 @@ bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, const Line &li
         remove.setParam(3, element);
         remove.setParam(4, curve);
         remove.setParam(5, source);
-        if (!remove.exec().ok())
-            return false;
+        if (db::Result done = remove.exec(); !done.ok())
+            return done;
         if (track)
             stored.erase(line.key);
     }
@@ -211,11 +214,11 @@ bool EpsImporter::storeLine(db::Query &insert, db::Query &remove, const Line &li
         const double value = line.values[i];
         insert.setParam(kKeyFields + 1 + i, std::isnan(value) ? QVariant() : QVariant(value));
     }
-    if (!ImportSession::Write(insert, m_module.TableEps).ok())
-        return false;
+    if (db::Result done = ImportSession::Write(insert, m_module.TableEps); !done.ok())
+        return done;
     if (track)
         stored.insert(line.key);
-    return true;
+    return {};
 }
 
 db::Result EpsImporter::StoredKeys(db::Query &query, double fileTime,

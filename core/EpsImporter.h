@@ -60,8 +60,8 @@ private:
                           LastRun &run, Line &line);
     // stored holds the keys of the issue that have a row; the line's delete runs for them only.
     // With track, stored follows the line's delete and insert.
-    bool storeLine(db::Query &insert, db::Query &remove, const Line &line, Keys &stored,
-                   bool track);
+    db::Result storeLine(db::Query &insert, db::Query &remove, const Line &line, Keys &stored,
+                         bool track);
     // The keys of the rows of this issue of these model runs and stations.
     db::Result StoredKeys(db::Query &query, double fileTime, const std::set<double> &modelDtgs,
                           const std::set<int> &stations, Keys *keys);

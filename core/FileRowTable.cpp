@@ -181,7 +181,7 @@ db::Result FileRowTable::RemoveLeftOvers(db::Query &query)
     if (const auto journalPath = m_folder.Find(ImportSession::kJournal)) {
         QFile journal(*journalPath);
         if (!journal.open(QIODevice::ReadOnly))
-            return db::Result::failure(
+            return db::Result::refusal(
                 QStringLiteral("%1: %2").arg(*journalPath, journal.errorString()));
         const QList<QByteArray> entries = journal.readAll().split('\0');
         // After the last NUL: nothing, or a name cut off before its file was moved.
@@ -375,8 +375,9 @@ db::Result FileRowTable::Store(db::Query &query, const QString &source, const QS
     const std::optional<QString> found = m_folder.Find(fileName);
     const QString path = found.value_or(*target);
     StagedFile copy(source, path);
+    // A missing source stores nothing; a disk that refuses the copy fails the file.
     if (!copy.copied())
-        return {};
+        return copy.refused() ? db::Result::refusal(copy.error()) : db::Result{};
     if (beforeReplace) {
         if (db::Result done = beforeReplace(); !done.ok())
             return done;
@@ -387,7 +388,7 @@ db::Result FileRowTable::Store(db::Query &query, const QString &source, const QS
             return journaled;
     }
     if (!copy.Commit())
-        return {};
+        return db::Result::refusal(copy.error());
     m_folder.Added(name);
     m_session.Keep(path);
     if (db::Result deleted = deleteNamed(query, fileName); !deleted.ok())

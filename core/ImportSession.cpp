@@ -2,6 +2,7 @@
 
 #include "core/Errorhandling.h"
 #include "core/TNimbarDbModule.h"
+#include "platform/files/DiskCalls.h"
 #include "platform/files/FileHelpers.h"
 
 #include <QFile>
@@ -34,8 +35,7 @@ ImportSession::ImportSession(db::Table &table) : m_table(table)
     if (db::Database *database = table.activeDatabase()) {
         m_transaction.emplace(*database);
         if (!m_transaction->begun().ok()) {
-            m_opened = db::Result::failure(
-                QStringLiteral("%1: %2").arg(table.displayPath(), m_transaction->begun().error));
+            m_opened = m_transaction->begun().about(table.displayPath());
             return;
         }
     }
@@ -76,8 +76,7 @@ db::Result ImportSession::Commit()
         m_placed.clear();
         endJournal();
         releaseFolder();
-        return db::Result::failure(
-            QStringLiteral("%1: %2").arg(m_table.displayPath(), committed.error));
+        return committed.about(m_table.displayPath());
     }
     if (m_known)
         m_known->Committed(written);
@@ -160,28 +159,22 @@ db::Result ImportSession::journal(const QString &name)
         return db::Result::failure(QStringLiteral("no folder for %1").arg(name));
     if (m_journal < 0) {
         m_journalPath = *files::safeJoin(m_folder->folder(), kJournal);
-        m_journal = ::open(QFile::encodeName(m_journalPath).constData(),
-                           O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        m_journal = files::refused(faults::FaultKind::Open)
+                        ? -1
+                        : ::open(QFile::encodeName(m_journalPath).constData(),
+                                 O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         if (m_journal < 0) {
             const int error = errno;
-            return db::Result::failure(
+            return db::Result::refusal(
                 QStringLiteral("%1: %2").arg(m_journalPath, errorText(error)));
         }
         m_folder->Added(kJournal);
     }
     // Written through before the move; a process that dies keeps what it wrote.
-    const QByteArray entry = name.toUtf8() + '\0';
-    qsizetype written = 0;
-    while (written < entry.size()) {
-        const ssize_t n = ::write(m_journal, entry.constData() + written, entry.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            return db::Result::failure(
-                QStringLiteral("%1: %2").arg(m_journalPath, errorText(error)));
-        }
-        written += n;
+    if (files::refused(faults::FaultKind::Write) ||
+        !files::writeAll(m_journal, name.toUtf8() + '\0')) {
+        const int error = errno;
+        return db::Result::refusal(QStringLiteral("%1: %2").arg(m_journalPath, errorText(error)));
     }
     return {};
 }
@@ -233,8 +226,11 @@ db::Result ImportSession::Finish(const QString &path, const db::Result &stored)
 {
     if (stored.ok())
         return Commit();
-    // The box comes after the rollback, so that no one waits for the file while it shows.
     Rollback();
+    // Nothing is wrong with the file: its import is to be tried again, and the caller says so.
+    if (stored.refused)
+        return stored.about(path);
+    // The box comes after the rollback, so that no one waits for the file while it shows.
     ReadError(path, stored.error);
     return {};
 }

@@ -74,12 +74,14 @@ public:
     // Reads the index record and hands it with its time and data file to store, then commits.
     // An index file shorter than its record ends the import quietly, committing what came
     // before; a record that cannot be used, or a store that fails, rolls the whole file back
-    // and shows the read error with the index path. Returns the error of the commit.
+    // and shows the read error with the index path, unless the disk or the database refused
+    // the store: that refusal comes back with the index path, as does the error of the commit.
     using Store =
         std::function<db::Result(const ImportInfoRecord &, const ImportInfoRecord::Located &)>;
     db::Result StoreIndexed(const QString &indexPath, const QString &folder,
                             const TSysInfo &sysInfo, const Store &store);
-    // Rolls back and shows the read error for a file that failed, else commits.
+    // Rolls back for a file that failed, showing the read error or returning the refusal; else
+    // commits.
     db::Result Finish(const QString &path, const db::Result &stored);
 
     // The box "Algemene leesfout  " with the path of the file; the reason goes to the log.

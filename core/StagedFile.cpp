@@ -1,6 +1,6 @@
 #include "core/StagedFile.h"
 
-#include "platform/faults/FaultPoint.h"
+#include "platform/files/DiskCalls.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -61,6 +61,14 @@ QByteArray procPath(int fd)
     return "/proc/self/fd/" + QByteArray::number(fd);
 }
 
+// A link that cannot be made here, where a copy still can: another file system, one without
+// links, a file the system will not link for us, no /proc.
+bool linkRefusedForCopy(int error)
+{
+    return error == EXDEV || error == EPERM || error == EACCES || error == EMLINK ||
+           error == ENOENT || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 // Writes the rest of from (of size bytes) to to; 0 or the error.
 int copyData(int from, int to, off_t size)
 {
@@ -98,43 +106,68 @@ StagedFile::StagedFile(const QString &source, const QString &target) : m_target(
     // truncated by the copy would be written out at once when closed.
     const qsizetype slash = target.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QStringLiteral(".") : target.left(slash);
+    // From here on a failure is the disk's, not the source's.
+    m_refused = true;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString temporary = freshName(folder);
         const QByteArray name = QFile::encodeName(temporary);
         // A second name for the very file opened and checked above: no data copied, no new
-        // file made. Another file system or a refused link takes the copy below.
-        if (::linkat(AT_FDCWD, procPath(from.get()).constData(), AT_FDCWD, name.constData(),
+        // file made, nothing to flush. It makes the staged name, as the copy's open would, and
+        // ends where the copy's last write would. Another file system takes the copy.
+        if (!files::refused(faults::FaultKind::Open) &&
+            ::linkat(AT_FDCWD, procPath(from.get()).constData(), AT_FDCWD, name.constData(),
                      AT_SYMLINK_FOLLOW) == 0) {
+            if (files::refused(faults::FaultKind::Write)) {
+                m_error = QStringLiteral("%1: %2").arg(temporary, errorText(errno));
+                ::unlink(name.constData());
+                return;
+            }
             m_temporary = temporary;
             m_linked = true;
-            faults::faultPoint(faults::FaultKind::Write);
+            m_refused = false;
             return;
         }
         if (errno == EEXIST)
             continue;
-        Descriptor to(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (!linkRefusedForCopy(errno)) {
+            m_error = QStringLiteral("%1: %2").arg(temporary, errorText(errno));
+            return;
+        }
+        Descriptor to(
+            files::refused(faults::FaultKind::Open)
+                ? -1
+                : ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (to.get() < 0 && errno == EEXIST)
             continue;
         if (to.get() < 0) {
-            m_error = errorText(errno);
+            m_error = QStringLiteral("%1: %2").arg(temporary, errorText(errno));
             return;
         }
+        // Its fault point comes after the bytes, as a write that fails at its end.
         int error = copyData(from.get(), to.get(), info.st_size);
+        if (!error && files::refused(faults::FaultKind::Write))
+            error = errno;
         // The mode as the source has it, also where the umask took bits from it.
         if (!error && ::fchmod(to.get(), mode) != 0)
             error = errno;
         const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
         if (!error && ::futimens(to.get(), times) != 0)
             error = errno;
+        // On the disk before its row can be committed; a write the disk could not keep is
+        // learnt of only here.
+        if (!error && (files::refused(faults::FaultKind::Fsync) || ::fsync(to.get()) != 0))
+            error = errno;
+        if (!error && files::refused(faults::FaultKind::Close))
+            error = errno;
         if (const int closed = to.close(); !error)
             error = closed;
         if (error) {
-            m_error = errorText(error);
+            m_error = QStringLiteral("%1: %2").arg(temporary, errorText(error));
             ::unlink(name.constData());
             return;
         }
         m_temporary = temporary;
-        faults::faultPoint(faults::FaultKind::Write);
+        m_refused = false;
         return;
     }
     m_error = errorText(EEXIST);
@@ -150,10 +183,11 @@ bool StagedFile::Commit()
 {
     if (m_temporary.isEmpty())
         return false;
-    faults::faultPoint(faults::FaultKind::Rename);
-    if (::rename(QFile::encodeName(m_temporary).constData(),
+    if (files::refused(faults::FaultKind::Rename) ||
+        ::rename(QFile::encodeName(m_temporary).constData(),
                  QFile::encodeName(m_target).constData()) != 0) {
-        m_error = errorText(errno);
+        m_error = QStringLiteral("%1: %2").arg(m_target, errorText(errno));
+        m_refused = true;
         return false;
     }
     // Where the target already was the source's file, the rename did nothing.

@@ -18,6 +18,9 @@ public:
 
     bool copied() const { return !m_temporary.isEmpty(); }
     const QString &error() const { return m_error; }
+    // The copy or its move failed for the disk's sake (full, an I/O error), not for a source
+    // that is missing or not a plain file.
+    bool refused() const { return m_refused; }
     // Replaces the target by the copy in one step.
     bool Commit();
 
@@ -30,4 +33,5 @@ private:
     QString m_temporary;
     QString m_error;
     bool m_linked = false;
+    bool m_refused = false;
 };

@@ -194,8 +194,7 @@ db::Result StationDataImporter::storeRecords(db::Query &insert, db::Query &looku
             continue;
         if (db::Result done = InsertStationRecord(insert, fileTime, dated.record, dated.dtg);
             !done.ok())
-            return db::Result::failure(
-                QStringLiteral("station %1: %2").arg(dated.record.Station).arg(done.error));
+            return done.about(QStringLiteral("station %1").arg(dated.record.Station));
         if (m_known)
             m_known->Inserted(
                 {insert.lastInsertId(), fileTime, double(dated.record.Station), dated.dtg});

@@ -159,11 +159,14 @@ public:
 
     // The importers of fetched files, given the index file, the folder of the unpacked files and
     // the kind. Each stores the index file in one write transaction, which other threads and
-    // connections see whole or not at all. Each returns the errors of opening its table (also a
-    // lock another connection holds past the database's busy time-out), of the age-based
-    // removal and of the commit; what is wrong with the fetched files is shown as
-    // "Algemene leesfout  " with the index path and changes nothing. They open no window and
-    // may run on the fetch thread.
+    // connections see whole or not at all. Each fails, changing nothing, when the index file
+    // could not be stored: its table cannot be opened (also a lock another connection holds
+    // past the database's busy time-out), or the disk or the database refused a write (full,
+    // an I/O error), of a row, of a picture or text file, of the journal or of the commit; the
+    // error then holds the reason (SQLite's or the system's message) and, where refused is
+    // set, the same files may be imported again later. What is wrong with the fetched files
+    // themselves is shown as "Algemene leesfout  " with the index path, changes nothing and is
+    // no failure. They open no window and may run on the fetch thread.
     db::Result ImportRadar(const QString &indexPath, const QString &folder, int radarKind);
     db::Result ImportSatellite(const QString &indexPath, const QString &folder, int type);
     db::Result ImportChart(const QString &indexPath, const QString &folder, int type);

@@ -34,24 +34,24 @@ db::Result WepsInfoReader::ImportEpsInfo(const QString &path, char separator)
         const QByteArray line = file.readLine();
         if (line.isEmpty() && file.error() != QFileDevice::NoError)
             read = db::Result::failure(file.errorString());
-        else
-            storeLine(insert, remove, line, separator);
+        else if (db::Result stored = storeLine(insert, remove, line, separator); stored.refused)
+            read = stored; // the disk or the database refused: the file is to come again
     }
     return session.Finish(path, read);
 }
 
-bool WepsInfoReader::storeLine(db::Query &insert, db::Query &remove, QByteArrayView line,
-                               char separator)
+db::Result WepsInfoReader::storeLine(db::Query &insert, db::Query &remove, QByteArrayView line,
+                                     char separator)
 {
     // A fourth field makes the line unusable, as do too few.
     const auto fields = SeparatedFields::Split(line, separator);
     if (!fields || fields->size() != kFields)
-        return false;
+        return {};
     const QString name = cp1252::decode((*fields)[2].data(), (*fields)[2].size());
     // A name the column cannot take must not cost the name already stored.
     const int nameIndex = m_module.TableEpsInfo.definition().fieldIndex(QStringLiteral("name"));
     if (name.size() > m_module.TableEpsInfo.definition().fields[nameIndex].size)
-        return false;
+        return {};
     const int id = SeparatedFields::ToInt((*fields)[0]);
     const int type = SeparatedFields::ToInt((*fields)[1]);
     remove.setParam(QStringLiteral("id"), id);
@@ -59,7 +59,7 @@ bool WepsInfoReader::storeLine(db::Query &insert, db::Query &remove, QByteArrayV
     insert.setParam(QStringLiteral("id"), id);
     insert.setParam(QStringLiteral("type"), type);
     insert.setParam(QStringLiteral("name"), name);
-    if (!remove.exec().ok())
-        return false;
-    return ImportSession::Write(insert, m_module.TableEpsInfo).ok();
+    if (db::Result removed = remove.exec(); !removed.ok())
+        return removed;
+    return ImportSession::Write(insert, m_module.TableEpsInfo);
 }

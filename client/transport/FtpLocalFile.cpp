@@ -2,7 +2,7 @@
 
 #include "client/base/ClientError.h"
 #include "platform/faults/FaultPoint.h"
-#include "platform/files/AtomicFile.h"
+#include "platform/files/DiskCalls.h"
 
 #include <QFile>
 
@@ -58,7 +58,7 @@ bool FtpLocalFile::write(const QByteArray &bytes, FtpErrorInfo &error)
         error = systemError(refused);
         return false;
     }
-    if (files::writeAll(m_fd, bytes.constData(), bytes.size()))
+    if (files::writeAll(m_fd, bytes))
         return true;
     error = systemError(errno);
     return false;

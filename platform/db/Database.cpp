@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/SqliteError.h"
 #include "platform/faults/FaultPoint.h"
 #include "platform/files/FileHelpers.h"
 
@@ -106,10 +107,13 @@ sqlite3 *openConnection(const QString &path, int flags, const char *settings, in
 Result run(sqlite3 *handle, const QString &sql)
 {
     char *message = nullptr;
-    if (sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString error = message ? QString::fromUtf8(message) : errorOf(handle);
+    if (const int rc = sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message);
+        rc != SQLITE_OK) {
+        Result error = sqliteFailure(handle, rc);
+        if (message)
+            error.error = QString::fromUtf8(message);
         sqlite3_free(message);
-        return Result::failure(error);
+        return error;
     }
     return {};
 }
@@ -118,20 +122,24 @@ Result run(sqlite3 *handle, const QString &sql)
 // after every run, so that it never holds a read or the transaction open.
 Result runKept(sqlite3 *handle, sqlite3_stmt *&stmt, const char *sql)
 {
-    if (!stmt && sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-                     SQLITE_OK) {
-        const QString error = errorOf(handle);
-        sqlite3_finalize(stmt);
-        stmt = nullptr;
-        return Result::failure(error);
+    if (!stmt) {
+        if (const int rc =
+                sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+            rc != SQLITE_OK) {
+            const Result error = sqliteFailure(handle, rc);
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+            return error;
+        }
     }
-    if (sqlite3_step(stmt) == SQLITE_DONE) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) {
         sqlite3_reset(stmt);
         return {};
     }
-    const QString error = errorOf(handle);
+    const Result error = sqliteFailure(handle, rc);
     sqlite3_reset(stmt);
-    return Result::failure(error);
+    return error;
 }
 
 QString savepoint(int depth)
@@ -314,7 +322,7 @@ Result Database::connect()
     if (!handle) {
         m_lastError = QStringLiteral("database %1: cannot open %2: %3").arg(m_name, path, error);
         qCWarning(lcDatabase).noquote() << m_lastError;
-        return Result::failure(m_lastError);
+        return Result::refusal(m_lastError);
     }
     m_handle = handle;
     m_handleId = ++m_lastId;
@@ -354,7 +362,7 @@ Result Database::link(Link &link)
     if (inWriteTransaction()) {
         link.guard = writeLock();
         if (!m_writeHandle)
-            return Result::failure(QStringLiteral("the write transaction lost its connection"));
+            return Result::refusal(QStringLiteral("the write transaction lost its connection"));
         link.handle = m_writeHandle;
         link.id = m_writeId;
         link.writing = true;
@@ -375,7 +383,7 @@ Result Database::execute(const QString &sql)
     if (Result linked = link(current); !linked.ok())
         return linked;
     if (current.writing && sqlite3_get_autocommit(current.handle))
-        return Result::failure(QStringLiteral("the write transaction has been rolled back"));
+        return Result::refusal(QStringLiteral("the write transaction has been rolled back"));
     return run(current.handle, sql);
 }
 
@@ -404,7 +412,7 @@ Result Database::openWriter()
     m_writeHandle = openConnection(filePath(m_folder), 0, "PRAGMA synchronous = NORMAL;",
                                    m_busyTimeoutMs, &error);
     if (!m_writeHandle)
-        return Result::failure(error);
+        return Result::refusal(error);
     m_writeId = ++m_lastId;
     m_rowsWritten.clear();
     sqlite3_update_hook(m_writeHandle, &Database::countWrite, this);
@@ -499,7 +507,7 @@ Result Database::beginWrite()
     if (inWriteTransaction()) {
         auto writing = writeLock();
         if (!m_writeHandle)
-            return Result::failure(QStringLiteral("the write transaction lost its connection"));
+            return Result::refusal(QStringLiteral("the write transaction lost its connection"));
         const Result begun = run(m_writeHandle, QStringLiteral("SAVEPOINT ") + savepoint(m_depth));
         if (begun.ok())
             ++m_depth;
@@ -507,20 +515,20 @@ Result Database::beginWrite()
     }
     // Another thread's transaction is waited for as long as another connection's lock.
     if (!takeWriteOwner())
-        return Result::failure(
+        return Result::refusal(
             QStringLiteral("database %1 is locked: another thread is writing").arg(name()));
     Result begun = openWriter();
     if (begun.ok()) {
         auto writing = writeLock();
         begun = m_writeHandle ? runKept(m_writeHandle, m_begin, "BEGIN IMMEDIATE")
-                              : Result::failure(QStringLiteral("the connection was closed"));
+                              : Result::refusal(QStringLiteral("the connection was closed"));
     }
     if (!begun.ok()) {
         releaseWriteOwner();
-        const QString error =
-            QStringLiteral("database %1: cannot begin a write: %2").arg(name(), begun.error);
-        qCWarning(lcDatabase).noquote() << error;
-        return Result::failure(error);
+        const Result error =
+            begun.about(QStringLiteral("database %1: cannot begin a write").arg(name()));
+        qCWarning(lcDatabase).noquote() << error.error;
+        return error;
     }
     m_depth = 1;
     m_writer = std::this_thread::get_id();
@@ -535,14 +543,14 @@ Result Database::commitWrite()
     if (m_depth > 1) {
         --m_depth;
         if (!m_writeHandle)
-            return Result::failure(QStringLiteral("the write transaction lost its connection"));
+            return Result::refusal(QStringLiteral("the write transaction lost its connection"));
         return run(m_writeHandle, QStringLiteral("RELEASE ") + savepoint(m_depth));
     }
     Result done;
     if (!m_writeHandle) {
-        done = Result::failure(QStringLiteral("the write transaction lost its connection"));
+        done = Result::refusal(QStringLiteral("the write transaction lost its connection"));
     } else if (sqlite3_get_autocommit(m_writeHandle)) {
-        done = Result::failure(QStringLiteral("the write transaction has been rolled back"));
+        done = Result::refusal(QStringLiteral("the write transaction has been rolled back"));
     } else {
         faults::faultPoint(faults::FaultKind::Commit);
         done = runKept(m_writeHandle, m_commit, "COMMIT");
@@ -567,7 +575,7 @@ Result Database::rollbackWrite()
     auto writing = writeLock();
     Result done;
     if (!m_writeHandle) {
-        done = Result::failure(QStringLiteral("the write transaction lost its connection"));
+        done = Result::refusal(QStringLiteral("the write transaction lost its connection"));
     } else if (m_depth > 1) {
         --m_depth;
         const QString name = savepoint(m_depth);

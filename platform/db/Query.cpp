@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/SqliteError.h"
 #include "platform/faults/FaultPoint.h"
 
 #include <sqlite3.h>
@@ -17,11 +18,6 @@ QString plainName(const QString &name)
         name.startsWith(QLatin1Char('$')))
         return name.mid(1);
     return name;
-}
-
-QString errorOf(sqlite3 *handle)
-{
-    return QString::fromUtf8(sqlite3_errmsg(handle));
 }
 
 // SQLITE_OK, or the reason the value cannot be bound.
@@ -136,8 +132,13 @@ void Query::releaseStatement()
 
 Result Query::failed(const QString &error)
 {
-    m_lastError = error;
-    return Result::failure(error);
+    return failed(Result::failure(error));
+}
+
+Result Query::failed(const Result &result)
+{
+    m_lastError = result.error;
+    return result;
 }
 
 void Query::setSql(const QString &sql)
@@ -171,9 +172,10 @@ Result Query::ensureStatement(sqlite3 *handle, quint64 connection)
     m_stmt = m_database->takeStatement(connection, m_text, &m_columnNames, &keptParams, &keptIndex);
     if (!m_stmt) {
         const char *tail = nullptr;
-        if (sqlite3_prepare_v3(handle, m_text.constData(), int(m_text.size()),
-                               SQLITE_PREPARE_PERSISTENT, &m_stmt, &tail) != SQLITE_OK) {
-            const QString error = errorOf(handle);
+        if (const int rc = sqlite3_prepare_v3(handle, m_text.constData(), int(m_text.size()),
+                                              SQLITE_PREPARE_PERSISTENT, &m_stmt, &tail);
+            rc != SQLITE_OK) {
+            const Result error = sqliteFailure(handle, rc);
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
             return failed(error);
@@ -212,7 +214,7 @@ Result Query::prepare()
         return failed(QStringLiteral("the query's database has gone"));
     Database::Link link;
     if (Result linked = m_database->link(link); !linked.ok())
-        return failed(linked.error);
+        return failed(linked);
     return ensureStatement(link.handle, link.id);
 }
 
@@ -295,11 +297,12 @@ Result Query::run(bool keepRows)
         return failed(QStringLiteral("the query's database has gone"));
     Database::Link link;
     if (Result linked = m_database->link(link); !linked.ok())
-        return failed(linked.error);
+        return failed(linked);
     sqlite3 *handle = link.handle;
     // After an error that ended it, a statement in the transaction would commit on its own.
     if (link.writing && sqlite3_get_autocommit(handle))
-        return failed(QStringLiteral("the write transaction has been rolled back"));
+        return failed(
+            Result::refusal(QStringLiteral("the write transaction has been rolled back")));
     if (Result ready = ensureStatement(handle, link.id); !ready.ok())
         return ready;
     for (int i = 0; i < int(m_params.size()); ++i) {
@@ -337,7 +340,7 @@ Result Query::run(bool keepRows)
         m_rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-        const QString error = errorOf(handle);
+        const Result error = sqliteFailure(handle, rc);
         sqlite3_reset(m_stmt);
         close();
         return failed(error);

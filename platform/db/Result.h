@@ -8,9 +8,18 @@ namespace db {
 struct Result
 {
     QString error;
+    // The disk or the database refused (full, an I/O error, locked, gone): the work was sound
+    // and may succeed later, unlike a failure that its input or its statement caused.
+    bool refused = false;
 
     bool ok() const { return error.isEmpty(); }
     static Result failure(const QString &reason) { return Result{reason}; }
+    static Result refusal(const QString &reason) { return Result{reason, true}; }
+    // The same failure, its reason told of what.
+    Result about(const QString &what) const
+    {
+        return Result{what + QStringLiteral(": ") + error, refused};
+    }
 };
 
 } // namespace db

@@ -18,8 +18,8 @@ Transaction::~Transaction()
 Result Transaction::commit()
 {
     if (!m_open)
-        return Result::failure(m_begun.ok() ? QStringLiteral("the transaction has ended")
-                                            : m_begun.error);
+        return m_begun.ok() ? Result::failure(QStringLiteral("the transaction has ended"))
+                            : m_begun;
     m_open = false;
     return m_database.commitWrite();
 }

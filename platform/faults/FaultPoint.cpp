@@ -23,7 +23,9 @@ void installErrorHook(ErrorHook hook)
 
 int faultPoint(FaultKind kind)
 {
-    if (const FaultHook hook = g_hook.load(std::memory_order_acquire))
+    // Open, Fsync and Close are calls to refuse, not moments to stop at.
+    const bool moment = kind <= FaultKind::Rename;
+    if (const FaultHook hook = g_hook.load(std::memory_order_acquire); hook && moment)
         hook(kind);
     if (const ErrorHook hook = g_errorHook.load(std::memory_order_acquire))
         return hook(kind);

@@ -18,8 +18,9 @@ using FaultHook = void (*)(FaultKind);
 // Returns the errno the call at that point fails with, or 0 to let it go on.
 using ErrorHook = int (*)(FaultKind);
 
-// Only tests install hooks: a fault hook to stop the process at a chosen point, an error hook to
-// make the disk refuse there. Without them a fault point does nothing and returns 0.
+// Only tests install hooks: a fault hook to stop the process at a chosen moment (Write to
+// Rename), an error hook to make the disk refuse there or at any call. Without them a fault
+// point does nothing and returns 0.
 void installFaultHook(FaultHook hook);
 void installErrorHook(ErrorHook hook);
 int faultPoint(FaultKind kind);

@@ -1,6 +1,6 @@
 #include "platform/files/AtomicFile.h"
 
-#include "platform/faults/FaultPoint.h"
+#include "platform/files/DiskCalls.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,16 +34,6 @@ mode_t modeOf(QFileDevice::Permissions permissions)
     return mode;
 }
 
-// Each call can be made to refuse by a test; a call that fails leaves its errno.
-int refusal(faults::FaultKind kind)
-{
-    if (const int code = faults::faultPoint(kind)) {
-        errno = code;
-        return -1;
-    }
-    return 0;
-}
-
 // Done with the system calls themselves, because a buffered writer may report success after its
 // last flush met a full disk, and every step's failure has to reach the caller. fill writes the
 // bytes into the temporary file.
@@ -70,7 +60,7 @@ bool writeAtomically(const QString &path, const std::function<bool(int)> &fill, 
     // A file made read-only is not replaced behind its owner's back, though its folder allows it.
     if (::access(finalName.constData(), F_OK) == 0 && ::access(finalName.constData(), W_OK) != 0)
         return fail();
-    if (refusal(faults::FaultKind::Open) != 0)
+    if (refused(faults::FaultKind::Open))
         return fail();
     for (int attempt = 0; fd < 0; ++attempt) {
         temporary =
@@ -91,17 +81,17 @@ bool writeAtomically(const QString &path, const std::function<bool(int)> &fill, 
         if (::fchmod(fd, existing.st_mode & 07777) != 0)
             return fail();
     }
-    if (refusal(faults::FaultKind::Write) != 0 || !fill(fd))
+    if (refused(faults::FaultKind::Write) || !fill(fd))
         return fail();
-    if (refusal(faults::FaultKind::Fsync) != 0 || ::fsync(fd) != 0)
+    if (refused(faults::FaultKind::Fsync) || ::fsync(fd) != 0)
         return fail();
-    if (refusal(faults::FaultKind::Close) != 0)
+    if (refused(faults::FaultKind::Close))
         return fail();
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
         return fail();
-    if (refusal(faults::FaultKind::Rename) != 0 ||
+    if (refused(faults::FaultKind::Rename) ||
         ::rename(temporary.constData(), finalName.constData()) != 0)
         return fail();
     return true;
@@ -109,29 +99,11 @@ bool writeAtomically(const QString &path, const std::function<bool(int)> &fill, 
 
 } // namespace
 
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error,
                     std::optional<QFileDevice::Permissions> permissions)
 {
     return writeAtomically(
-        path, [&bytes](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); }, error,
-        permissions);
+        path, [&bytes](int fd) { return writeAll(fd, bytes); }, error, permissions);
 }
 
 bool copyAtomically(const QString &source, const QString &target, QString *error)
@@ -156,7 +128,7 @@ bool copyAtomically(const QString &source, const QString &target, QString *error
                 return false;
             if (got == 0)
                 break;
-            if (!writeAll(out, block.data(), got))
+            if (!writeAll(out, QByteArrayView(block.data(), got)))
                 return false;
         }
         // "Already fetched" compares times, so the copy keeps the source's.

@@ -19,8 +19,4 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
 // holds the system's reason.
 bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
 
-// Writes all size bytes at fd's position, going on after interrupted and short writes. False
-// when the system refuses, with errno set (ENOSPC when it takes nothing and gives no reason).
-bool writeAll(int fd, const char *data, qint64 size);
-
 } // namespace files

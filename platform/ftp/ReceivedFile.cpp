@@ -1,7 +1,7 @@
 #include "platform/ftp/ReceivedFile.h"
 
 #include "platform/faults/FaultPoint.h"
-#include "platform/files/AtomicFile.h"
+#include "platform/files/DiskCalls.h"
 
 #include <QFile>
 
@@ -67,7 +67,7 @@ qint64 ReceivedFile::writeData(const char *data, qint64 size)
         fail(code);
         return -1;
     }
-    if (!files::writeAll(m_fd, data, size)) {
+    if (!files::writeAll(m_fd, QByteArrayView(data, size))) {
         fail(errno);
         return -1;
     }

@@ -1,7 +1,7 @@
 #include "platform/zip/ZipArchive.h"
 
 #include "platform/faults/FaultPoint.h"
-#include "platform/files/AtomicFile.h"
+#include "platform/files/DiskCalls.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/files/FolderIndex.h"
 
@@ -155,19 +155,11 @@ bool isCancelled(const Observer &observer)
     return observer.cancelled && observer.cancelled();
 }
 
-// A test can make each call refuse; the refused call leaves its errno.
-bool refused(faults::FaultKind kind)
-{
-    if (const int code = faults::faultPoint(kind)) {
-        errno = code;
-        return true;
-    }
-    return false;
-}
+using files::refused;
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
-    return !refused(faults::FaultKind::Write) && files::writeAll(fd, data, size);
+    return !refused(faults::FaultKind::Write) && files::writeAll(fd, QByteArrayView(data, size));
 }
 
 // A new file beside the targets, with the modes a new file gets; -1 when none can be made.

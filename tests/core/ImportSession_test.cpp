@@ -16,50 +16,6 @@ namespace {
 
 using Item = ProviderDataSet::Item;
 
-struct Importer
-{
-    const char *name;
-    const char *table;
-    std::function<Item(double now)> item;
-    std::function<db::Result(TNimbarDbModule &, const QString &, const QString &)> import;
-};
-
-const Importer importers[] = {
-    {"radar", "DlRadar",
-     [](double now) { return ProviderDataSet::radar(DataKind::RadarDl, now, 100); },
-     [](TNimbarDbModule &m, const QString &i, const QString &f) {
-         return m.ImportRadar(i, f, DataKind::RadarDl);
-     }},
-    {"satellite", "Sat",
-     [](double now) { return ProviderDataSet::satellite(DataKind::SatEuropeInfrared, now); },
-     [](TNimbarDbModule &m, const QString &i, const QString &f) {
-         return m.ImportSatellite(i, f, DataKind::SatEuropeInfrared);
-     }},
-    {"chart", "Charts",
-     [](double now) { return ProviderDataSet::chart(DataKind::ChartPressure, now, 2024031000); },
-     [](TNimbarDbModule &m, const QString &i, const QString &f) {
-         return m.ImportChart(i, f, DataKind::ChartPressure);
-     }},
-    {"text", "TextLng",
-     [](double now) { return ProviderDataSet::text(DataKind::LongTexts, 2, now); },
-     [](TNimbarDbModule &m, const QString &i, const QString &f) {
-         return m.ImportText(i, f, DataKind::LongTexts);
-     }},
-    {"station_data", "ObsRk",
-     [](double now) {
-         return ProviderDataSet::stationData(DataKind::ObsRk, "2403aa", now,
-                                             StationDataWriter::series({6260}, now, 1, 24));
-     },
-     [](TNimbarDbModule &m, const QString &i, const QString &f) {
-         return m.ImportStationData(i, f, DataKind::ObsRk);
-     }},
-    {"ensemble", "Eps",
-     [](double now) {
-         return ProviderDataSet::ensemble("1006aa", now, EnsembleWriter::plume(6260, 7, now, 0));
-     },
-     [](TNimbarDbModule &m, const QString &i, const QString &f) { return m.ImportEps(i, f); }},
-};
-
 class TableProblems : public ImportTest, public testing::WithParamInterface<Importer>
 {
 };
@@ -97,7 +53,7 @@ TEST_P(TableProblems, ATableThatCannotBeOpenedReachesTheCaller)
     EXPECT_EQ(m_db->count(table), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Importers, TableProblems, testing::ValuesIn(importers),
+INSTANTIATE_TEST_SUITE_P(Importers, TableProblems, testing::ValuesIn(importers()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A copy cut off by a crash before it was moved into place goes at the next import into its
@@ -161,12 +117,12 @@ TEST_P(LockedDatabase, IsWaitedForThenReportedAsAFailure)
     EXPECT_EQ(m_db->count(GetParam().table), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Importers, LockedDatabase, testing::ValuesIn(importers),
+INSTANTIATE_TEST_SUITE_P(Importers, LockedDatabase, testing::ValuesIn(importers()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The importers that store files: radar, satellite, chart and text.
 INSTANTIATE_TEST_SUITE_P(FileImporters, LeftOverCopies,
-                         testing::ValuesIn(std::begin(importers), std::begin(importers) + 4),
+                         testing::ValuesIn(std::begin(importers()), std::begin(importers()) + 4),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The fetch thread imports while the main thread reads the same folder; the boxes of the

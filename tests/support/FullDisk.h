@@ -55,8 +55,9 @@ public:
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
-    // Takes every free block, so that the next write of any size fails.
-    bool fill()
+    // Takes every free block but those that hold leaveFree bytes, so that the next write of any
+    // size (or past leaveFree) fails.
+    bool fill(qint64 leaveFree = 0)
     {
         const QByteArray name = QFile::encodeName(filePath(QStringLiteral(".filler")));
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -71,8 +72,12 @@ public:
                 break;
             }
         }
+        // tmpfs gives back whole blocks of what a file is cut short by.
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        const bool left =
+            leaveFree <= 0 || (leaveFree <= size && ::ftruncate(fd, size - leaveFree) == 0);
         ::close(fd);
-        return failure == ENOSPC;
+        return failure == ENOSPC && left;
     }
     // Gives the space back.
     void release() { QFile::remove(filePath(QStringLiteral(".filler"))); }
@@ -132,15 +137,18 @@ struct CaseName
     }
 };
 
-// While it lives, every call of the given kind fails with the given errno; with times, only
-// that many of them, the first ones, so that what follows the failure can go on.
+// While it lives, every call of the given kind after the first `after` of them fails with the
+// given errno; with times, only that many of them, so that what follows the failure can go on.
 class RefuseCall
 {
 public:
-    RefuseCall(faults::FaultKind kind, int error, int times = std::numeric_limits<int>::max())
+    RefuseCall(faults::FaultKind kind, int error, int after = 0,
+               int times = std::numeric_limits<int>::max())
     {
         s_kind = kind;
         s_error = error;
+        s_after = after;
+        s_calls = 0;
         s_refused = 0;
         s_times = times;
         faults::installErrorHook(&refuse);
@@ -155,13 +163,15 @@ public:
 private:
     static int refuse(faults::FaultKind kind)
     {
-        if (kind != s_kind || s_refused >= s_times)
+        if (kind != s_kind || ++s_calls <= s_after || s_refused >= s_times)
             return 0;
         ++s_refused;
         return s_error;
     }
     static inline faults::FaultKind s_kind = faults::FaultKind::Write;
     static inline int s_error = 0;
+    static inline int s_after = 0;
+    static inline int s_calls = 0;
     static inline int s_refused = 0;
     static inline int s_times = 0;
 };

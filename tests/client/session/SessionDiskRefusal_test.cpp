@@ -102,7 +102,7 @@ TEST_P(DownloadRefused, BooksTheFileGoesOnAndTheNextSessionFetchesIt)
 
     QStringList lines;
     {
-        fulldisk::RefuseCall refuse(call.kind, refusal.error, 1);
+        fulldisk::RefuseCall refuse(call.kind, refusal.error, 0, 1);
         lines = session();
         ASSERT_EQ(refuse.refused(), 1);
     }

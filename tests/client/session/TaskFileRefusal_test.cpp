@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 using namespace sessiontest;
@@ -147,7 +149,10 @@ TEST_P(DeliveryRefused, KeepsTheOwnersFileAndTheMessageForTheNextSession)
         << error.toStdString();
     const auto before = fulldisk::snapshot(run.path("Sat"));
     {
-        fulldisk::RefuseCall refuse(call.kind, refusal.error);
+        // The message's own two entries unpack first, each with one call of every kind but the
+        // flush; the refusal is for what the delivery writes.
+        const int unpacking = call.kind == faults::FaultKind::Fsync ? 0 : 2;
+        fulldisk::RefuseCall refuse(call.kind, refusal.error, unpacking);
         messages.ProcessInBox();
         EXPECT_GT(refuse.refused(), 0);
     }
@@ -155,9 +160,12 @@ TEST_P(DeliveryRefused, KeepsTheOwnersFileAndTheMessageForTheNextSession)
     EXPECT_TRUE(QFileInfo::exists(run.path("In/msg.zip")));
     const QString description =
         ClientError::DescriptionOf(ClientError::FromErrno(refusal.error).Number);
-    const auto box = boxTitled(run, "modMain!LogIncomingHeader(In/temp/header.txt)");
-    ASSERT_TRUE(box.has_value());
-    EXPECT_TRUE(box->prompt.endsWith(description)) << box->prompt.toStdString();
+    // Told by the header's move, or, where the refusal meets the log or the unpacking first,
+    // by the log's own box.
+    const bool told =
+        std::any_of(run.client.boxes.shown.begin(), run.client.boxes.shown.end(),
+                    [&](const auto &box) { return box.prompt.endsWith(description); });
+    EXPECT_TRUE(told);
     // Where the log itself can still be written, it says what was not delivered.
     if (call.kind == faults::FaultKind::Fsync || call.kind == faults::FaultKind::Rename) {
         EXPECT_TRUE(run.logLines().contains("[ERROR] Error processing inbox (r1.txt could not be "
