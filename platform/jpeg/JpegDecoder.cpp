@@ -53,9 +53,9 @@ void emitMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return;
-    // libjpeg would pad a picture that is cut short with grey and call it a warning; a file
-    // that was not fetched whole is refused instead.
-    if (info->err->msg_code == JWRN_JPEG_EOF)
+    // libjpeg would pad a picture that is cut short, or whose scan ends before its last
+    // blocks, with grey and call it a warning; such a file is refused instead.
+    if (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER)
         errorExit(info);
     info->err->num_warnings++;
 }

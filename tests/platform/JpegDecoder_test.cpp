@@ -108,6 +108,15 @@ const BadCase badCases[] = {
          return whole.left(whole.size() - 40);
      },
      Error::CannotDecode},
+    // A few hundred bytes that libjpeg would make a picture of twelve million grey pixels of,
+    // padding the blocks its scan lacks.
+    {"frame_larger_than_its_scan",
+     [] {
+         return PictureWriter::withFrameSize(
+             PictureWriter::jpeg(kWidth, kHeight, kSeed, {.grey = true, .progressive = true}),
+             11856, 1048);
+     },
+     Error::CannotDecode},
     {"claims_20000_by_20000",
      [] {
          return PictureWriter::withFrameSize(PictureWriter::jpeg(kWidth, kHeight, kSeed), 20000,
