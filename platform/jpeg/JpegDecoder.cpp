@@ -99,6 +99,23 @@ bool run(Decoding &d, const unsigned char *data, unsigned long size)
         fail(d, Error::CannotAllocate, text);
         return false;
     }
+    // A Huffman-coded scan takes at least a bit for every block of the component it codes: a
+    // frame larger than the file can hold is refused before its pixels are allocated.
+    if (!d.info.arith_code) {
+        unsigned long long blocks = ~0ull;
+        for (int c = 0; c < d.info.num_components; ++c) {
+            const jpeg_component_info &component = d.info.comp_info[c];
+            blocks = std::min(blocks, static_cast<unsigned long long>(component.width_in_blocks) *
+                                          component.height_in_blocks);
+        }
+        if (blocks / 8 > size) {
+            char text[JMSG_LENGTH_MAX];
+            std::snprintf(text, sizeof text, "picture of %u x %u pixels in a file of %lu bytes",
+                          unsigned(d.info.image_width), unsigned(d.info.image_height), size);
+            fail(d, Error::CannotDecode, text);
+            return false;
+        }
+    }
     d.info.scale_num = 1;
     d.info.scale_denom = 1;
     d.info.dct_method = JDCT_ISLOW;

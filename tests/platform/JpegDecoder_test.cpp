@@ -129,12 +129,15 @@ const BadCase badCases[] = {
                                              JpegDecoder::kMaxSide + 1, 16);
      },
      Error::CannotAllocate},
-    // Every coefficient of a progressive picture is held at once: 1.5 GB at this size.
+    // Every coefficient of a progressive picture is held at once: 1.5 GB at this size. The
+    // bytes after the end are as many as the frame's blocks could take.
     {"progressive_beyond_the_working_memory",
      [] {
          return PictureWriter::withFrameSize(
-             PictureWriter::jpeg(kWidth, kHeight, kSeed, {.progressive = true, .fullChroma = true}),
-             JpegDecoder::kMaxSide, JpegDecoder::kMaxSide);
+                    PictureWriter::jpeg(kWidth, kHeight, kSeed,
+                                        {.progressive = true, .fullChroma = true}),
+                    JpegDecoder::kMaxSide, JpegDecoder::kMaxSide) +
+                QByteArray(1 << 20, '\0');
      },
      Error::CannotAllocate},
     {"claims_no_width",
