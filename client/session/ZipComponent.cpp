@@ -69,9 +69,12 @@ void ZipComponent::work()
         m_jobWaiting.wait(lock, [this] { return m_job || m_stopping; });
         if (!m_job)
             return;
-        const std::function<void()> job = std::exchange(m_job, nullptr);
+        std::function<std::function<void()>()> job = std::exchange(m_job, nullptr);
         lock.unlock();
-        job();
+        std::function<void()> completion = job();
+        // The job's copies go before its completion can be seen, as they went with its thread.
+        job = nullptr;
+        post(std::move(completion));
         lock.lock();
     }
 }
@@ -123,7 +126,7 @@ int ZipComponent::Start(int operation)
         } else {
             result = ziparchive::test(archive, observer);
         }
-        post([this, result] {
+        return std::function<void()>([this, result] {
             finish(result.total, result.processed, result.skipped, result.bytesIn, result.bytesOut,
                    resultOf(result.status));
         });

@@ -102,7 +102,8 @@ private:
     // small archive's whole operation.
     std::mutex m_jobLock;
     std::condition_variable m_jobWaiting;
-    std::function<void()> m_job;
+    // What the worker runs next; it returns the completion to report.
+    std::function<std::function<void()>()> m_job;
     bool m_stopping = false;
     std::thread m_worker;
 };
