@@ -2,6 +2,8 @@
 
 #include "platform/zip/ZipArchive.h"
 
+#include <utility>
+
 namespace {
 
 using ziparchive::SkipReason;
@@ -51,8 +53,30 @@ ZipComponent::ZipComponent(QObject *parent) : QObject(parent)
 ZipComponent::~ZipComponent()
 {
     m_abort = true;
+    {
+        const std::lock_guard<std::mutex> lock(m_jobLock);
+        m_stopping = true;
+    }
+    m_jobWaiting.notify_all();
     if (m_worker.joinable())
         m_worker.join();
+}
+
+void ZipComponent::work()
+{
+    std::unique_lock<std::mutex> lock(m_jobLock);
+    for (;;) {
+        m_jobWaiting.wait(lock, [this] { return m_job || m_stopping; });
+        if (!m_job)
+            return;
+        std::function<std::function<void()>()> job = std::exchange(m_job, nullptr);
+        lock.unlock();
+        std::function<void()> completion = job();
+        // The job's copies go before its completion can be seen, as they went with its thread.
+        job = nullptr;
+        post(std::move(completion));
+        lock.lock();
+    }
 }
 
 int ZipComponent::Start(int operation)
@@ -66,14 +90,12 @@ int ZipComponent::Start(int operation)
         return ZipFileNotFound;
     if (operation == ZipOperation && m_filesToProcess.isEmpty())
         return NothingToDo;
-    if (m_worker.joinable())
-        m_worker.join();
     m_currentOperation = operation;
 
     m_delivery.start();
     // The thread gets its own copies; everything it reports waits for the next delivery.
-    m_worker = std::thread([this, operation, archive = m_zipFilename, folder = m_unzipToFolder,
-                            files = m_filesToProcess, level = m_compressionLevel] {
+    auto job = [this, operation, archive = m_zipFilename, folder = m_unzipToFolder,
+                files = m_filesToProcess, level = m_compressionLevel] {
         ziparchive::Observer observer;
         observer.fileStatus = [&](const QString &name, int percent) {
             post([this, name, percent] { emit FileStatus(name, percent); });
@@ -104,18 +126,38 @@ int ZipComponent::Start(int operation)
         } else {
             result = ziparchive::test(archive, observer);
         }
-        post([this, result] {
+        return std::function<void()>([this, result] {
             finish(result.total, result.processed, result.skipped, result.bytesIn, result.bytesOut,
                    resultOf(result.status));
         });
-    });
+    };
+    {
+        const std::lock_guard<std::mutex> lock(m_jobLock);
+        m_job = std::move(job);
+    }
+    m_jobWaiting.notify_all();
+    if (!m_worker.joinable())
+        m_worker = std::thread(&ZipComponent::work, this);
     return ProcessStarted;
 }
 
 void ZipComponent::post(std::function<void()> report)
 {
-    const std::lock_guard<std::mutex> lock(m_reportsLock);
-    m_reports.push_back(std::move(report));
+    {
+        const std::lock_guard<std::mutex> lock(m_reportsLock);
+        m_reports.push_back(std::move(report));
+    }
+    m_reportWaiting.notify_all();
+}
+
+void ZipComponent::DeliverReports(int waitMilliseconds)
+{
+    {
+        std::unique_lock<std::mutex> lock(m_reportsLock);
+        m_reportWaiting.wait_for(lock, std::chrono::milliseconds(waitMilliseconds),
+                                 [this] { return !m_reports.empty(); });
+    }
+    deliver();
 }
 
 // One report at a time, so that a handler that waits and delivers again keeps the order.
@@ -142,8 +184,6 @@ void ZipComponent::finish(int total, int processed, int skipped, qint64 bytesIn,
     emit ProcessCompleted(total, processed, skipped, bytesIn, bytesOut, ratio, result);
     m_delivery.stop();
     m_currentOperation = NoOperation;
-    if (m_worker.joinable())
-        m_worker.join();
 }
 
 QString ZipComponent::GetErrorDescription(int kind, int value)

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -64,6 +65,10 @@ public:
     // True stops the running operation and every later one until it is withdrawn.
     void setAbort(bool abort) { m_abort = abort; }
 
+    // For a caller that waits for the operation: blocks until a report is waiting or the time
+    // is up, then hands every waiting report to the signals, as the next delivery would.
+    void DeliverReports(int waitMilliseconds);
+
     static QString GetErrorDescription(int kind, int value);
 
 signals:
@@ -76,6 +81,8 @@ signals:
                           qint64 bytesOut, int compressionRatio, int result);
 
 private:
+    // The worker thread's loop: one job at a time until the component goes.
+    void work();
     // Called on the worker thread: the report runs on the owner's thread at the next delivery.
     void post(std::function<void()> report);
     void deliver();
@@ -88,7 +95,15 @@ private:
     int m_currentOperation = NoOperation;
     std::atomic<bool> m_abort{false};
     std::mutex m_reportsLock;
+    std::condition_variable m_reportWaiting;
     std::deque<std::function<void()>> m_reports;
     QTimer m_delivery;
+    // One thread for the component's life: a thread per operation costs more than many a
+    // small archive's whole operation.
+    std::mutex m_jobLock;
+    std::condition_variable m_jobWaiting;
+    // What the worker runs next; it returns the completion to report.
+    std::function<std::function<void()>()> m_job;
+    bool m_stopping = false;
     std::thread m_worker;
 };

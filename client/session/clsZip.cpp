@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QThread>
 
 using clienttext::TrimBlanks;
 
@@ -28,9 +27,11 @@ clsZip::clsZip(modMain &main, const SessionState &session, QObject *parent)
 
 clsZip::~clsZip() = default;
 
+// The engine's reports come as soon as they are made; the wait is short so that the window's
+// events and an abort are seen while a long operation runs.
 void clsZip::pumpEvents()
 {
-    QThread::msleep(1);
+    pvtZip->DeliverReports(1);
     QCoreApplication::processEvents();
 }
 

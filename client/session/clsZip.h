@@ -69,7 +69,7 @@ private:
                                  qint64 bytesIn, qint64 bytesOut, int compressionRatio, int result);
     void pvtZip_SkippingFile(const QString &fileName, int reason);
     void pvtZip_Warning(const QString &fileName, int warning);
-    static void pumpEvents();
+    void pumpEvents();
 
     modMain &m_main;
     const SessionState &m_session;

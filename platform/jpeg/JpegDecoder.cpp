@@ -53,9 +53,9 @@ void emitMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return;
-    // libjpeg would pad a picture that is cut short with grey and call it a warning; a file
-    // that was not fetched whole is refused instead.
-    if (info->err->msg_code == JWRN_JPEG_EOF)
+    // libjpeg would pad a picture that is cut short, or whose scan ends before its last
+    // blocks, with grey and call it a warning; such a file is refused instead.
+    if (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER)
         errorExit(info);
     info->err->num_warnings++;
 }
@@ -98,6 +98,23 @@ bool run(Decoding &d, const unsigned char *data, unsigned long size)
                       unsigned(d.info.image_width), unsigned(d.info.image_height));
         fail(d, Error::CannotAllocate, text);
         return false;
+    }
+    // A Huffman-coded scan takes at least a bit for every block of the component it codes: a
+    // frame larger than the file can hold is refused before its pixels are allocated.
+    if (!d.info.arith_code) {
+        unsigned long long blocks = ~0ull;
+        for (int c = 0; c < d.info.num_components; ++c) {
+            const jpeg_component_info &component = d.info.comp_info[c];
+            blocks = std::min(blocks, static_cast<unsigned long long>(component.width_in_blocks) *
+                                          component.height_in_blocks);
+        }
+        if (blocks / 8 > size) {
+            char text[JMSG_LENGTH_MAX];
+            std::snprintf(text, sizeof text, "picture of %u x %u pixels in a file of %lu bytes",
+                          unsigned(d.info.image_width), unsigned(d.info.image_height), size);
+            fail(d, Error::CannotDecode, text);
+            return false;
+        }
     }
     d.info.scale_num = 1;
     d.info.scale_denom = 1;

@@ -108,6 +108,15 @@ const BadCase badCases[] = {
          return whole.left(whole.size() - 40);
      },
      Error::CannotDecode},
+    // A few hundred bytes that libjpeg would make a picture of twelve million grey pixels of,
+    // padding the blocks its scan lacks.
+    {"frame_larger_than_its_scan",
+     [] {
+         return PictureWriter::withFrameSize(
+             PictureWriter::jpeg(kWidth, kHeight, kSeed, {.grey = true, .progressive = true}),
+             11856, 1048);
+     },
+     Error::CannotDecode},
     {"claims_20000_by_20000",
      [] {
          return PictureWriter::withFrameSize(PictureWriter::jpeg(kWidth, kHeight, kSeed), 20000,
@@ -120,12 +129,15 @@ const BadCase badCases[] = {
                                              JpegDecoder::kMaxSide + 1, 16);
      },
      Error::CannotAllocate},
-    // Every coefficient of a progressive picture is held at once: 1.5 GB at this size.
+    // Every coefficient of a progressive picture is held at once: 1.5 GB at this size. The
+    // bytes after the end are as many as the frame's blocks could take.
     {"progressive_beyond_the_working_memory",
      [] {
          return PictureWriter::withFrameSize(
-             PictureWriter::jpeg(kWidth, kHeight, kSeed, {.progressive = true, .fullChroma = true}),
-             JpegDecoder::kMaxSide, JpegDecoder::kMaxSide);
+                    PictureWriter::jpeg(kWidth, kHeight, kSeed,
+                                        {.progressive = true, .fullChroma = true}),
+                    JpegDecoder::kMaxSide, JpegDecoder::kMaxSide) +
+                QByteArray(1 << 20, '\0');
      },
      Error::CannotAllocate},
     {"claims_no_width",

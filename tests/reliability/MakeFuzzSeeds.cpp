@@ -42,6 +42,7 @@
 #include <QPolygon>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -264,7 +265,26 @@ void radarFiles(Seeds &seeds)
         return QByteArray(1, static_cast<char>(bits)) + file;
     };
     const int seed = 13061234;
-    seeds[{"nl_radar_image", "measured_raster"}] = view(0x00, RadarFileWriter::nlMeasured(seed));
+    // The rows through the heart of a measured raster's rain, the raster cut short after them:
+    // the whole 64 KB raster would make every input that large and the run slow.
+    const RadarFileWriter::Grid field = RadarFileWriter::valueField(seed);
+    const int bandRows = 14;
+    const auto painted = [&](int row) {
+        return std::count_if(field.cells.begin() + std::ptrdiff_t(row) * field.columns,
+                             field.cells.begin() + std::ptrdiff_t(row + 1) * field.columns,
+                             [](std::uint8_t v) { return v != 0; });
+    };
+    int heart = 0;
+    for (int row = 0; row < field.rows; ++row)
+        if (painted(row) > painted(heart))
+            heart = row;
+    RadarFileWriter::Grid band(field.columns, bandRows);
+    for (int r = 0; r < bandRows; ++r)
+        for (int c = 0; c < field.columns; ++c)
+            band.at(c, r) = field.at(c, heart - bandRows / 2 + r);
+    // Zoomed out and scrolled so that the rain's left half is in the picture.
+    seeds[{"nl_radar_image", "measured_raster_band"}] =
+        view(0x12, RadarFileWriter::nlVersion2(band, RadarFileWriter::keyOf(seed)));
     const QByteArray rows = RadarFileWriter::nlForecast(seed);
     seeds[{"nl_radar_image", "forecast_rows"}] = view(0x01, rows);
     seeds[{"nl_radar_image", "rows_cut_short_zoomed"}] = view(0x39, rows.left(rows.size() / 2));

@@ -21,7 +21,8 @@ FUZZ_TARGET(header_txt)
                              })));
     const QStringList delivered = {QStringLiteral("client/In"), QStringLiteral("client/Meteo"),
                                    QStringLiteral("client/TrvInBox"), QStringLiteral("client/log")};
-    const auto before = FolderSnapshot::take(scratch.folder(), delivered);
+    // reset() makes the same tree before every input: what must stay as it is is taken once.
+    static const auto before = FolderSnapshot::take(scratch.folder(), delivered);
 
     clsMessages messages(run.main, run.session, run.zip);
     messages.ProcessInBox();

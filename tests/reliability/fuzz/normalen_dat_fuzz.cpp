@@ -42,8 +42,9 @@ FUZZ_TARGET(normalen_dat)
     ImportNormalen(store.module, store.table, FuzzScratch::instance().folder());
     const std::optional<qint64> after = store.table.recordCount();
     FUZZ_CHECK(before && after && *after - *before == bytes.size() / kRecord);
-    // The table must not grow without end over a long run.
-    if (*after > 20000) {
+    // What earlier inputs stored is cleared now and then: counting the rows costs what the
+    // table holds, and a long run would make it grow without end.
+    if (*after > 1000) {
         store.table.deleteTable();
         FUZZ_CHECK(store.table.create().ok() && store.table.open().ok());
     }

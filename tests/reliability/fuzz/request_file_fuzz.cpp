@@ -30,7 +30,8 @@ FUZZ_TARGET(request_file)
     FUZZ_CHECK(scratch.write(QStringLiteral("client/Task/fz.put"), FuzzScratch::bytes(data, size)));
     const QStringList itsOwn = {QStringLiteral("client/Task"), QStringLiteral("client/Out"),
                                 QStringLiteral("client/log")};
-    const auto before = FolderSnapshot::take(scratch.folder(), itsOwn);
+    // reset() makes the same tree before every input: what must stay as it is is taken once.
+    static const auto before = FolderSnapshot::take(scratch.folder(), itsOwn);
 
     clsMessages messages(run.main, run.session, run.zip);
     messages.ProcessOutBox();

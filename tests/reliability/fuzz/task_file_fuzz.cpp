@@ -26,7 +26,8 @@ FUZZ_TARGET(task_file)
     // A task file that cannot be used is set aside in the inbox's log folder.
     const QStringList itsOwn = {QStringLiteral("client/Task"), QStringLiteral("client/log"),
                                 QStringLiteral("client/In/log")};
-    const auto outside = FolderSnapshot::take(FuzzScratch::instance().folder(), itsOwn);
+    // reset() makes the same tree before every input: what must stay as it is is taken once.
+    static const auto outside = FolderSnapshot::take(FuzzScratch::instance().folder(), itsOwn);
 
     clsActions actions(run.main, run.session);
     actions.setTaskDir(run.settings.TaskDir);
