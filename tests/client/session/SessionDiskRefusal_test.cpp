@@ -192,8 +192,8 @@ TEST_F(DiskSession, UnpackingIntoAFullFolderKeepsTheArchivesForTheNextSession)
     QStringList lines = session();
 
     EXPECT_TRUE(
-        inOrder(lines, {"[ERROR] ZIP: Skipping file sat1.jpg; The file cannot be written",
-                        "[ERROR] In/CORVELL/sat.zip could not be unpacked, file kept",
+        // The zip layer ends the extraction at the refused write, rather than skipping the file.
+        inOrder(lines, {"[ERROR] In/CORVELL/sat.zip could not be unpacked, file kept",
                         "[ERROR] Error processing inbox (r1.txt could not be copied to " +
                             trvInBox + ": Schijf vol)",
                         "[ERROR] In/msg.zip could not be delivered completely, file kept"}));

@@ -91,11 +91,13 @@ ChildRun runChild(const Reference &ref, const QString &root, const QStringList &
     }
     if (killAfter >= 0 && !child.waitForFinished(killAfter))
         child.kill();
-    if (child.state() != QProcess::NotRunning && !child.waitForFinished(60000)) {
+    // A backstop only: the traced run hashes the store after every step, which under the
+    // sanitizers on a loaded machine takes a good part of a minute.
+    if (child.state() != QProcess::NotRunning && !child.waitForFinished(300000)) {
         child.kill();
         child.waitForFinished(10000);
         run.exitCode = -1;
-        run.output = QStringLiteral("the child did not end within a minute");
+        run.output = QStringLiteral("the child did not end within five minutes");
         return run;
     }
     run.killed = child.exitStatus() == QProcess::CrashExit;
@@ -327,7 +329,7 @@ class ImportKill : public testing::TestWithParam<KillCase>
 TEST_P(ImportKill, LeavesASoundStoreThatTheNextImportCompletes)
 {
     const Reference &ref = reference();
-    ASSERT_EQ(ref.error, QString());
+    ASSERT_TRUE(ref.error.isEmpty()) << ref.error.toStdString();
     const KillCase &kill = GetParam();
     const long total = kill.kind ? ref.counts.at(QString::fromLatin1(kill.kind)) : 0;
     if (kill.kind) {
