@@ -293,9 +293,7 @@ class FullDisk : public RefusedImport, public testing::WithParamInterface<FullDi
 TEST_P(FullDisk, FailsTheFileKeepsTheStoreAndTheNextImportCompletes)
 {
     const auto &[importer, stages, roomForTheFile] = GetParam();
-    fulldisk::SmallFileSystem disk(2048);
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.whyNot().toStdString();
+    FULLDISK_MOUNT_OR_SKIP(disk, 2048);
     const StoreState reference = undisturbed(importer);
     open(disk.filePath("data"));
     ASSERT_TRUE(import(importer, importer.earlier(kNow)).ok());

@@ -24,9 +24,7 @@ int folderCount(const QString &target)
 // is room again the next run gives what an undisturbed one gives.
 TEST(EmptyDatabaseOnAFullDisk, IsReportedAndTheNextRunCompletes)
 {
-    fulldisk::SmallFileSystem disk(512);
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.whyNot().toStdString();
+    FULLDISK_MOUNT_OR_SKIP(disk, 512);
     QTemporaryDir programDir;
     const QString program = programDir.path() + "/";
     ASSERT_TRUE(

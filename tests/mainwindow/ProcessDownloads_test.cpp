@@ -407,9 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, RefusedUnpack,
 // The same on a real full disk under the work folder.
 TEST_F(RefusedImport, AWorkFolderOnAFullDiskKeepsTheArchivesForTheNextFetch)
 {
-    fulldisk::SmallFileSystem disk(1024);
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.whyNot().toStdString();
+    FULLDISK_MOUNT_OR_SKIP(disk, 1024);
     channel->SetWorkFolder(disk.path());
     ASSERT_NO_FATAL_FAILURE(fetchInto(disk.path()));
     ASSERT_TRUE(disk.fill());

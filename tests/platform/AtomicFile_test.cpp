@@ -53,9 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, AtomicFileRefused,
 // A real full disk: the write itself meets ENOSPC, and the old file must not be emptied.
 TEST(AtomicFile, AFullDiskKeepsTheOldFileWhole)
 {
-    fulldisk::SmallFileSystem disk(64);
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.whyNot().toStdString();
+    FULLDISK_MOUNT_OR_SKIP(disk, 64);
     const QString path = disk.filePath("user.ini");
     ASSERT_TRUE(files::saveAtomically(path, QByteArray(900, 'o')));
     const auto before = fulldisk::snapshot(disk.path());

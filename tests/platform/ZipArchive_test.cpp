@@ -423,9 +423,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, ExtractRefused,
 // A real full disk: an entry that would fit an empty one is a failed write, not a skip.
 TEST(ExtractOnAFullDisk, EndsAsAFailedWriteAndUnpacksOnceThereIsRoom)
 {
-    fulldisk::SmallFileSystem disk(256);
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.whyNot().toStdString();
+    FULLDISK_MOUNT_OR_SKIP(disk, 256);
     QTemporaryDir dir;
     const QString archive = dir.filePath("tk0110aa.zip");
     ASSERT_TRUE(ZipWriter::write(archive, {{"tk0110aa.inf", noise(2000, 4), kStamp},
