@@ -1,7 +1,7 @@
 // Searches every file the test processes left (ArtifactKeeper.h) for the canary markers and fails
 // on any hit: a password in a settings file, a log, an error report, a dump or a captured mail.
 //     reliability_canary_check ROOT
-#include "tests/reliability/CanaryScan.h"
+#include "tests/support/CanaryScan.h"
 #include "tests/support/Canary.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "tests/reliability/CanaryScan.h"
 #include "tests/support/ArtifactKeeper.h"
 #include "tests/support/Canary.h"
+#include "tests/support/CanaryScan.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -72,30 +72,39 @@ TEST_P(CanaryScanCases, FindsTheMarkerInEveryFormItMayLeak)
 INSTANTIATE_TEST_SUITE_P(Forms, CanaryScanCases, testing::ValuesIn(scanCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A file that a test deletes stays readable for the check, whichever call deletes it.
-TEST(ArtifactKeeper, KeepsTheFilesATestDeletes)
+// A deleted file that holds a marker stays readable for the check, whichever call deletes it;
+// one without a marker, or a stand-in peer's record, is let go.
+TEST(ArtifactKeeper, KeepsTheDeletedFilesThatHoldAMarker)
 {
     const QString kept = QDir::tempPath() + QStringLiteral("/../kept");
     if (!QFileInfo(kept).isDir())
         GTEST_SKIP() << "this run keeps nothing (TARVOLA_TEST_ARTIFACTS is empty)";
     const QString folder = QDir::tempPath() + QStringLiteral("/keeper-test");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray marker = "kept by " + QByteArray::number(::getpid());
+    const QByteArray tag = "kept by " + QByteArray::number(::getpid());
     for (const char *way : {"qfile", "filesystem", "folder"}) {
-        const QString path = folder + "/" + way + ".txt";
-        ASSERT_TRUE(testsupport::writeFile(path, marker + " " + way));
-        if (std::string(way) == "qfile") {
-            ASSERT_TRUE(QFile::remove(path));
-        } else if (std::string(way) == "filesystem") {
-            ASSERT_TRUE(std::filesystem::remove(QFile::encodeName(path).toStdString()));
+        for (const bool marked : {true, false}) {
+            const QString path = folder + "/" + way + (marked ? ".txt" : "-clean.txt");
+            ASSERT_TRUE(testsupport::writeFile(
+                path, tag + " " + way + (marked ? QByteArray(" ") + canary::kSecret : " clean")));
+            if (std::string(way) == "qfile") {
+                ASSERT_TRUE(QFile::remove(path));
+            } else if (std::string(way) == "filesystem") {
+                ASSERT_TRUE(std::filesystem::remove(QFile::encodeName(path).toStdString()));
+            }
         }
     }
+    ASSERT_TRUE(testsupport::writeFile(folder + "/peer" + canary::kPeerRecordSuffix,
+                                       tag + " peer " + canary::kSecret));
     ASSERT_TRUE(QDir(folder).removeRecursively());
     QStringList found;
     for (const QFileInfo &entry : QDir(kept).entryInfoList(QDir::Files)) {
         const QByteArray bytes = testsupport::readFile(entry.filePath());
-        if (bytes.startsWith(marker))
-            found << QString::fromLatin1(bytes.mid(marker.size() + 1));
+        if (!bytes.startsWith(tag))
+            continue;
+        found << QString::fromLatin1(bytes.mid(tag.size() + 1).split(' ').value(0));
+        // What this test kept on purpose must not fail the check after the run.
+        QFile::remove(entry.filePath());
     }
     found.sort();
     EXPECT_EQ(found, QStringList({"filesystem", "folder", "qfile"}));

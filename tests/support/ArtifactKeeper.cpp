@@ -1,4 +1,6 @@
 #include "tests/support/ArtifactKeeper.h"
+#include "tests/support/Canary.h"
+#include "tests/support/CanaryScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +28,38 @@ std::string g_kept;
 std::atomic<bool> g_on{false};
 std::atomic<unsigned> g_number{0};
 
-// A regular file with bytes in it that lies below the watched folder gets a second name in the
-// kept folder before its first one goes; the data stays until the check has read it.
+// Never destroyed: files go on being deleted while the program's statics are torn down.
+const CanaryScan &scanner()
+{
+    static const CanaryScan *const scan = new CanaryScan([] {
+        QList<QByteArray> markers;
+        for (const char *marker : canary::kAll)
+            markers << QByteArray(marker);
+        return markers;
+    }());
+    return *scan;
+}
+
+bool holdsAMarker(const char *path, off_t size)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    void *bytes = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (bytes == MAP_FAILED)
+        return false;
+    const bool found =
+        !scanner()
+             .scan(QByteArray::fromRawData(static_cast<const char *>(bytes), qsizetype(size)))
+             .empty();
+    ::munmap(bytes, size_t(size));
+    return found;
+}
+
+// A regular file with bytes in it that lies below the watched folder is searched before its
+// name goes; one that holds a marker gets a second name in the kept folder, for the check to
+// report. Keeping every file would fill the disk on a full run: the tests delete gigabytes.
 void keep(const char *path)
 {
     if (!g_on.load() || !path)
@@ -42,6 +75,13 @@ void keep(const char *path)
     if (std::strncmp(resolved, g_watched.c_str(), g_watched.size()) != 0)
         return;
     const char *base = std::strrchr(resolved, '/');
+    // A stand-in peer's record is where a password must arrive.
+    const std::size_t length = std::strlen(base);
+    const std::size_t suffix = sizeof canary::kPeerRecordSuffix - 1;
+    if (length >= suffix && std::strcmp(base + length - suffix, canary::kPeerRecordSuffix) == 0)
+        return;
+    if (!holdsAMarker(resolved, st.st_size))
+        return;
     const std::string name = g_kept + "/" + std::to_string(++g_number) + "-" + (base + 1);
     ::link(resolved, name.c_str());
 }

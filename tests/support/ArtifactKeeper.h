@@ -11,8 +11,8 @@ class ArtifactKeeper
 {
 public:
     // Makes ROOT/<pid>/tmp the process's temporary folder (TMPDIR) and, from then on, keeps every
-    // file the process deletes inside it as a hard link in ROOT/<pid>/kept under a number and its
-    // name; ROOT/<pid>/program names the program. Returns the temporary folder, or nothing is
+    // file the process deletes inside it that holds a canary marker as a hard link in
+    // ROOT/<pid>/kept under a number and its name; ROOT/<pid>/program names the program. Returns the temporary folder, or nothing is
     // changed and an empty text comes back.
     static QString start(const char *programPath);
 };

@@ -109,12 +109,13 @@ ChildRun runChild(const Reference &ref, const QString &root, const QStringList &
     return run;
 }
 
-bool copyTree(const QString &from, const QString &to)
+// Empty, or why the copy failed.
+std::string copyTree(const QString &from, const QString &to)
 {
     std::error_code ec;
     std::filesystem::copy(from.toStdString(), to.toStdString(),
                           std::filesystem::copy_options::recursive, ec);
-    return !ec;
+    return ec ? ec.message() : std::string();
 }
 
 std::map<QString, long> countsOf(const QString &output)
@@ -167,7 +168,11 @@ std::unique_ptr<Reference> makeReference()
     ref->states << rowsHash(ref->emptyStore, &ref->error);
 
     const QString traced = root + QStringLiteral("/traced");
-    copyTree(ref->emptyStore, traced);
+    if (const std::string error = copyTree(ref->emptyStore, traced); !error.empty()) {
+        ref->error =
+            QStringLiteral("cannot copy the empty store: ") + QString::fromStdString(error);
+        return ref;
+    }
     const ChildRun trace = runChild(*ref, traced, {QStringLiteral("trace")});
     if (trace.killed || trace.exitCode != 0) {
         ref->error = QStringLiteral("the traced import failed: ") + trace.output;
@@ -177,7 +182,11 @@ std::unique_ptr<Reference> makeReference()
     ref->counts = countsOf(trace.output);
 
     const QString plain = root + QStringLiteral("/reference");
-    copyTree(ref->emptyStore, plain);
+    if (const std::string error = copyTree(ref->emptyStore, plain); !error.empty()) {
+        ref->error =
+            QStringLiteral("cannot copy the empty store: ") + QString::fromStdString(error);
+        return ref;
+    }
     const auto started = std::chrono::steady_clock::now();
     const ChildRun run = runChild(*ref, plain, {QStringLiteral("run")});
     ref->milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -273,8 +282,8 @@ QStringList unmatchedFiles(const Reference &ref, const QString &root)
 QStringList checkCleaned(const Reference &ref, const QString &root)
 {
     const QString cleaned = root + QStringLiteral("-cleaned");
-    if (!copyTree(root, cleaned))
-        return {QStringLiteral("cannot copy the killed store")};
+    if (const std::string error = copyTree(root, cleaned); !error.empty())
+        return {QStringLiteral("cannot copy the killed store: ") + QString::fromStdString(error)};
     QString error;
     const QString before = rowsHash(cleaned, &error);
     const ChildRun clean = runChild(ref, cleaned, {QStringLiteral("clean")});
@@ -364,7 +373,7 @@ TEST_P(ImportKill, LeavesASoundStoreThatTheNextImportCompletes)
                       .arg(total)
                 : QStringLiteral("kill after %1 ms (seed 20240310, draw %2)").arg(point).arg(i + 1);
         const QString root = runs.filePath(QString::number(i));
-        ASSERT_TRUE(copyTree(ref.emptyStore, root));
+        ASSERT_EQ(copyTree(ref.emptyStore, root), "");
         const ChildRun run = kill.kind ? runChild(ref, root,
                                                   {QStringLiteral("kill"), QLatin1String(kill.kind),
                                                    QString::number(point)})

@@ -1,4 +1,4 @@
-#include "tests/reliability/CanaryScan.h"
+#include "tests/support/CanaryScan.h"
 
 #include <QString>
 
