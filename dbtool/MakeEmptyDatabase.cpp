@@ -36,6 +36,7 @@ void removeDatabase(TNimbarDbModule &module, const QString &folder)
 db::Result MakeEmptyDatabase(TNimbarDbModule &module, const QString &targetFolder,
                              const QString &programFolder, bool *failureShown)
 {
+    // A file that cannot be read is not taken for an empty one.
     const bool fromNothing =
         db::Database::tablesIn(targetFolder).value_or(QStringList{QString()}).isEmpty();
     bool shown = false;
@@ -48,9 +49,9 @@ db::Result MakeEmptyDatabase(TNimbarDbModule &module, const QString &targetFolde
                 filled = ImportNormalen(module, table, programFolder);
                 shown = !filled.ok();
             }
+            // A disk that stays full may refuse this too; then only the file's removal helps.
             if (!filled.ok())
-                table.deleteTable(); // may meet the full disk too: then only the file's removal
-                                     // helps
+                table.deleteTable();
             return filled;
         });
     if (failureShown)
