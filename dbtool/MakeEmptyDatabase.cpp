@@ -2,51 +2,90 @@
 
 #include "core/Errorhandling.h"
 #include "core/TNimbarDbModule.h"
+#include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/record/RecordCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
 const QString kNormalenFile = QStringLiteral("Normalen.dat");
 constexpr qsizetype kNormalenRecord = 20;
 
+QString databaseFile(const QString &folder)
+{
+    return QFileInfo(db::Database::filePath(folder)).absoluteFilePath();
+}
+
+// Unlinking needs no room, unlike dropping the tables, so it also works on a full disk.
+void removeDatabase(TNimbarDbModule &module, const QString &folder)
+{
+    const QString file = databaseFile(folder);
+    if (!module.NimbarDatabase.folder().trimmed().isEmpty() &&
+        databaseFile(module.NimbarDatabase.folder()) == file)
+        module.NimbarDatabase.disconnect();
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
 } // namespace
 
 db::Result MakeEmptyDatabase(TNimbarDbModule &module, const QString &targetFolder,
-                             const QString &programFolder)
+                             const QString &programFolder, bool *failureShown)
 {
+    // A file that cannot be read is not taken for an empty one.
+    const bool fromNothing =
+        db::Database::tablesIn(targetFolder).value_or(QStringList{QString()}).isEmpty();
+    bool shown = false;
     const db::Result made =
         module.MakeTables(targetFolder, false, [&](const db::Table &designed, db::Table &table) {
-            if (&designed == &module.TableElements)
-                return module.WriteElementRows(table);
-            if (&designed == &module.TableNormalen)
-                ImportNormalen(module, table, programFolder);
-            return db::Result{};
+            db::Result filled;
+            if (&designed == &module.TableElements) {
+                filled = module.WriteElementRows(table);
+            } else if (&designed == &module.TableNormalen) {
+                filled = ImportNormalen(module, table, programFolder);
+                shown = !filled.ok();
+            }
+            // A disk that stays full may refuse this too; then only the file's removal helps.
+            if (!filled.ok())
+                table.deleteTable();
+            return filled;
         });
-    if (made.ok())
-        TNimbarDbModule::MakeDataFolders(targetFolder);
+    if (failureShown)
+        *failureShown = shown;
+    if (!made.ok()) {
+        if (fromNothing)
+            removeDatabase(module, targetFolder);
+        return made;
+    }
+    TNimbarDbModule::MakeDataFolders(targetFolder);
     return made;
 }
 
-void ImportNormalen(TNimbarDbModule &module, db::Table &table, const QString &programFolder)
+db::Result ImportNormalen(TNimbarDbModule &module, db::Table &table, const QString &programFolder)
 {
     if (!table.isOpen())
-        return;
+        return {};
     const QString path =
         files::findEntry(programFolder, kNormalenFile)
             .value_or(files::toSlashes(programFolder) + QLatin1Char('/') + kNormalenFile);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return {};
+    const auto failed = [&](const db::Result &why) {
+        ShowLastError(QStringLiteral("Algemene leesfout  "), path);
+        return why;
+    };
     for (;;) {
         const QByteArray bytes = file.read(kNormalenRecord);
         if (bytes.size() < kNormalenRecord) {
             if (file.error() != QFileDevice::NoError)
-                ShowLastError(QStringLiteral("Algemene leesfout  "), path);
-            return;
+                return failed(
+                    db::Result::failure(path + QStringLiteral(": ") + file.errorString()));
+            return {};
         }
         const RecordReader record(bytes);
         table.append();
@@ -54,10 +93,12 @@ void ImportNormalen(TNimbarDbModule &module, db::Table &table, const QString &pr
         table.setValue(QStringLiteral("Dtg"), record.f64(4));
         table.setValue(QStringLiteral("El45"), double(record.f32(12)));
         table.setValue(QStringLiteral("El46"), double(record.f32(16)));
-        if (!table.post().ok() || !module.FlushTable(&table).ok()) {
+        db::Result stored = table.post();
+        if (stored.ok())
+            stored = module.FlushTable(&table);
+        if (!stored.ok()) {
             table.cancel();
-            ShowLastError(QStringLiteral("Algemene leesfout  "), path);
-            return;
+            return failed(stored);
         }
         TNimbarDbModule::PassMessages();
     }

@@ -12,11 +12,15 @@ class Table;
 // Makes the weather database's missing tables in targetFolder from the module's definitions,
 // fills Elements with its built-in rows and Normalen from programFolder's "Normalen.dat" when
 // they are new, then the data folder tree. Tables that exist keep their rows. Stops at the
-// first table that cannot be opened or made, before the folders.
+// first table that cannot be opened, made or filled, before the folders. A table it made but
+// could not fill goes again, and so does the database file when the run found no table in it:
+// a half database would be taken for a made one, and the next run would fill nothing that is
+// there. failureShown, when given, tells whether the user has already seen the failure.
 db::Result MakeEmptyDatabase(TNimbarDbModule &module, const QString &targetFolder,
-                             const QString &programFolder);
+                             const QString &programFolder, bool *failureShown = nullptr);
 
 // Appends a row to the open table for every whole 20-byte record of programFolder's
-// "Normalen.dat"; a missing file adds nothing and shows nothing, a failure shows
-// "Algemene leesfout  " with the file's path and keeps the rows written before.
-void ImportNormalen(TNimbarDbModule &module, db::Table &table, const QString &programFolder);
+// "Normalen.dat"; a missing file adds nothing and shows nothing. A record that cannot be read
+// or stored is shown as "Algemene leesfout  " with the file's path and ends the import with
+// that failure; the rows written before stay.
+db::Result ImportNormalen(TNimbarDbModule &module, db::Table &table, const QString &programFolder);

@@ -90,9 +90,11 @@ void TfrmMakeEmptyDb::btnSelectDirClick()
     if (!BrowseForFolder(this, prompt, &chosen, start) || !m_module)
         return;
     m_currentFolder = withSlash(chosen);
-    const db::Result made = MakeEmptyDatabase(*m_module, m_currentFolder, m_programFolder);
+    bool shown = false;
+    const db::Result made = MakeEmptyDatabase(*m_module, m_currentFolder, m_programFolder, &shown);
     if (!made.ok()) {
-        ShowMessageBox(made.error, windowTitle(), false, 2);
+        if (!shown)
+            ShowMessageBox(made.error, windowTitle(), false, 2);
         btnSelectDir->setEnabled(true);
     }
 }

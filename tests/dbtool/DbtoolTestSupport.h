@@ -1,12 +1,22 @@
 #pragma once
 
+#include "core/Errorhandling.h"
+#include "core/TNimbarDbModule.h"
+#include "dbtool/MakeEmptyDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "tests/support/RefusingVfs.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 // Reads a folder's database on a connection of its own.
 class FolderDb
@@ -46,3 +56,64 @@ public:
 
     db::Database m_database;
 };
+
+// Makes the tables named in folder, each with one row of its own.
+inline void MakeTablesWithOneRow(const QString &folder, const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    TNimbarDbModule module(folder, folder, "NimbdAkt");
+    for (db::Table *table : module.TablesInCreationOrder()) {
+        if (!names.contains(table->sqlName()))
+            continue;
+        ASSERT_FALSE(module.OpenOrCreateTable(*table, true));
+        table->append();
+        table->setValue(table->definition().fields[0].name, 1);
+        ASSERT_TRUE(table->post().ok());
+        table->close();
+    }
+    module.NimbarDatabase.disconnect();
+}
+
+// Where a new database's creation puts its writes: an undisturbed run, the writes counted each
+// time it lets pending events through, which it does after every row of Elements and Normalen.
+// The writes of a run come in the same order each time.
+namespace normalswrites {
+
+// An event that counts the writes made so far each time it is delivered, and comes again.
+class WriteCounter : public QObject
+{
+public:
+    WriteCounter() { post(); }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != kType)
+            return QObject::event(event);
+        counts << refusingvfs::RefusingVfs::made(refusingvfs::Call::Write);
+        post();
+        return true;
+    }
+    QList<int> counts;
+
+private:
+    static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 64);
+    void post() { QCoreApplication::postEvent(this, new QEvent(kType)); }
+};
+
+// How many writes an undisturbed run into target, which makes Elements and the given number of
+// Normalen rows, has made when each row of Normalen is stored; target then holds that run's
+// database.
+inline QList<int> afterEachNormal(refusingvfs::RefusingVfs &vfs, const QString &target,
+                                  const QString &program, int normals)
+{
+    TNimbarDbModule module(" ", program, "NimbdAkt");
+    WriteCounter counter;
+    vfs.refuse(refusingvfs::Call::Write, SQLITE_FULL, std::numeric_limits<int>::max());
+    const db::Result made = MakeEmptyDatabase(module, target, program);
+    vfs.allow();
+    EXPECT_TRUE(made.ok()) << made.error.toStdString();
+    EXPECT_EQ(counter.counts.size(), 62 + normals);
+    return counter.counts.mid(62);
+}
+
+} // namespace normalswrites

@@ -81,18 +81,7 @@ const Row rows[] = {
 
 TEST_P(EmptyDatabaseCases, MakesWhatIsMissingAndLeavesTheRest)
 {
-    if (!GetParam().existing.isEmpty()) {
-        TNimbarDbModule module(target(), program(), "NimbdAkt");
-        for (db::Table *table : module.TablesInCreationOrder()) {
-            if (!GetParam().existing.contains(table->sqlName()))
-                continue;
-            ASSERT_FALSE(module.OpenOrCreateTable(*table, true));
-            table->append();
-            table->setValue(table->definition().fields[0].name, 1);
-            ASSERT_TRUE(table->post().ok());
-            table->close();
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeTablesWithOneRow(target(), GetParam().existing));
     if (GetParam().normalenRecords >= 0) {
         ASSERT_TRUE(NormalenWriter::write(
             normalen(), NormalenWriter::season(6260, 44927.0, GetParam().normalenRecords),

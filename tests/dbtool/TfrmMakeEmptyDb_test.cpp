@@ -161,3 +161,42 @@ TEST_F(MakeEmptyDbWindow, AFailureIsShownAndTheButtonMayBeTriedAgain)
     EXPECT_EQ(FolderDb(chosen()).scalar("select sql from sqlite_master where name = 'Sat'"),
               "CREATE TABLE Sat (Name TEXT)");
 }
+
+TEST_F(MakeEmptyDbWindow, ARefusedNormalShowsItsOneBoxAndTheNextTryMakesTheWholeDatabase)
+{
+    refusingvfs::RefusingVfs vfs;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("undisturbed")));
+    const QList<int> stored =
+        normalswrites::afterEachNormal(vfs, dir.filePath("undisturbed/"), dir.path() + "/", 2);
+    ASSERT_EQ(stored.size(), 2);
+    TfrmMakeEmptyDb window(dir.path());
+    window.show();
+    // Any other box the window opens, closed and kept.
+    QStringList messageBoxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&messageBoxes] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            messageBoxes << box->text();
+            box->accept();
+        }
+    });
+    closer.start(10);
+
+    vfs.refuse(refusingvfs::Call::Write, SQLITE_FULL, stored.first() - 1, 1);
+    clickAndChoose(window, chosen());
+    vfs.allow();
+    EXPECT_EQ(boxes, QStringList{" Algemene leesfout  : (" + dir.filePath("Normalen.dat") + ") "});
+    EXPECT_EQ(messageBoxes, QStringList());
+    EXPECT_TRUE(window.btnSelectDir->isEnabled());
+    EXPECT_FALSE(db::Database::fileExistsIn(chosen()));
+
+    boxes.clear();
+    clickAndChoose(window, chosen());
+    EXPECT_FALSE(window.btnSelectDir->isEnabled());
+    EXPECT_EQ(boxes, QStringList());
+    EXPECT_EQ(messageBoxes, QStringList());
+    FolderDb db(chosen());
+    EXPECT_EQ(db.count("sqlite_master where type = 'table'"), 16);
+    EXPECT_EQ(db.count("Elements"), 62);
+    EXPECT_EQ(db.count("Normalen"), 2);
+}

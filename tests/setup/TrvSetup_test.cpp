@@ -13,6 +13,8 @@
 #include "platform/registry/Registry.h"
 #include "setup/SplashPicture.h"
 #include "setup/TrvSetup.h"
+#include "tests/dbtool/DbtoolTestSupport.h"
+#include "tests/support/RefusingVfs.h"
 #include "tests/support/TestSupport.h"
 #include "tests/fixtures/ProviderDataSet.h"
 
@@ -24,6 +26,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -131,6 +135,58 @@ TEST_F(Setup, SecondRunChangesNothingItLaidIn)
     EXPECT_TRUE(again.ok());
     EXPECT_TRUE(again.laidIn.isEmpty()) << again.laidIn.join("; ").toStdString();
     EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+// A write of the weather database's normals that the disk refuses once: the run says so and
+// leaves no database that the next run would take as made, and the next run makes all of it.
+TEST_F(Setup, ARefusedNormalFailsTheRunAndTheNextRunMakesTheWholeDatabase)
+{
+    refusingvfs::RefusingVfs vfs;
+    // An undisturbed set-up elsewhere, its writes counted after each row it stores.
+    QTemporaryDir elsewhere;
+    Registry otherRegistry(elsewhere.filePath("registry.ini"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere.filePath("program/")));
+    QList<int> counts;
+    {
+        normalswrites::WriteCounter counter;
+        vfs.refuse(refusingvfs::Call::Write, SQLITE_FULL, std::numeric_limits<int>::max());
+        const TrvSetup::Report undisturbed =
+            TrvSetup(otherRegistry, elsewhere.filePath("program/"), elsewhere.filePath("xdg-data"))
+                .Run();
+        vfs.allow();
+        ASSERT_TRUE(undisturbed.ok()) << undisturbed.failures.join("; ").toStdString();
+        counts = counter.counts;
+    }
+    const QString otherCurrent =
+        TNbFolders(otherRegistry, elsewhere.filePath("xdg-data")).DataFolder() + "/Current";
+    const int normals = FolderDb(otherCurrent).count("Normalen");
+    ASSERT_GT(normals, 2);
+    ASSERT_EQ(counts.size(), 62 + normals);
+
+    QStringList boxes;
+    const ErrorSink previous =
+        SetErrorSink([&](const QString &, const QString &message) { boxes << message; });
+    vfs.refuse(refusingvfs::Call::Write, SQLITE_FULL, counts[62 + normals / 2] - 1, 1);
+    const TrvSetup::Report failed = run();
+    vfs.allow();
+    const QString current = TNbFolders(registry, userData()).DataFolder() + "/Current";
+    EXPECT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.failures.join("; ").contains(current + ": "))
+        << failed.failures.join("; ").toStdString();
+    EXPECT_EQ(boxes, QStringList{" Algemene leesfout  : (" + program() + "Normalen.dat) "});
+    EXPECT_FALSE(db::Database::fileExistsIn(current));
+
+    boxes.clear();
+    const TrvSetup::Report again = run();
+    EXPECT_TRUE(again.ok()) << again.failures.join("; ").toStdString();
+    EXPECT_EQ(boxes, QStringList());
+    {
+        TNimbarDbModule module(current, current, "NimbdAkt");
+        EXPECT_TRUE(module.CheckTables(current, true));
+    }
+    EXPECT_EQ(FolderDb(current).count("Normalen"), normals);
+    EXPECT_EQ(FolderDb(current).count("Elements"), 62);
+    SetErrorSink(previous);
 }
 
 TEST_F(Setup, RealInstallationFilesAndAnExistingRootStay)
