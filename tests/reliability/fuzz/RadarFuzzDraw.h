@@ -28,10 +28,11 @@ int fuzzRadarImage(const std::uint8_t *data, std::size_t size, const char *name,
     FUZZ_CHECK(image.DataLength() == file.size());
     const float zoom = zooms[(view >> 1) & 7];
     const int scroll = (view >> 4) * 40 - 100;
-    QImage first(160, 160, QImage::Format_RGB32);
-    first.fill(Qt::white);
-    QImage second = first.copy();
+    // Made once and whitened for each input.
+    static QImage first(160, 160, QImage::Format_RGB32);
+    static QImage second(160, 160, QImage::Format_RGB32);
     for (QImage *target : {&first, &second}) {
+        target->fill(Qt::white);
         MapCanvas canvas(*target);
         image.Draw(canvas, palette, scroll, scroll, 1.0f, 1.0f, zoom);
     }
