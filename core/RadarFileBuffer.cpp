@@ -10,8 +10,9 @@
 
 bool RadarFileBuffer::Load(const QString &path)
 {
+    // Read whole into its own buffer: a read buffer of the device's would only be copied out.
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     return Load(file, QFileInfo(path).absoluteFilePath());
 }

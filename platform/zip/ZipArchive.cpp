@@ -67,8 +67,11 @@ QString libzipText(int code)
 
 bool startsLikeAZip(const QString &path)
 {
+    // Four bytes need no read buffer.
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
+    char head[4];
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.read(head, 4) == 4 &&
+           std::memcmp(head, "PK\x03\x04", 4) == 0;
 }
 
 Result failure(Status status, const QString &message)

@@ -46,6 +46,7 @@
 #include <cstdio>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -290,7 +291,26 @@ void radarFiles(Seeds &seeds)
     seeds[{"nl_radar_image", "rows_cut_short_zoomed"}] = view(0x39, rows.left(rows.size() / 2));
     seeds[{"dl_radar_image", "forecast_patch"}] = view(
         0x01, RadarFileWriter::halfByte(RadarFileWriter::classField(60, 40, seed, true), 20, 30));
-    seeds[{"dl_radar_image", "measured_map"}] = view(0x22, RadarFileWriter::dl(seed, false));
+    // One row of each highest class from a measured map, at the map's width: the whole map
+    // would make every input that large, and a paint decodes its stream once per class.
+    const RadarFileWriter::Grid map = RadarFileWriter::classField(
+        RadarFileWriter::kDlColumns, RadarFileWriter::kDlRows, seed, false);
+    std::vector<int> picked;
+    for (int highest = 0; highest <= 6; ++highest) {
+        for (int row = 0; row < map.rows; ++row) {
+            const auto cells = map.cells.begin() + std::ptrdiff_t(row) * map.columns;
+            if (*std::max_element(cells, cells + map.columns) == highest) {
+                picked.push_back(row);
+                break;
+            }
+        }
+    }
+    RadarFileWriter::Grid rowOfEach(map.columns, int(picked.size()));
+    for (int r = 0; r < rowOfEach.rows; ++r)
+        for (int c = 0; c < map.columns; ++c)
+            rowOfEach.at(c, r) = map.at(c, picked[std::size_t(r)]);
+    seeds[{"dl_radar_image", "measured_row_of_each_class"}] =
+        view(0x22, RadarFileWriter::halfByte(rowOfEach, 0, 0));
     seeds[{"gb_radar_image", "measured_patch_zoomed"}] =
         view(0x08, RadarFileWriter::halfByte(RadarFileWriter::classField(50, 50, seed, false), 10,
                                              10, 17));
