@@ -29,6 +29,7 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -358,8 +359,11 @@ TEST_F(FetchFrame, AutomaticFetchStartsAtOnceAndShowsItsCountdown)
 TEST_F(FetchFrame, ADebugLevelSetInTheLogWindowReachesTheRunningThread)
 {
     writeProviderTree(root());
-    // Slow transfers: the level is set while the thread is inside its first download.
-    ASSERT_NO_FATAL_FAILURE(startServer({"--throttle", "20000"}, false));
+    // The server answers the first download only once the level is set, so the thread is inside
+    // it however slow the machine.
+    const QString hold = dir.filePath("hold-retr");
+    ASSERT_TRUE(testsupport::writeFile(hold, "hold"));
+    ASSERT_NO_FATAL_FAILURE(startServer({"--hold-first-retr", hold}, false));
     main->SetupFetchChannel();
     ASSERT_NE(main->FtpThread, nullptr);
     ASSERT_EQ(main->ProgramSettingsRec->DebugLevel, 0);
@@ -384,6 +388,7 @@ TEST_F(FetchFrame, ADebugLevelSetInTheLogWindowReachesTheRunningThread)
     });
     frmCommLog->findChild<QAction *>("mnuDebugLevel")->trigger();
     EXPECT_EQ(main->ProgramSettingsRec->DebugLevel, 30);
+    ASSERT_TRUE(QFile::remove(hold));
 
     ASSERT_TRUE(testsupport::waitFor(ended, 120000))
         << frmCommLog->Lines().join('\n').toStdString();

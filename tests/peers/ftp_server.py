@@ -32,6 +32,9 @@ def main():
     parser.add_argument("--throttle", type=int, default=0, metavar="BYTES",
                         help="about this many bytes a second on each data connection, sent in "
                              "bursts of two buffers (0: no limit)")
+    parser.add_argument("--hold-first-retr", metavar="PATH",
+                        help="answer the first RETR only once PATH is gone (at most two minutes), "
+                             "so that a test can act while a download is under way")
     args = parser.parse_args()
 
     logging.basicConfig(stream=sys.stderr, level=logging.WARNING if args.quiet else logging.INFO)
@@ -52,6 +55,15 @@ def main():
             if args.commands:
                 print("CMD", "PASS ****" if cmd == "PASS" else line, flush=True)
             return super().pre_process_command(line, cmd, arg)
+
+        def ftp_RETR(self, file):
+            if args.hold_first_retr:
+                # The one client waits on this reply, so holding the loop holds nothing else.
+                deadline = time.monotonic() + 120
+                while os.path.exists(args.hold_first_retr) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                args.hold_first_retr = None
+            return super().ftp_RETR(file)
 
     if args.refuse_epsv:
         class PasvOnly(Handler):

@@ -73,7 +73,9 @@ TEST_F(ClientProcess, CommWatchWithoutAUserNameLogsWhyAndWaitsInTheSettingsDialo
     QString log;
     QElapsedTimer clock;
     clock.start();
-    while (log != expected && clock.elapsed() < 30000 && p->state() == QProcess::Running) {
+    // The watch's Log.txt is written after the session log's line.
+    while ((log != expected || !QFileInfo::exists(dir.filePath("Log.txt"))) &&
+           clock.elapsed() < 30000 && p->state() == QProcess::Running) {
         QThread::msleep(20);
         const QStringList logs = QDir(dir.filePath("log")).entryList(QDir::Files);
         if (logs.size() == 1)

@@ -240,9 +240,12 @@ TEST_F(Window, ShowsTheTransferItsAmountRateAndBarAndUnloadsAfterTheQuit)
     EXPECT_FALSE(QFileInfo::exists(path("In/big.bin")));
     EXPECT_EQ(QFileInfo(path("In/.big.bin.part")).size(), 65536);
     EXPECT_TRUE(logLines().contains("FTP: Actie geannuleerd door gebruiker."));
-    // The debug list holds the newest line first.
+    // The debug list holds the newest line first; the session's last lines may still be on
+    // their way to both.
     ASSERT_GT(w.LstDebug->count(), 0);
-    EXPECT_EQ(w.LstDebug->item(0)->text(), logLines().last());
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return w.LstDebug->item(0)->text() == logLines().last(); }, 30000))
+        << w.LstDebug->item(0)->text().toStdString() << " / " << logLines().last().toStdString();
     EXPECT_LE(w.LstDebug->count(), 99);
 }
 
