@@ -475,7 +475,8 @@ TEST_P(FtpEarlyEnd, TheNextCommandsGetTheirOwnReplies)
     backstop.start();
     while (!heard() && backstop.elapsed() < 60000) {
         ftp.client.GetCurrentDirectory();
-        ASSERT_EQ(ftp.wait("OnGetCurrentDirectory"), 0) << ftp.transcript();
+        // It may wait as long as the server takes to end the old transfer.
+        ASSERT_EQ(ftp.wait("OnGetCurrentDirectory", 60000), 0) << ftp.transcript();
     }
     EXPECT_TRUE(heard()) << ftp.transcript();
     ftp.client.DownloadFile("small.bin", localPath("small.bin"), true);
