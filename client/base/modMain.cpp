@@ -195,9 +195,10 @@ int modMain::ShowMsg(const QString &prompt, int style, const QString &title)
 {
     if (m_env.CommandLineHas(QStringLiteral("WATCH"))) {
         LogMsg(QStringLiteral("FTP: ") + prompt, Error);
-        QFile watch(m_env.InProgramFolder(QStringLiteral("Log.txt")));
-        if (watch.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            watch.write("KDXServer down\r\n");
+        // Replaced whole, so that a disk that refuses leaves the earlier file as it was; the
+        // run goes on either way.
+        files::saveAtomically(m_env.InProgramFolder(QStringLiteral("Log.txt")),
+                              QByteArrayLiteral("KDXServer down\r\n"));
         return MessageBoxes::NoButton;
     }
     return m_boxes.Show(prompt, style, title);

@@ -81,6 +81,7 @@ void ZipComponent::work()
 
 int ZipComponent::Start(int operation)
 {
+    m_lastMessage.clear();
     if (m_currentOperation != NoOperation)
         return Busy;
     if (operation != ListOperation && operation != ZipOperation && operation != UnzipOperation &&
@@ -127,6 +128,7 @@ int ZipComponent::Start(int operation)
             result = ziparchive::test(archive, observer);
         }
         return std::function<void()>([this, result] {
+            m_lastMessage = result.message;
             finish(result.total, result.processed, result.skipped, result.bytesIn, result.bytesOut,
                    resultOf(result.status));
         });

@@ -70,6 +70,9 @@ public:
     void DeliverReports(int waitMilliseconds);
 
     static QString GetErrorDescription(int kind, int value);
+    // The zip layer's own words on what went wrong in the last operation (for a refused write,
+    // the file and the disk's reason); empty when nothing did.
+    QString LastMessage() const { return m_lastMessage; }
 
 signals:
     void FileStatus(const QString &fileName, int percentOfBytes);
@@ -93,6 +96,7 @@ private:
     QStringList m_filesToProcess;
     int m_compressionLevel = 9;
     int m_currentOperation = NoOperation;
+    QString m_lastMessage;
     std::atomic<bool> m_abort{false};
     std::mutex m_reportsLock;
     std::condition_variable m_reportWaiting;

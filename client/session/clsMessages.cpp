@@ -322,8 +322,11 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
     const int unpacked = m_zip.LastResult();
     bool complete = (unpacked == ZipComponent::Success || unpacked == ZipComponent::FilesSkipped) &&
                     !m_zip.FilesUnwritten();
+    // Where the unpacking itself stopped, its reason (a disk that refused) says why.
+    const QString unpackError = complete ? QString() : m_zip.LastMessage();
     const auto header = files::findEntry(temp, kHeaderName);
-    QString error = QStringLiteral("no header.txt was unpacked");
+    QString error =
+        unpackError.isEmpty() ? QStringLiteral("no header.txt was unpacked") : unpackError;
     const auto lines = header ? ReadTextLines(*header, &error) : std::nullopt;
     if (!lines) {
         // The message stays in the inbox for a later try.
@@ -370,7 +373,10 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
     }
     removeFiles(temp);
     if (!complete) {
-        m_main.LogMsg(archive + QStringLiteral(" could not be delivered completely, file kept"),
+        m_main.LogMsg(archive + QStringLiteral(" could not be delivered completely, file kept") +
+                          (unpackError.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" (") + unpackError + QLatin1Char(')')),
                       modMain::Error);
         return;
     }

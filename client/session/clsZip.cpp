@@ -121,6 +121,11 @@ void clsZip::DoAction(int code)
         m_busy = false;
 }
 
+QString clsZip::LastMessage() const
+{
+    return pvtZip->LastMessage();
+}
+
 void clsZip::AbortAllActions(bool abort)
 {
     pvtZip->setAbort(abort);

@@ -53,6 +53,8 @@ public:
     // The last operation left out a file that could not be written (a full disk, a failing
     // one): unlike a refused entry, it may go through later.
     bool FilesUnwritten() const { return m_unwritten; }
+    // What the zip layer said went wrong in the last operation; empty when nothing did.
+    QString LastMessage() const;
     bool Busy() const { return m_busy; }
 
 signals:

@@ -202,6 +202,10 @@ void clsFTPClient::Connect()
     setState(StateConnecting);
     m_lastCommand.clear();
     m_replyBuffer.clear();
+    // A new connection owes nothing but its greeting.
+    m_awaitingReply = true;
+    m_lateReplies = 0;
+    m_heldCommand.reset();
     BeginOperation(OpConnect);
     m_objControlSocket->connectToHost(m_server, m_remotePort);
 }
@@ -359,6 +363,9 @@ void clsFTPClient::EndOperation(bool succeeded)
         m_state = StateReady;
     m_operation = NoOperation;
     m_transferGivenUp = false;
+    m_heldCommand.reset();
+    if (std::exchange(m_awaitingReply, false))
+        ++m_lateReplies;
     emit OnStateChange(m_state);
 }
 
@@ -383,9 +390,6 @@ bool clsFTPClient::SendFtpCommand(const QString &command, const QString &argumen
         raiseCompletion(m_operation, Failed);
         return false;
     }
-    m_replyBuffer.clear();
-    ++m_commandsSent;
-
     const QString word = command.toUpper();
     SessionState state = StateReady;
     if (word == QLatin1String("USER") || word == QLatin1String("PASS"))
@@ -417,13 +421,44 @@ bool clsFTPClient::SendFtpCommand(const QString &command, const QString &argumen
     setState(state);
 
     m_lastCommand = command;
+    if (m_lateReplies > 0)
+        m_heldCommand.emplace(command, argument);
+    else
+        transmit(command, argument);
+    return true;
+}
+
+void clsFTPClient::transmit(const QString &command, const QString &argument)
+{
+    m_replyBuffer.clear();
+    ++m_commandsSent;
+    m_awaitingReply = true;
     m_objControlSocket->sendData(argument.isEmpty() ? command + QStringLiteral("\r\n")
                                                     : command + QLatin1Char(' ') + argument +
                                                           QStringLiteral("\r\n"));
-    emit SessionProtocolMessage(word == QLatin1String("PASS")
+    emit SessionProtocolMessage(command.toUpper() == QLatin1String("PASS")
                                     ? command + QStringLiteral(" (hidden)")
                                     : command + QLatin1Char(' ') + argument,
                                 0);
+}
+
+// A reply the server owed to an ended operation is only reported; once the last has come, the
+// command that waited for it goes out. A 421 is news for whatever runs now.
+bool clsFTPClient::takeLateReply(const Reply &reply)
+{
+    if (m_lateReplies == 0)
+        return false;
+    if (reply.code == 421) {
+        m_lateReplies = 0;
+        m_heldCommand.reset();
+        return false;
+    }
+    if (reply.code >= 200)
+        --m_lateReplies;
+    if (m_lateReplies == 0 && m_heldCommand) {
+        const auto [command, argument] = *std::exchange(m_heldCommand, std::nullopt);
+        transmit(command, argument);
+    }
     return true;
 }
 
@@ -593,12 +628,19 @@ void clsFTPClient::controlDataArrival()
         if (!reply)
             return;
         emit SessionProtocolMessage(reply->text, reply->code <= 399 ? 1 : 2);
+        const quint64 sentBefore = m_commandsSent;
+        if (takeLateReply(*reply)) {
+            if (m_commandsSent != sentBefore)
+                return;
+            continue;
+        }
+        if (reply->code >= 200)
+            m_awaitingReply = false;
         // The server ended a download given up here on its own: the disk's refusal is the news.
         if (m_transferGivenUp && reply->code >= 200 && reply->code != 226 && reply->code != 250) {
             endGivenUpDownload();
             return;
         }
-        const quint64 sentBefore = m_commandsSent;
         dispatch(*reply);
         // A command sent meanwhile started a new reply buffer.
         if (m_commandsSent != sentBefore || m_objControlSocket->state() != net::Socket::Connected)
@@ -788,6 +830,11 @@ void clsFTPClient::timedOut()
 {
     if (m_operation == NoOperation)
         return;
+    // What the server owed has not come in time: the waiting command is given up with it.
+    if (m_heldCommand) {
+        m_heldCommand.reset();
+        m_lateReplies = 0;
+    }
     setError(10060, QStringLiteral("Er heeft een time-out plaatsgevonden"),
              QStringLiteral("TimeOut"), m_lastCommand);
     raiseCompletion(m_operation, TimedOut);

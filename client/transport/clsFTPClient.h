@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace net {
 class Socket;
@@ -153,6 +154,8 @@ private:
     void EndOperation(bool succeeded = true);
     void setState(SessionState state);
     bool SendFtpCommand(const QString &command, const QString &argument = QString());
+    void transmit(const QString &command, const QString &argument);
+    bool takeLateReply(const Reply &reply);
     void setError(int number, const QString &description, const QString &source,
                   const QString &procedure);
     void RaiseFtpError(int replyCode);
@@ -238,4 +241,10 @@ private:
     int m_lastLocalPort = 0;
     // The download failed here while the server was still sending.
     bool m_transferGivenUp = false;
+    // The last command sent still waits for its final reply.
+    bool m_awaitingReply = false;
+    // Final replies the server still owes to commands of operations that have ended; the next
+    // command waits for them, as their answers would otherwise be taken for its own.
+    int m_lateReplies = 0;
+    std::optional<std::pair<QString, QString>> m_heldCommand;
 };

@@ -124,4 +124,44 @@ TEST_P(SettingsRefused, AreReportedAndTheOldFileStays)
 INSTANTIATE_TEST_SUITE_P(Errors, SettingsRefused, testing::ValuesIn(fulldisk::kRefusals),
                          [](const auto &info) { return std::string(info.param.name); });
 
+class WatchFileRefused
+    : public testing::TestWithParam<std::tuple<fulldisk::Call, fulldisk::Refusal>>
+{
+};
+
+// Whichever call of the watch file's replacement refuses, the file keeps what it said, nothing
+// half written is left beside it, the message is still logged and the run goes on unasked.
+TEST_P(WatchFileRefused, KeepsTheOldFileAndTheRunGoesOn)
+{
+    const auto &[call, refusal] = GetParam();
+    QTemporaryDir dir;
+    ClientRun run(dir.path(), "COMM WATCH");
+    const QString watch = dir.filePath("Log.txt");
+    run.main.ShowMsg("eerste", 16, "Fout");
+    const QByteArray before = readFile(watch);
+    ASSERT_EQ(before, "KDXServer down\r\n");
+    {
+        // The log line goes first, with one call of each kind but the flush and the rename.
+        const bool logged =
+            call.kind != faults::FaultKind::Fsync && call.kind != faults::FaultKind::Rename;
+        fulldisk::RefuseCall refuse(call.kind, refusal.error, logged ? 1 : 0);
+        EXPECT_EQ(run.main.ShowMsg("tweede", 16, "Fout"), 0);
+        EXPECT_GT(refuse.refused(), 0);
+    }
+    EXPECT_TRUE(run.boxes.shown.empty());
+    EXPECT_EQ(readFile(watch), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({"Log.txt*"}, QDir::Files | QDir::Hidden),
+              QStringList({"Log.txt"}));
+    EXPECT_EQ(readFile(run.settings.LogFileName), "[ERROR] FTP: eerste\r\n[ERROR] FTP: tweede\r\n");
+
+    ASSERT_TRUE(QFile::remove(watch));
+    EXPECT_EQ(run.main.ShowMsg("derde", 16, "Fout"), 0);
+    EXPECT_EQ(readFile(watch), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, WatchFileRefused,
+                         testing::Combine(testing::ValuesIn(fulldisk::kWriteCalls),
+                                          testing::ValuesIn(fulldisk::kRefusals)),
+                         fulldisk::CaseName());
+
 } // namespace

@@ -126,7 +126,39 @@ INSTANTIATE_TEST_SUITE_P(Calls, TaskMoveRefused,
                                           testing::ValuesIn(fulldisk::kRefusals)),
                          fulldisk::CaseName());
 
-class DeliveryRefused : public testing::TestWithParam<CallAndRefusal>
+// One message for the owner CVSAT (folder Sat) waiting in the inbox: its header, then r1.txt.
+class WaitingMessage : public testing::TestWithParam<CallAndRefusal>
+{
+protected:
+    SessionRun run;
+    clsZip zip{run.main, run.session};
+    clsMessages messages{run.main, run.session, zip};
+
+    void SetUp() override
+    {
+        run.setRow(4, "CVSAT", "Sat", "replace");
+        QString error;
+        ASSERT_TRUE(
+            ZipWriter::write(run.path("In/msg.zip"),
+                             {{"header.txt", "[Message]\r\n[Files]\r\nr1.txt = CVSAT\r\n", {}},
+                              {"r1.txt", "one", {}}},
+                             &error))
+            << error.toStdString();
+    }
+
+    // The next session delivers the message.
+    void expectDeliveredNextTime()
+    {
+        run.client.boxes.shown.clear();
+        messages.ProcessInBox();
+        EXPECT_TRUE(run.client.boxes.shown.empty());
+        EXPECT_EQ(fulldisk::snapshot(run.path("Sat")),
+                  (QMap<QString, QByteArray>{{"r1.txt", "one"}}));
+        EXPECT_FALSE(QFileInfo::exists(run.path("In/msg.zip")));
+    }
+};
+
+class DeliveryRefused : public WaitingMessage
 {
 };
 
@@ -136,17 +168,7 @@ class DeliveryRefused : public testing::TestWithParam<CallAndRefusal>
 TEST_P(DeliveryRefused, KeepsTheOwnersFileAndTheMessageForTheNextSession)
 {
     const auto &[call, refusal] = GetParam();
-    SessionRun run;
-    clsZip zip{run.main, run.session};
-    clsMessages messages{run.main, run.session, zip};
-    run.setRow(4, "CVSAT", "Sat", "replace");
     ASSERT_TRUE(writeFile(run.path("Sat/r1.txt"), "older"));
-    QString error;
-    ASSERT_TRUE(ZipWriter::write(
-        run.path("In/msg.zip"),
-        {{"header.txt", "[Message]\r\n[Files]\r\nr1.txt = CVSAT\r\n", {}}, {"r1.txt", "one", {}}},
-        &error))
-        << error.toStdString();
     const auto before = fulldisk::snapshot(run.path("Sat"));
     {
         // The message's own two entries unpack first, each with one call of every kind but the
@@ -173,16 +195,51 @@ TEST_P(DeliveryRefused, KeepsTheOwnersFileAndTheMessageForTheNextSession)
                                             description + ")"))
             << run.logLines().join('\n').toStdString();
     }
-
-    run.client.boxes.shown.clear();
-    messages.ProcessInBox();
-    EXPECT_TRUE(run.client.boxes.shown.empty());
-    EXPECT_EQ(fulldisk::snapshot(run.path("Sat")), (QMap<QString, QByteArray>{{"r1.txt", "one"}}));
-    EXPECT_FALSE(QFileInfo::exists(run.path("In/msg.zip")));
+    expectDeliveredNextTime();
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, DeliveryRefused,
                          testing::Combine(testing::ValuesIn(fulldisk::kWriteCalls),
+                                          testing::ValuesIn(fulldisk::kRefusals)),
+                         fulldisk::CaseName());
+
+class UnpackingRefused : public WaitingMessage
+{
+};
+
+// The disk refuses to unpack the message's header or its file: the log gives the disk's reason,
+// nothing reaches the owner, the message stays in the inbox and the next session delivers it.
+TEST_P(UnpackingRefused, IsLoggedWithTheDisksReasonAndTheMessageWaits)
+{
+    const auto &[call, refusal] = GetParam();
+    // Only error lines go into the log, so that the unpacking makes the first calls.
+    run.settings.LogErrorsOnly = true;
+    const QString reason = QString::fromLocal8Bit(std::strerror(refusal.error));
+    const struct
+    {
+        int entry; // which entry's call is refused
+        QString line;
+    } entries[] = {
+        {0, "[ERROR] Error processing inbox (In/msg.zip: header.txt: " + reason + ")"},
+        {1, "[ERROR] In/msg.zip could not be delivered completely, file kept (r1.txt: " + reason +
+                ")"},
+    };
+    for (const auto &e : entries) {
+        SCOPED_TRACE(e.entry);
+        {
+            fulldisk::RefuseCall refuse(call.kind, refusal.error, e.entry, 1);
+            messages.ProcessInBox();
+            EXPECT_EQ(refuse.refused(), 1);
+        }
+        EXPECT_TRUE(run.logLines().contains(e.line)) << run.logLines().join('\n').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(run.path("In/msg.zip")));
+        EXPECT_EQ(folderContents(run.path("Sat")), QStringList());
+    }
+    expectDeliveredNextTime();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, UnpackingRefused,
+                         testing::Combine(testing::ValuesIn(fulldisk::kUnflushedWriteCalls),
                                           testing::ValuesIn(fulldisk::kRefusals)),
                          fulldisk::CaseName());
 

@@ -1,16 +1,21 @@
 // clsFTPClient against a real FTP server on 127.0.0.1.
 #include "tests/client/transport/FtpClientHarness.h"
 
+#include "platform/socket/Socket.h"
 #include "tests/support/Canary.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 using testsupport::PeerProcess;
 using testsupport::readFile;
@@ -411,6 +416,82 @@ TEST_F(FtpServerTest, MissingUploadFileFailsAndEndsTheOperation)
     ftp.client.GetCurrentDirectory();
     EXPECT_EQ(ftp.wait("OnGetCurrentDirectory"), 0);
 }
+
+struct EarlyEndCase
+{
+    const char *name;
+    bool upload;
+    bool cancel; // else the data connection fails
+};
+
+class FtpEarlyEnd : public FtpServerTest, public testing::WithParamInterface<EarlyEndCase>
+{
+};
+
+// A transfer ended here while the server is still at it: the server's last word on it (226 or
+// 426) comes later and must not be taken for the answer to a later command.
+TEST_P(FtpEarlyEnd, TheNextCommandsGetTheirOwnReplies)
+{
+    const EarlyEndCase &c = GetParam();
+    startServer({"--throttle", "65536"});
+    logIn();
+    ftp.client.setPassiveMode(true);
+    const QByteArray big = someBytes(512 * 1024, 5);
+    const QByteArray small = someBytes(3000, 6);
+    writeFile(remote("small.bin"), small);
+    writeFile(c.upload ? localPath("big.bin") : remote("big.bin"), big);
+
+    const QList<net::Socket *> sockets =
+        ftp.client.findChildren<net::Socket *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(sockets.size(), 2);
+    net::Socket *data = sockets[1]; // made after the control connection's
+    bool ended = false;
+    QObject::connect(
+        &ftp.client, &clsFTPClient::OnDataTransferProgress, &ftp.client,
+        [&] {
+            if (std::exchange(ended, true))
+                return;
+            if (c.cancel)
+                ftp.client.CancelAsyncMethod();
+            else
+                emit data->error(10054, "Connection reset by peer", "Socket");
+        },
+        Qt::QueuedConnection);
+    if (c.upload)
+        ftp.client.UploadFile(localPath("big.bin"), "big.bin", 0);
+    else
+        ftp.client.DownloadFile("big.bin", localPath("big.bin"), true);
+    ASSERT_EQ(ftp.wait(c.upload ? "OnUploadFile" : "OnDownloadFile"), c.cancel ? 3 : 1)
+        << ftp.transcript();
+    EXPECT_FALSE(ftp.client.Busy());
+
+    // Whenever the server's last word on it comes, every command gets its own answer.
+    const auto heard = [&] {
+        return std::any_of(ftp.messages.begin(), ftp.messages.end(), [](const auto &m) {
+            return m.first.startsWith("226 ") || m.first.startsWith("426 ");
+        });
+    };
+    QElapsedTimer backstop;
+    backstop.start();
+    while (!heard() && backstop.elapsed() < 60000) {
+        ftp.client.GetCurrentDirectory();
+        // It may wait as long as the server takes to end the old transfer.
+        ASSERT_EQ(ftp.wait("OnGetCurrentDirectory", 60000), 0) << ftp.transcript();
+    }
+    EXPECT_TRUE(heard()) << ftp.transcript();
+    ftp.client.DownloadFile("small.bin", localPath("small.bin"), true);
+    EXPECT_EQ(ftp.wait("OnDownloadFile"), 0) << ftp.transcript();
+    EXPECT_EQ(readFile(localPath("small.bin")), small);
+    ftp.client.SetCurrentDirectory("/");
+    EXPECT_EQ(ftp.wait("OnSetCurrentDirectory"), 0) << ftp.transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FtpEarlyEnd,
+                         testing::Values(EarlyEndCase{"cancelled_download", false, true},
+                                         EarlyEndCase{"failed_download", false, false},
+                                         EarlyEndCase{"cancelled_upload", true, true},
+                                         EarlyEndCase{"failed_upload", true, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The address in the PASV reply is not where the data connection goes.
 TEST_F(FtpServerTest, PassiveModeConnectsToTheControlPeerWhateverTheReplyNames)
