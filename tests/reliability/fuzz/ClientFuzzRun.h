@@ -14,7 +14,10 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 // The client for the targets that read the session's files: a program folder in the scratch
 // folder with In, Out, Task and Temp, two owners (Meteo, and Corvell for the main program's
@@ -66,6 +69,16 @@ private:
     void rebuild(const QList<Fixture> &fixtures);
     Tree walk() const;
     static bool same(const Stamp &now, const Stamp &then);
+    // The stamp of the entry at the path below the scratch folder; nullopt when there is none.
+    std::optional<Stamp> stampAt(const std::string &relative) const;
+    static Stamp stampFrom(const struct stat &info);
+    // The paths the kernel saw change below the watched folders since the last call; nothing
+    // when it cannot tell, for then every entry is compared.
+    std::optional<std::set<std::string>> changedPaths();
+    void watch();
+    bool settleAll(const std::vector<std::string> &own);
+    bool restore(const std::string &relative, Stamp &then);
+    void remove(const std::string &relative, mode_t mode);
 
     QString m_folder;
     std::string m_scratch;
@@ -74,6 +87,8 @@ private:
     std::map<std::string, QByteArray> m_made;
     Tree m_baseline;
     bool m_ready = false;
+    int m_notify = -1;
+    std::map<int, std::string> m_watched;
 
 public:
     ClientSettings settings;

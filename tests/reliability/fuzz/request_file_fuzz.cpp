@@ -34,11 +34,14 @@ FUZZ_TARGET(request_file)
 
     // Every archive made holds the header and files of the out box only.
     const QString unpacked = scratch.folder() + QStringLiteral("/unpacked");
-    QDirIterator it(run.path(QStringLiteral("Out")), {QStringLiteral("*.zip")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    // Without a name filter, which costs a pattern compiled anew on every input.
+    QDirIterator it(run.path(QStringLiteral("Out")), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
+        const QString archive = it.next();
+        if (!archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+            continue;
         QDir(unpacked).removeRecursively();
-        ziparchive::extractAll(it.next(), unpacked);
+        ziparchive::extractAll(archive, unpacked);
         QDirIterator files(unpacked, QDir::Files | QDir::Hidden);
         while (files.hasNext()) {
             QFile file(files.next());
