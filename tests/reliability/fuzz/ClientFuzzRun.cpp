@@ -197,10 +197,10 @@ std::optional<ClientFuzzRun::Stamp> ClientFuzzRun::stampAt(const std::string &re
 
 // Plain system calls into a buffer of its own: Qt's directory classes, and opendir's buffer,
 // cost more than the readers under the sanitizers.
-ClientFuzzRun::Tree ClientFuzzRun::walk() const
+ClientFuzzRun::Tree ClientFuzzRun::walk(const std::string &top) const
 {
     Tree tree;
-    std::vector<std::string> folders{std::string()};
+    std::vector<std::string> folders{top};
     while (!folders.empty()) {
         const std::string below = std::move(folders.back());
         folders.pop_back();
@@ -228,6 +228,16 @@ ClientFuzzRun::Tree ClientFuzzRun::walk() const
         ::close(dir);
     }
     return tree;
+}
+
+QStringList ClientFuzzRun::filesBelow(const QString &relative) const
+{
+    QStringList found;
+    for (const auto &[path, stamp] : walk(relative.toStdString())) {
+        if (S_ISREG(stamp.mode))
+            found << QFile::decodeName(QByteArray::fromStdString(m_scratch + '/' + path));
+    }
+    return found;
 }
 
 // A folder changes its times with every entry made or removed in it; those entries are seen

@@ -44,6 +44,8 @@ public:
     bool settle(const QStringList &itsOwn);
 
     const QString &folder() const { return m_folder; }
+    // The files below the folder, by its path below the scratch folder, with their paths.
+    QStringList filesBelow(const QString &relative) const;
     QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }
 
     // What the settings file beside the program holds; no archive may ever carry it.
@@ -67,7 +69,8 @@ private:
     ClientFuzzRun();
     ClientSettings defaults() const;
     void rebuild(const QList<Fixture> &fixtures);
-    Tree walk() const;
+    // Every entry below the folder (the scratch folder itself by default).
+    Tree walk(const std::string &top = std::string()) const;
     static bool same(const Stamp &now, const Stamp &then);
     // The stamp of the entry at the path below the scratch folder; nullopt when there is none.
     std::optional<Stamp> stampAt(const std::string &relative) const;

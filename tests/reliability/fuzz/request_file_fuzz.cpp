@@ -8,7 +8,6 @@
 #include "tests/reliability/fuzz/FuzzTarget.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 namespace {
@@ -34,17 +33,13 @@ FUZZ_TARGET(request_file)
 
     // Every archive made holds the header and files of the out box only.
     const QString unpacked = scratch.folder() + QStringLiteral("/unpacked");
-    // Without a name filter, which costs a pattern compiled anew on every input.
-    QDirIterator it(run.path(QStringLiteral("Out")), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString archive = it.next();
+    for (const QString &archive : run.filesBelow(QStringLiteral("client/Out"))) {
         if (!archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
             continue;
         QDir(unpacked).removeRecursively();
         ziparchive::extractAll(archive, unpacked);
-        QDirIterator files(unpacked, QDir::Files | QDir::Hidden);
-        while (files.hasNext()) {
-            QFile file(files.next());
+        for (const QString &path : run.filesBelow(QStringLiteral("unpacked"))) {
+            QFile file(path);
             FUZZ_CHECK(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
             FUZZ_CHECK(bytes != kKey && bytes != ClientFuzzRun::kSettingsBytes);
