@@ -9,6 +9,17 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 const QByteArray ClientFuzzRun::kSettingsBytes = "[Server]\r\nPassword=K=-:U=]YWCSOESGK6\r\n";
 
 namespace {
@@ -34,6 +45,7 @@ ClientFuzzRun &ClientFuzzRun::instance()
 
 ClientFuzzRun::ClientFuzzRun()
     : m_folder(FuzzScratch::instance().folder() + QStringLiteral("/client")),
+      m_scratch(QFile::encodeName(FuzzScratch::instance().folder()).toStdString()),
       main(environment(m_folder), settings, boxes), zip(main, session)
 {
     // libzip draws on the crypto library, which frees a thread's share when the thread ends,
@@ -58,13 +70,339 @@ ClientSettings ClientFuzzRun::defaults() const
     return s;
 }
 
-void ClientFuzzRun::reset()
+void ClientFuzzRun::prepare(const QList<Fixture> &fixtures)
 {
-    FUZZ_CHECK(QDir(m_folder).removeRecursively());
-    for (const char *sub : {"In", "Out", "Task", "Temp", "Meteo", "TrvInBox"})
-        FUZZ_CHECK(QDir().mkpath(path(QLatin1String(sub))));
-    FUZZ_CHECK(
-        FuzzScratch::instance().write(QStringLiteral("client/kdxclient.ini"), kSettingsBytes));
+    if (!m_ready || fixtures != m_fixtures)
+        rebuild(fixtures);
     settings = defaults();
     session = SessionState();
+}
+
+void ClientFuzzRun::rebuild(const QList<Fixture> &fixtures)
+{
+    const FuzzScratch &scratch = FuzzScratch::instance();
+    for (const Fixture &fixture : m_fixtures)
+        QFile::remove(scratch.folder() + QLatin1Char('/') + fixture.path);
+    FUZZ_CHECK(QDir(m_folder).removeRecursively());
+    // The log folders are there as after a first session: making them is no part of a reader.
+    for (const char *sub :
+         {"In", "Out", "Task", "Temp", "Meteo", "TrvInBox", "log", "In/log", "Out/log"})
+        FUZZ_CHECK(QDir().mkpath(path(QLatin1String(sub))));
+    m_made.clear();
+    const auto make = [&](const QString &name, const QByteArray &bytes) {
+        FUZZ_CHECK(scratch.write(name, bytes));
+        m_made[name.toStdString()] = bytes;
+    };
+    make(QStringLiteral("client/kdxclient.ini"), kSettingsBytes);
+    for (const Fixture &fixture : fixtures)
+        make(fixture.path, fixture.bytes);
+    m_fixtures = fixtures;
+    m_baseline = walk();
+    watch();
+    m_ready = true;
+}
+
+namespace {
+
+long long nanoseconds(const timespec &time)
+{
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+bool writeAll(const std::string &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) ==
+                         static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && written;
+}
+
+bool startsWithAny(const std::string &path, const std::vector<std::string> &prefixes)
+{
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](const std::string &prefix) { return path.starts_with(prefix); });
+}
+
+// Calls each entry of the open folder but "." and "..", by its name.
+template <typename Visit> void eachEntry(int dir, Visit visit)
+{
+    alignas(8) char buffer[8192];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        for (long at = 0; at < got;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                visit(entry->d_name);
+        }
+    }
+}
+
+// Removes the folder's entries, and those of its subfolders, links not followed.
+bool emptyFolder(int dir)
+{
+    bool emptied = true;
+    eachEntry(dir, [&](const char *name) {
+        struct stat info
+        {
+        };
+        if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
+            const int below = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            emptied = below >= 0 && emptyFolder(below) && emptied;
+            if (below >= 0)
+                ::close(below);
+            emptied = ::unlinkat(dir, name, AT_REMOVEDIR) == 0 && emptied;
+        } else {
+            emptied = ::unlinkat(dir, name, 0) == 0 && emptied;
+        }
+    });
+    return emptied;
+}
+
+} // namespace
+
+ClientFuzzRun::Stamp ClientFuzzRun::stampFrom(const struct stat &info)
+{
+    Stamp stamp;
+    stamp.mode = info.st_mode;
+    stamp.inode = info.st_ino;
+    if (!S_ISDIR(info.st_mode)) {
+        stamp.size = info.st_size;
+        stamp.modified = nanoseconds(info.st_mtim);
+        stamp.changed = nanoseconds(info.st_ctim);
+    }
+    return stamp;
+}
+
+std::optional<ClientFuzzRun::Stamp> ClientFuzzRun::stampAt(const std::string &relative) const
+{
+    const std::string full = m_scratch + '/' + relative;
+    struct stat info
+    {
+    };
+    if (::lstat(full.c_str(), &info) != 0)
+        return std::nullopt;
+    Stamp stamp = stampFrom(info);
+    if (S_ISLNK(info.st_mode)) {
+        char target[4096];
+        const ssize_t n = ::readlink(full.c_str(), target, sizeof target);
+        stamp.link.assign(target, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    return stamp;
+}
+
+// Plain system calls into a buffer of its own: Qt's directory classes, and opendir's buffer,
+// cost more than the readers under the sanitizers.
+ClientFuzzRun::Tree ClientFuzzRun::walk(const std::string &top) const
+{
+    Tree tree;
+    std::vector<std::string> folders{top};
+    while (!folders.empty()) {
+        const std::string below = std::move(folders.back());
+        folders.pop_back();
+        const std::string full = below.empty() ? m_scratch : m_scratch + '/' + below;
+        const int dir = ::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0)
+            continue;
+        eachEntry(dir, [&](const char *name) {
+            struct stat info
+            {
+            };
+            if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                return;
+            const std::string relative = below.empty() ? name : below + '/' + name;
+            Stamp stamp = stampFrom(info);
+            if (S_ISDIR(info.st_mode))
+                folders.push_back(relative);
+            if (S_ISLNK(info.st_mode)) {
+                char target[4096];
+                const ssize_t n = ::readlinkat(dir, name, target, sizeof target);
+                stamp.link.assign(target, n > 0 ? static_cast<size_t>(n) : 0);
+            }
+            tree.emplace(relative, std::move(stamp));
+        });
+        ::close(dir);
+    }
+    return tree;
+}
+
+QStringList ClientFuzzRun::filesBelow(const QString &relative) const
+{
+    QStringList found;
+    for (const auto &[path, stamp] : walk(relative.toStdString())) {
+        if (S_ISREG(stamp.mode))
+            found << QFile::decodeName(QByteArray::fromStdString(m_scratch + '/' + path));
+    }
+    return found;
+}
+
+// A folder changes its times with every entry made or removed in it; those entries are seen
+// themselves.
+bool ClientFuzzRun::same(const Stamp &now, const Stamp &then)
+{
+    if (S_ISDIR(then.mode))
+        return now.mode == then.mode && now.inode == then.inode;
+    return now == then;
+}
+
+void ClientFuzzRun::watch()
+{
+    if (m_notify >= 0)
+        ::close(m_notify);
+    m_watched.clear();
+    m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    FUZZ_CHECK(m_notify >= 0);
+    constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM |
+                                  IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW |
+                                  IN_ONLYDIR;
+    const auto add = [&](const std::string &relative) {
+        const std::string full = relative.empty() ? m_scratch : m_scratch + '/' + relative;
+        const int watched = ::inotify_add_watch(m_notify, full.c_str(), kChanges);
+        FUZZ_CHECK(watched >= 0);
+        m_watched[watched] = relative;
+    };
+    add(std::string());
+    for (const auto &[relative, stamp] : m_baseline) {
+        if (S_ISDIR(stamp.mode))
+            add(relative);
+    }
+}
+
+std::optional<std::set<std::string>> ClientFuzzRun::changedPaths()
+{
+    std::set<std::string> paths;
+    bool known = true;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(m_notify, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            // A lost event or a watched folder gone or moved: only a full comparison tells.
+            if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                known = false;
+                continue;
+            }
+            const auto folder = m_watched.find(event->wd);
+            if (folder == m_watched.end()) {
+                known = false;
+                continue;
+            }
+            const std::string name = event->len > 0 ? std::string(event->name) : std::string();
+            if (name.empty())
+                paths.insert(folder->second);
+            else
+                paths.insert(folder->second.empty() ? name : folder->second + '/' + name);
+        }
+    }
+    if (!known)
+        return std::nullopt;
+    return paths;
+}
+
+bool ClientFuzzRun::restore(const std::string &relative, Stamp &then)
+{
+    const std::string full = m_scratch + '/' + relative;
+    const auto made = m_made.find(relative);
+    const auto now = stampAt(relative);
+    bool restored = false;
+    if (S_ISDIR(then.mode))
+        restored = (now && S_ISDIR(now->mode)) || ::mkdir(full.c_str(), then.mode & 07777) == 0;
+    else if (S_ISREG(then.mode) && made != m_made.end())
+        restored = writeAll(full, made->second);
+    restored = restored && ::chmod(full.c_str(), then.mode & 07777) == 0;
+    const auto after = restored ? stampAt(relative) : std::nullopt;
+    if (!after)
+        return false;
+    then = *after;
+    return true;
+}
+
+void ClientFuzzRun::remove(const std::string &relative, mode_t mode)
+{
+    const std::string full = m_scratch + '/' + relative;
+    bool removed = false;
+    if (S_ISDIR(mode)) {
+        const int dir = ::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        removed = dir >= 0 && emptyFolder(dir);
+        if (dir >= 0)
+            ::close(dir);
+        removed = ::rmdir(full.c_str()) == 0 && removed;
+    } else {
+        removed = ::unlink(full.c_str()) == 0;
+    }
+    if (!removed)
+        m_ready = false;
+}
+
+bool ClientFuzzRun::settle(const QStringList &itsOwn)
+{
+    std::vector<std::string> own;
+    for (const QString &text : itsOwn)
+        own.push_back(text.toStdString());
+    const auto isOwn = [&](const std::string &path) { return startsWithAny(path, own); };
+    const auto changed = changedPaths();
+    if (!changed)
+        return settleAll(own);
+    bool kept = true;
+    // What the kernel saw change is compared as it is now; the rest is as it was.
+    for (auto it = changed->rbegin(); it != changed->rend(); ++it) {
+        const std::string &relative = *it;
+        const auto now = stampAt(relative);
+        const auto then = m_baseline.find(relative);
+        if (then == m_baseline.end()) {
+            if (now) {
+                kept = kept && isOwn(relative);
+                remove(relative, now->mode);
+            }
+            continue;
+        }
+        if (now && same(*now, then->second))
+            continue;
+        // A folder or link of the tree itself changed: every entry is compared.
+        if (S_ISLNK(then->second.mode) || S_ISDIR(then->second.mode))
+            return settleAll(own) && kept;
+        kept = kept && isOwn(relative);
+        if (now && (now->mode & S_IFMT) != (then->second.mode & S_IFMT))
+            remove(relative, now->mode);
+        if (!restore(relative, then->second))
+            m_ready = false;
+    }
+    // What putting back did is no change of the next input's.
+    changedPaths();
+    return kept;
+}
+
+bool ClientFuzzRun::settleAll(const std::vector<std::string> &own)
+{
+    const auto isOwn = [&](const std::string &path) { return startsWithAny(path, own); };
+    bool kept = true;
+    const Tree now = walk();
+    // Deepest first, so that a folder is empty when its turn comes.
+    for (auto it = now.rbegin(); it != now.rend(); ++it) {
+        const auto &[relative, stamp] = *it;
+        const auto then = m_baseline.find(relative);
+        if (then != m_baseline.end() && (then->second.mode & S_IFMT) == (stamp.mode & S_IFMT))
+            continue;
+        kept = kept && isOwn(relative);
+        const std::string full = m_scratch + '/' + relative;
+        if ((S_ISDIR(stamp.mode) ? ::rmdir(full.c_str()) : ::unlink(full.c_str())) != 0)
+            m_ready = false;
+    }
+    for (auto &[relative, then] : m_baseline) {
+        const auto found = now.find(relative);
+        if (found != now.end() && same(found->second, then))
+            continue;
+        kept = kept && isOwn(relative);
+        if (!restore(relative, then))
+            m_ready = false;
+    }
+    watch();
+    return kept;
 }

@@ -6,29 +6,92 @@
 #include "client/session/clsZip.h"
 #include "tests/reliability/fuzz/SilentBoxes.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 // The client for the targets that read the session's files: a program folder in the scratch
 // folder with In, Out, Task and Temp, two owners (Meteo, and Corvell for the main program's
-// files), a settings file that must never leave it, and the zip wrapper. Made once per process;
-// reset() makes the program folder anew before each input.
+// files), a settings file that must never leave it, and the zip wrapper. Made once per process.
+// Each input starts from prepare() and ends with settle(), which puts back what the input
+// changed, so that every input finds the same tree without it being made anew.
 class ClientFuzzRun
 {
 public:
     static ClientFuzzRun &instance();
 
-    void reset();
+    // A file a target lays out beside the program folder's own, by its path below the scratch
+    // folder.
+    struct Fixture
+    {
+        QString path;
+        QByteArray bytes;
+        bool operator==(const Fixture &) const = default;
+    };
+    // Fresh settings and session; the tree with the fixtures is made when it is not there yet.
+    void prepare(const QList<Fixture> &fixtures = {});
+    // Puts the scratch folder back as prepare() left it; false when anything changed at a path
+    // that starts with none of the texts of itsOwn.
+    bool settle(const QStringList &itsOwn);
+
     const QString &folder() const { return m_folder; }
+    // The files below the folder, by its path below the scratch folder, with their paths.
+    QStringList filesBelow(const QString &relative) const;
     QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }
 
     // What the settings file beside the program holds; no archive may ever carry it.
     static const QByteArray kSettingsBytes;
 
 private:
+    // What a change would alter: for a folder its identity, for a file also its size and times,
+    // for a link its target. Contents are not read: every write moves the times.
+    struct Stamp
+    {
+        mode_t mode = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modified = 0;
+        long long changed = 0;
+        std::string link;
+        bool operator==(const Stamp &) const = default;
+    };
+    using Tree = std::map<std::string, Stamp>;
+
     ClientFuzzRun();
     ClientSettings defaults() const;
+    void rebuild(const QList<Fixture> &fixtures);
+    // Every entry below the folder (the scratch folder itself by default).
+    Tree walk(const std::string &top = std::string()) const;
+    static bool same(const Stamp &now, const Stamp &then);
+    // The stamp of the entry at the path below the scratch folder; nullopt when there is none.
+    std::optional<Stamp> stampAt(const std::string &relative) const;
+    static Stamp stampFrom(const struct stat &info);
+    // The paths the kernel saw change below the watched folders since the last call; nothing
+    // when it cannot tell, for then every entry is compared.
+    std::optional<std::set<std::string>> changedPaths();
+    void watch();
+    bool settleAll(const std::vector<std::string> &own);
+    bool restore(const std::string &relative, Stamp &then);
+    void remove(const std::string &relative, mode_t mode);
 
     QString m_folder;
+    std::string m_scratch;
+    QList<Fixture> m_fixtures;
+    // The bytes of every file the tree is made with, by its path below the scratch folder.
+    std::map<std::string, QByteArray> m_made;
+    Tree m_baseline;
+    bool m_ready = false;
+    int m_notify = -1;
+    std::map<int, std::string> m_watched;
 
 public:
     ClientSettings settings;

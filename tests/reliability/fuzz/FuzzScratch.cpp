@@ -48,9 +48,13 @@ FuzzScratch::FuzzScratch()
 bool FuzzScratch::write(const QString &name, const QByteArray &bytes) const
 {
     QFile file(m_folder + QLatin1Char('/') + name);
-    QDir().mkpath(QFileInfo(file).path());
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
+    // Most writes go to a folder that is there; looking first costs every one of them.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QDir().mkpath(QFileInfo(file).path());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+    }
+    return file.write(bytes) == bytes.size();
 }
 
 QByteArray FuzzScratch::bytes(const std::uint8_t *data, std::size_t size)

@@ -1,7 +1,6 @@
 // "header.txt" of an incoming message: whatever it lists, the message's files land only in the
 // owners' folders or the inbox, and nothing else changes.
 #include "client/session/clsMessages.h"
-#include "tests/reliability/FolderSnapshot.h"
 #include "tests/reliability/HostileZipWriter.h"
 #include "tests/reliability/fuzz/ClientFuzzRun.h"
 #include "tests/reliability/fuzz/FuzzScratch.h"
@@ -11,7 +10,7 @@ FUZZ_TARGET(header_txt)
 {
     const FuzzScratch &scratch = FuzzScratch::instance();
     ClientFuzzRun &run = ClientFuzzRun::instance();
-    run.reset();
+    run.prepare();
     // The message: its header and two files, packed as a server sends it.
     FUZZ_CHECK(scratch.write(QStringLiteral("client/In/msg.zip"),
                              HostileZipWriter::archive({
@@ -19,13 +18,10 @@ FUZZ_TARGET(header_txt)
                                  {"a.txt", "a"},
                                  {"kdxclient.ini", "replaced"},
                              })));
-    const QStringList delivered = {QStringLiteral("client/In"), QStringLiteral("client/Meteo"),
-                                   QStringLiteral("client/TrvInBox"), QStringLiteral("client/log")};
-    // reset() makes the same tree before every input: what must stay as it is is taken once.
-    static const auto before = FolderSnapshot::take(scratch.folder(), delivered);
 
     clsMessages messages(run.main, run.session, run.zip);
     messages.ProcessInBox();
-    FUZZ_CHECK(FolderSnapshot::take(scratch.folder(), delivered) == before);
+    FUZZ_CHECK(run.settle({QStringLiteral("client/In"), QStringLiteral("client/Meteo"),
+                           QStringLiteral("client/TrvInBox"), QStringLiteral("client/log")}));
     return 0;
 }

@@ -3,13 +3,11 @@
 // folder changes.
 #include "client/session/clsMessages.h"
 #include "platform/zip/ZipArchive.h"
-#include "tests/reliability/FolderSnapshot.h"
 #include "tests/reliability/fuzz/ClientFuzzRun.h"
 #include "tests/reliability/fuzz/FuzzScratch.h"
 #include "tests/reliability/fuzz/FuzzTarget.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 namespace {
@@ -22,36 +20,33 @@ FUZZ_TARGET(request_file)
 {
     const FuzzScratch &scratch = FuzzScratch::instance();
     ClientFuzzRun &run = ClientFuzzRun::instance();
-    run.reset();
-    FUZZ_CHECK(scratch.write(QStringLiteral("client/Out/data/r1.txt"), "first") &&
-               scratch.write(QStringLiteral("client/Out/x.txt"), "x") &&
-               scratch.write(QStringLiteral("client/Home/id_rsa"), kKey) &&
-               scratch.write(QStringLiteral("key.pem"), kKey));
+    run.prepare({
+        {QStringLiteral("client/Out/data/r1.txt"), "first"},
+        {QStringLiteral("client/Out/x.txt"), "x"},
+        {QStringLiteral("client/Home/id_rsa"), kKey},
+        {QStringLiteral("key.pem"), kKey},
+    });
     FUZZ_CHECK(scratch.write(QStringLiteral("client/Task/fz.put"), FuzzScratch::bytes(data, size)));
-    const QStringList itsOwn = {QStringLiteral("client/Task"), QStringLiteral("client/Out"),
-                                QStringLiteral("client/log")};
-    // reset() makes the same tree before every input: what must stay as it is is taken once.
-    static const auto before = FolderSnapshot::take(scratch.folder(), itsOwn);
 
     clsMessages messages(run.main, run.session, run.zip);
     messages.ProcessOutBox();
-    FUZZ_CHECK(FolderSnapshot::take(scratch.folder(), itsOwn) == before);
 
     // Every archive made holds the header and files of the out box only.
     const QString unpacked = scratch.folder() + QStringLiteral("/unpacked");
-    QDirIterator it(run.path(QStringLiteral("Out")), {QStringLiteral("*.zip")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
+    for (const QString &archive : run.filesBelow(QStringLiteral("client/Out"))) {
+        if (!archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+            continue;
         QDir(unpacked).removeRecursively();
-        ziparchive::extractAll(it.next(), unpacked);
-        QDirIterator files(unpacked, QDir::Files | QDir::Hidden);
-        while (files.hasNext()) {
-            QFile file(files.next());
+        ziparchive::extractAll(archive, unpacked);
+        for (const QString &path : run.filesBelow(QStringLiteral("unpacked"))) {
+            QFile file(path);
             FUZZ_CHECK(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
             FUZZ_CHECK(bytes != kKey && bytes != ClientFuzzRun::kSettingsBytes);
         }
     }
-    QDir(unpacked).removeRecursively();
+    // The unpacked files are this check's own, and go with the rest.
+    FUZZ_CHECK(run.settle({QStringLiteral("client/Task"), QStringLiteral("client/Out"),
+                           QStringLiteral("client/log"), QStringLiteral("unpacked")}));
     return 0;
 }
