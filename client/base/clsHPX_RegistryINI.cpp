@@ -115,20 +115,17 @@ bool clsHPX_RegistryINI::saveIni(IniFile &ini)
     return m_lastReturnCode != 0;
 }
 
-const IniFile &clsHPX_RegistryINI::iniFile(IniFile &fresh) const
+const IniFile &clsHPX_RegistryINI::iniFile(std::optional<IniFile> &fresh) const
 {
-    if (m_held)
-        return m_held->ini;
-    fresh.load(m_iniPath);
-    return fresh;
+    return m_held ? m_held->ini : fresh.emplace(m_iniPath);
 }
 
-bool clsHPX_RegistryINI::changeIni(const std::function<Change(IniFile &)> &change)
+template <typename Changer> bool clsHPX_RegistryINI::changeIni(Changer &&change)
 {
-    IniFile fresh;
+    std::optional<IniFile> fresh;
     // An unreadable file is never replaced by one that holds only this change.
-    const bool readable = m_held ? m_held->readable : fresh.load(m_iniPath);
-    IniFile &ini = m_held ? m_held->ini : fresh;
+    const bool readable = m_held ? m_held->readable : fresh.emplace().load(m_iniPath);
+    IniFile &ini = m_held ? m_held->ini : *fresh;
     const Change made = readable ? change(ini) : Change::Refused;
     if (made == Change::Refused) {
         m_lastReturnCode = 0;
@@ -167,7 +164,7 @@ bool clsHPX_RegistryINI::SaveINI()
 QString clsHPX_RegistryINI::Value(const QString &name)
 {
     if (m_useIni) {
-        IniFile fresh;
+        std::optional<IniFile> fresh;
         const auto value = iniFile(fresh).value(m_section, name);
         const QString result = value.value_or(m_default);
         m_lastReturnCode = static_cast<qint32>(result.size());
@@ -205,7 +202,7 @@ void clsHPX_RegistryINI::SetValue(const QString &name, const QString &value)
 qint32 clsHPX_RegistryINI::LongValue(const QString &name)
 {
     if (m_useIni) {
-        IniFile fresh;
+        std::optional<IniFile> fresh;
         return iniFile(fresh).readInteger(m_section, name, numberOf(m_default));
     }
     const auto r = root();
@@ -250,7 +247,7 @@ QString clsHPX_RegistryINI::SectionKeyNameEnum(const QString &delimiter)
 {
     QStringList names;
     if (m_useIni) {
-        IniFile fresh;
+        std::optional<IniFile> fresh;
         names = iniFile(fresh).keys(m_section);
     } else if (const auto r = root()) {
         names = m_registry.valueNames(*r, keyPath());
@@ -266,7 +263,7 @@ QString clsHPX_RegistryINI::SectionKeyValueEnum(const QString &delimiter)
 {
     QString out;
     if (m_useIni) {
-        IniFile fresh;
+        std::optional<IniFile> fresh;
         const IniFile &ini = iniFile(fresh);
         for (const QString &name : ini.keys(m_section))
             out +=

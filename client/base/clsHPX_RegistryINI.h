@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // Named text and number values in an INI file (section and key) or in the registry (key path
@@ -94,8 +93,8 @@ private:
     QString keyPath() const;
     QString defaultIniPath() const;
     QString defaultSubKey() const;
-    const IniFile &iniFile(IniFile &fresh) const;
-    bool changeIni(const std::function<Change(IniFile &)> &change);
+    const IniFile &iniFile(std::optional<IniFile> &fresh) const;
+    template <typename Changer> bool changeIni(Changer &&change);
     bool saveIni(IniFile &ini);
 
     QString m_programFolder;
