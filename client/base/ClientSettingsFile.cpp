@@ -48,12 +48,15 @@ template <typename T> std::optional<T> rounded(const QString &text)
     return value ? std::optional<T>(static_cast<T>(*value)) : std::nullopt;
 }
 
-// Writes one key after refusing what would break the file's lines; collects the keys that
-// could not be written.
+// Writes one key after refusing what would break the file's lines, and all of them in one save;
+// collects the keys that could not be written.
 class Writer
 {
 public:
-    Writer(modMain &main, clsHPX_RegistryINI &store) : m_main(main), m_store(store) {}
+    Writer(modMain &main, clsHPX_RegistryINI &store) : m_main(main), m_store(store)
+    {
+        m_store.HoldINI();
+    }
 
     void section(const char *name) { m_store.SetSection(QLatin1String(name)); }
     void write(const QString &key, const QString &value)
@@ -70,14 +73,17 @@ public:
             }
         }
         m_store.SetValue(key, value);
+        m_written << key;
         if (m_store.LastReturnCode() == 0)
             m_failed << key;
     }
-    QStringList failed() const { return m_failed; }
+    // The keys the file does not hold: every one written when the save was refused.
+    QStringList save() { return m_store.SaveINI() ? m_failed : m_written; }
 
 private:
     modMain &m_main;
     clsHPX_RegistryINI &m_store;
+    QStringList m_written;
     QStringList m_failed;
 };
 
@@ -159,6 +165,7 @@ void ClientSettingsFile::ReadIniFile()
 
     clsHPX_RegistryINI store(env.ProgramFolder, env.ProgramName, m_registry.path());
     store.SetINIPath(Path());
+    store.HoldINI();
     auto read = [&](const char *key, const QString &fallback) {
         store.SetDefault(fallback);
         return store.Value(QLatin1String(key));
@@ -278,12 +285,13 @@ void ClientSettingsFile::WriteIniFile()
     w.write(QStringLiteral("RasAutoDisconnect"), trueOrFalse(s.RasAutoDisconnect));
     w.write(QStringLiteral("RasNoCheckDisconnect"), trueOrFalse(s.RasNoCheckDisconnect));
 
-    if (!w.failed().isEmpty()) {
+    const QStringList failed = w.save();
+    if (!failed.isEmpty()) {
         m_main.ReportError(
-            kWrite, ClientError::Raised(
-                        ClientError::PathFileAccess,
-                        ClientError::DescriptionOf(ClientError::PathFileAccess) +
-                            QStringLiteral(": ") + Path() + QStringLiteral(" (niet opgeslagen: ") +
-                            w.failed().join(QStringLiteral(", ")) + QLatin1Char(')')));
+            kWrite, ClientError::Raised(ClientError::PathFileAccess,
+                                        ClientError::DescriptionOf(ClientError::PathFileAccess) +
+                                            QStringLiteral(": ") + Path() +
+                                            QStringLiteral(" (niet opgeslagen: ") +
+                                            failed.join(QStringLiteral(", ")) + QLatin1Char(')')));
     }
 }

@@ -2,7 +2,6 @@
 
 #include "client/base/ClientText.h"
 #include "platform/files/FileHelpers.h"
-#include "platform/ini/IniFile.h"
 
 #include <limits>
 
@@ -49,6 +48,7 @@ void clsHPX_RegistryINI::SetINIPath(const QString &path)
 {
     m_iniPath = path.isEmpty() ? defaultIniPath() : files::toSlashes(path);
     m_useIni = true;
+    m_held.reset();
 }
 
 void clsHPX_RegistryINI::SethKey(quint32 root)
@@ -108,16 +108,64 @@ QString clsHPX_RegistryINI::RegistryKey() const
            keyPath();
 }
 
-bool clsHPX_RegistryINI::saveIni(const IniFile &ini)
+bool clsHPX_RegistryINI::saveIni(IniFile &ini)
 {
+    ini.setPermissions(kOwnerOnly);
     m_lastReturnCode = ini.save() ? 1 : 0;
     return m_lastReturnCode != 0;
+}
+
+const IniFile &clsHPX_RegistryINI::iniFile(std::optional<IniFile> &fresh) const
+{
+    return m_held ? m_held->ini : fresh.emplace(m_iniPath);
+}
+
+template <typename Changer> bool clsHPX_RegistryINI::changeIni(Changer &&change)
+{
+    std::optional<IniFile> fresh;
+    // An unreadable file is never replaced by one that holds only this change.
+    const bool readable = m_held ? m_held->readable : fresh.emplace().load(m_iniPath);
+    IniFile &ini = m_held ? m_held->ini : *fresh;
+    const Change made = readable ? change(ini) : Change::Refused;
+    if (made == Change::Refused) {
+        m_lastReturnCode = 0;
+        return false;
+    }
+    m_lastReturnCode = 1;
+    if (made == Change::None)
+        return true;
+    if (m_held) {
+        m_held->changed = true;
+        return true;
+    }
+    return saveIni(ini);
+}
+
+void clsHPX_RegistryINI::HoldINI()
+{
+    IniFile ini;
+    const bool readable = ini.load(m_iniPath);
+    m_held = Held{std::move(ini), readable, false};
+}
+
+bool clsHPX_RegistryINI::SaveINI()
+{
+    std::optional<Held> held;
+    held.swap(m_held);
+    if (held && !held->readable) {
+        m_lastReturnCode = 0;
+        return false;
+    }
+    if (!held || !held->changed)
+        return (m_lastReturnCode = 1) != 0;
+    return saveIni(held->ini);
 }
 
 QString clsHPX_RegistryINI::Value(const QString &name)
 {
     if (m_useIni) {
-        const auto value = IniFile(m_iniPath).value(m_section, name);
+        std::optional<IniFile> fresh;
+        const auto value = iniFile(fresh).value(m_section, name);
         const QString result = value.value_or(m_default);
         m_lastReturnCode = static_cast<qint32>(result.size());
         return result.isEmpty() ? m_default : result;
@@ -137,14 +185,9 @@ void clsHPX_RegistryINI::SetValue(const QString &name, const QString &value)
     QString text = value;
     text.remove(QChar(0));
     if (m_useIni) {
-        IniFile ini;
-        // An unreadable file is never replaced by one that holds only this key.
-        if (!ini.load(m_iniPath) || !ini.writeString(m_section, name, text)) {
-            m_lastReturnCode = 0;
-            return;
-        }
-        ini.setPermissions(kOwnerOnly);
-        saveIni(ini);
+        changeIni([&](IniFile &ini) {
+            return ini.writeString(m_section, name, text) ? Change::Made : Change::Refused;
+        });
         return;
     }
     const auto r = root();
@@ -158,8 +201,10 @@ void clsHPX_RegistryINI::SetValue(const QString &name, const QString &value)
 
 qint32 clsHPX_RegistryINI::LongValue(const QString &name)
 {
-    if (m_useIni)
-        return IniFile(m_iniPath).readInteger(m_section, name, numberOf(m_default));
+    if (m_useIni) {
+        std::optional<IniFile> fresh;
+        return iniFile(fresh).readInteger(m_section, name, numberOf(m_default));
+    }
     const auto r = root();
     if (!r || !m_registry.keyExists(*r, keyPath())) {
         m_lastReturnCode = r ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;
@@ -202,7 +247,8 @@ QString clsHPX_RegistryINI::SectionKeyNameEnum(const QString &delimiter)
 {
     QStringList names;
     if (m_useIni) {
-        names = IniFile(m_iniPath).keys(m_section);
+        std::optional<IniFile> fresh;
+        names = iniFile(fresh).keys(m_section);
     } else if (const auto r = root()) {
         names = m_registry.valueNames(*r, keyPath());
         names.removeAll(QStringLiteral("@")); // the default value has no name
@@ -217,7 +263,8 @@ QString clsHPX_RegistryINI::SectionKeyValueEnum(const QString &delimiter)
 {
     QString out;
     if (m_useIni) {
-        const IniFile ini(m_iniPath);
+        std::optional<IniFile> fresh;
+        const IniFile &ini = iniFile(fresh);
         for (const QString &name : ini.keys(m_section))
             out +=
                 name + QLatin1Char('=') + ini.readString(m_section, name) + delimiterOf(delimiter);
@@ -253,16 +300,12 @@ QString clsHPX_RegistryINI::ValueFromKeyValueEnum(const QString &list, const QSt
 bool clsHPX_RegistryINI::DeleteKey(const QString &name)
 {
     if (m_useIni) {
-        IniFile ini;
-        if (!ini.load(m_iniPath)) {
-            m_lastReturnCode = 0;
-            return false;
-        }
-        if (!ini.hasKey(m_section, name))
-            return (m_lastReturnCode = 1) != 0;
-        ini.deleteKey(m_section, name);
-        ini.setPermissions(kOwnerOnly);
-        return saveIni(ini);
+        return changeIni([&](IniFile &ini) {
+            if (!ini.hasKey(m_section, name))
+                return Change::None;
+            ini.deleteKey(m_section, name);
+            return Change::Made;
+        });
     }
     const auto r = root();
     if (!r || !m_registry.readString(*r, keyPath(), name)) {
@@ -277,16 +320,12 @@ bool clsHPX_RegistryINI::DeleteKey(const QString &name)
 bool clsHPX_RegistryINI::DeleteSection()
 {
     if (m_useIni) {
-        IniFile ini;
-        if (!ini.load(m_iniPath)) {
-            m_lastReturnCode = 0;
-            return false;
-        }
-        if (!ini.hasSection(m_section))
-            return (m_lastReturnCode = 1) != 0;
-        ini.eraseSection(m_section);
-        ini.setPermissions(kOwnerOnly);
-        return saveIni(ini);
+        return changeIni([&](IniFile &ini) {
+            if (!ini.hasSection(m_section))
+                return Change::None;
+            ini.eraseSection(m_section);
+            return Change::Made;
+        });
     }
     const auto r = root();
     if (!r || m_section.isEmpty()) {

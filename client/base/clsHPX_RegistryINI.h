@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 
 #include <QString>
@@ -8,7 +9,7 @@
 
 // Named text and number values in an INI file (section and key) or in the registry (key path
 // and value name), through the same members. Each object is set up and used by one procedure;
-// nothing is cached between calls.
+// nothing is cached between calls unless the INI file is held.
 class clsHPX_RegistryINI
 {
 public:
@@ -38,6 +39,7 @@ public:
     bool UseRegistry() const { return !m_useIni; }
     void SetUseRegistry(bool value) { m_useIni = !value; }
     QString INIPath() const { return m_iniPath; }
+    // Lets go of a held copy unsaved.
     void SetINIPath(const QString &path);
     QString RegistryKey() const;
     quint32 hKey() const { return m_root; }
@@ -70,12 +72,30 @@ public:
     bool DeleteKey(const QString &name);
     bool DeleteSection();
 
+    // A pass over many keys of one file would otherwise read it per key and save it per key:
+    // after HoldINI the file is read once and the INI members work on that copy.
+    void HoldINI();
+    // Writes the held copy back in one save, when something changed, and lets go of it. False
+    // (last return code 0) when the save was refused or the file could not be read, and then the
+    // file keeps its bytes.
+    bool SaveINI();
+
 private:
+    struct Held
+    {
+        IniFile ini;
+        bool readable;
+        bool changed;
+    };
+    enum class Change { Refused, None, Made };
+
     std::optional<Registry::Root> root() const;
     QString keyPath() const;
     QString defaultIniPath() const;
     QString defaultSubKey() const;
-    bool saveIni(const class IniFile &ini);
+    const IniFile &iniFile(std::optional<IniFile> &fresh) const;
+    template <typename Changer> bool changeIni(Changer &&change);
+    bool saveIni(IniFile &ini);
 
     QString m_programFolder;
     QString m_programName;
@@ -87,4 +107,5 @@ private:
     QString m_subKey;
     QString m_section;
     QString m_default;
+    std::optional<Held> m_held;
 };

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 
 using namespace basetest;
@@ -103,6 +107,84 @@ TEST_F(SettingsFile, RowTwentyFiveAsTrvWritesItAndUnknownKeysComeBackUnchanged)
     run.settings.Username = "boerin";
     file.WriteIniFile();
     EXPECT_EQ(iniText(), QString(original).replace("Username=boer\r\n", "Username=boerin\r\n"));
+    EXPECT_TRUE(run.boxes.shown.empty());
+}
+
+namespace {
+
+// What the system saw happen to one file of a folder: how often it was opened (every load, as
+// a save writes a file beside it) and how often a new one was renamed into its place.
+class FileWatch
+{
+public:
+    struct Seen
+    {
+        int opened = 0;
+        int replaced = 0;
+        bool operator==(const Seen &) const = default;
+    };
+    FileWatch(const QString &folder, const QString &name)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(QFile::encodeName(name))
+    {
+        // The system merges an event into an unread one just like it, so the closes that part
+        // two opens are watched too.
+        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                          IN_OPEN | IN_CLOSE | IN_MOVED_TO);
+    }
+    ~FileWatch() { ::close(m_fd); }
+    FileWatch(const FileWatch &) = delete;
+    FileWatch &operator=(const FileWatch &) = delete;
+    bool watching() const { return m_fd >= 0; }
+
+    // What happened since the last call; the events are queued by the calls themselves.
+    Seen take()
+    {
+        Seen seen;
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t got;
+        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && m_name == event->name) {
+                    seen.opened += (event->mask & IN_OPEN) ? 1 : 0;
+                    seen.replaced += (event->mask & IN_MOVED_TO) ? 1 : 0;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return seen;
+    }
+
+private:
+    int m_fd;
+    QByteArray m_name;
+};
+
+void PrintTo(const FileWatch::Seen &seen, std::ostream *out)
+{
+    *out << "opened " << seen.opened << ", replaced " << seen.replaced;
+}
+
+} // namespace
+
+// A save from the settings dialog waited for a load and an fsync per key.
+TEST_F(SettingsFile, AReadOpensTheFileOnceAndAWriteSavesItOnce)
+{
+    run.settings.DefaultPath[0] = {"Meteo", "Meteo/", "replace"};
+    run.settings.DefaultPath[25] = {"Corvell", "InBox/", "replace"};
+    file.WriteIniFile();
+    FileWatch watch(dir.path(), "kdxclient.ini");
+    ASSERT_TRUE(watch.watching()) << std::strerror(errno);
+
+    file.ReadIniFile();
+    // Besides the load, the readability check opens it.
+    EXPECT_EQ(watch.take(), (FileWatch::Seen{2, 0}));
+    EXPECT_EQ(run.settings.DefaultPath[25].Owner, "Corvell");
+
+    run.settings.Username = "boerin";
+    file.WriteIniFile();
+    EXPECT_EQ(watch.take(), (FileWatch::Seen{1, 1}));
+    EXPECT_TRUE(iniText().contains("Username=boerin\r\n"));
     EXPECT_TRUE(run.boxes.shown.empty());
 }
 

@@ -29,6 +29,32 @@ protected:
     QTemporaryDir dir;
 };
 
+// Held or not, a store gives the same values and leaves the same bytes.
+struct Mode
+{
+    const char *name;
+    bool held;
+};
+
+class IniStore : public ValueStore, public testing::WithParamInterface<Mode>
+{
+protected:
+    void hold(Store &s) const
+    {
+        if (GetParam().held)
+            s.HoldINI();
+    }
+    // The file holds what was written only once a held store has saved.
+    void save(Store &s, bool expected = true) const
+    {
+        if (GetParam().held) {
+            EXPECT_EQ(s.SaveINI(), expected);
+        }
+    }
+};
+
+const Mode modes[] = {{"read_and_saved_per_call", false}, {"held", true}};
+
 } // namespace
 
 TEST_F(ValueStore, StartsInIniModeOnTheProgramsOwnFile)
@@ -78,7 +104,7 @@ TEST_F(ValueStore, RootAndSubKeySwitchToTheRegistryAndIniPathBack)
     EXPECT_EQ(s.LastReturnCode(), Store::ERROR_INVALID_HANDLE);
 }
 
-TEST_F(ValueStore, IniValuesFollowTheIniRulesAndKeepTheRestOfTheFile)
+TEST_P(IniStore, ValuesFollowTheIniRulesAndKeepTheRestOfTheFile)
 {
     const QString path = dir.filePath("kdxclient.ini");
     ASSERT_TRUE(writeFile(path, "; made by hand\r\n"
@@ -92,6 +118,7 @@ TEST_F(ValueStore, IniValuesFollowTheIniRulesAndKeepTheRestOfTheFile)
                                 "X=1\r\n"));
     Store s = store();
     s.SetINIPath(path);
+    hold(s);
     s.SetSection("SERVER");
     s.SetDefault("fallback");
     EXPECT_EQ(s.Value("url"), "ftp.example");
@@ -107,6 +134,12 @@ TEST_F(ValueStore, IniValuesFollowTheIniRulesAndKeepTheRestOfTheFile)
     s.SetLongValue("TimeOut", -45);
     s.SetSection("New");
     s.SetValue("Key", " blank at the start");
+    EXPECT_EQ(s.Value("Key"), " blank at the start");
+    s.SetSection("Other");
+    EXPECT_TRUE(s.DeleteKey("Gone"));
+    EXPECT_TRUE(s.DeleteKey("X"));
+    EXPECT_EQ(s.SectionKeyNameEnum(";"), "");
+    save(s);
     EXPECT_EQ(readFile(path), "; made by hand\r\n"
                               "[Server]\r\n"
                               "Url=new.example\r\n"
@@ -117,32 +150,61 @@ TEST_F(ValueStore, IniValuesFollowTheIniRulesAndKeepTheRestOfTheFile)
                               "TimeOut=-45\r\n"
                               "\r\n"
                               "[Other]\r\n"
-                              "X=1\r\n"
                               "\r\n"
                               "[New]\r\n"
                               "Key=\" blank at the start\"\r\n");
     namespace fs = std::filesystem;
     EXPECT_EQ(fs::status(path.toStdString()).permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(s.Value("Key"), " blank at the start");
     s.SetSection("Server");
     EXPECT_EQ(s.LongValue("TimeOut"), -45);
     s.SetDefault("77 seconds");
     EXPECT_EQ(s.LongValue("NoSuchKey"), 77);
 }
 
-TEST_F(ValueStore, AnUnreadableIniFileIsNeverReplaced)
+TEST_P(IniStore, AnUnreadableFileIsNeverReplaced)
 {
     // A folder where the file should be cannot be read as one.
     ASSERT_TRUE(QDir().mkpath(dir.filePath("kdxclient.ini")));
     Store s = store();
+    hold(s);
     s.SetSection("Server");
     s.SetDefault("d");
     EXPECT_EQ(s.Value("Url"), "d");
     s.SetValue("Url", "x");
     EXPECT_EQ(s.LastReturnCode(), 0);
     EXPECT_FALSE(s.DeleteKey("Url"));
+    save(s, false);
+    EXPECT_EQ(s.LastReturnCode(), 0);
     EXPECT_TRUE(QFileInfo(dir.filePath("kdxclient.ini")).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, IniStore, testing::ValuesIn(modes),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ValueStore, AHeldFileIsWrittenOnlyBySaveAndLetGoOfByANewPath)
+{
+    const QString path = dir.filePath("kdxclient.ini");
+    ASSERT_TRUE(writeFile(path, "[Server]\r\nUrl=old\r\n"));
+    Store s = store();
+    s.SetSection("Server");
+    s.HoldINI();
+    s.SetValue("Url", "held");
+    ASSERT_TRUE(writeFile(path, "[Server]\r\nUrl=outside\r\n"));
+    EXPECT_EQ(s.Value("Url"), "held");
+    s.SetINIPath(path);
+    EXPECT_EQ(s.Value("Url"), "outside");
+    EXPECT_TRUE(s.SaveINI());
+    EXPECT_EQ(readFile(path), "[Server]\r\nUrl=outside\r\n");
+
+    s.HoldINI();
+    s.SetValue("Url", "new");
+    EXPECT_EQ(readFile(path), "[Server]\r\nUrl=outside\r\n");
+    EXPECT_TRUE(s.SaveINI());
+    EXPECT_EQ(readFile(path), "[Server]\r\nUrl=new\r\n");
+    // Let go of: the store reads the file again.
+    ASSERT_TRUE(writeFile(path, "[Server]\r\nUrl=later\r\n"));
+    EXPECT_EQ(s.Value("Url"), "later");
 }
 
 TEST_F(ValueStore, RegistryValuesUnderAKeyPath)

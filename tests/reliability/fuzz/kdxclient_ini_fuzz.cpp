@@ -8,32 +8,95 @@
 #include "tests/reliability/fuzz/SilentBoxes.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+#include <vector>
 
 namespace {
 
-struct Run
+namespace fs = std::filesystem;
+
+// The folders every reading makes when they are missing; they are made once and kept. Nothing
+// is ever made inside them, as no name read can hold a separator.
+const char *const kFolders[] = {"In", "Out", "Task", "Temp"};
+
+// One client for all inputs. Each input starts from a program folder that holds only the kept
+// folders, empty, and the settings start empty as they do when the program starts.
+class Client
 {
-    explicit Run(const QString &folder) : main(environment(folder), settings, boxes) {}
+public:
+    static Client &instance()
+    {
+        static Client client;
+        return client;
+    }
+
+    void reset(const QByteArray &bytes)
+    {
+        std::error_code error;
+        std::vector<fs::path> left;
+        size_t keptFolders = 0;
+        for (const fs::directory_entry &entry : fs::directory_iterator(m_folder, error)) {
+            if (kept(entry))
+                ++keptFolders;
+            else
+                left.push_back(entry.path());
+        }
+        // Nothing a reading does removes a folder.
+        FUZZ_CHECK(!error && keptFolders == std::size(kFolders));
+        for (const fs::path &path : left) {
+            fs::remove_all(path, error);
+            FUZZ_CHECK(!error);
+        }
+        FUZZ_CHECK(FuzzScratch::instance().write(QStringLiteral("program/kdxclient.ini"), bytes));
+    }
+
+    ClientSettings read(bool writeBack)
+    {
+        m_settings = ClientSettings();
+        m_file.ReadIniFile();
+        if (writeBack)
+            m_file.WriteIniFile();
+        return m_settings;
+    }
+
+private:
+    Client()
+        : m_programFolder(FuzzScratch::instance().folder() + QStringLiteral("/program")),
+          m_folder(QFile::encodeName(m_programFolder).toStdString()),
+          m_main(environment(m_programFolder), m_settings, m_boxes),
+          m_file(m_main, FuzzScratch::instance().folder() + QStringLiteral("/client.ini"))
+    {
+        for (const char *name : kFolders)
+            FUZZ_CHECK(QDir().mkpath(m_programFolder + QLatin1Char('/') + QLatin1String(name)));
+    }
+
     static ClientEnvironment environment(const QString &folder)
     {
         ClientEnvironment env;
         env.ProgramFolder = folder;
         return env;
     }
-    ClientSettings settings;
-    SilentBoxes boxes;
-    modMain main;
-};
+    static bool kept(const fs::directory_entry &entry)
+    {
+        std::error_code error;
+        for (const char *name : kFolders) {
+            if (entry.path().filename() == name)
+                return entry.is_directory(error);
+        }
+        return false;
+    }
 
-ClientSettings readSettings(const QString &folder, const QString &registry, bool writeBack)
-{
-    Run run(folder);
-    ClientSettingsFile file(run.main, registry);
-    file.ReadIniFile();
-    if (writeBack)
-        file.WriteIniFile();
-    return run.settings;
-}
+    QString m_programFolder;
+    fs::path m_folder;
+    ClientSettings m_settings;
+    SilentBoxes m_boxes;
+    modMain m_main;
+    ClientSettingsFile m_file;
+};
 
 } // namespace
 
@@ -43,14 +106,11 @@ FUZZ_TARGET(kdxclient_ini)
     // folder may be tried here.
     QByteArray bytes = FuzzScratch::bytes(data, size);
     bytes.replace('/', '_').replace('\\', '_');
-    const QString folder = FuzzScratch::instance().folder() + QStringLiteral("/program");
-    const QString registry = FuzzScratch::instance().folder() + QStringLiteral("/client.ini");
-    QDir(folder).removeRecursively();
-    FUZZ_CHECK(QDir().mkpath(folder));
-    FUZZ_CHECK(FuzzScratch::instance().write(QStringLiteral("program/kdxclient.ini"), bytes));
+    Client &client = Client::instance();
+    client.reset(bytes);
 
-    const ClientSettings first = readSettings(folder, registry, true);
-    const ClientSettings second = readSettings(folder, registry, false);
+    const ClientSettings first = client.read(true);
+    const ClientSettings second = client.read(false);
     FUZZ_CHECK(second.CommInSystray == first.CommInSystray);
     FUZZ_CHECK(second.SMTPServer == first.SMTPServer);
     FUZZ_CHECK(second.Email == first.Email);
