@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -36,8 +37,12 @@ bool CopyFileWithRetry(const QString &source, const QString &target, int tries, 
                 errorText->clear();
             return true;
         }
+        const int code = errno;
         if (errorText)
             *errorText = error;
+        // The tries are for a file that is in use; a full or failing disk stays so meanwhile.
+        if (code == ENOSPC || code == EDQUOT || code == EIO)
+            return false;
         if (wait)
             wait(waitSeconds);
         else

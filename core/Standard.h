@@ -17,7 +17,8 @@ void SetBusyCursor(bool on);
 void WaitSeconds(int seconds, const std::function<qint64()> &clock = {});
 
 // Copies source over target, up to tries times with wait(waitSeconds) after each failure; wait is
-// WaitSeconds by default. The copy keeps the source's modification time.
+// WaitSeconds by default. A full or failing disk ends the tries at once. The copy keeps the
+// source's modification time; a failed one leaves target as it was.
 bool CopyFileWithRetry(const QString &source, const QString &target, int tries, int waitSeconds,
                        QString *errorText, const std::function<void(int)> &wait = {});
 

@@ -300,7 +300,7 @@ std::int16_t TInit::GetRadarInterval() const
 }
 
 // The passwords have no line here, in any form.
-void TInit::WriteSettingsDump() const
+bool TInit::WriteSettingsDump() const
 {
     const FetchSettings &f = m_fetch[0];
     const UserSettings &u = m_user[0];
@@ -363,7 +363,5 @@ void TInit::WriteSettingsDump() const
     line("BeeldVerhoudingBehouden   = %d [0/1]\n", p.BeeldVerhoudingBehouden);
     line("BeeldWerkBalk             = %d [0/1]\n", p.BeeldWerkBalk);
 
-    const QString path = pathOf(kDumpFileName);
-    if (!path.isEmpty())
-        files::saveAtomically(path, cp1252::encode(t));
+    return WriteRecordFile(kDumpFileName, cp1252::encode(t));
 }

@@ -77,7 +77,8 @@ public:
     // Everything the store saves when it goes: map, fetch and program settings, the
     // presentation sets and the dump.
     void Save();
-    void WriteSettingsDump() const;
+    // "TRVinst.txt", reported like a record file when the disk refuses it.
+    bool WriteSettingsDump() const;
 
     std::int16_t GetRadarInterval() const;
     QString WindSpeedUnitText() const { return m_program[0].WindSpeedUnitText(); }

@@ -1,9 +1,9 @@
 #include "platform/files/FileHelpers.h"
 
+#include "platform/files/AtomicFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-
-#include <system_error>
 
 namespace files {
 
@@ -140,21 +140,8 @@ QString fromPath(const std::filesystem::path &path)
 
 bool copyFileKeepTime(const QString &source, const QString &target, QString *error)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path from = toPath(source);
-    const fs::path to = toPath(target);
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (!ec) {
-        const auto time = fs::last_write_time(from, ec);
-        if (!ec)
-            fs::last_write_time(to, time, ec);
-    }
-    if (ec) {
-        if (error)
-            *error = QString::fromStdString(ec.message());
+    if (!copyAtomically(source, target, error))
         return false;
-    }
     if (error)
         error->clear();
     return true;

@@ -33,7 +33,9 @@ QString resolveCase(const QString &path);
 // The plain files of folder whose names match the pattern (sorted by name).
 QStringList matchingFiles(const QString &folder, const QString &pattern);
 
-// Copies source over target and gives the copy the source's modification time.
+// Copies source over target and gives the copy the source's modification time. Written beside
+// target and renamed into place, so target holds its old bytes or all of the new; on failure
+// errno holds the system's reason and error its text.
 bool copyFileKeepTime(const QString &source, const QString &target, QString *error = nullptr);
 
 std::filesystem::path toPath(const QString &path);

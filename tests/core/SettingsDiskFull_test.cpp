@@ -30,7 +30,7 @@ const Site kSites[] = {
      [](TInit &s) { return s.SavePresentationSets(); },
      [](TInit &s) { return s.GetPresentationSets().TablePrintFont.Size == 13; }},
     {"StoreGoing",
-     {"mappres.ini", "comm.ini", "program.ini", "presset.ini"},
+     {"mappres.ini", "comm.ini", "program.ini", "presset.ini", "TRVinst.txt"},
      [](TInit &s) {
          s.GetMapSettings(TInit::Current)->Blocks[0].FilmSpeed = 7;
          s.GetFetchSettings(TInit::Current)->OphVerwachtingen = true;
@@ -45,7 +45,9 @@ const Site kSites[] = {
          return s.GetMapSettings(TInit::Current)->Blocks[0].FilmSpeed == 7 &&
                 s.GetFetchSettings(TInit::Current)->OphVerwachtingen &&
                 !s.GetProgramSettings(TInit::Current)->VensterNieuwVenster &&
-                s.GetPresentationSets().TablePrintFont.Size == 14;
+                s.GetPresentationSets().TablePrintFont.Size == 14 &&
+                readFile(s.InitFolder() + "/TRVinst.txt")
+                    .contains("VensterNieuwVenster       = 0 [0/1]\n");
      }},
 };
 
@@ -118,8 +120,8 @@ TEST_F(Settings, AFullDiskKeepsEveryOldSettingsFileAndTheNextSaveWorks)
     ASSERT_TRUE(disk.fill());
     EXPECT_FALSE(store->WriteUserSettings());
     store->Save();
-    const QStringList written = {"user.ini", "mappres.ini", "comm.ini", "program.ini",
-                                 "presset.ini"};
+    const QStringList written = {"user.ini",    "mappres.ini", "comm.ini",
+                                 "program.ini", "presset.ini", "TRVinst.txt"};
     for (const QString &name : written)
         EXPECT_TRUE(
             reports.errors.contains(LastErrorMessage("Algemene leesfout  ", folder + "/" + name)))
@@ -134,6 +136,7 @@ TEST_F(Settings, AFullDiskKeepsEveryOldSettingsFileAndTheNextSaveWorks)
     const auto again = std::make_unique<TInit>(folder, data(), sysInfo, &passwords);
     EXPECT_EQ(again->GetUserSettings(TInit::Current)->ProxyServerPort, 2121);
     EXPECT_EQ(again->GetMapSettings(TInit::Current)->Blocks[0].FilmSpeed, 7);
+    EXPECT_TRUE(readFile(folder + "/TRVinst.txt").contains("ProxyServerPort        = 2121 \n"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/Errorhandling.h"
 #include "core/Standard.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -140,6 +143,55 @@ TEST(Standard, CopyFileWithRetryWaitsAfterEachFailedTry)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("x")));
 }
+
+// A disk that refuses the copy's first calls, and what CopyFileWithRetry (5 tries, 5 s apart)
+// then does.
+struct CopyRefusal
+{
+    const char *name;
+    int error;
+    int refusals;
+    bool copied;
+    int refusedTries;
+    int waits;
+};
+
+class CopyFileWithRetryRefused : public testing::TestWithParam<CopyRefusal>
+{
+};
+
+// Waiting mends a file in use, so that is tried again; it does not mend a full or failing disk,
+// which gives up at the first try with the system's reason.
+TEST_P(CopyFileWithRetryRefused, TriesAgainOnlyWhatWaitingCanMend)
+{
+    const CopyRefusal &row = GetParam();
+    QTemporaryDir dir;
+    const QString source = dir.filePath("wk1012aa.zip");
+    const QString target = dir.filePath("copy.zip");
+    ASSERT_TRUE(writeFile(source, "new"));
+    ASSERT_TRUE(writeFile(target, "old"));
+    std::vector<int> waits;
+    QString error;
+    {
+        fulldisk::RefuseCall refuse(faults::FaultKind::Open, row.error, 0, row.refusals);
+        EXPECT_EQ(CopyFileWithRetry(source, target, 5, 5, &error,
+                                    [&](int seconds) { waits.push_back(seconds); }),
+                  row.copied);
+        EXPECT_EQ(refuse.refused(), row.refusedTries);
+    }
+    EXPECT_EQ(waits, std::vector<int>(static_cast<size_t>(row.waits), 5));
+    EXPECT_EQ(error, row.copied ? QString() : QString::fromLocal8Bit(std::strerror(row.error)));
+    EXPECT_EQ(readFile(target), row.copied ? "new" : "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"copy.zip", "wk1012aa.zip"}));
+}
+
+const CopyRefusal copyRefusals[] = {
+    {"DiskFull", ENOSPC, 5, false, 1, 0},       {"QuotaFull", EDQUOT, 5, false, 1, 0},
+    {"IoError", EIO, 5, false, 1, 0},           {"InUseTwice", EBUSY, 2, true, 2, 2},
+    {"InUseThroughout", EBUSY, 5, false, 5, 5},
+};
+INSTANTIATE_TEST_SUITE_P(Refusals, CopyFileWithRetryRefused, testing::ValuesIn(copyRefusals),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The wait ends at the first reading of the clock more than the seconds past the start, and the
 // event queue flows meanwhile.

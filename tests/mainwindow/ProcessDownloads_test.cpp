@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -425,4 +426,93 @@ TEST_F(RefusedImport, AWorkFolderOnAFullDiskKeepsTheArchivesForTheNextFetch)
     EXPECT_EQ(owner.lines(0).last(), "Klaar met ophalen en verwerken");
     expectEverythingImported();
     expectOnlyTheArchives(disk.path(), true);
+}
+
+namespace {
+
+// A fetched archive whose earlier copy sits in the copy folder; large enough that a copy
+// written in place would be cut short on a full disk.
+class RefusedCopy : public FetchImport
+{
+protected:
+    void SetUp() override
+    {
+        FetchImport::SetUp();
+        QRandomGenerator noise(64);
+        QByteArray bytes(64 * 1024, Qt::Uninitialized);
+        noise.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        archive = {"ob1012aa.zip",
+                   {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)},
+                   {{"noise.bin", bytes}}};
+    }
+
+    void copyInto(const QString &folder)
+    {
+        channel->SetCopyFolder(folder);
+        earlier = folder + "/ob1012aa.zip";
+        ASSERT_TRUE(SampleFiles::make(earlier, "oud", QDateTime::currentDateTime().addSecs(-3600)));
+    }
+    // The copy failed once with reason, the import went on and the earlier copy is whole.
+    void expectRefused(const QString &reason)
+    {
+        const QStringList lines = owner.lines(0);
+        EXPECT_EQ(lines.filter("Error ").join('\n').toStdString(),
+                  ("Error " + reason).toStdString());
+        EXPECT_EQ(lines.last().toStdString(), "Klaar met ophalen en verwerken");
+        EXPECT_EQ(testsupport::readFile(earlier), QByteArray("oud"));
+    }
+    // The next fetch, with room again, copies the archive whole.
+    void expectTheNextFetchCopies()
+    {
+        owner.posted.clear();
+        ASSERT_NO_FATAL_FAILURE(fetched({archive}));
+        import();
+        EXPECT_EQ(owner.lines(0).filter("Error").join('\n').toStdString(), "");
+        EXPECT_TRUE(testsupport::readFile(earlier) ==
+                    testsupport::readFile(work() + "/ob1012aa.zip"));
+    }
+
+    ProviderDataSet::Archive archive;
+    QString earlier;
+};
+
+class RefusedCopyCall : public RefusedCopy, public testing::WithParamInterface<fulldisk::Refusal>
+{
+};
+
+} // namespace
+
+// The copy is the only flushed write before the dispatch, so a refused flush is the copy's.
+// Waiting would not mend it: it is tried once, not five times 5 s apart.
+TEST_P(RefusedCopyCall, IsTriedOnceLoggedAndTheImportGoesOn)
+{
+    const fulldisk::Refusal refusal = GetParam();
+    ASSERT_NO_FATAL_FAILURE(copyInto(copy()));
+    ASSERT_NO_FATAL_FAILURE(fetched({archive}));
+    {
+        fulldisk::RefuseCall refuse(faults::FaultKind::Fsync, refusal.error);
+        import();
+        EXPECT_EQ(refuse.refused(), 1);
+    }
+    expectRefused(QString::fromLocal8Bit(std::strerror(refusal.error)));
+    EXPECT_EQ(filesIn(copy()), QStringList{"ob1012aa.zip"});
+    expectTheNextFetchCopies();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedCopyCall, testing::ValuesIn(fulldisk::kRefusals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RefusedCopy, ACopyFolderOnAFullDiskKeepsTheEarlierCopyWhole)
+{
+    FULLDISK_MOUNT_OR_SKIP(disk, 256);
+    ASSERT_NO_FATAL_FAILURE(copyInto(disk.path()));
+    ASSERT_NO_FATAL_FAILURE(fetched({archive}));
+    ASSERT_TRUE(disk.fill());
+
+    import();
+    expectRefused(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(filesIn(disk.path()), (QStringList{".filler", "ob1012aa.zip"}));
+
+    disk.release();
+    expectTheNextFetchCopies();
 }

@@ -1,5 +1,6 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileHelpers.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFileInfo>
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 using namespace testsupport;
@@ -126,6 +129,55 @@ TEST(FileHelpers, CopyKeepsTheModificationTimeAndReportsFailure)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readFile(target), "payload");
 }
+
+class CopyRefused : public testing::TestWithParam<std::tuple<fulldisk::Call, fulldisk::Refusal>>
+{
+};
+
+// Whichever call refuses, the caller hears the system's reason, an earlier copy keeps its bytes
+// and time, a first copy leaves nothing under its name, no temporary stays, and the next copy
+// goes through.
+TEST_P(CopyRefused, KeepsTheEarlierCopyAndTellsWhy)
+{
+    namespace fs = std::filesystem;
+    const auto &[call, refusal] = GetParam();
+    QTemporaryDir dir;
+    const QString source = dir.filePath("wk1012aa.zip");
+    const QString earlier = dir.filePath("copy.zip");
+    ASSERT_TRUE(writeFile(source, "new archive"));
+    ASSERT_TRUE(writeFile(earlier, "old"));
+    const auto then = fs::file_time_type::clock::now() - std::chrono::hours(50);
+    fs::last_write_time(files::toPath(earlier), then);
+    const auto before = fulldisk::snapshot(dir.path());
+
+    for (const QString &target : {earlier, dir.filePath("first.zip")}) {
+        SCOPED_TRACE(target.toStdString());
+        QString error;
+        int code = 0;
+        {
+            fulldisk::RefuseCall refuse(call.kind, refusal.error);
+            EXPECT_FALSE(files::copyFileKeepTime(source, target, &error));
+            code = errno;
+            EXPECT_EQ(refuse.refused(), 1);
+        }
+        EXPECT_EQ(code, refusal.error);
+        EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(refusal.error)));
+        EXPECT_EQ(fulldisk::snapshot(dir.path()), before);
+    }
+    EXPECT_EQ(fs::last_write_time(files::toPath(earlier)), then);
+
+    QString error = "stale";
+    ASSERT_TRUE(files::copyFileKeepTime(source, earlier, &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(readFile(earlier), "new archive");
+    EXPECT_EQ(fs::last_write_time(files::toPath(earlier)),
+              fs::last_write_time(files::toPath(source)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, CopyRefused,
+                         testing::Combine(testing::ValuesIn(fulldisk::kWriteCalls),
+                                          testing::ValuesIn(fulldisk::kRefusals)),
+                         fulldisk::CaseName());
 
 TEST(AtomicFile, ReplacesWholeOrNotAtAll)
 {
