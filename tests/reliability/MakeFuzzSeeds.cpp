@@ -419,7 +419,7 @@ void sessionFiles(Seeds &seeds)
 
     // The header the client itself writes into an outgoing message, as an incoming one.
     ClientFuzzRun &run = ClientFuzzRun::instance();
-    run.reset();
+    run.prepare();
     const FuzzScratch &scratch = FuzzScratch::instance();
     scratch.write("client/Out/a.txt", "a");
     scratch.write("client/Out/kdxclient.ini", "replaced");
