@@ -60,7 +60,8 @@ bool holdsAMarker(const char *path, off_t size)
 // A regular file with bytes in it that lies below the watched folder is searched before its
 // name goes; one that holds a marker gets a second name in the kept folder, for the check to
 // report. Keeping every file would fill the disk on a full run: the tests delete gigabytes.
-void keep(const char *path)
+// Unused in the thread sanitizer's build, which keeps nothing (below).
+[[maybe_unused]] void keep(const char *path)
 {
     if (!g_on.load() || !path)
         return;
@@ -87,7 +88,7 @@ void keep(const char *path)
 }
 
 // The path of name relative to the folder open as dirfd.
-std::string inFolder(int dirfd, const char *name)
+[[maybe_unused]] std::string inFolder(int dirfd, const char *name)
 {
     if (!name || name[0] == '/' || dirfd == AT_FDCWD)
         return name ? name : "";
