@@ -421,7 +421,9 @@ bool clsFTPClient::SendFtpCommand(const QString &command, const QString &argumen
     setState(state);
 
     m_lastCommand = command;
-    if (m_lateReplies > 0)
+    // QUIT need not wait: its 221 is told apart from anything an ended transfer still owes, and a
+    // server that stalled mid-transfer owes a reply it will never send.
+    if (m_lateReplies > 0 && word != QLatin1String("QUIT"))
         m_heldCommand.emplace(command, argument);
     else
         transmit(command, argument);
@@ -443,12 +445,13 @@ void clsFTPClient::transmit(const QString &command, const QString &argument)
 }
 
 // A reply the server owed to an ended operation is only reported; once the last has come, the
-// command that waited for it goes out. A 421 is news for whatever runs now.
+// command that waited for it goes out. A 421 is news for whatever runs now, a 221 the answer to
+// QUIT.
 bool clsFTPClient::takeLateReply(const Reply &reply)
 {
     if (m_lateReplies == 0)
         return false;
-    if (reply.code == 421) {
+    if (reply.code == 421 || reply.code == 221) {
         m_lateReplies = 0;
         m_heldCommand.reset();
         return false;
