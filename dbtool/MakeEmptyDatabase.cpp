@@ -23,12 +23,10 @@ QString databaseFile(const QString &folder)
 // Unlinking needs no room, unlike dropping the tables, so it also works on a full disk.
 void removeDatabase(TNimbarDbModule &module, const QString &folder)
 {
-    const QString file = databaseFile(folder);
     if (!module.NimbarDatabase.folder().trimmed().isEmpty() &&
-        databaseFile(module.NimbarDatabase.folder()) == file)
+        databaseFile(module.NimbarDatabase.folder()) == databaseFile(folder))
         module.NimbarDatabase.disconnect();
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(file + QLatin1String(suffix));
+    db::Database::removeFileIn(folder);
 }
 
 } // namespace

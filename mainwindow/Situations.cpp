@@ -115,13 +115,8 @@ db::Result CreateDatabase(const QString &folder, const QString &sharedFolder,
         made = db::Result::failure(QStringLiteral("tables missing in %1").arg(folder));
     // A database the disk stopped halfway would be taken as made at the next try, which only
     // adds the tables that are missing and fills none that are there.
-    if (!made.ok() && !existed) {
-        const QString file = db::Database::filePath(folder);
-        for (const QString &part :
-             {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"),
-              file + QStringLiteral("-journal")})
-            QFile::remove(part);
-    }
+    if (!made.ok() && !existed)
+        db::Database::removeFileIn(folder);
     return made;
 }
 

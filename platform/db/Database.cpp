@@ -252,6 +252,13 @@ bool Database::fileExistsIn(const QString &folder)
     return QFileInfo(filePath(folder)).isFile();
 }
 
+void Database::removeFileIn(const QString &folder)
+{
+    const QString file = filePath(folder);
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
 std::optional<QStringList> Database::tablesIn(const QString &folder, QString *error)
 {
     const QString path = filePath(folder);

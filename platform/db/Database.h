@@ -98,6 +98,9 @@ public:
     // name it gets when created.
     static QString filePath(const QString &folder);
     static bool fileExistsIn(const QString &folder);
+    // Removes the folder's database file with its journals. Unlinking needs no room, so this
+    // also undoes a creation that a full disk stopped.
+    static void removeFileIn(const QString &folder);
     // The tables of the folder's database file, read without creating anything: empty when the
     // folder has no database file, nothing when the file cannot be read.
     static std::optional<QStringList> tablesIn(const QString &folder, QString *error = nullptr);
