@@ -1,3 +1,38 @@
+# The Qt, standard-library and GoogleTest headers that most units include are parsed once per
+# build into a precompiled header, instead of once per unit. A precompiled header serves only units
+# compiled with the same flags, and the libraries' position-independent code differs from the
+# programs': so one for the libraries and one for the test programs, each made by a target of its
+# own that the others reuse it from.
+option(TARVOLA_PCH "Precompile the headers that most units include" ON)
+set(TARVOLA_PCH_HEADERS
+    <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QObject> <QString> <QStringList> <QVariant>
+    <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <optional> <string> <vector>)
+set(TARVOLA_PCH_TEST_HEADERS ${TARVOLA_PCH_HEADERS} <QTemporaryDir> <gtest/gtest.h>)
+
+# tarvola_reuse_pch(target library|test)
+function(tarvola_reuse_pch target kind)
+    if(NOT TARVOLA_PCH)
+        return()
+    endif()
+    set(donor tarvola_pch_${kind})
+    if(NOT TARGET ${donor})
+        set(unit ${CMAKE_BINARY_DIR}/${donor}.cpp)
+        if(kind STREQUAL "library")
+            file(CONFIGURE OUTPUT ${unit} CONTENT "")
+            add_library(${donor} OBJECT ${unit})
+            target_link_libraries(${donor} PRIVATE Qt6::Core)
+            target_precompile_headers(${donor} PRIVATE ${TARVOLA_PCH_HEADERS})
+        else()
+            file(CONFIGURE OUTPUT ${unit} CONTENT "int main() { return 0; }\n")
+            add_executable(${donor} EXCLUDE_FROM_ALL ${unit})
+            target_link_libraries(${donor} PRIVATE Qt6::Core GTest::gtest)
+            target_precompile_headers(${donor} PRIVATE ${TARVOLA_PCH_TEST_HEADERS})
+        endif()
+        set_target_properties(${donor} PROPERTIES AUTOMOC OFF)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+endfunction()
+
 # tarvola_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A static library whose headers are included by their path from the source root.
 function(tarvola_library name)
@@ -5,6 +40,10 @@ function(tarvola_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${TARVOLA_SOURCE_ROOT})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+    # The precompiled header is Qt's, and its flags are those of a library that links Qt.
+    if("${ARG_PUBLIC_LIBS};${ARG_PRIVATE_LIBS}" MATCHES "Qt6::")
+        tarvola_reuse_pch(${name} library)
+    endif()
 endfunction()
 
 # tarvola_test(name LABEL label SOURCES ... LIBS ... [GUI])
@@ -20,6 +59,7 @@ function(tarvola_test name)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} tarvola_testsupport
                           GTest::gtest GTest::gmock)
+    tarvola_reuse_pch(${name} test)
     # One variable only: a list here would be split into separate properties. The test main
     # chooses the offscreen platform itself.
     gtest_discover_tests(${name}
