@@ -4,6 +4,13 @@
 # programs': so one for the libraries and one for the test programs, each made by a target of its
 # own that the others reuse it from.
 option(TARVOLA_PCH "Precompile the headers that most units include" ON)
+# ccache caches a unit that uses a precompiled header only when told to trust it; no unit here
+# uses __DATE__ or __TIME__.
+if(TARVOLA_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache"
+   AND NOT CMAKE_CXX_COMPILER_LAUNCHER MATCHES "CCACHE_SLOPPINESS")
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+        CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
 set(TARVOLA_PCH_HEADERS
     <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QObject> <QString> <QStringList> <QVariant>
     <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <optional> <string> <vector>)
