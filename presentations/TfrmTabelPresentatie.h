@@ -21,7 +21,7 @@ class QMenu;
 class QTabWidget;
 class TDDBGrid;
 class TNimbarDbModule;
-struct FontRecord;
+class FontRecord;
 
 namespace db {
 class Query;

@@ -291,7 +291,7 @@ TEST_F(MapMasterTest, WaterPolygonsUseTheirMapsScale)
                                                      {&TMapMaster::DrawDlBase, TMapMaster::Dl},
                                                      {&TMapMaster::DrawGbBase, TMapMaster::Gb}};
     for (const auto &[paint, map] : maps) {
-        const QImage image = draw([&](MapCanvas &c) { (master.get()->*paint)(c); });
+        const QImage image = draw([&, paint = paint](MapCanvas &c) { (master.get()->*paint)(c); });
         EXPECT_EQ(pixel(image, 100, 100), colour(map, MapSettings::Water)) << map;
         EXPECT_EQ(pixel(image, 120, 120), colour(map, MapSettings::Water)) << map;
         EXPECT_FALSE(painted(image, 99, 110)) << map;
@@ -407,7 +407,8 @@ TEST_F(MapMasterTest, GridsOfTheOtherMapsAndModesThatDrawNothing)
         draw([&](MapCanvas &c) { master->DrawGrid(c, 3, kGridColour, TMapMaster::kDlKind); });
     EXPECT_EQ(paintedAlong(dl, true, 302).size(), 116u);
     for (const auto &[mode, kind] : {std::pair{4, 24}, {-1, 24}, {2, 23}, {0, 27}}) {
-        const QImage none = draw([&](MapCanvas &c) { master->DrawGrid(c, mode, 1, kind); });
+        const QImage none = draw(
+            [&, mode = mode, kind = kind](MapCanvas &c) { master->DrawGrid(c, mode, 1, kind); });
         EXPECT_TRUE(paintedPixels(none).empty()) << mode << " " << kind;
     }
 }

@@ -204,7 +204,7 @@ TEST(TableQueries, StatementsBindTheirValuesInOrder)
                                         "FileTime = :FileTime order by Dtg asc;"}));
     EXPECT_EQ(rows3.params, QList<QVariant>({6260, 5.5}));
     const auto rows20 = TableQueries::RowQuery(20, 0, 7.0, 0, period);
-    EXPECT_EQ(rows20.params, QList<QVariant>({7.0}));
+    EXPECT_EQ(rows20.params, QList<QVariant>{7.0});
     EXPECT_EQ(TableQueries::FileTimeSql(4),
               "Select distinct FileTime from FcstLng order by FileTime desc;");
     EXPECT_TRUE(TableQueries::FileTimeSql(17).isEmpty());

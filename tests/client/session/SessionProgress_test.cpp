@@ -17,7 +17,7 @@ using namespace feedbacktest;
 
 namespace {
 
-class Display : public testing::Test
+class ProgressDisplay : public testing::Test
 {
 protected:
     void SetUp() override { progress.initpbar(); }
@@ -44,7 +44,7 @@ const BarRow barRows[] = {
     {"beyond_the_bar_shows_all", {30, 250}, 101}, {"below_zero_hides_all", {30, -4}, 0},
 };
 
-class Bar : public Display, public testing::WithParamInterface<BarRow>
+class Bar : public ProgressDisplay, public testing::WithParamInterface<BarRow>
 {
 };
 
@@ -87,7 +87,7 @@ const NumberRow numberRows[] = {
      "      12.3 kB/sec", "   12345.7 kB/sec", "bob@example.nl52215.25.zip"},
 };
 
-class Numbers : public Display, public testing::WithParamInterface<NumberRow>
+class Numbers : public ProgressDisplay, public testing::WithParamInterface<NumberRow>
 {
 };
 
@@ -109,7 +109,7 @@ TEST_P(Numbers, FollowTheSystemsNumberFormat)
 INSTANTIATE_TEST_SUITE_P(Rows, Numbers, testing::ValuesIn(numberRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Display, AnFtpOperationShowsItsTextAmountBarAndRateAndClearsThemWhenComplete)
+TEST_F(ProgressDisplay, AnFtpOperationShowsItsTextAmountBarAndRateAndClearsThemWhenComplete)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     progress.oFtp_Start(clsFTP::ActionDirectoryList, "");
@@ -173,7 +173,7 @@ const LogRow logRows[] = {
     {"a_zip_result_without_text", LogRow::ZipError, "", 0, ""},
 };
 
-class Logged : public Display, public testing::WithParamInterface<LogRow>
+class Logged : public ProgressDisplay, public testing::WithParamInterface<LogRow>
 {
 };
 
@@ -200,7 +200,7 @@ TEST_P(Logged, AreTheLinesOfTheirKind)
 INSTANTIATE_TEST_SUITE_P(Rows, Logged, testing::ValuesIn(logRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Display, ZipProgressNamesThePhaseTheArchiveAndMovesTheBar)
+TEST_F(ProgressDisplay, ZipProgressNamesThePhaseTheArchiveAndMovesTheBar)
 {
     progress.oZip_Progress("Out/log/abc.zip", "Out\\data\\r1.txt", 40, 100, clsZip::ActionZip);
     EXPECT_EQ(view.status, "Inpakken r1.txt");
