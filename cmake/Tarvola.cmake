@@ -1,24 +1,29 @@
 # The Qt, standard-library and GoogleTest headers that most units include are parsed once per
-# build into a precompiled header, instead of once per unit. A precompiled header serves only units
-# compiled with the same flags, and the libraries' position-independent code differs from the
-# programs': so one for the libraries and one for the test programs, each made by a target of its
-# own that the others reuse it from.
-option(TARVOLA_PCH "Precompile the headers that most units include" ON)
+# build into a precompiled header, instead of once per unit: with clang that takes a widgets unit
+# from about 3.5 to 1.7 processor seconds. GCC's precompiled header of the same headers is 200 MB,
+# and loading it costs each unit nearly what it saves, so it is made for clang only. A precompiled
+# header serves only units compiled with the same code-generation flags; the libraries' and the
+# test programs' are the same (Qt asks for position-independent code everywhere), so one donor
+# target makes it for the libraries and one, with GoogleTest's headers added, for the tests.
+option(TARVOLA_PCH "Precompile the headers that most units include (clang)" ON)
 # ccache caches a unit that uses a precompiled header only when told to trust it; no unit here
 # uses __DATE__ or __TIME__.
 if(TARVOLA_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache"
    AND NOT CMAKE_CXX_COMPILER_LAUNCHER MATCHES "CCACHE_SLOPPINESS")
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
-        CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+        CCACHE_SLOPPINESS=pch_defines,time_macros
+        ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 set(TARVOLA_PCH_HEADERS
-    <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QObject> <QString> <QStringList> <QVariant>
+    <QApplication> <QByteArray> <QCheckBox> <QComboBox> <QCoreApplication> <QDateTime> <QDialog>
+    <QDir> <QFile> <QFileInfo> <QImage> <QLabel> <QLineEdit> <QList> <QObject> <QPainter>
+    <QPushButton> <QString> <QStringList> <QTimer> <QVariant> <QWidget>
     <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <optional> <string> <vector>)
 set(TARVOLA_PCH_TEST_HEADERS ${TARVOLA_PCH_HEADERS} <QTemporaryDir> <gtest/gtest.h>)
 
 # tarvola_reuse_pch(target library|test)
 function(tarvola_reuse_pch target kind)
-    if(NOT TARVOLA_PCH)
+    if(NOT TARVOLA_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         return()
     endif()
     set(donor tarvola_pch_${kind})
@@ -27,12 +32,12 @@ function(tarvola_reuse_pch target kind)
         if(kind STREQUAL "library")
             file(CONFIGURE OUTPUT ${unit} CONTENT "")
             add_library(${donor} OBJECT ${unit})
-            target_link_libraries(${donor} PRIVATE Qt6::Core)
+            target_link_libraries(${donor} PRIVATE Qt6::Widgets)
             target_precompile_headers(${donor} PRIVATE ${TARVOLA_PCH_HEADERS})
         else()
             file(CONFIGURE OUTPUT ${unit} CONTENT "int main() { return 0; }\n")
             add_executable(${donor} EXCLUDE_FROM_ALL ${unit})
-            target_link_libraries(${donor} PRIVATE Qt6::Core GTest::gtest)
+            target_link_libraries(${donor} PRIVATE Qt6::Widgets GTest::gtest)
             target_precompile_headers(${donor} PRIVATE ${TARVOLA_PCH_TEST_HEADERS})
         endif()
         set_target_properties(${donor} PROPERTIES AUTOMOC OFF)
@@ -53,11 +58,14 @@ function(tarvola_library name)
     endif()
 endfunction()
 
-# tarvola_test(name LABEL label SOURCES ... LIBS ... [GUI])
-# A GoogleTest binary whose cases are registered one by one with CTest. GUI tests get a
-# QApplication; all run on the offscreen platform.
+set(TARVOLA_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestGroups.cmake)
+
+# tarvola_test(name LABEL label SOURCES ... LIBS ... [GUI] [CASE_BY_CASE])
+# A GoogleTest binary whose cases CTest runs in groups of one suite (cmake/TestGroups.cmake), or
+# with CASE_BY_CASE one by one, for a program whose cases each take a minute or more. GUI tests
+# get a QApplication; all run on the offscreen platform.
 function(tarvola_test name)
-    cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;CASE_BY_CASE" "LABEL" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         set(main tarvola_testmain_gui)
@@ -67,15 +75,38 @@ function(tarvola_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} tarvola_testsupport
                           GTest::gtest GTest::gmock)
     tarvola_reuse_pch(${name} test)
-    # One variable only: a list here would be split into separate properties. The test main
-    # chooses the offscreen platform itself.
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        NO_PRETTY_VALUES
-        PROPERTIES LABELS "${ARG_LABEL}"
-                   ENVIRONMENT "TARVOLA_SOURCE_DIR=${TARVOLA_SOURCE_ROOT}"
-                   # The canary check (tests/reliability) runs after every test.
-                   FIXTURES_REQUIRED tarvola_artifacts)
+    # The test main chooses the offscreen platform itself.
+    set(environment "TARVOLA_SOURCE_DIR=${TARVOLA_SOURCE_ROOT}")
+    if(ARG_CASE_BY_CASE)
+        # One variable only: a list here would be split into separate properties.
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            NO_PRETTY_VALUES
+            PROPERTIES LABELS "${ARG_LABEL}"
+                       ENVIRONMENT "${environment}"
+                       # The canary check (tests/reliability) runs after every test.
+                       FIXTURES_REQUIRED tarvola_artifacts)
+        return()
+    endif()
+    # Listed again when CTest starts and the program is newer than its list, as above.
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"if(NOT EXISTS [==[${list_file}]==] OR
+   [==[$<TARGET_FILE:${name}>]==] IS_NEWER_THAN [==[${list_file}]==])
+    execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
+        [==[-DPROGRAM=$<TARGET_FILE:${name}>]==] [==[-DCTEST_FILE=${list_file}]==]
+        [==[-DLABEL=${ARG_LABEL}]==] [==[-DENVIRONMENT=${environment}]==]
+        [==[-DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}]==]
+        -P [==[${TARVOLA_TEST_GROUPS_SCRIPT}]==]
+        RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR [==[The cases of ${name} could not be listed]==])
+    endif()
+endif()
+include([==[${list_file}]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # tarvola_bench(name SOURCES ... LIBS ...)
