@@ -50,6 +50,21 @@ std::optional<std::pair<dev_t, ino_t>> identity(const QString &path)
     return std::pair(info.st_dev, info.st_ino);
 }
 
+// The entry of the index's folder by its name in any case, preferring the exact name, which
+// needs no listing.
+std::optional<QString> entryIn(files::FolderIndex &index, const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    const QString &folder = index.folder();
+    const QString exact =
+        folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    index.Refresh();
+    return index.Find(name);
+}
+
 // The counter of the file at index among count files.
 QString counterText(qsizetype index, qsizetype count)
 {
@@ -272,8 +287,8 @@ void clsMessages::UnpackOwnerArchives()
 {
     const ClientSettings &settings = m_main.Settings();
     m_zip.ResetFilesToProcess();
-    // Listed once for all rows, and again after an owner's archives were unpacked, which may
-    // have written to it.
+    // Listed at most once for all rows, and again after an owner's archives were unpacked,
+    // which may have written to it.
     const QString inboxPath = m_main.LocalPath(settings.InDir);
     files::FolderIndex inbox(inboxPath);
     for (const DefaultPathRow &row : settings.DefaultPath) {
@@ -284,8 +299,7 @@ void clsMessages::UnpackOwnerArchives()
                        QStringLiteral(" names no folder of the inbox)"));
             continue;
         }
-        inbox.Refresh();
-        const auto found = inbox.Find(row.Owner);
+        const auto found = entryIn(inbox, row.Owner);
         const QString folderName = found ? QFileInfo(*found).fileName() : row.Owner;
         const QStringList archives = found ? files::matchingFiles(*found, "*.zip") : QStringList();
         m_main.LogMsg(QString::number(archives.size()) + QStringLiteral(" zipfiles in ") +
@@ -379,7 +393,7 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
     const QString saved =
         m_main.LogIncomingHeader(tempFolder + QLatin1Char('/') + QFileInfo(*header).fileName());
 
-    // Listed once for all the header's lines: only this message changes the folder.
+    // Listed at most once for all the header's lines: only this message changes the folder.
     files::FolderIndex unpackedFiles(temp);
     const auto tempIdentity = identity(temp);
     for (const QString &entry : listed) {
@@ -393,8 +407,8 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
         }
         const QString file = GetFileNamePart(TrimBlanks(entry.left(equals)));
         const QString owner = entry.mid(equals + 1);
-        unpackedFiles.Refresh();
-        const auto source = files::isPlainFileName(file) ? unpackedFiles.Find(file) : std::nullopt;
+        const auto source =
+            files::isPlainFileName(file) ? entryIn(unpackedFiles, file) : std::nullopt;
         if (!source || !QFileInfo(*source).isFile()) {
             m_main.LogMsg(file + QStringLiteral(" specified in header file ") + saved +
                               QStringLiteral(" was not found in the message, file skipped"),
