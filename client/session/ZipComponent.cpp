@@ -74,7 +74,7 @@ void ZipComponent::work()
         std::function<void()> completion = job();
         // The job's copies go before its completion can be seen, as they went with its thread.
         job = nullptr;
-        post(std::move(completion));
+        post(std::move(completion), true);
         lock.lock();
     }
 }
@@ -82,6 +82,7 @@ void ZipComponent::work()
 int ZipComponent::Start(int operation)
 {
     m_lastMessage.clear();
+    m_lastEntries.clear();
     if (m_currentOperation != NoOperation)
         return Busy;
     if (operation != ListOperation && operation != ZipOperation && operation != UnzipOperation &&
@@ -127,8 +128,12 @@ int ZipComponent::Start(int operation)
         } else {
             result = ziparchive::test(archive, observer);
         }
-        return std::function<void()>([this, result] {
+        QStringList names;
+        for (const ziparchive::Entry &entry : result.entries)
+            names << entry.name;
+        return std::function<void()>([this, result, names] {
             m_lastMessage = result.message;
+            m_lastEntries = names;
             finish(result.total, result.processed, result.skipped, result.bytesIn, result.bytesOut,
                    resultOf(result.status));
         });
@@ -143,13 +148,18 @@ int ZipComponent::Start(int operation)
     return ProcessStarted;
 }
 
-void ZipComponent::post(std::function<void()> report)
+// Only the completion wakes a waiting owner: its wait ends at the latest when its time is up,
+// and waking it for every progress report costs a short operation more than its work.
+void ZipComponent::post(std::function<void()> report, bool completion)
 {
     {
         const std::lock_guard<std::mutex> lock(m_reportsLock);
-        m_reports.push_back(std::move(report));
+        m_reports.push_back({std::move(report), completion});
+        if (completion)
+            ++m_completions;
     }
-    m_reportWaiting.notify_all();
+    if (completion)
+        m_reportWaiting.notify_all();
 }
 
 void ZipComponent::DeliverReports(int waitMilliseconds)
@@ -157,7 +167,7 @@ void ZipComponent::DeliverReports(int waitMilliseconds)
     {
         std::unique_lock<std::mutex> lock(m_reportsLock);
         m_reportWaiting.wait_for(lock, std::chrono::milliseconds(waitMilliseconds),
-                                 [this] { return !m_reports.empty(); });
+                                 [this] { return m_completions > 0; });
     }
     deliver();
 }
@@ -171,7 +181,9 @@ void ZipComponent::deliver()
             const std::lock_guard<std::mutex> lock(m_reportsLock);
             if (m_reports.empty())
                 return;
-            report = std::move(m_reports.front());
+            report = std::move(m_reports.front().run);
+            if (m_reports.front().completion)
+                --m_completions;
             m_reports.pop_front();
         }
         report();

@@ -65,14 +65,16 @@ public:
     // True stops the running operation and every later one until it is withdrawn.
     void setAbort(bool abort) { m_abort = abort; }
 
-    // For a caller that waits for the operation: blocks until a report is waiting or the time
-    // is up, then hands every waiting report to the signals, as the next delivery would.
+    // For a caller that waits for the operation: blocks until its completion is waiting or the
+    // time is up, then hands every waiting report to the signals, as the next delivery would.
     void DeliverReports(int waitMilliseconds);
 
     static QString GetErrorDescription(int kind, int value);
     // The zip layer's own words on what went wrong in the last operation (for a refused write,
     // the file and the disk's reason); empty when nothing did.
     QString LastMessage() const { return m_lastMessage; }
+    // The names of the entries the last list, or test that read to the end, found.
+    const QStringList &LastEntries() const { return m_lastEntries; }
 
 signals:
     void FileStatus(const QString &fileName, int percentOfBytes);
@@ -87,7 +89,7 @@ private:
     // The worker thread's loop: one job at a time until the component goes.
     void work();
     // Called on the worker thread: the report runs on the owner's thread at the next delivery.
-    void post(std::function<void()> report);
+    void post(std::function<void()> report, bool completion = false);
     void deliver();
     void finish(int total, int processed, int skipped, qint64 bytesIn, qint64 bytesOut, int result);
 
@@ -97,10 +99,17 @@ private:
     int m_compressionLevel = 9;
     int m_currentOperation = NoOperation;
     QString m_lastMessage;
+    QStringList m_lastEntries;
     std::atomic<bool> m_abort{false};
     std::mutex m_reportsLock;
     std::condition_variable m_reportWaiting;
-    std::deque<std::function<void()>> m_reports;
+    struct Report
+    {
+        std::function<void()> run;
+        bool completion = false;
+    };
+    std::deque<Report> m_reports;
+    int m_completions = 0; // among the waiting reports
     QTimer m_delivery;
     // One thread for the component's life: a thread per operation costs more than many a
     // small archive's whole operation.

@@ -10,6 +10,7 @@
 #include "client/session/modSession.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/files/FolderIndex.h"
 #include "platform/text/Cp1252.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 using clienttext::TrimBlanks;
 
@@ -27,13 +32,37 @@ namespace {
 const QLatin1String kCrLf("\r\n");
 const QString kHeaderName = QStringLiteral("header.txt");
 
-// The path lies in the folder or below it, links resolved; both must exist.
-bool isInside(const QString &path, const QString &folder)
+// The path lies in the folder (its canonical path, empty when it does not exist) or below it,
+// links resolved; the path must exist.
+bool isInside(const QString &path, const QString &outer)
 {
     const QString inner = QFileInfo(path).canonicalFilePath();
-    const QString outer = QFileInfo(folder).canonicalFilePath();
     return !inner.isEmpty() && !outer.isEmpty() &&
            (inner == outer || inner.startsWith(outer + QLatin1Char('/')));
+}
+
+// What tells one folder from another whatever the path that leads to it.
+std::optional<std::pair<dev_t, ino_t>> identity(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return std::pair(info.st_dev, info.st_ino);
+}
+
+// The entry of the index's folder by its name in any case, preferring the exact name, which
+// needs no listing.
+std::optional<QString> entryIn(files::FolderIndex &index, const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    const QString &folder = index.folder();
+    const QString exact =
+        folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    index.Refresh();
+    return index.Find(name);
 }
 
 // The counter of the file at index among count files.
@@ -43,11 +72,16 @@ QString counterText(qsizetype index, qsizetype count)
            QString::number(count);
 }
 
+// Every entry but folders and links to folders; a broken link goes too.
 void removeFiles(const QString &folder)
 {
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(dir.filePath(name));
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(files::toPath(folder), error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (!it->is_directory(ignored))
+            std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 // Copies the file into the folder under its name, replacing a file of that name in any case;
@@ -175,19 +209,30 @@ void clsMessages::AttachReferences(const QString &requestPath, const QString &li
     const QString folder = m_main.LocalPath(GetFolderPart(path));
     const QString outbox = m_main.LocalPath(m_main.Settings().OutDir);
     const auto skipped = [&](const char *why) {
+        // The log may lie in a folder listed.
+        request.listings.clear();
         m_main.LogMsg(QStringLiteral("Put file ") + requestPath +
                           QStringLiteral(" references file ") + reference + QLatin1String(why),
                       modMain::Error);
     };
 
-    QStringList matches = files::matchingFiles(folder, GetFileNamePart(path));
+    auto listed = request.listings.find(folder);
+    if (listed == request.listings.end())
+        listed = request.listings.emplace(folder, files::matchingFiles(folder, "*")).first;
+    const QString pattern = GetFileNamePart(path);
+    QStringList matches;
+    for (const QString &name : listed->second) {
+        if (files::wildcardMatch(pattern, name))
+            matches << name;
+    }
     if (matches.isEmpty()) {
         skipped(" which does not exist, file skipped");
         return;
     }
     // Only what lies in the out box may leave: not the settings, not the user's own files.
+    const QString outer = QFileInfo(outbox).canonicalFilePath();
     const auto outside = std::stable_partition(matches.begin(), matches.end(), [&](const auto &m) {
-        return isInside(QDir(folder).filePath(m), outbox);
+        return isInside(QDir(folder).filePath(m), outer);
     });
     if (outside != matches.end())
         skipped(" outside the out box, file skipped");
@@ -242,6 +287,10 @@ void clsMessages::UnpackOwnerArchives()
 {
     const ClientSettings &settings = m_main.Settings();
     m_zip.ResetFilesToProcess();
+    // Listed at most once for all rows, and again after an owner's archives were unpacked,
+    // which may have written to it.
+    const QString inboxPath = m_main.LocalPath(settings.InDir);
+    files::FolderIndex inbox(inboxPath);
     for (const DefaultPathRow &row : settings.DefaultPath) {
         if (row.Owner.isEmpty())
             continue;
@@ -250,14 +299,15 @@ void clsMessages::UnpackOwnerArchives()
                        QStringLiteral(" names no folder of the inbox)"));
             continue;
         }
-        const QString inbox = m_main.LocalPath(settings.InDir);
-        const auto found = files::findEntry(inbox, row.Owner);
+        const auto found = entryIn(inbox, row.Owner);
         const QString folderName = found ? QFileInfo(*found).fileName() : row.Owner;
         const QStringList archives = found ? files::matchingFiles(*found, "*.zip") : QStringList();
         m_main.LogMsg(QString::number(archives.size()) + QStringLiteral(" zipfiles in ") +
                           settings.InDir + folderName,
                       modMain::Information);
         m_zip.setDestDir(row.Folder);
+        if (!archives.isEmpty())
+            inbox = files::FolderIndex(inboxPath);
         for (qsizetype k = 0; k < archives.size(); ++k) {
             ShowCounter(counterText(k, archives.size()));
             const QString archive = settings.InDir + folderName + QLatin1Char('/') + archives[k];
@@ -343,6 +393,9 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
     const QString saved =
         m_main.LogIncomingHeader(tempFolder + QLatin1Char('/') + QFileInfo(*header).fileName());
 
+    // Listed at most once for all the header's lines: only this message changes the folder.
+    files::FolderIndex unpackedFiles(temp);
+    const auto tempIdentity = identity(temp);
     for (const QString &entry : listed) {
         if (TrimBlanks(entry).isEmpty())
             continue;
@@ -355,7 +408,7 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
         const QString file = GetFileNamePart(TrimBlanks(entry.left(equals)));
         const QString owner = entry.mid(equals + 1);
         const auto source =
-            files::isPlainFileName(file) ? files::findEntry(temp, file) : std::nullopt;
+            files::isPlainFileName(file) ? entryIn(unpackedFiles, file) : std::nullopt;
         if (!source || !QFileInfo(*source).isFile()) {
             m_main.LogMsg(file + QStringLiteral(" specified in header file ") + saved +
                               QStringLiteral(" was not found in the message, file skipped"),
@@ -363,13 +416,19 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
             continue;
         }
         const QString folder = OwnerPath(settings, owner);
-        if (const auto failure = deliver(*source, m_main.LocalPath(folder), file)) {
+        const QString target = m_main.LocalPath(folder);
+        const auto failure = deliver(*source, target, file);
+        // An owner whose folder is this one has changed it.
+        if (tempIdentity && identity(target) == tempIdentity)
+            unpackedFiles = files::FolderIndex(temp);
+        if (failure) {
             InboxError(QStringLiteral("(") + file + QStringLiteral(" could not be copied to ") +
                        folder + QStringLiteral(": ") + failure->Description + QStringLiteral(")"));
             complete = false;
             continue;
         }
-        QFile::remove(*source);
+        if (QFile::remove(*source))
+            unpackedFiles.Removed(QFileInfo(*source).fileName());
     }
     removeFiles(temp);
     if (!complete) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 
 class clsZip;
 class modMain;
@@ -31,6 +32,8 @@ private:
         QStringList recipients;
         QString subject;
         QStringList attachments; // file name, with " = " and the owner word when given
+        // The plain files of the folders the lines name, listed once while nothing is written.
+        std::map<QString, QStringList> listings;
     };
 
     void PackRequest(const QString &requestPath, const QStringList &lines);

@@ -8,7 +8,10 @@
 #include "platform/files/FileHelpers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using clienttext::TrimBlanks;
 
@@ -80,14 +83,34 @@ void clsZip::Zip()
 int clsZip::TestZip()
 {
     DoAction(ActionTest);
+    if (m_lastResult == ZipComponent::Success)
+        m_tested =
+            Tested{pvtZip->ZipFilename(), stampOf(pvtZip->ZipFilename()), pvtZip->LastEntries()};
     return m_lastResult;
+}
+
+std::optional<clsZip::Stamp> clsZip::stampOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return Stamp{info.st_dev, info.st_ino, info.st_size,
+                 info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
+                 info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec};
 }
 
 bool clsZip::FileInZip(const QString &name)
 {
     m_soughtName = TrimBlanks(name).toUpper();
     m_found = false;
-    DoAction(ActionList);
+    // Right after a passing test of the same, unchanged archive, its entries are known.
+    if (m_tested && !m_session.AbortSession && m_tested->archive == pvtZip->ZipFilename() &&
+        m_tested->stamp && m_tested->stamp == stampOf(m_tested->archive)) {
+        for (const QString &entry : m_tested->entries)
+            pvtzip_ListingFile(entry);
+    } else {
+        DoAction(ActionList);
+    }
     m_soughtName.clear();
     return m_found;
 }
@@ -95,6 +118,7 @@ bool clsZip::FileInZip(const QString &name)
 void clsZip::DoAction(int code)
 {
     CheckIdle();
+    m_tested.reset();
     m_busy = true;
     m_unwritten = false;
     // What stays when no completion comes: an operation that did not end never passes.
@@ -128,6 +152,9 @@ QString clsZip::LastMessage() const
 
 void clsZip::AbortAllActions(bool abort)
 {
+    // A stopped engine answers nothing, not even from what it read before.
+    if (abort)
+        m_tested.reset();
     pvtZip->setAbort(abort);
     if (!abort)
         return;

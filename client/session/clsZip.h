@@ -2,8 +2,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
 
 #include <memory>
+#include <optional>
 
 class modMain;
 class ZipComponent;
@@ -73,6 +77,18 @@ private:
     void pvtZip_Warning(const QString &fileName, int warning);
     void pumpEvents();
 
+    // What tells a file changed: its identity, size and times.
+    struct Stamp
+    {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        long long modified;
+        long long changed;
+        bool operator==(const Stamp &) const = default;
+    };
+    static std::optional<Stamp> stampOf(const QString &path);
+
     modMain &m_main;
     const SessionState &m_session;
     QString m_zipfile;
@@ -84,5 +100,13 @@ private:
     bool m_found = false;
     bool m_busy = false;
     bool m_unwritten = false;
+    // The last operation was a passing test: the archive, as it was then, and its entries.
+    struct Tested
+    {
+        QString archive;
+        std::optional<Stamp> stamp;
+        QStringList entries;
+    };
+    std::optional<Tested> m_tested;
     std::unique_ptr<ZipComponent> pvtZip;
 };

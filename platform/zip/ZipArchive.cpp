@@ -488,7 +488,7 @@ Result test(const QString &archivePath, const Observer &observer)
     Archive archive;
     if (auto failed = openForReading(archivePath, archive, true))
         return *failed;
-    const std::vector<Entry> entries = entriesOf(archive.handle);
+    std::vector<Entry> entries = entriesOf(archive.handle);
     if (entries.empty())
         return failure(Status::Empty, archivePath + QStringLiteral(": no entries"));
     Progress progress{observer};
@@ -524,6 +524,7 @@ Result test(const QString &archivePath, const Observer &observer)
     }
     if (result.skipped > 0)
         result.status = Status::Skipped;
+    result.entries = std::move(entries);
     return result;
 }
 

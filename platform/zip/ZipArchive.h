@@ -74,7 +74,7 @@ struct Result
     int skipped = 0;
     qint64 bytesIn = 0;
     qint64 bytesOut = 0;
-    std::vector<Entry> entries; // filled by list()
+    std::vector<Entry> entries; // filled by list(), and by test() when it reads to the end
 
     bool ok() const { return status == Status::Ok; }
 };

@@ -112,6 +112,29 @@ TEST_F(ZipWrapper, FileInZipIgnoresFoldersCaseAndBlanks)
     EXPECT_FALSE(zip.Busy());
 }
 
+TEST_F(ZipWrapper, FileInZipAfterATestAnswersForTheArchiveAsItIsNow)
+{
+    zip.setZipfile(archive("In/m.zip", {{"header.txt", "[Files]\r\n", {}}, {"a.txt", "a", {}}}));
+    archive("In/other.zip", {{"other.txt", "o", {}}});
+    ASSERT_EQ(zip.TestZip(), 0);
+    EXPECT_TRUE(zip.FileInZip("HEADER.TXT"));
+    EXPECT_FALSE(zip.FileInZip("other.txt"));
+
+    // Another archive than the tested one.
+    zip.setZipfile("In/other.zip");
+    EXPECT_TRUE(zip.FileInZip("other.txt"));
+    EXPECT_FALSE(zip.FileInZip("header.txt"));
+
+    // The tested archive replaced after its test.
+    zip.setZipfile("In/m.zip");
+    ASSERT_EQ(zip.TestZip(), 0);
+    archive("In/m.zip", {{"other.txt", "a longer text than before", {}}});
+    EXPECT_FALSE(zip.FileInZip("header.txt"));
+    EXPECT_TRUE(zip.FileInZip("other.txt"));
+    EXPECT_EQ(zip.LastResult(), 0);
+    EXPECT_FALSE(zip.Busy());
+}
+
 struct TestCase
 {
     const char *name;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 void fuzzCheckFailed(const char *condition, const char *file, int line)
 {
@@ -36,6 +37,10 @@ FuzzScratch::FuzzScratch()
         ::setenv(name, QFile::encodeName(path).constData(), 1);
     }
     ::setenv("TARVOLA_REGISTRY", QFile::encodeName(m_folder + "/registry.ini").constData(), 1);
+    // Without TZ the C library looks at the zone file again on every local time; naming the
+    // same file keeps the zone and reads it once.
+    ::setenv("TZ", ":/etc/localtime", 0);
+    ::tzset();
     // Readers that log or look up the user's folders find an application object.
     if (!QCoreApplication::instance()) {
         static int argc = 1;

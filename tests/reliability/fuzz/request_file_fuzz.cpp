@@ -2,17 +2,41 @@
 // box, never the settings file or anything else beside it, and nothing outside the program
 // folder changes.
 #include "client/session/clsMessages.h"
-#include "platform/zip/ZipArchive.h"
 #include "tests/reliability/fuzz/ClientFuzzRun.h"
 #include "tests/reliability/fuzz/FuzzScratch.h"
 #include "tests/reliability/fuzz/FuzzTarget.h"
 
-#include <QDir>
 #include <QFile>
+
+#include <zip.h>
 
 namespace {
 
 const QByteArray kKey = "a key outside the out box";
+
+// Reads each entry of the archive where it lies: unpacking it to files first costs more than
+// the request it checks.
+void checkEntries(const QString &path)
+{
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_file_t *entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        if (!entry)
+            continue;
+        QByteArray bytes;
+        char block[4096];
+        zip_int64_t got = 0;
+        while ((got = zip_fread(entry, block, sizeof block)) > 0)
+            bytes.append(block, static_cast<qsizetype>(got));
+        zip_fclose(entry);
+        FUZZ_CHECK(bytes != kKey && bytes != ClientFuzzRun::kSettingsBytes);
+    }
+    zip_discard(archive);
+}
 
 } // namespace
 
@@ -32,21 +56,11 @@ FUZZ_TARGET(request_file)
     messages.ProcessOutBox();
 
     // Every archive made holds the header and files of the out box only.
-    const QString unpacked = scratch.folder() + QStringLiteral("/unpacked");
     for (const QString &archive : run.filesBelow(QStringLiteral("client/Out"))) {
-        if (!archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
-            continue;
-        QDir(unpacked).removeRecursively();
-        ziparchive::extractAll(archive, unpacked);
-        for (const QString &path : run.filesBelow(QStringLiteral("unpacked"))) {
-            QFile file(path);
-            FUZZ_CHECK(file.open(QIODevice::ReadOnly));
-            const QByteArray bytes = file.readAll();
-            FUZZ_CHECK(bytes != kKey && bytes != ClientFuzzRun::kSettingsBytes);
-        }
+        if (archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+            checkEntries(archive);
     }
-    // The unpacked files are this check's own, and go with the rest.
     FUZZ_CHECK(run.settle({QStringLiteral("client/Task"), QStringLiteral("client/Out"),
-                           QStringLiteral("client/log"), QStringLiteral("unpacked")}));
+                           QStringLiteral("client/log")}));
     return 0;
 }
