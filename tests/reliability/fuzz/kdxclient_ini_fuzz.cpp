@@ -10,10 +10,17 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <filesystem>
 #include <iterator>
+#include <string>
 #include <system_error>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,32 +41,50 @@ public:
         return client;
     }
 
+    // Plain system calls: the library's directory classes cost more than the reading itself.
     void reset(const QByteArray &bytes)
     {
-        std::error_code error;
-        std::vector<fs::path> left;
+        const int dir = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        FUZZ_CHECK(dir >= 0);
+        DIR *entries = ::fdopendir(dir);
+        FUZZ_CHECK(entries);
+        std::vector<std::string> left;
         size_t keptFolders = 0;
-        for (const fs::directory_entry &entry : fs::directory_iterator(m_folder, error)) {
-            if (kept(entry))
+        while (const dirent *entry = ::readdir(entries)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            if (kept(dir, name))
                 ++keptFolders;
             else
-                left.push_back(entry.path());
+                left.push_back(name);
         }
         // Nothing a reading does removes a folder.
-        FUZZ_CHECK(!error && keptFolders == std::size(kFolders));
-        for (const fs::path &path : left) {
-            fs::remove_all(path, error);
+        FUZZ_CHECK(keptFolders == std::size(kFolders));
+        for (const std::string &name : left) {
+            // The folders a reading makes are empty; anything else is removed whole.
+            if (::unlinkat(dir, name.c_str(), 0) == 0 ||
+                (errno == EISDIR && ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0))
+                continue;
+            std::error_code error;
+            fs::remove_all(m_folder / name, error);
             FUZZ_CHECK(!error);
         }
-        FUZZ_CHECK(FuzzScratch::instance().write(QStringLiteral("program/kdxclient.ini"), bytes));
+        ::closedir(entries);
+        // Made anew, so that what a writing set on the last one does not carry over.
+        const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        FUZZ_CHECK(fd >= 0);
+        const bool written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) ==
+                             static_cast<ssize_t>(bytes.size());
+        FUZZ_CHECK(::close(fd) == 0 && written);
     }
 
     ClientSettings read(bool writeBack)
     {
         m_settings = ClientSettings();
-        m_file.ReadIniFile();
+        m_settingsFile.ReadIniFile();
         if (writeBack)
-            m_file.WriteIniFile();
+            m_settingsFile.WriteIniFile();
         return m_settings;
     }
 
@@ -67,8 +92,9 @@ private:
     Client()
         : m_programFolder(FuzzScratch::instance().folder() + QStringLiteral("/program")),
           m_folder(QFile::encodeName(m_programFolder).toStdString()),
+          m_file(m_folder / "kdxclient.ini"),
           m_main(environment(m_programFolder), m_settings, m_boxes),
-          m_file(m_main, FuzzScratch::instance().folder() + QStringLiteral("/client.ini"))
+          m_settingsFile(m_main, FuzzScratch::instance().folder() + QStringLiteral("/client.ini"))
     {
         for (const char *name : kFolders)
             FUZZ_CHECK(QDir().mkpath(m_programFolder + QLatin1Char('/') + QLatin1String(name)));
@@ -80,22 +106,25 @@ private:
         env.ProgramFolder = folder;
         return env;
     }
-    static bool kept(const fs::directory_entry &entry)
+    static bool kept(int dir, const std::string &name)
     {
-        std::error_code error;
-        for (const char *name : kFolders) {
-            if (entry.path().filename() == name)
-                return entry.is_directory(error);
+        struct stat info
+        {
+        };
+        for (const char *folder : kFolders) {
+            if (name == folder)
+                return ::fstatat(dir, name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
         }
         return false;
     }
 
     QString m_programFolder;
     fs::path m_folder;
+    fs::path m_file;
     ClientSettings m_settings;
     SilentBoxes m_boxes;
     modMain m_main;
-    ClientSettingsFile m_file;
+    ClientSettingsFile m_settingsFile;
 };
 
 } // namespace
