@@ -213,7 +213,7 @@ QString modMain::CheckDir(const QString &folder)
     if (!files::existsOnDisk(LocalPath(path))) {
         // An existing folder spelt in another case is used, not made a second time.
         const QString resolved = files::resolveCase(LocalPath(path));
-        if (QDir::isAbsolutePath(path)) {
+        if (files::isAbsoluteOnDisk(path)) {
             path = resolved;
         } else {
             const QString base = QDir::cleanPath(m_env.ProgramFolder) + QLatin1Char('/');

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -82,9 +83,14 @@ public:
     ClientSettings read(bool writeBack)
     {
         m_settings = ClientSettings();
+        // A relative name belongs to the program folder: what is taken for one of the working
+        // folder shows in a folder of its own that nothing may change.
+        FUZZ_CHECK(::fchdir(m_working) == 0);
         m_settingsFile.ReadIniFile();
         if (writeBack)
             m_settingsFile.WriteIniFile();
+        FUZZ_CHECK(::fchdir(m_caller) == 0);
+        FUZZ_CHECK(stamp(m_working) == m_workingStamp);
         return m_settings;
     }
 
@@ -98,6 +104,18 @@ private:
     {
         for (const char *name : kFolders)
             FUZZ_CHECK(QDir().mkpath(m_programFolder + QLatin1Char('/') + QLatin1String(name)));
+        const QString working = FuzzScratch::instance().folder() + QStringLiteral("/working");
+        FUZZ_CHECK(QDir().mkpath(working));
+        m_working =
+            ::open(QFile::encodeName(working).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_caller = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        FUZZ_CHECK(m_working >= 0 && m_caller >= 0);
+        m_workingStamp = stamp(m_working);
+    }
+    ~Client()
+    {
+        ::close(m_working);
+        ::close(m_caller);
     }
 
     static ClientEnvironment environment(const QString &folder)
@@ -105,6 +123,16 @@ private:
         ClientEnvironment env;
         env.ProgramFolder = folder;
         return env;
+    }
+    // Every entry made or removed in the folder moves its times.
+    static std::pair<long long, long long> stamp(int dir)
+    {
+        struct stat info
+        {
+        };
+        FUZZ_CHECK(::fstat(dir, &info) == 0);
+        return {info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
+                info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec};
     }
     static bool kept(int dir, const std::string &name)
     {
@@ -125,6 +153,9 @@ private:
     SilentBoxes m_boxes;
     modMain m_main;
     ClientSettingsFile m_settingsFile;
+    int m_working = -1;
+    int m_caller = -1;
+    std::pair<long long, long long> m_workingStamp;
 };
 
 } // namespace
