@@ -45,13 +45,12 @@ public:
     // Plain system calls: the library's directory classes cost more than the reading itself.
     void reset(const QByteArray &bytes)
     {
-        const int dir = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        FUZZ_CHECK(dir >= 0);
-        DIR *entries = ::fdopendir(dir);
-        FUZZ_CHECK(entries);
+        // Listed from the start again, as it is now.
+        ::rewinddir(m_entries);
+        const int dir = ::dirfd(m_entries);
         std::vector<std::string> left;
         size_t keptFolders = 0;
-        while (const dirent *entry = ::readdir(entries)) {
+        while (const dirent *entry = ::readdir(m_entries)) {
             const std::string name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
@@ -71,7 +70,6 @@ public:
             fs::remove_all(m_folder / name, error);
             FUZZ_CHECK(!error);
         }
-        ::closedir(entries);
         // Made anew, so that what a writing set on the last one does not carry over.
         const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         FUZZ_CHECK(fd >= 0);
@@ -109,13 +107,15 @@ private:
         m_working =
             ::open(QFile::encodeName(working).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         m_caller = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        FUZZ_CHECK(m_working >= 0 && m_caller >= 0);
+        m_entries = ::opendir(m_folder.c_str());
+        FUZZ_CHECK(m_working >= 0 && m_caller >= 0 && m_entries);
         m_workingStamp = stamp(m_working);
     }
     ~Client()
     {
         ::close(m_working);
         ::close(m_caller);
+        ::closedir(m_entries);
     }
 
     static ClientEnvironment environment(const QString &folder)
@@ -155,6 +155,7 @@ private:
     ClientSettingsFile m_settingsFile;
     int m_working = -1;
     int m_caller = -1;
+    DIR *m_entries = nullptr;
     std::pair<long long, long long> m_workingStamp;
 };
 
