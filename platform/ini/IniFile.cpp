@@ -229,14 +229,16 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     QString stored = value;
     if (unquote(value) != value)
         stored = QLatin1Char('"') + value + QLatin1Char('"');
-    const QByteArray raw = cp1252::encode(key) + '=' + cp1252::encode(stored);
+    const QByteArray encoded = cp1252::encode(stored);
 
     const qsizetype existing = findKey(section, key);
     if (existing >= 0) {
+        // The line keeps its key as spelt, which is what parsing the new line would give.
         Line &line = m_lines[static_cast<size_t>(existing)];
-        line = parse(cp1252::encode(line.key) + '=' + cp1252::encode(stored));
+        line.raw = cp1252::encode(line.key) + '=' + encoded;
         return true;
     }
+    const QByteArray raw = cp1252::encode(key) + '=' + encoded;
     addSection(section);
     const qsizetype s = findSection(section);
     // After the last non-blank line of the section.
