@@ -1,7 +1,8 @@
 #include "client/base/ClientEnvironment.h"
 
+#include "platform/files/FileHelpers.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 ClientEnvironment ClientEnvironment::ForThisProgram()
@@ -41,7 +42,7 @@ QString ClientEnvironment::ReportVersion() const
 
 QString ClientEnvironment::InProgramFolder(const QString &path) const
 {
-    if (QDir::isAbsolutePath(path))
+    if (files::isAbsoluteOnDisk(path))
         return path;
     if (path.isEmpty())
         return ProgramFolder;

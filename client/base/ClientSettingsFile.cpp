@@ -7,11 +7,13 @@
 #include "platform/files/FileHelpers.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <array>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace clienttext;
@@ -21,9 +23,16 @@ namespace {
 const QString kRead = QStringLiteral("modMain!ReadIniFile");
 const QString kWrite = QStringLiteral("modMain!WriteIniFile");
 
-QString rowKey(int row)
+// Made once: every reading and writing asks for all of them.
+const QString &rowKey(int row)
 {
-    return QStringLiteral("DefaultPath") + QString::number(row);
+    static const auto keys = [] {
+        std::array<QString, ClientSettings::DefaultPathRows> made;
+        for (int i = 0; i < ClientSettings::DefaultPathRows; ++i)
+            made[static_cast<size_t>(i)] = QStringLiteral("DefaultPath") + QString::number(i);
+        return made;
+    }();
+    return keys[static_cast<size_t>(row)];
 }
 
 QString oneOrZero(bool flag)
@@ -146,44 +155,54 @@ void ClientSettingsFile::ReadIniFile()
     ClientSettings &s = m_main.Settings();
     const ClientEnvironment &env = m_main.Environment();
 
+    const QString path = Path();
     // An unreadable file reads as defaults; it is reported, and writing will not replace it.
-    if (QFileInfo::exists(Path())) {
-        int failure = QFileInfo(Path()).isDir() ? EISDIR : 0;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info
+    {
+    };
+    if (::stat(native.constData(), &info) == 0) {
+        int failure = S_ISDIR(info.st_mode) ? EISDIR : 0;
         if (failure == 0) {
-            const int fd = ::open(QFile::encodeName(Path()).constData(), O_RDONLY | O_CLOEXEC);
+            const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
                 failure = errno;
             else
                 ::close(fd);
         }
         if (failure != 0) {
-            ClientError error = ClientError::FromErrno(failure, Path());
-            error.Description += QStringLiteral(": ") + Path();
+            ClientError error = ClientError::FromErrno(failure, path);
+            error.Description += QStringLiteral(": ") + path;
             m_main.ReportError(kRead, error);
         }
     }
 
     clsHPX_RegistryINI store(env.ProgramFolder, env.ProgramName, m_registry.path());
-    store.SetINIPath(Path());
+    store.SetINIPath(path);
     store.HoldINI();
-    auto read = [&](const char *key, const QString &fallback) {
+    auto read = [&](const QString &key, const QString &fallback) {
         store.SetDefault(fallback);
-        return store.Value(QLatin1String(key));
+        return store.Value(key);
+    };
+    // The installation's default is looked up only when the file has no value of its own.
+    auto readOr = [&](const QString &key, const char *installed, const QString &fallback) {
+        const QString value = read(key, QString());
+        return value.isEmpty() ? Installation(installed, fallback) : value;
     };
 
     store.SetSection(QStringLiteral("Defaults"));
-    if (const auto flag = FlagText(read("LogErrorsOnly", QStringLiteral("False"))))
+    if (const auto flag = FlagText(read(QStringLiteral("LogErrorsOnly"), QStringLiteral("False"))))
         s.LogErrorsOnly = *flag;
 
     store.SetSection(QStringLiteral("Settings"));
-    s.CommInSystray = notZero(read("CommInSystray", QStringLiteral("0")));
-    s.SMTPServer = read("SMTPServer", QString());
-    s.Email = read("Email", QString());
+    s.CommInSystray = notZero(read(QStringLiteral("CommInSystray"), QStringLiteral("0")));
+    s.SMTPServer = read(QStringLiteral("SMTPServer"), QString());
+    s.Email = read(QStringLiteral("Email"), QString());
 
     store.SetSection(QStringLiteral("Server"));
-    s.Url = read("Url", Installation("DefaultUrl", DefaultUrl()));
-    s.Username = read("Username", QString());
-    if (const auto plain = cipher->Encrypt(read("Password", QString()))) {
+    s.Url = readOr(QStringLiteral("Url"), "DefaultUrl", DefaultUrl());
+    s.Username = read(QStringLiteral("Username"), QString());
+    if (const auto plain = cipher->Encrypt(read(QStringLiteral("Password"), QString()))) {
         s.Password = *plain;
     } else {
         m_main.ReportError(QStringLiteral("clEncrypt!Encrypt"),
@@ -194,29 +213,33 @@ void ClientSettingsFile::ReadIniFile()
                                                               "gelezen.")));
         s.Password.clear();
     }
-    if (const auto port = WholeTextNumber(read("Port", QStringLiteral("21")))) {
+    if (const auto port = WholeTextNumber(read(QStringLiteral("Port"), QStringLiteral("21")))) {
         if (const auto whole = RoundToWhole(*port, std::numeric_limits<qint32>::min(),
                                             std::numeric_limits<qint32>::max()))
             s.Port = static_cast<qint32>(*whole);
     }
-    if (const auto timeOut = rounded<qint16>(read("TimeOut", QStringLiteral("60"))))
+    if (const auto timeOut = rounded<qint16>(read(QStringLiteral("TimeOut"), QStringLiteral("60"))))
         s.TimeOut = *timeOut;
-    s.Passive = notZero(read("Passive", QStringLiteral("1")));
+    s.Passive = notZero(read(QStringLiteral("Passive"), QStringLiteral("1")));
 
     store.SetSection(QStringLiteral("Locations"));
-    s.InDir = m_main.CheckDir(read("InDir", QStringLiteral("In")));
-    s.OutDir = m_main.CheckDir(read("OutDir", QStringLiteral("Out")));
-    s.TaskDir = m_main.CheckDir(read("TaskDir", QStringLiteral("Task")));
-    s.TempDir = m_main.CheckDir(read("TempDir", QStringLiteral("Temp")));
+    s.InDir = m_main.CheckDir(read(QStringLiteral("InDir"), QStringLiteral("In")));
+    s.OutDir = m_main.CheckDir(read(QStringLiteral("OutDir"), QStringLiteral("Out")));
+    s.TaskDir = m_main.CheckDir(read(QStringLiteral("TaskDir"), QStringLiteral("Task")));
+    s.TempDir = m_main.CheckDir(read(QStringLiteral("TempDir"), QStringLiteral("Temp")));
     ReadRows(store);
 
     store.SetSection(QStringLiteral("Connection"));
-    if (const auto type = rounded<qint32>(read("ConnectionType", QStringLiteral("-1"))))
+    if (const auto type =
+            rounded<qint32>(read(QStringLiteral("ConnectionType"), QStringLiteral("-1"))))
         s.ConnectionType = *type;
-    s.KDXConnection = read("KDXConnection", Installation("DefaultConnection", DefaultConnection()));
-    if (const auto flag = FlagText(read("RasAutoDisconnect", QStringLiteral("True"))))
+    s.KDXConnection =
+        readOr(QStringLiteral("KDXConnection"), "DefaultConnection", DefaultConnection());
+    if (const auto flag =
+            FlagText(read(QStringLiteral("RasAutoDisconnect"), QStringLiteral("True"))))
         s.RasAutoDisconnect = *flag;
-    if (const auto flag = FlagText(read("RasNoCheckDisconnect", QStringLiteral("False"))))
+    if (const auto flag =
+            FlagText(read(QStringLiteral("RasNoCheckDisconnect"), QStringLiteral("False"))))
         s.RasNoCheckDisconnect = *flag;
 }
 

@@ -210,17 +210,17 @@ QString modMain::CheckDir(const QString &folder)
     if (path.isEmpty())
         path = m_env.ProgramFolder;
     path = withoutTrailingSlash(path);
-    if (!QFileInfo::exists(LocalPath(path))) {
+    if (!files::existsOnDisk(LocalPath(path))) {
         // An existing folder spelt in another case is used, not made a second time.
         const QString resolved = files::resolveCase(LocalPath(path));
-        if (QDir::isAbsolutePath(path)) {
+        if (files::isAbsoluteOnDisk(path)) {
             path = resolved;
         } else {
             const QString base = QDir::cleanPath(m_env.ProgramFolder) + QLatin1Char('/');
             if (resolved.startsWith(base))
                 path = resolved.mid(base.size());
         }
-        if (!QFileInfo::exists(LocalPath(path)))
+        if (!files::existsOnDisk(LocalPath(path)))
             MakeDir(path);
     }
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');

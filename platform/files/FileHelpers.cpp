@@ -3,7 +3,12 @@
 #include "platform/files/AtomicFile.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace files {
 
@@ -40,8 +45,8 @@ bool matchFrom(const QString &p, qsizetype pi, const QString &n, qsizetype ni)
     // Iterative matcher with one backtrack point for the last "*".
     qsizetype starP = -1, starN = 0;
     while (ni < n.size()) {
-        if (pi < p.size() && (p[pi] == QLatin1Char('?') ||
-                              p[pi].toCaseFolded() == n[ni].toCaseFolded())) {
+        if (pi < p.size() &&
+            (p[pi] == QLatin1Char('?') || p[pi].toCaseFolded() == n[ni].toCaseFolded())) {
             ++pi;
             ++ni;
         } else if (pi < p.size() && p[pi] == QLatin1Char('*')) {
@@ -68,41 +73,89 @@ bool wildcardMatch(const QString &pattern, const QString &name)
     return matchFrom(pattern, 0, name, 0);
 }
 
+bool existsOnDisk(const QString &path)
+{
+    struct stat info;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool isAbsoluteOnDisk(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/'));
+}
+
+namespace {
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// The entry of the folder whose name equals name without regard to case; of several, the first
+// in the order of a listing sorted by name without regard to case.
+std::optional<QString> listedMatch(const QString &folder, const QString &name)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return std::nullopt;
+    std::optional<QString> best;
+    QString bestLower;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        const QString found = QFile::decodeName(entry->d_name);
+        if (found.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString lower = found.toLower();
+        if (!best || lower < bestLower || (lower == bestLower && found < *best)) {
+            best = found;
+            bestLower = lower;
+        }
+    }
+    ::closedir(dir);
+    return best;
+}
+
+} // namespace
+
 std::optional<QString> findEntry(const QString &folder, const QString &name)
 {
     if (name.isEmpty())
         return std::nullopt;
-    const QDir dir(folder);
-    // Not QDir::filePath: it takes a name that starts with ":" for a path of Qt's resources.
-    const auto inFolder = [&](const QString &entry) {
-        return dir.path().endsWith(QLatin1Char('/')) ? dir.path() + entry
-                                                     : dir.path() + QLatin1Char('/') + entry;
-    };
-    const QString exact = inFolder(name);
-    if (QFileInfo::exists(exact))
+    // As QDir spells the folder.
+    QString path = QDir::fromNativeSeparators(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QString exact = inFolder(path, name);
+    if (existsOnDisk(exact))
         return exact;
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return inFolder(entry);
-    }
-    return std::nullopt;
+    const auto found = listedMatch(path, name);
+    return found ? std::optional<QString>(inFolder(path, *found)) : std::nullopt;
 }
 
 QString resolveCase(const QString &path)
 {
     const QString clean = QDir::cleanPath(toSlashes(path));
-    if (clean.isEmpty() || QFileInfo::exists(clean))
+    if (clean.isEmpty() || existsOnDisk(clean))
         return clean;
-    QString current = clean.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    // The longest leading part that exists as spelt is its own match in every folder on the way,
+    // so only the folders after it are listed.
+    qsizetype kept = clean.lastIndexOf(QLatin1Char('/'));
+    while (kept > 0 && !existsOnDisk(clean.left(kept)))
+        kept = clean.lastIndexOf(QLatin1Char('/'), kept - 1);
+    QString current;
+    if (kept > 0)
+        current = clean.left(kept);
+    else if (clean.startsWith(QLatin1Char('/')))
+        current = QStringLiteral("/");
+    const QString rest = kept > 0 ? clean.mid(kept + 1) : clean;
     bool exists = true;
-    for (const QString &part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (const QString &part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         QString name = part;
         if (exists && part != QLatin1String("..")) {
             const auto found = findEntry(current.isEmpty() ? QStringLiteral(".") : current, part);
             if (found)
-                name = QFileInfo(*found).fileName();
+                name = found->mid(found->lastIndexOf(QLatin1Char('/')) + 1);
             else
                 exists = false;
         }

@@ -19,6 +19,11 @@ bool isPlainFileName(const QString &name);
 // folder + "/" + name when name is a plain file name; nothing otherwise.
 std::optional<QString> safeJoin(const QString &folder, const QString &name);
 
+// Whether an entry is at the path, links followed. Unlike QFileInfo and QDir, these take a path
+// that starts with ":" for one on disk, not for one of Qt's resources.
+bool existsOnDisk(const QString &path);
+bool isAbsoluteOnDisk(const QString &path);
+
 // "*" and "?" wildcards, compared without regard to case; "*.*" also matches names without a point.
 bool wildcardMatch(const QString &pattern, const QString &name);
 

@@ -6,7 +6,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,16 +52,35 @@ IniFile::Line IniFile::parse(const QByteArray &raw)
     return line;
 }
 
+// Plain system calls: the registry is read on every look-up, most often where it is missing.
 bool IniFile::load(const QString &path)
 {
     m_path = path;
     m_lines.clear();
-    QFile file(path);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info
+    {
+    };
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return ::stat(native.constData(), &info) != 0;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
         return false;
-    fromBytes(file.readAll());
+    }
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(info.st_size) + 1);
+    char block[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        bytes.append(block, got);
+    }
+    ::close(fd);
+    fromBytes(bytes);
     return true;
 }
 
@@ -205,14 +229,16 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     QString stored = value;
     if (unquote(value) != value)
         stored = QLatin1Char('"') + value + QLatin1Char('"');
-    const QByteArray raw = cp1252::encode(key) + '=' + cp1252::encode(stored);
+    const QByteArray encoded = cp1252::encode(stored);
 
     const qsizetype existing = findKey(section, key);
     if (existing >= 0) {
+        // The line keeps its key as spelt, which is what parsing the new line would give.
         Line &line = m_lines[static_cast<size_t>(existing)];
-        line = parse(cp1252::encode(line.key) + '=' + cp1252::encode(stored));
+        line.raw = cp1252::encode(line.key) + '=' + encoded;
         return true;
     }
+    const QByteArray raw = cp1252::encode(key) + '=' + encoded;
     addSection(section);
     const qsizetype s = findSection(section);
     // After the last non-blank line of the section.

@@ -25,12 +25,14 @@ int byteFor(char16_t c)
 QString decode(const char *bytes, qsizetype length)
 {
     QString out(length, Qt::Uninitialized);
+    // Through the buffer: indexing the string checks for sharing at every character.
+    QChar *to = out.data();
     for (qsizetype i = 0; i < length; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         char16_t c = b;
         if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0)
             c = kHigh[b - 0x80];
-        out[i] = QChar(c);
+        to[i] = QChar(c);
     }
     return out;
 }
@@ -38,9 +40,11 @@ QString decode(const char *bytes, qsizetype length)
 QByteArray encode(const QString &text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
+    char *to = out.data();
+    const QChar *from = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = byteFor(text.at(i).unicode());
-        out[i] = static_cast<char>(b < 0 ? '?' : b);
+        const int b = byteFor(from[i].unicode());
+        to[i] = static_cast<char>(b < 0 ? '?' : b);
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -97,6 +98,40 @@ TEST(FileHelpers, FindsEntriesWithoutRegardToCase)
     EXPECT_EQ(files::resolveCase("C:\\x"), QStringLiteral("C:/x"));
     EXPECT_EQ(files::matchingFiles(dir.path(), "*.zip"), QStringList({"A.ZIP", "b.zip"}));
 }
+
+struct ResolveCaseRow
+{
+    const char *name;
+    const char *given;  // below the fixture's folder
+    const char *result; // below the fixture's folder
+};
+
+class ResolveCase : public testing::TestWithParam<ResolveCaseRow>
+{
+};
+
+// The parts that exist as spelt are not looked up; those after them still are.
+TEST_P(ResolveCase, GivesTheSpellingOnDisk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath("Radar/NL/Image.DAT"), "x"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Radar/NL/Sub")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Twin")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("TWIN")));
+    EXPECT_EQ(files::resolveCase(dir.path() + '/' + GetParam().given),
+              dir.path() + '/' + GetParam().result);
+}
+
+const ResolveCaseRow resolveCaseRows[] = {
+    {"exact", "Radar/NL/Image.DAT", "Radar/NL/Image.DAT"},
+    {"last_part_other_case", "Radar/NL/image.dat", "Radar/NL/Image.DAT"},
+    {"middle_part_other_case", "Radar/nl/Image.DAT", "Radar/NL/Image.DAT"},
+    {"missing_after_other_case", "Radar/nl/sub/new/deeper", "Radar/NL/Sub/new/deeper"},
+    {"missing_after_exact", "Radar/NL/new", "Radar/NL/new"},
+    {"of_two_spellings_the_first_by_name", "twin/x", "TWIN/x"},
+};
+INSTANTIATE_TEST_SUITE_P(Paths, ResolveCase, testing::ValuesIn(resolveCaseRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Qt reads a path that starts with ":" as one of its resources, whose root always exists.
 TEST(FileHelpers, FindsANameThatStartsWithAColonInsideTheFolder)

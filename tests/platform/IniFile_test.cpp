@@ -1,6 +1,8 @@
 #include "platform/ini/IniFile.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -99,10 +101,36 @@ TEST(IniFile, DeletesKeysAndSections)
     EXPECT_TRUE(ini.hasKey("Settings", "Unknown"));
 }
 
-TEST(IniFile, MissingFileLoadsEmpty)
+struct LoadRow
+{
+    const char *name;
+    const char *path; // below a folder with "file.ini", "folder/" and "dangling" to nothing
+    bool loads;
+    int sections;
+};
+
+class IniLoad : public testing::TestWithParam<LoadRow>
+{
+};
+
+// What is not there loads as empty; what is there but cannot be read fails.
+TEST_P(IniLoad, TellsMissingFromUnreadable)
 {
     QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath("file.ini"), "[A]\r\nk=v\r\n[B]\r\n"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder")));
+    ASSERT_TRUE(QFile::link(dir.filePath("nothing"), dir.filePath("dangling")));
     IniFile ini;
-    EXPECT_TRUE(ini.load(dir.filePath("none.ini")));
-    EXPECT_TRUE(ini.sections().isEmpty());
+    EXPECT_EQ(ini.load(dir.filePath(GetParam().path)), GetParam().loads);
+    EXPECT_EQ(ini.sections().size(), GetParam().sections);
 }
+
+const LoadRow loadRows[] = {
+    {"file", "file.ini", true, 2},
+    {"missing", "none.ini", true, 0},
+    {"below_a_file", "file.ini/x.ini", true, 0},
+    {"dangling_link", "dangling", true, 0},
+    {"folder", "folder", false, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Paths, IniLoad, testing::ValuesIn(loadRows),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 using namespace basetest;
 using testsupport::readFile;
@@ -312,6 +313,46 @@ const ReadingRow readingRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, Readings, testing::ValuesIn(readingRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct InstallationRow
+{
+    const char *name;
+    const char *value; // of Url and KDXConnection in the file; nullptr: neither is there
+    bool ownKept;
+};
+
+class InstallationDefaults : public testing::TestWithParam<InstallationRow>
+{
+};
+
+// The installation's address and dial entry stand in only where the file has none of its own.
+TEST_P(InstallationDefaults, FillWhatTheFileLeavesEmpty)
+{
+    const InstallationRow &row = GetParam();
+    QTemporaryDir dir;
+    Registry registry(dir.filePath("registry.ini"));
+    for (const auto &[name, value] : {std::pair{"DefaultUrl", "install.example"},
+                                      std::pair{"DefaultConnection", "Inbellen installatie"}})
+        ASSERT_TRUE(registry.writeString(Registry::Root::LocalMachine,
+                                         ClientSettingsFile::InstallationKey, name, value));
+    const QString line = row.value ? QStringLiteral("%1=") + row.value + "\r\n" : QString();
+    ASSERT_TRUE(writeFile(dir.filePath("kdxclient.ini"), "[Server]\r\n" + line.arg("Url").toUtf8() +
+                                                             "[Connection]\r\n" +
+                                                             line.arg("KDXConnection").toUtf8()));
+    ClientRun run(dir.path());
+    ClientSettingsFile(run.main, dir.filePath("registry.ini")).ReadIniFile();
+    EXPECT_EQ(run.settings.Url, row.ownKept ? row.value : "install.example");
+    EXPECT_EQ(run.settings.KDXConnection, row.ownKept ? row.value : "Inbellen installatie");
+}
+
+const InstallationRow installationRows[] = {
+    {"missing", nullptr, false},
+    {"empty", "", false},
+    {"own", "eigen.example", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, InstallationDefaults, testing::ValuesIn(installationRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFile, AValueThatDoesNotConvertKeepsWhatTheFieldHeld)

@@ -270,7 +270,8 @@ TEST_P(CheckDir, GivesAnExistingFolderEndingWithASlash)
     QString expected = QString::fromUtf8(row.result);
     expected.replace("<root>", dir.path());
     EXPECT_EQ(r.main.CheckDir(given), expected);
-    EXPECT_TRUE(QFileInfo(dir.filePath(row.created)).isDir());
+    // Not filePath: it refuses a name that starts with ":".
+    EXPECT_TRUE(QFileInfo(dir.path() + '/' + row.created).isDir());
     EXPECT_TRUE(r.boxes.shown.empty());
     const QStringList top = QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_LE(top.size(), 1) << top.join(',').toStdString();
@@ -284,6 +285,8 @@ const CheckDirRow checkDirRows[] = {
     {"absolute_nested_created", "", "<root>/a/b\\c", "<root>/a/b/c/", "a/b/c"},
     {"other_case_reused", "Task", "task\\Sub", "Task/Sub/", "Task/Sub"},
     {"case_kept_when_created", "", "MixedCase", "MixedCase/", "MixedCase"},
+    // Not a resource of Qt's, and not the working folder's.
+    {"colon_name_in_program_folder", "", ":Data", ":Data/", ":Data"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CheckDir, testing::ValuesIn(checkDirRows),

@@ -10,10 +10,18 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <filesystem>
 #include <iterator>
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,32 +42,53 @@ public:
         return client;
     }
 
+    // Plain system calls: the library's directory classes cost more than the reading itself.
     void reset(const QByteArray &bytes)
     {
-        std::error_code error;
-        std::vector<fs::path> left;
+        // Listed from the start again, as it is now.
+        ::rewinddir(m_entries);
+        const int dir = ::dirfd(m_entries);
+        std::vector<std::string> left;
         size_t keptFolders = 0;
-        for (const fs::directory_entry &entry : fs::directory_iterator(m_folder, error)) {
-            if (kept(entry))
+        while (const dirent *entry = ::readdir(m_entries)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            if (kept(dir, name))
                 ++keptFolders;
             else
-                left.push_back(entry.path());
+                left.push_back(name);
         }
         // Nothing a reading does removes a folder.
-        FUZZ_CHECK(!error && keptFolders == std::size(kFolders));
-        for (const fs::path &path : left) {
-            fs::remove_all(path, error);
+        FUZZ_CHECK(keptFolders == std::size(kFolders));
+        for (const std::string &name : left) {
+            // The folders a reading makes are empty; anything else is removed whole.
+            if (::unlinkat(dir, name.c_str(), 0) == 0 ||
+                (errno == EISDIR && ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0))
+                continue;
+            std::error_code error;
+            fs::remove_all(m_folder / name, error);
             FUZZ_CHECK(!error);
         }
-        FUZZ_CHECK(FuzzScratch::instance().write(QStringLiteral("program/kdxclient.ini"), bytes));
+        // Made anew, so that what a writing set on the last one does not carry over.
+        const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        FUZZ_CHECK(fd >= 0);
+        const bool written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) ==
+                             static_cast<ssize_t>(bytes.size());
+        FUZZ_CHECK(::close(fd) == 0 && written);
     }
 
     ClientSettings read(bool writeBack)
     {
         m_settings = ClientSettings();
-        m_file.ReadIniFile();
+        // A relative name belongs to the program folder: what is taken for one of the working
+        // folder shows in a folder of its own that nothing may change.
+        FUZZ_CHECK(::fchdir(m_working) == 0);
+        m_settingsFile.ReadIniFile();
         if (writeBack)
-            m_file.WriteIniFile();
+            m_settingsFile.WriteIniFile();
+        FUZZ_CHECK(::fchdir(m_caller) == 0);
+        FUZZ_CHECK(stamp(m_working) == m_workingStamp);
         return m_settings;
     }
 
@@ -67,11 +96,26 @@ private:
     Client()
         : m_programFolder(FuzzScratch::instance().folder() + QStringLiteral("/program")),
           m_folder(QFile::encodeName(m_programFolder).toStdString()),
+          m_file(m_folder / "kdxclient.ini"),
           m_main(environment(m_programFolder), m_settings, m_boxes),
-          m_file(m_main, FuzzScratch::instance().folder() + QStringLiteral("/client.ini"))
+          m_settingsFile(m_main, FuzzScratch::instance().folder() + QStringLiteral("/client.ini"))
     {
         for (const char *name : kFolders)
             FUZZ_CHECK(QDir().mkpath(m_programFolder + QLatin1Char('/') + QLatin1String(name)));
+        const QString working = FuzzScratch::instance().folder() + QStringLiteral("/working");
+        FUZZ_CHECK(QDir().mkpath(working));
+        m_working =
+            ::open(QFile::encodeName(working).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_caller = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_entries = ::opendir(m_folder.c_str());
+        FUZZ_CHECK(m_working >= 0 && m_caller >= 0 && m_entries);
+        m_workingStamp = stamp(m_working);
+    }
+    ~Client()
+    {
+        ::close(m_working);
+        ::close(m_caller);
+        ::closedir(m_entries);
     }
 
     static ClientEnvironment environment(const QString &folder)
@@ -80,22 +124,39 @@ private:
         env.ProgramFolder = folder;
         return env;
     }
-    static bool kept(const fs::directory_entry &entry)
+    // Every entry made or removed in the folder moves its times.
+    static std::pair<long long, long long> stamp(int dir)
     {
-        std::error_code error;
-        for (const char *name : kFolders) {
-            if (entry.path().filename() == name)
-                return entry.is_directory(error);
+        struct stat info
+        {
+        };
+        FUZZ_CHECK(::fstat(dir, &info) == 0);
+        return {info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
+                info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec};
+    }
+    static bool kept(int dir, const std::string &name)
+    {
+        struct stat info
+        {
+        };
+        for (const char *folder : kFolders) {
+            if (name == folder)
+                return ::fstatat(dir, name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
         }
         return false;
     }
 
     QString m_programFolder;
     fs::path m_folder;
+    fs::path m_file;
     ClientSettings m_settings;
     SilentBoxes m_boxes;
     modMain m_main;
-    ClientSettingsFile m_file;
+    ClientSettingsFile m_settingsFile;
+    int m_working = -1;
+    int m_caller = -1;
+    DIR *m_entries = nullptr;
+    std::pair<long long, long long> m_workingStamp;
 };
 
 } // namespace
