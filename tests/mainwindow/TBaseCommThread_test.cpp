@@ -15,12 +15,25 @@
 #include <new>
 #include <stdexcept>
 
-// Allocations made on the calling thread while counting is on.
+// Allocations made on the calling thread while counting is on. The thread sanitizer's runtime
+// defines the allocation operators itself, so there nothing is counted.
+#if defined(__SANITIZE_THREAD__)
+#define TARVOLA_COUNTS_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TARVOLA_COUNTS_ALLOCATIONS 0
+#endif
+#endif
+#ifndef TARVOLA_COUNTS_ALLOCATIONS
+#define TARVOLA_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace {
 thread_local bool t_counting = false;
 thread_local int t_allocations = 0;
 } // namespace
 
+#if TARVOLA_COUNTS_ALLOCATIONS
 void *operator new(std::size_t size)
 {
     if (t_counting)
@@ -51,6 +64,7 @@ void operator delete(void *p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 namespace {
 
@@ -163,6 +177,8 @@ TEST_F(CommThread, AnEmptyTextIsPostedAsALine)
 
 TEST_F(CommThread, NothingIsPostedOrAllocatedWhileTheOwnerIsBeingDestroyed)
 {
+    if (!TARVOLA_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are counted only outside the thread sanitizer";
     const QString text = QStringLiteral("Bestand ontvangen: wk1012aa.zip");
     const auto allocationsOf = [&] {
         t_allocations = 0;
