@@ -21,6 +21,11 @@ set(TARVOLA_PCH_HEADERS
     <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <optional> <string> <vector>)
 set(TARVOLA_PCH_TEST_HEADERS ${TARVOLA_PCH_HEADERS} <QTemporaryDir> <gtest/gtest.h>)
 
+# A test program's own code is compiled without optimisation: optimising it cost about two thirds
+# of the build's processor time, for code that runs once per case. The libraries it tests keep
+# the build's optimisation, so the tests check the code as it ships.
+set(TARVOLA_TEST_CODE_OPTIONS -O0)
+
 # tarvola_reuse_pch(target library|test)
 function(tarvola_reuse_pch target kind)
     if(NOT TARVOLA_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -39,6 +44,7 @@ function(tarvola_reuse_pch target kind)
             add_executable(${donor} EXCLUDE_FROM_ALL ${unit})
             target_link_libraries(${donor} PRIVATE Qt6::Widgets GTest::gtest)
             target_precompile_headers(${donor} PRIVATE ${TARVOLA_PCH_TEST_HEADERS})
+            target_compile_options(${donor} PRIVATE ${TARVOLA_TEST_CODE_OPTIONS})
         endif()
         set_target_properties(${donor} PROPERTIES AUTOMOC OFF)
     endif()
@@ -74,6 +80,7 @@ function(tarvola_test name)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} tarvola_testsupport
                           GTest::gtest GTest::gmock)
+    target_compile_options(${name} PRIVATE ${TARVOLA_TEST_CODE_OPTIONS})
     tarvola_reuse_pch(${name} test)
     # The test main chooses the offscreen platform itself.
     set(environment "TARVOLA_SOURCE_DIR=${TARVOLA_SOURCE_ROOT}")
