@@ -11,6 +11,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <string>
+
+namespace {
+
+std::map<std::string, FuzzEntry> &targets()
+{
+    static std::map<std::string, FuzzEntry> all;
+    return all;
+}
+
+} // namespace
+
+bool registerFuzzTarget(const char *name, FuzzEntry entry)
+{
+    targets()[name] = entry;
+    return true;
+}
+
+FuzzEntry fuzzTarget(const char *name)
+{
+    const auto target = targets().find(name);
+    return target == targets().end() ? nullptr : target->second;
+}
 
 void fuzzCheckFailed(const char *condition, const char *file, int line)
 {

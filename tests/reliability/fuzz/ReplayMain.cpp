@@ -7,24 +7,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <map>
-#include <string>
-
-namespace {
-
-std::map<std::string, FuzzEntry> &targets()
-{
-    static std::map<std::string, FuzzEntry> all;
-    return all;
-}
-
-} // namespace
-
-bool registerFuzzTarget(const char *name, FuzzEntry entry)
-{
-    targets()[name] = entry;
-    return true;
-}
 
 // reliability_fuzz_replay TARGET PATH...: every file of each folder (or the file) in turn.
 int main(int argc, char **argv)
@@ -33,8 +15,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s TARGET FOLDER-OR-FILE...\n", argv[0]);
         return 2;
     }
-    const auto target = targets().find(argv[1]);
-    if (target == targets().end()) {
+    const FuzzEntry target = fuzzTarget(argv[1]);
+    if (!target) {
         std::fprintf(stderr, "no fuzz target %s\n", argv[1]);
         return 2;
     }
@@ -56,8 +38,8 @@ int main(int argc, char **argv)
                 return 1;
             }
             const QByteArray bytes = file.readAll();
-            target->second(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                           static_cast<std::size_t>(bytes.size()));
+            target(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                   static_cast<std::size_t>(bytes.size()));
             ++replayed;
         }
     }
