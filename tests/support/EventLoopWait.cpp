@@ -14,7 +14,7 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
             return condition();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::sendPostedEvents();
-        QThread::usleep(200);
+        QThread::usleep(1000);
     }
     return true;
 }
