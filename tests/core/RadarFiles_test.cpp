@@ -161,11 +161,16 @@ TEST_P(RadarFileRoundTrip, CutFilesPaintOnlyWhatTheWholeFilePaints)
               whole.size() / 3, whole.size() / 2 + 1, whole.size() - 1}) {
             const std::unique_ptr<QImage> cut = paintFile(kind, write(whole.left(length)), view);
             ASSERT_TRUE(cut) << "cut to " << length;
+            // Plain references and a constant: the test's own code is not optimised, and this
+            // loop visits every pixel of thirty pictures.
+            const QImage &painted = *cut;
+            const QImage &expected = *full;
+            const QRgb white = qRgb(255, 255, 255);
             int strays = 0;
-            for (int y = 0; y < cut->height(); ++y) {
-                for (int x = 0; x < cut->width(); ++x) {
-                    const QRgb got = cut->pixel(x, y);
-                    strays += got != qRgb(255, 255, 255) && got != full->pixel(x, y);
+            for (int y = 0; y < painted.height(); ++y) {
+                for (int x = 0; x < painted.width(); ++x) {
+                    const QRgb got = painted.pixel(x, y);
+                    strays += got != white && got != expected.pixel(x, y);
                 }
             }
             EXPECT_EQ(strays, 0) << "cut to " << length;
