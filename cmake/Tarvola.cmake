@@ -69,12 +69,17 @@ endfunction()
 
 set(TARVOLA_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestGroups.cmake)
 
-# tarvola_test(name LABEL label SOURCES ... LIBS ... [GUI] [CASE_BY_CASE])
+# tarvola_test(name LABEL label SOURCES ... LIBS ... [GUI] [CASE_BY_CASE] [COST seconds])
 # A GoogleTest binary whose cases CTest runs in groups of one suite (cmake/TestGroups.cmake), or
 # with CASE_BY_CASE one by one, for a program whose cases each take a minute or more. GUI tests
-# get a QApplication; all run on the offscreen platform.
+# get a QApplication; all run on the offscreen platform. COST is about how long the program's
+# longest test takes: CTest starts the costliest first, so that on a machine of two cores the
+# long ones do not start last and end the run alone.
 function(tarvola_test name)
-    cmake_parse_arguments(ARG "GUI;CASE_BY_CASE" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;CASE_BY_CASE" "LABEL;COST" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_COST)
+        set(ARG_COST 0)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         set(main tarvola_testmain_gui)
@@ -94,19 +99,22 @@ function(tarvola_test name)
             NO_PRETTY_VALUES
             PROPERTIES LABELS "${ARG_LABEL}"
                        ENVIRONMENT "${environment}"
+                       COST ${ARG_COST}
                        # The canary check (tests/reliability) runs after every test.
                        FIXTURES_REQUIRED tarvola_artifacts)
         return()
     endif()
-    # Listed again when CTest starts and the program is newer than its list, as above.
+    # Listed again when CTest starts and the program (or this file, which the configure writes
+    # anew only when it changes) is newer than its list, as above.
     set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups_include.cmake)
     file(GENERATE OUTPUT ${include_file} CONTENT
 "if(NOT EXISTS [==[${list_file}]==] OR
-   [==[$<TARGET_FILE:${name}>]==] IS_NEWER_THAN [==[${list_file}]==])
+   [==[$<TARGET_FILE:${name}>]==] IS_NEWER_THAN [==[${list_file}]==] OR
+   [==[${include_file}]==] IS_NEWER_THAN [==[${list_file}]==])
     execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
         [==[-DPROGRAM=$<TARGET_FILE:${name}>]==] [==[-DCTEST_FILE=${list_file}]==]
-        [==[-DLABEL=${ARG_LABEL}]==] [==[-DENVIRONMENT=${environment}]==]
+        [==[-DLABEL=${ARG_LABEL}]==] [==[-DENVIRONMENT=${environment}]==] -DCOST=${ARG_COST}
         [==[-DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}]==]
         -P [==[${TARVOLA_TEST_GROUPS_SCRIPT}]==]
         RESULT_VARIABLE result)

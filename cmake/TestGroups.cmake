@@ -3,7 +3,7 @@
 # suite. A test process costs about half a processor second before its first case under the
 # sanitizers, more than most cases; per case that was a third of the run.
 #     -D PROGRAM=<path> -D CTEST_FILE=<out> -D LABEL=<label> -D ENVIRONMENT=<VAR=value>
-#     -D WORKING_DIRECTORY=<dir>
+#     -D WORKING_DIRECTORY=<dir> -D COST=<seconds>
 cmake_minimum_required(VERSION 3.25)
 set(group_size 10)
 
@@ -29,7 +29,7 @@ function(add_group suite part parts)
     string(APPEND script
         "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-        " LABELS [==[${LABEL}]==] ENVIRONMENT [==[${ENVIRONMENT}]==]"
+        " LABELS [==[${LABEL}]==] ENVIRONMENT [==[${ENVIRONMENT}]==] COST ${COST}"
         " FIXTURES_REQUIRED tarvola_artifacts)\n")
     set(script "${script}" PARENT_SCOPE)
 endfunction()
