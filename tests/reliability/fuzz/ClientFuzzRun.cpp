@@ -1,6 +1,7 @@
 #include "tests/reliability/fuzz/ClientFuzzRun.h"
 
 #include "client/base/ClientEnvironment.h"
+#include "platform/files/FolderEntries.h"
 #include "platform/zip/ZipArchive.h"
 #include "tests/reliability/fuzz/FuzzScratch.h"
 #include "tests/reliability/fuzz/FuzzTarget.h"
@@ -10,14 +11,11 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 const QByteArray ClientFuzzRun::kSettingsBytes = "[Server]\r\nPassword=K=-:U=]YWCSOESGK6\r\n";
@@ -125,28 +123,11 @@ bool startsWithAny(const std::string &path, const std::vector<std::string> &pref
                        [&](const std::string &prefix) { return path.starts_with(prefix); });
 }
 
-// Calls each entry of the open folder but "." and "..", by its name.
-template <typename Visit> void eachEntry(int dir, Visit visit)
-{
-    alignas(8) char buffer[8192];
-    for (;;) {
-        const long got = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
-        if (got <= 0)
-            return;
-        for (long at = 0; at < got;) {
-            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
-            at += entry->d_reclen;
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                visit(entry->d_name);
-        }
-    }
-}
-
 // Removes the folder's entries, and those of its subfolders, links not followed.
 bool emptyFolder(int dir)
 {
     bool emptied = true;
-    eachEntry(dir, [&](const char *name) {
+    files::eachEntry(dir, [&](const char *name, unsigned char) {
         struct stat info
         {
         };
@@ -208,7 +189,7 @@ ClientFuzzRun::Tree ClientFuzzRun::walk(const std::string &top) const
         const int dir = ::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir < 0)
             continue;
-        eachEntry(dir, [&](const char *name) {
+        files::eachEntry(dir, [&](const char *name, unsigned char) {
             struct stat info
             {
             };
