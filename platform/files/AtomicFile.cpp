@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <vector>
 
 namespace files {
 
@@ -119,9 +118,10 @@ bool copyAtomically(const QString &source, const QString &target, QString *error
     // A new file gets the source's mode, an existing one keeps its own.
     const bool fresh = ::access(QFile::encodeName(target).constData(), F_OK) != 0;
     const auto copy = [in, fresh](int out) {
-        std::vector<char> block(64 * 1024);
+        // Only what a read filled is written, so the block need not be cleared first.
+        QByteArray block(64 * 1024, Qt::Uninitialized);
         for (;;) {
-            const ssize_t got = ::read(in, block.data(), block.size());
+            const ssize_t got = ::read(in, block.data(), static_cast<size_t>(block.size()));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
