@@ -10,12 +10,15 @@
 
 namespace files {
 
-FolderIndex::FolderIndex(const QString &folder) : m_folder(folder) {}
+FolderIndex::FolderIndex(const QString &folder)
+    : m_folder(folder), m_native(QFile::encodeName(folder))
+{
+}
 
 std::optional<FolderIndex::Stamp> FolderIndex::stamp() const
 {
     struct stat info;
-    if (::stat(QFile::encodeName(m_folder).constData(), &info) != 0)
+    if (::stat(m_native.constData(), &info) != 0)
         return std::nullopt;
     return Stamp{qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_mtim.tv_sec),
                  qint64(info.st_mtim.tv_nsec)};
