@@ -109,16 +109,6 @@ long long nanoseconds(const timespec &time)
     return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
 }
 
-bool writeAll(int top, const std::string &path, const QByteArray &bytes)
-{
-    const int fd = ::openat(top, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) ==
-                         static_cast<ssize_t>(bytes.size());
-    return ::close(fd) == 0 && written;
-}
-
 bool startsWithAny(const std::string &path, const std::vector<std::string> &prefixes)
 {
     return std::any_of(prefixes.begin(), prefixes.end(),
@@ -302,7 +292,7 @@ bool ClientFuzzRun::restore(const std::string &relative, Stamp &then)
     if (S_ISDIR(then.mode))
         restored = (now && S_ISDIR(now->mode)) || ::mkdirat(m_top, path, then.mode & 07777) == 0;
     else if (S_ISREG(then.mode) && made != m_made.end())
-        restored = writeAll(m_top, relative, made->second);
+        restored = FuzzScratch::replace(m_top, path, made->second);
     restored = restored && ::fchmodat(m_top, path, then.mode & 07777, 0) == 0;
     const auto after = restored ? stampAt(relative) : std::nullopt;
     if (!after)
