@@ -117,9 +117,7 @@ QString modMain::ChooseLogFileName()
         QStringLiteral("tr") + m_env.Now().date().toString(QStringLiteral("yyMMdd")) + '.';
     // Names are compared without regard to case, as the folder may come from elsewhere.
     QSet<QString> taken;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                       QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries)
+    for (const QString &entry : files::entryNames(folder))
         taken.insert(entry.toLower());
     int number = 0;
     while (taken.contains(

@@ -10,6 +10,7 @@
 #include "client/session/modSession.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/files/FolderEntries.h"
 #include "platform/files/FolderIndex.h"
 #include "platform/text/Cp1252.h"
 
@@ -19,11 +20,12 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using clienttext::TrimBlanks;
 
@@ -75,13 +77,18 @@ QString counterText(qsizetype index, qsizetype count)
 // Every entry but folders and links to folders; a broken link goes too.
 void removeFiles(const QString &folder)
 {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(files::toPath(folder), error), end;
-         !error && it != end; it.increment(error)) {
-        std::error_code ignored;
-        if (!it->is_directory(ignored))
-            std::filesystem::remove(it->path(), ignored);
-    }
+    const int dir =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    files::eachEntry(dir, [dir](const char *name, unsigned char type) {
+        struct stat info;
+        const bool mayLeadToFolder = type == DT_LNK || type == DT_UNKNOWN;
+        if (type != DT_DIR &&
+            !(mayLeadToFolder && ::fstatat(dir, name, &info, 0) == 0 && S_ISDIR(info.st_mode)))
+            ::unlinkat(dir, name, 0);
+    });
+    ::close(dir);
 }
 
 // Copies the file into the folder under its name, replacing a file of that name in any case;

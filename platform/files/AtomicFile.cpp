@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <vector>
 
 namespace files {
 
@@ -119,9 +118,17 @@ bool copyAtomically(const QString &source, const QString &target, QString *error
     // A new file gets the source's mode, an existing one keeps its own.
     const bool fresh = ::access(QFile::encodeName(target).constData(), F_OK) != 0;
     const auto copy = [in, fresh](int out) {
-        std::vector<char> block(64 * 1024);
+        // No larger than the file, as most copied are a few hundred bytes; only what a read
+        // filled is written, so it need not be cleared first.
+        constexpr qsizetype kBlock = 64 * 1024;
+        struct stat before
+        {
+        };
+        const bool small =
+            ::fstat(in, &before) == 0 && S_ISREG(before.st_mode) && before.st_size < kBlock;
+        QByteArray block(small ? qsizetype(before.st_size) + 1 : kBlock, Qt::Uninitialized);
         for (;;) {
-            const ssize_t got = ::read(in, block.data(), block.size());
+            const ssize_t got = ::read(in, block.data(), static_cast<size_t>(block.size()));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)

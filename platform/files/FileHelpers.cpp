@@ -1,14 +1,17 @@
 #include "platform/files/FileHelpers.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FolderEntries.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
@@ -91,32 +94,41 @@ QString inFolder(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-// The entry of the folder whose name equals name without regard to case; of several, the first
-// in the order of a listing sorted by name without regard to case.
+// What QDir::Files lists: a plain file, or a link that leads to anything but a folder.
+bool isListedFile(int dir, const char *name, unsigned char type)
+{
+    struct stat info;
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        if (!S_ISLNK(info.st_mode))
+            return S_ISREG(info.st_mode);
+    } else if (type != DT_LNK) {
+        return type == DT_REG;
+    }
+    return ::fstatat(dir, name, &info, 0) == 0 && !S_ISDIR(info.st_mode);
+}
+
+// The entry of the folder whose name equals name without regard to case; of several, the one
+// preferred.
 std::optional<QString> listedMatch(const QString &folder, const QString &name)
 {
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return std::nullopt;
     std::optional<QString> best;
-    QString bestLower;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        const QString found = QFile::decodeName(entry->d_name);
-        if (found.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        const QString lower = found.toLower();
-        if (!best || lower < bestLower || (lower == bestLower && found < *best)) {
+    for (const QString &found : entryNames(folder)) {
+        if (found.compare(name, Qt::CaseInsensitive) == 0 && (!best || isPreferred(found, *best)))
             best = found;
-            bestLower = lower;
-        }
     }
-    ::closedir(dir);
     return best;
 }
 
 } // namespace
+
+bool isPreferred(const QString &a, const QString &b)
+{
+    const QString lowerA = a.toLower();
+    const QString lowerB = b.toLower();
+    return lowerA < lowerB || (lowerA == lowerB && a < b);
+}
 
 std::optional<QString> findEntry(const QString &folder, const QString &name)
 {
@@ -169,15 +181,27 @@ QString resolveCase(const QString &path)
     return current;
 }
 
+QStringList entryNames(const QString &folder, Entries which)
+{
+    QStringList names;
+    // As QDir takes an empty path.
+    const int dir = ::open(folder.isEmpty() ? "." : QFile::encodeName(folder).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return names;
+    eachEntry(dir, [&](const char *name, unsigned char type) {
+        if (which == Entries::All || isListedFile(dir, name, type))
+            names << QFile::decodeName(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
+    });
+    ::close(dir);
+    return names;
+}
+
 QStringList matchingFiles(const QString &folder, const QString &pattern)
 {
-    QStringList out;
-    const QDir dir(folder);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &entry : entries) {
-        if (wildcardMatch(pattern, entry))
-            out << entry;
-    }
+    QStringList out = entryNames(folder, Entries::Files);
+    out.removeIf([&](const QString &entry) { return !wildcardMatch(pattern, entry); });
+    std::sort(out.begin(), out.end());
     return out;
 }
 

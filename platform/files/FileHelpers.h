@@ -27,6 +27,10 @@ bool isAbsoluteOnDisk(const QString &path);
 // "*" and "?" wildcards, compared without regard to case; "*.*" also matches names without a point.
 bool wildcardMatch(const QString &pattern, const QString &name);
 
+// Of two names that differ in case alone, whether a is the one that findEntry prefers: the first
+// in a listing sorted by name without regard to case.
+bool isPreferred(const QString &a, const QString &b);
+
 // The existing entry of the folder whose name equals name without regard to case, preferring
 // an exact match; its full path, or nothing.
 std::optional<QString> findEntry(const QString &folder, const QString &name);
@@ -34,6 +38,15 @@ std::optional<QString> findEntry(const QString &folder, const QString &name);
 // Resolves every component of path without regard to case; components that do not exist are
 // kept as given. Returns the path that exists, or the closest spelling to create.
 QString resolveCase(const QString &path);
+
+// Which entries of a folder a listing gives.
+enum class Entries {
+    All,   // every one but "." and ".."
+    Files, // plain files and links to anything but a folder, as QDir::Files
+};
+// The names of the folder's entries, in the folder's own order; nothing when it cannot be
+// listed. Only links are looked at one by one.
+QStringList entryNames(const QString &folder, Entries which = Entries::All);
 
 // The plain files of folder whose names match the pattern (sorted by name).
 QStringList matchingFiles(const QString &folder, const QString &pattern);

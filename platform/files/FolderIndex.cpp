@@ -1,18 +1,24 @@
 #include "platform/files/FolderIndex.h"
 
-#include <QDir>
+#include "platform/files/FileHelpers.h"
+
 #include <QFile>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
 namespace files {
 
-FolderIndex::FolderIndex(const QString &folder) : m_folder(folder) {}
+FolderIndex::FolderIndex(const QString &folder)
+    : m_folder(folder), m_native(QFile::encodeName(folder))
+{
+}
 
 std::optional<FolderIndex::Stamp> FolderIndex::stamp() const
 {
     struct stat info;
-    if (::stat(QFile::encodeName(m_folder).constData(), &info) != 0)
+    if (::stat(m_native.constData(), &info) != 0)
         return std::nullopt;
     return Stamp{qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_mtim.tv_sec),
                  qint64(info.st_mtim.tv_nsec)};
@@ -31,10 +37,13 @@ void FolderIndex::Refresh()
     if (m_listed && !m_unstamped && now && now == m_seen)
         return;
     m_names.clear();
-    const QStringList entries = QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                         QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries)
+    for (const QString &entry : entryNames(m_folder))
         m_names[entry.toCaseFolded()] << entry;
+    // Names that differ in case alone, in the order findEntry prefers them.
+    for (QStringList &names : m_names) {
+        if (names.size() > 1)
+            std::sort(names.begin(), names.end(), isPreferred);
+    }
     m_seen = now;
     m_listed = true;
     m_unstamped = false;

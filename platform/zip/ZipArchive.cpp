@@ -230,12 +230,15 @@ Read readEntry(zip_file_t *file, const Entry &entry, const QString &shownName, P
                const std::function<bool(const char *, qint64)> &sink, qint64 &entryBytes,
                QString &message)
 {
-    QByteArray block(kBlock, Qt::Uninitialized);
+    // One more byte than the entry states is enough to see data past it: a small entry, as most
+    // are, needs no full block.
+    const qint64 size = entry.size >= 0 && entry.size < kBlock ? entry.size + 1 : kBlock;
+    QByteArray block(size, Qt::Uninitialized);
     entryBytes = 0;
     for (;;) {
         if (isCancelled(progress.observer))
             return Read::Cancelled;
-        const zip_int64_t n = zip_fread(file, block.data(), kBlock);
+        const zip_int64_t n = zip_fread(file, block.data(), static_cast<zip_uint64_t>(size));
         if (n < 0) {
             message =
                 entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_file_strerror(file));

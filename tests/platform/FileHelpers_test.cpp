@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace testsupport;
 
 struct NameCase
@@ -97,6 +99,40 @@ TEST(FileHelpers, FindsEntriesWithoutRegardToCase)
     EXPECT_EQ(files::resolveCase(dir.path() + "/radar/Gb/x"), dir.filePath("Radar/Gb/x"));
     EXPECT_EQ(files::resolveCase("C:\\x"), QStringLiteral("C:/x"));
     EXPECT_EQ(files::matchingFiles(dir.path(), "*.zip"), QStringList({"A.ZIP", "b.zip"}));
+}
+
+// The listings stand in for QDir's: each kind of entry, links among them, is listed as QDir
+// lists it.
+TEST(FileHelpers, ListsAFolderAsQDirDoes)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir dir;
+    const fs::path root = files::toPath(dir.path());
+    ASSERT_TRUE(writeFile(dir.filePath("plain.txt"), "x"));
+    ASSERT_TRUE(writeFile(dir.filePath(".hidden"), "x"));
+    ASSERT_TRUE(writeFile(dir.filePath("Folder/inside.txt"), "x"));
+    fs::create_symlink("plain.txt", root / "to-file");
+    fs::create_symlink("Folder", root / "to-folder");
+    fs::create_symlink("missing", root / "broken");
+    ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("pipe", root / "to-pipe");
+    ASSERT_TRUE(writeFile(dir.filePath("caf\u00e9.txt"), "x"));
+
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    const QDir qdir(dir.path());
+    EXPECT_EQ(sorted(files::entryNames(dir.path(), files::Entries::Files)),
+              QStringList({".hidden", "caf\u00e9.txt", "plain.txt", "to-file", "to-pipe"}));
+    EXPECT_EQ(sorted(files::entryNames(dir.path(), files::Entries::Files)),
+              qdir.entryList(QDir::Files | QDir::Hidden, QDir::Name));
+    EXPECT_EQ(sorted(files::entryNames(dir.path())),
+              qdir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDir::Name));
+    EXPECT_EQ(files::entryNames(dir.path()).size(), 9);
+    EXPECT_TRUE(files::entryNames(dir.filePath("plain.txt")).isEmpty());
+    EXPECT_TRUE(files::entryNames(dir.filePath("missing")).isEmpty());
 }
 
 struct ResolveCaseRow

@@ -1,3 +1,4 @@
+#include "platform/files/FileHelpers.h"
 #include "platform/files/FolderIndex.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,6 +21,9 @@ TEST(FolderIndex, FindsAsFindEntryDoesWithoutListingAgain)
     EXPECT_EQ(index.Find("rd1012.img"), dir.filePath("Rd1012.IMG"));
     EXPECT_EQ(index.Find("A.TXT"), dir.filePath("A.TXT")); // the exact one first
     EXPECT_EQ(index.Find("a.txt"), dir.filePath("a.txt"));
+    // Of names that differ in case alone, the one findEntry prefers.
+    EXPECT_EQ(index.Find("a.Txt"), dir.filePath("A.TXT"));
+    EXPECT_EQ(files::findEntry(dir.path(), "a.Txt"), dir.filePath("A.TXT"));
     EXPECT_FALSE(index.Find("missing"));
     EXPECT_FALSE(index.Find(""));
 

@@ -1,6 +1,7 @@
 #include "tests/reliability/fuzz/ClientFuzzRun.h"
 
 #include "client/base/ClientEnvironment.h"
+#include "platform/files/FolderEntries.h"
 #include "platform/zip/ZipArchive.h"
 #include "tests/reliability/fuzz/FuzzScratch.h"
 #include "tests/reliability/fuzz/FuzzTarget.h"
@@ -10,14 +11,11 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 const QByteArray ClientFuzzRun::kSettingsBytes = "[Server]\r\nPassword=K=-:U=]YWCSOESGK6\r\n";
@@ -46,8 +44,10 @@ ClientFuzzRun &ClientFuzzRun::instance()
 ClientFuzzRun::ClientFuzzRun()
     : m_folder(FuzzScratch::instance().folder() + QStringLiteral("/client")),
       m_scratch(QFile::encodeName(FuzzScratch::instance().folder()).toStdString()),
+      m_top(::open(m_scratch.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
       main(environment(m_folder), settings, boxes), zip(main, session)
 {
+    FUZZ_CHECK(m_top >= 0);
     // libzip draws on the crypto library, which frees a thread's share when the thread ends,
     // but not once its own clean-up at exit has run. Starting it before this object is made
     // puts that clean-up after this object's, which ends the zip engine's thread.
@@ -109,44 +109,17 @@ long long nanoseconds(const timespec &time)
     return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
 }
 
-bool writeAll(const std::string &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) ==
-                         static_cast<ssize_t>(bytes.size());
-    return ::close(fd) == 0 && written;
-}
-
 bool startsWithAny(const std::string &path, const std::vector<std::string> &prefixes)
 {
     return std::any_of(prefixes.begin(), prefixes.end(),
                        [&](const std::string &prefix) { return path.starts_with(prefix); });
 }
 
-// Calls each entry of the open folder but "." and "..", by its name.
-template <typename Visit> void eachEntry(int dir, Visit visit)
-{
-    alignas(8) char buffer[8192];
-    for (;;) {
-        const long got = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
-        if (got <= 0)
-            return;
-        for (long at = 0; at < got;) {
-            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
-            at += entry->d_reclen;
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                visit(entry->d_name);
-        }
-    }
-}
-
 // Removes the folder's entries, and those of its subfolders, links not followed.
 bool emptyFolder(int dir)
 {
     bool emptied = true;
-    eachEntry(dir, [&](const char *name) {
+    files::eachEntry(dir, [&](const char *name, unsigned char) {
         struct stat info
         {
         };
@@ -180,16 +153,15 @@ ClientFuzzRun::Stamp ClientFuzzRun::stampFrom(const struct stat &info)
 
 std::optional<ClientFuzzRun::Stamp> ClientFuzzRun::stampAt(const std::string &relative) const
 {
-    const std::string full = m_scratch + '/' + relative;
     struct stat info
     {
     };
-    if (::lstat(full.c_str(), &info) != 0)
+    if (::fstatat(m_top, relative.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     Stamp stamp = stampFrom(info);
     if (S_ISLNK(info.st_mode)) {
         char target[4096];
-        const ssize_t n = ::readlink(full.c_str(), target, sizeof target);
+        const ssize_t n = ::readlinkat(m_top, relative.c_str(), target, sizeof target);
         stamp.link.assign(target, n > 0 ? static_cast<size_t>(n) : 0);
     }
     return stamp;
@@ -204,11 +176,11 @@ ClientFuzzRun::Tree ClientFuzzRun::walk(const std::string &top) const
     while (!folders.empty()) {
         const std::string below = std::move(folders.back());
         folders.pop_back();
-        const std::string full = below.empty() ? m_scratch : m_scratch + '/' + below;
-        const int dir = ::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::openat(m_top, below.empty() ? "." : below.c_str(),
+                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir < 0)
             continue;
-        eachEntry(dir, [&](const char *name) {
+        files::eachEntry(dir, [&](const char *name, unsigned char) {
             struct stat info
             {
             };
@@ -272,9 +244,11 @@ void ClientFuzzRun::watch()
     }
 }
 
-std::optional<std::set<std::string>> ClientFuzzRun::changedPaths()
+std::optional<ClientFuzzRun::Paths> ClientFuzzRun::changedPaths()
 {
-    std::set<std::string> paths;
+    Paths paths;
+    // A file written a line at a time reports every line: the path is made once.
+    std::string path;
     bool known = true;
     alignas(inotify_event) char buffer[16384];
     for (;;) {
@@ -294,11 +268,14 @@ std::optional<std::set<std::string>> ClientFuzzRun::changedPaths()
                 known = false;
                 continue;
             }
-            const std::string name = event->len > 0 ? std::string(event->name) : std::string();
-            if (name.empty())
-                paths.insert(folder->second);
-            else
-                paths.insert(folder->second.empty() ? name : folder->second + '/' + name);
+            path = folder->second;
+            if (event->len > 0 && event->name[0] != '\0') {
+                if (!path.empty())
+                    path += '/';
+                path += event->name;
+            }
+            if (!paths.contains(path))
+                paths.insert(path);
         }
     }
     if (!known)
@@ -308,15 +285,15 @@ std::optional<std::set<std::string>> ClientFuzzRun::changedPaths()
 
 bool ClientFuzzRun::restore(const std::string &relative, Stamp &then)
 {
-    const std::string full = m_scratch + '/' + relative;
+    const char *path = relative.c_str();
     const auto made = m_made.find(relative);
     const auto now = stampAt(relative);
     bool restored = false;
     if (S_ISDIR(then.mode))
-        restored = (now && S_ISDIR(now->mode)) || ::mkdir(full.c_str(), then.mode & 07777) == 0;
+        restored = (now && S_ISDIR(now->mode)) || ::mkdirat(m_top, path, then.mode & 07777) == 0;
     else if (S_ISREG(then.mode) && made != m_made.end())
-        restored = writeAll(full, made->second);
-    restored = restored && ::chmod(full.c_str(), then.mode & 07777) == 0;
+        restored = FuzzScratch::replace(m_top, path, made->second);
+    restored = restored && ::fchmodat(m_top, path, then.mode & 07777, 0) == 0;
     const auto after = restored ? stampAt(relative) : std::nullopt;
     if (!after)
         return false;
@@ -326,16 +303,16 @@ bool ClientFuzzRun::restore(const std::string &relative, Stamp &then)
 
 void ClientFuzzRun::remove(const std::string &relative, mode_t mode)
 {
-    const std::string full = m_scratch + '/' + relative;
+    const char *path = relative.c_str();
     bool removed = false;
     if (S_ISDIR(mode)) {
-        const int dir = ::open(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int dir = ::openat(m_top, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         removed = dir >= 0 && emptyFolder(dir);
         if (dir >= 0)
             ::close(dir);
-        removed = ::rmdir(full.c_str()) == 0 && removed;
+        removed = ::unlinkat(m_top, path, AT_REMOVEDIR) == 0 && removed;
     } else {
-        removed = ::unlink(full.c_str()) == 0;
+        removed = ::unlinkat(m_top, path, 0) == 0;
     }
     if (!removed)
         m_ready = false;
@@ -391,8 +368,7 @@ bool ClientFuzzRun::settleAll(const std::vector<std::string> &own)
         if (then != m_baseline.end() && (then->second.mode & S_IFMT) == (stamp.mode & S_IFMT))
             continue;
         kept = kept && isOwn(relative);
-        const std::string full = m_scratch + '/' + relative;
-        if ((S_ISDIR(stamp.mode) ? ::rmdir(full.c_str()) : ::unlink(full.c_str())) != 0)
+        if (::unlinkat(m_top, relative.c_str(), S_ISDIR(stamp.mode) ? AT_REMOVEDIR : 0) != 0)
             m_ready = false;
     }
     for (auto &[relative, then] : m_baseline) {

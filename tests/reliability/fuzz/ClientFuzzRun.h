@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -77,7 +78,8 @@ private:
     static Stamp stampFrom(const struct stat &info);
     // The paths the kernel saw change below the watched folders since the last call; nothing
     // when it cannot tell, for then every entry is compared.
-    std::optional<std::set<std::string>> changedPaths();
+    using Paths = std::set<std::string, std::less<>>;
+    std::optional<Paths> changedPaths();
     void watch();
     bool settleAll(const std::vector<std::string> &own);
     bool restore(const std::string &relative, Stamp &then);
@@ -85,6 +87,8 @@ private:
 
     QString m_folder;
     std::string m_scratch;
+    // The scratch folder, which the paths of the per-input calls are taken relative to.
+    int m_top = -1;
     QList<Fixture> m_fixtures;
     // The bytes of every file the tree is made with, by its path below the scratch folder.
     std::map<std::string, QByteArray> m_made;

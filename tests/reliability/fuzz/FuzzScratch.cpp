@@ -36,6 +36,9 @@ FuzzEntry fuzzTarget(const char *name)
     return target == targets().end() ? nullptr : target->second;
 }
 
+#include <fcntl.h>
+#include <unistd.h>
+
 void fuzzCheckFailed(const char *condition, const char *file, int line)
 {
     std::fprintf(stderr, "%s:%d: broken promise: %s\n", file, line, condition);
@@ -76,14 +79,23 @@ FuzzScratch::FuzzScratch()
 
 bool FuzzScratch::write(const QString &name, const QByteArray &bytes) const
 {
-    QFile file(m_folder + QLatin1Char('/') + name);
+    const QString path = m_folder + QLatin1Char('/') + name;
+    const QByteArray native = QFile::encodeName(path);
     // Most writes go to a folder that is there; looking first costs every one of them.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QDir().mkpath(QFileInfo(file).path());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-    }
-    return file.write(bytes) == bytes.size();
+    if (replace(AT_FDCWD, native.constData(), bytes))
+        return true;
+    QDir().mkpath(QFileInfo(path).path());
+    return replace(AT_FDCWD, native.constData(), bytes);
+}
+
+bool FuzzScratch::replace(int folder, const char *path, const QByteArray &bytes)
+{
+    const int fd = ::openat(folder, path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) ==
+                         static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && written;
 }
 
 QByteArray FuzzScratch::bytes(const std::uint8_t *data, std::size_t size)

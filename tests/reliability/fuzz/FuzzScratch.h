@@ -19,6 +19,9 @@ public:
     // Replaces folder()/name with the bytes, making its folder when missing; false when it cannot
     // be written.
     bool write(const QString &name, const QByteArray &bytes) const;
+    // Replaces the file at path, relative to the open folder (or AT_FDCWD), with the bytes in
+    // one write; false when it cannot be written. Cheaper than QFile, which buffers and looks.
+    static bool replace(int folder, const char *path, const QByteArray &bytes);
     static QByteArray bytes(const std::uint8_t *data, std::size_t size);
 
     // A stream that arrives in pieces: the first byte sets their size (1 to 256), the rest is
