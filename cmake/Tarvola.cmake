@@ -21,9 +21,11 @@ set(TARVOLA_PCH_HEADERS
     <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <optional> <string> <vector>)
 set(TARVOLA_PCH_TEST_HEADERS ${TARVOLA_PCH_HEADERS} <QTemporaryDir> <gtest/gtest.h>)
 
-# A test program's own code is compiled without optimisation: optimising it cost about two thirds
-# of the build's processor time, for code that runs once per case. The libraries it tests keep
-# the build's optimisation, so the tests check the code as it ships.
+# A test program's own code is compiled without optimisation: optimising it took about half of
+# the sanitizer build's processor time (a test unit took 4.2 s at -O2 and 1.2 s at -O0), for code
+# that runs once per case. The libraries it tests keep the build's optimisation, so the tests
+# check the code as it ships. A hot loop in a test goes through plain references, not smart
+# pointers, as nothing is inlined.
 set(TARVOLA_TEST_CODE_OPTIONS -O0)
 
 # tarvola_reuse_pch(target library|test)
