@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,22 +32,49 @@ QString unquote(QString value)
     return value;
 }
 
+// As QByteArray::trimmed() would leave it empty, without making the copy.
+bool isBlank(const QByteArray &raw)
+{
+    return QByteArrayView(raw).trimmed().isEmpty();
+}
+
+// Narrows [begin, end) of the bytes to what QString::trimmed() keeps of their text.
+void trim(const QByteArray &bytes, qsizetype &begin, qsizetype &end)
+{
+    const char *data = bytes.constData();
+    while (begin < end && cp1252::isSpace(data[begin]))
+        ++begin;
+    while (end > begin && cp1252::isSpace(data[end - 1]))
+        --end;
+}
+
 } // namespace
 
-IniFile::Line IniFile::parse(const QByteArray &raw)
+IniFile::Line IniFile::parse(QByteArray raw)
 {
     Line line;
-    line.raw = raw;
-    const QString text = cp1252::decode(raw).trimmed();
-    if (text.startsWith(QLatin1Char('['))) {
-        const qsizetype close = text.indexOf(QLatin1Char(']'));
+    line.raw = std::move(raw);
+    // The marks are ASCII, which Windows-1252 keeps as they are: only the name is decoded.
+    const QByteArray &bytes = line.raw;
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    trim(bytes, begin, end);
+    if (begin == end)
+        return line;
+    if (bytes[begin] == '[') {
+        const qsizetype close = bytes.indexOf(']', begin);
+        qsizetype nameBegin = begin + 1;
+        qsizetype nameEnd = close < 0 ? end : close;
+        trim(bytes, nameBegin, nameEnd);
         line.isSection = true;
-        line.section = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
-    } else if (!text.startsWith(QLatin1Char(';'))) {
-        const qsizetype eq = text.indexOf(QLatin1Char('='));
-        if (eq > 0) {
+        line.section = cp1252::decode(bytes.constData() + nameBegin, nameEnd - nameBegin);
+    } else if (bytes[begin] != ';') {
+        const qsizetype eq = bytes.indexOf('=', begin);
+        if (eq > begin) {
+            qsizetype nameEnd = eq;
+            trim(bytes, begin, nameEnd);
             line.isKey = true;
-            line.key = text.left(eq).trimmed();
+            line.key = cp1252::decode(bytes.constData() + begin, nameEnd - begin);
         }
     }
     return line;
@@ -87,16 +115,15 @@ bool IniFile::load(const QString &path)
 void IniFile::fromBytes(const QByteArray &bytes)
 {
     m_lines.clear();
+    m_lines.reserve(static_cast<size_t>(bytes.count('\n')) + 1);
     m_eol = (bytes.contains("\r\n") || !bytes.contains('\n')) ? QByteArray("\r\n") : "\n";
     qsizetype start = 0;
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);
         if (end < 0)
             end = bytes.size();
-        QByteArray raw = bytes.mid(start, end - start);
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        m_lines.push_back(parse(raw));
+        const qsizetype length = end - start - (end > start && bytes[end - 1] == '\r' ? 1 : 0);
+        m_lines.push_back(parse(bytes.mid(start, length)));
         start = end + 1;
     }
 }
@@ -192,8 +219,17 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
     const qsizetype i = findKey(section, key);
     if (i < 0)
         return std::nullopt;
-    const QString text = cp1252::decode(m_lines[static_cast<size_t>(i)].raw);
-    return unquote(text.mid(text.indexOf(QLatin1Char('=')) + 1));
+    // What unquote() gives of the text after the '=', found in the bytes as parse() does.
+    const QByteArray &raw = m_lines[static_cast<size_t>(i)].raw;
+    qsizetype begin = raw.indexOf('=') + 1;
+    qsizetype end = raw.size();
+    trim(raw, begin, end);
+    if (end - begin >= 2 && (raw[begin] == '"' || raw[begin] == '\'') &&
+        raw[end - 1] == raw[begin]) {
+        ++begin;
+        --end;
+    }
+    return cp1252::decode(raw.constData() + begin, end - begin);
 }
 
 QString IniFile::readString(const QString &section, const QString &key,
@@ -238,14 +274,14 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         line.raw = cp1252::encode(line.key) + '=' + encoded;
         return true;
     }
-    const QByteArray raw = cp1252::encode(key) + '=' + encoded;
+    QByteArray raw = cp1252::encode(key) + '=' + encoded;
     addSection(section);
     const qsizetype s = findSection(section);
     // After the last non-blank line of the section.
     qsizetype at = sectionEnd(s);
-    while (at > s + 1 && m_lines[static_cast<size_t>(at - 1)].raw.trimmed().isEmpty())
+    while (at > s + 1 && isBlank(m_lines[static_cast<size_t>(at - 1)].raw))
         --at;
-    m_lines.insert(m_lines.begin() + at, parse(raw));
+    m_lines.insert(m_lines.begin() + at, parse(std::move(raw)));
     return true;
 }
 
@@ -258,7 +294,7 @@ void IniFile::addSection(const QString &section)
 {
     if (findSection(section) >= 0)
         return;
-    if (!m_lines.empty() && !m_lines.back().raw.trimmed().isEmpty())
+    if (!m_lines.empty() && !isBlank(m_lines.back().raw))
         m_lines.push_back(parse(QByteArray()));
     m_lines.push_back(parse('[' + cp1252::encode(section) + ']'));
 }

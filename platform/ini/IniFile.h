@@ -58,7 +58,7 @@ private:
         bool isSection = false;
         bool isKey = false;
     };
-    static Line parse(const QByteArray &raw);
+    static Line parse(QByteArray raw);
     qsizetype findSection(const QString &section) const;
     qsizetype sectionEnd(qsizetype sectionLine) const;
     qsizetype findKey(const QString &section, const QString &key) const;

@@ -29,6 +29,13 @@ constexpr auto kEncodeLow = [] {
     return table;
 }();
 
+const auto kSpace = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = QChar(kDecode[b]).isSpace();
+    return table;
+}();
+
 int byteFor(char16_t c)
 {
     if (c < 0x100)
@@ -53,6 +60,11 @@ QString decode(const char *bytes, qsizetype length)
     for (qsizetype i = 0; i < length; ++i)
         to[i] = QChar(kDecode[static_cast<unsigned char>(bytes[i])]);
     return out;
+}
+
+bool isSpace(char byte)
+{
+    return kSpace[static_cast<unsigned char>(byte)];
 }
 
 QByteArray encode(const QString &text)

@@ -10,6 +10,9 @@ namespace cp1252 {
 QString decode(const char *bytes, qsizetype length);
 inline QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
 
+// True when the byte's character is one that QString::trimmed() removes.
+bool isSpace(char byte);
+
 // Characters without a Windows-1252 byte become '?'.
 QByteArray encode(const QString &text);
 

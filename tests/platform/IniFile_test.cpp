@@ -37,6 +37,31 @@ TEST(IniFile, ReadsNamesWithoutRegardToCaseAndTrimsValues)
     EXPECT_TRUE(ini.hasKey("locations", "defaultpath25"));
 }
 
+// Names and values lose what QString::trimmed() removes of their text: tabs, the no-break space
+// (0xA0) and the other blanks, but neither the ellipsis (0x85) nor the undefined 0x81.
+TEST(IniFile, NamesAndValuesAreTrimmedAsTheirText)
+{
+    IniFile ini;
+    ini.fromBytes("\t[\xA0Sec\x0B]\xA0 rest\r\n"
+                  "\xA0Key\t=\t\xA0value\x85\xA0\r\n"
+                  "\x81Odd\x81= \x81\r\n"
+                  "Quoted=\xA0\"\xA0kept\xA0\"\t\r\n"
+                  "Half=\"open\r\n"
+                  " ;Note=1\r\n"
+                  "=nameless\r\n"
+                  "\f[Open\r\n"
+                  "k=\r\n");
+    EXPECT_EQ(ini.sections(), QStringList({"Sec", "Open"}));
+    const QString odd = QString::fromUtf8("\u0081Odd\u0081");
+    EXPECT_EQ(ini.keys("sec"), QStringList({"Key", odd, "Quoted", "Half"}));
+    EXPECT_EQ(ini.readString("Sec", "key"), QString::fromUtf8("value…"));
+    EXPECT_EQ(ini.readString("Sec", odd.toUpper()), QString::fromUtf8("\u0081"));
+    EXPECT_EQ(ini.readString("Sec", "Quoted"), QString::fromUtf8("\u00A0kept\u00A0"));
+    EXPECT_EQ(ini.readString("Sec", "Half"), "\"open");
+    EXPECT_TRUE(ini.hasKey("Open", "K"));
+    EXPECT_EQ(ini.readString("Open", "k", "absent"), "");
+}
+
 TEST(IniFile, WritesOneKeyAndKeepsEveryOtherByte)
 {
     QTemporaryDir dir;
