@@ -85,6 +85,7 @@ bool IniFile::load(const QString &path)
 {
     m_path = path;
     m_lines.clear();
+    m_sectionLines.clear();
     const QByteArray native = QFile::encodeName(path);
     struct stat info
     {
@@ -115,6 +116,7 @@ bool IniFile::load(const QString &path)
 void IniFile::fromBytes(const QByteArray &bytes)
 {
     m_lines.clear();
+    m_sectionLines.clear();
     m_lines.reserve(static_cast<size_t>(bytes.count('\n')) + 1);
     m_eol = (bytes.contains("\r\n") || !bytes.contains('\n')) ? QByteArray("\r\n") : "\n";
     qsizetype start = 0;
@@ -123,7 +125,7 @@ void IniFile::fromBytes(const QByteArray &bytes)
         if (end < 0)
             end = bytes.size();
         const qsizetype length = end - start - (end > start && bytes[end - 1] == '\r' ? 1 : 0);
-        m_lines.push_back(parse(bytes.mid(start, length)));
+        appendLine(parse(bytes.mid(start, length)));
         start = end + 1;
     }
 }
@@ -150,19 +152,17 @@ bool IniFile::saveAs(const QString &path, QString *error) const
 
 qsizetype IniFile::findSection(const QString &section) const
 {
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].isSection && sameName(m_lines[i].section, section))
-            return static_cast<qsizetype>(i);
+    for (size_t s = 0; s < m_sectionLines.size(); ++s) {
+        if (sameName(m_lines[m_sectionLines[s]].section, section))
+            return static_cast<qsizetype>(s);
     }
     return -1;
 }
 
-qsizetype IniFile::sectionEnd(qsizetype sectionLine) const
+size_t IniFile::sectionEnd(qsizetype s) const
 {
-    size_t i = static_cast<size_t>(sectionLine) + 1;
-    while (i < m_lines.size() && !m_lines[i].isSection)
-        ++i;
-    return static_cast<qsizetype>(i);
+    const auto next = static_cast<size_t>(s + 1);
+    return next < m_sectionLines.size() ? m_sectionLines[next] : m_lines.size();
 }
 
 qsizetype IniFile::findKey(const QString &section, const QString &key) const
@@ -170,13 +170,41 @@ qsizetype IniFile::findKey(const QString &section, const QString &key) const
     const qsizetype s = findSection(section);
     if (s < 0)
         return -1;
-    const qsizetype end = sectionEnd(s);
-    for (qsizetype i = s + 1; i < end; ++i) {
-        const Line &line = m_lines[static_cast<size_t>(i)];
+    const size_t end = sectionEnd(s);
+    for (size_t i = m_sectionLines[static_cast<size_t>(s)] + 1; i < end; ++i) {
+        const Line &line = m_lines[i];
         if (line.isKey && sameName(line.key, key))
-            return i;
+            return static_cast<qsizetype>(i);
     }
     return -1;
+}
+
+void IniFile::insertLine(size_t at, Line line)
+{
+    const auto later = std::lower_bound(m_sectionLines.begin(), m_sectionLines.end(), at);
+    for (auto i = later; i != m_sectionLines.end(); ++i)
+        ++*i;
+    if (line.isSection)
+        m_sectionLines.insert(later, at);
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+}
+
+void IniFile::eraseLines(size_t from, size_t to)
+{
+    const auto first = std::lower_bound(m_sectionLines.begin(), m_sectionLines.end(), from);
+    const auto later = std::lower_bound(first, m_sectionLines.end(), to);
+    for (auto i = later; i != m_sectionLines.end(); ++i)
+        *i -= to - from;
+    m_sectionLines.erase(first, later);
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(from),
+                  m_lines.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+void IniFile::appendLine(Line line)
+{
+    if (line.isSection)
+        m_sectionLines.push_back(m_lines.size());
+    m_lines.push_back(std::move(line));
 }
 
 bool IniFile::hasSection(const QString &section) const
@@ -192,10 +220,9 @@ bool IniFile::hasKey(const QString &section, const QString &key) const
 QStringList IniFile::sections() const
 {
     QStringList out;
-    for (const Line &line : m_lines) {
-        if (line.isSection)
-            out << line.section;
-    }
+    out.reserve(static_cast<qsizetype>(m_sectionLines.size()));
+    for (const size_t line : m_sectionLines)
+        out << m_lines[line].section;
     return out;
 }
 
@@ -205,9 +232,9 @@ QStringList IniFile::keys(const QString &section) const
     const qsizetype s = findSection(section);
     if (s < 0)
         return out;
-    const qsizetype end = sectionEnd(s);
-    for (qsizetype i = s + 1; i < end; ++i) {
-        const Line &line = m_lines[static_cast<size_t>(i)];
+    const size_t end = sectionEnd(s);
+    for (size_t i = m_sectionLines[static_cast<size_t>(s)] + 1; i < end; ++i) {
+        const Line &line = m_lines[i];
         if (line.isKey)
             out << line.key;
     }
@@ -276,12 +303,15 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     }
     QByteArray raw = cp1252::encode(key) + '=' + encoded;
     addSection(section);
+    // A name that does not survive the file's text is not found again: the key then goes with
+    // the lines before the first section.
     const qsizetype s = findSection(section);
+    const size_t first = s < 0 ? 0 : m_sectionLines[static_cast<size_t>(s)] + 1;
     // After the last non-blank line of the section.
-    qsizetype at = sectionEnd(s);
-    while (at > s + 1 && isBlank(m_lines[static_cast<size_t>(at - 1)].raw))
+    size_t at = sectionEnd(s);
+    while (at > first && isBlank(m_lines[at - 1].raw))
         --at;
-    m_lines.insert(m_lines.begin() + at, parse(std::move(raw)));
+    insertLine(at, parse(std::move(raw)));
     return true;
 }
 
@@ -295,21 +325,20 @@ void IniFile::addSection(const QString &section)
     if (findSection(section) >= 0)
         return;
     if (!m_lines.empty() && !isBlank(m_lines.back().raw))
-        m_lines.push_back(parse(QByteArray()));
-    m_lines.push_back(parse('[' + cp1252::encode(section) + ']'));
+        appendLine(parse(QByteArray()));
+    appendLine(parse('[' + cp1252::encode(section) + ']'));
 }
 
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
     const qsizetype i = findKey(section, key);
     if (i >= 0)
-        m_lines.erase(m_lines.begin() + i);
+        eraseLines(static_cast<size_t>(i), static_cast<size_t>(i) + 1);
 }
 
 void IniFile::eraseSection(const QString &section)
 {
     const qsizetype s = findSection(section);
-    if (s < 0)
-        return;
-    m_lines.erase(m_lines.begin() + s, m_lines.begin() + sectionEnd(s));
+    if (s >= 0)
+        eraseLines(m_sectionLines[static_cast<size_t>(s)], sectionEnd(s));
 }

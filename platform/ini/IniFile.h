@@ -59,12 +59,20 @@ private:
         bool isKey = false;
     };
     static Line parse(QByteArray raw);
+    // The position of the first section of that name in m_sectionLines; -1 when there is none.
     qsizetype findSection(const QString &section) const;
-    qsizetype sectionEnd(qsizetype sectionLine) const;
+    // The line after the section's last; for -1, the first section's line.
+    size_t sectionEnd(qsizetype s) const;
     qsizetype findKey(const QString &section, const QString &key) const;
+    // Every change of the lines goes through these, which keep m_sectionLines in step.
+    void insertLine(size_t at, Line line);
+    void eraseLines(size_t from, size_t to);
+    void appendLine(Line line);
 
     QString m_path;
     std::vector<Line> m_lines;
+    // The lines that open a section, in order: look-ups pass over these rather than every line.
+    std::vector<size_t> m_sectionLines;
     QByteArray m_eol = "\r\n";
     std::optional<QFileDevice::Permissions> m_permissions;
 };

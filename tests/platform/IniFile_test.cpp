@@ -126,6 +126,36 @@ TEST(IniFile, DeletesKeysAndSections)
     EXPECT_TRUE(ini.hasKey("Settings", "Unknown"));
 }
 
+// Where a name stands twice the first section and, in it, the first key are the ones meant; that
+// holds while lines come and go before and between them, a key that reads as a section included.
+TEST(IniFile, TheFirstOfTwoNamesIsMeantWhileLinesComeAndGo)
+{
+    IniFile ini;
+    ini.fromBytes("; head\n[A]\nk=1\n[b]\nx=1\nx=0\n[a]\nk=2\nj=2\n[B]\ny=2\n");
+    EXPECT_EQ(ini.readString("a", "K"), "1");
+    EXPECT_EQ(ini.readString("A", "j", "absent"), "absent");
+    EXPECT_EQ(ini.keys("B"), QStringList({"x", "x"}));
+
+    ASSERT_TRUE(ini.writeString("A", "new", "n"));
+    ASSERT_TRUE(ini.writeString("A", "[C", "v"));
+    EXPECT_EQ(ini.sections(), QStringList({"A", "C=v", "b", "a", "B"}));
+    EXPECT_EQ(ini.keys("a"), QStringList({"k", "new"}));
+    EXPECT_EQ(ini.readString("B", "X"), "1");
+
+    ini.deleteKey("A", "k");
+    EXPECT_EQ(ini.readString("A", "k", "absent"), "absent");
+    ini.deleteKey("b", "x");
+    EXPECT_EQ(ini.readString("b", "x"), "0");
+    ini.eraseSection("b");
+    EXPECT_EQ(ini.readString("b", "y"), "2");
+    ini.eraseSection("c=v");
+    ini.eraseSection("A");
+    EXPECT_EQ(ini.readString("A", "k"), "2");
+    ASSERT_TRUE(ini.writeString("a", "j", "3"));
+    ASSERT_TRUE(ini.writeString("b", "z", "3"));
+    EXPECT_EQ(ini.toBytes(), QByteArray("; head\n[a]\nk=2\nj=3\n[B]\ny=2\nz=3\n"));
+}
+
 struct LoadRow
 {
     const char *name;
