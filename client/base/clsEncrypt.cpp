@@ -2,8 +2,15 @@
 
 QString clsEncrypt::DefaultAlphabet()
 {
-    return QString::fromUtf16(u"A\"g!ëKY+J8^629<Q[(>z*SxdVta&Dk}I0o=~@7%?fp_U]E,"
-                              u"hqrBMvi|#C\\`yGTsjw/;).PL{ZF'H5WNeR$b14X3lïnu-O:m c");
+    return QStringLiteral("A\"g!ëKY+J8^629<Q[(>z*SxdVta&Dk}I0o=~@7%?fp_U]E,"
+                          "hqrBMvi|#C\\`yGTsjw/;).PL{ZF'H5WNeR$b14X3lïnu-O:m c");
+}
+
+clsEncrypt::clsEncrypt()
+{
+    // Checked and indexed once: that is most of what making a cipher costs.
+    static const clsEncrypt defaults(DefaultAlphabet());
+    *this = defaults;
 }
 
 QString clsEncrypt::DefaultKeyString()
@@ -28,6 +35,9 @@ bool clsEncrypt::IsValidAlphabet(const QString &alphabet)
 
 bool clsEncrypt::SetAlphabet(const QString &alphabet)
 {
+    // The one it has is valid; the installation's is most often the default.
+    if (alphabet == m_alphabet)
+        return true;
     if (!IsValidAlphabet(alphabet))
         return false;
     m_alphabet = alphabet;
