@@ -51,14 +51,17 @@ int byteFor(char16_t c)
 
 QString decode(const char *bytes, qsizetype length)
 {
-    // Qt's own conversion for the common case of plain ASCII; the empty text as before, not null.
-    if (length > 0 && QtPrivate::isAscii(QLatin1StringView(bytes, length)))
-        return QString::fromLatin1(bytes, length);
-    QString out(length, Qt::Uninitialized);
-    // Through the buffer: indexing the string checks for sharing at every character.
-    QChar *to = out.data();
-    for (qsizetype i = 0; i < length; ++i)
-        to[i] = QChar(kDecode[static_cast<unsigned char>(bytes[i])]);
+    // Qt's own conversion, and its search for the few bytes that differ from Latin-1: a loop
+    // here would have the fuzzer trace every byte's bounds checks.
+    if (length <= 0)
+        return QString(0, Qt::Uninitialized);
+    QString out = QString::fromLatin1(bytes, length);
+    if (QtPrivate::isAscii(QLatin1StringView(bytes, length)))
+        return out;
+    for (int i = 0; i < 32; ++i) {
+        if (kHigh[i] != 0)
+            out.replace(QChar(0x80 + i), QChar(kHigh[i]));
+    }
     return out;
 }
 
