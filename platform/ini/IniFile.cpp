@@ -16,7 +16,7 @@
 
 namespace {
 
-bool sameName(const QString &a, const QString &b)
+bool sameName(QStringView a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -33,29 +33,33 @@ QString unquote(QString value)
 }
 
 // As QByteArray::trimmed() would leave it empty, without making the copy.
-bool isBlank(const QByteArray &raw)
+bool isBlank(QByteArrayView bytes)
 {
-    return QByteArrayView(raw).trimmed().isEmpty();
+    return bytes.trimmed().isEmpty();
 }
 
 // Narrows [begin, end) of the bytes to what QString::trimmed() keeps of their text.
-void trim(const QByteArray &bytes, qsizetype &begin, qsizetype &end)
+void trim(QByteArrayView bytes, qsizetype &begin, qsizetype &end)
 {
-    const char *data = bytes.constData();
-    while (begin < end && cp1252::isSpace(data[begin]))
+    while (begin < end && cp1252::isSpace(bytes[begin]))
         ++begin;
-    while (end > begin && cp1252::isSpace(data[end - 1]))
+    while (end > begin && cp1252::isSpace(bytes[end - 1]))
         --end;
 }
 
-} // namespace
-
-IniFile::Line IniFile::parse(QByteArray raw)
+// What a line is, and where in its bytes its name stands.
+struct Parsed
 {
-    Line line;
-    line.raw = std::move(raw);
-    // The marks are ASCII, which Windows-1252 keeps as they are: only the name is decoded.
-    const QByteArray &bytes = line.raw;
+    bool isSection = false;
+    bool isKey = false;
+    qsizetype nameBegin = 0;
+    qsizetype nameEnd = 0;
+};
+
+// The marks are ASCII, which Windows-1252 keeps as they are: the bytes are searched, not the text.
+Parsed parse(QByteArrayView bytes)
+{
+    Parsed line;
     qsizetype begin = 0;
     qsizetype end = bytes.size();
     trim(bytes, begin, end);
@@ -63,29 +67,71 @@ IniFile::Line IniFile::parse(QByteArray raw)
         return line;
     if (bytes[begin] == '[') {
         const qsizetype close = bytes.indexOf(']', begin);
-        qsizetype nameBegin = begin + 1;
-        qsizetype nameEnd = close < 0 ? end : close;
-        trim(bytes, nameBegin, nameEnd);
         line.isSection = true;
-        line.section = cp1252::decode(bytes.constData() + nameBegin, nameEnd - nameBegin);
+        line.nameBegin = begin + 1;
+        line.nameEnd = close < 0 ? end : close;
     } else if (bytes[begin] != ';') {
         const qsizetype eq = bytes.indexOf('=', begin);
-        if (eq > begin) {
-            qsizetype nameEnd = eq;
-            trim(bytes, begin, nameEnd);
-            line.isKey = true;
-            line.key = cp1252::decode(bytes.constData() + begin, nameEnd - begin);
-        }
+        if (eq <= begin)
+            return line;
+        line.isKey = true;
+        line.nameBegin = begin;
+        line.nameEnd = eq;
     }
+    trim(bytes, line.nameBegin, line.nameEnd);
     return line;
+}
+
+} // namespace
+
+IniFile::Line IniFile::ownLine(QByteArray bytes)
+{
+    const Parsed parsed = parse(bytes);
+    Line line;
+    line.isSection = parsed.isSection;
+    line.isKey = parsed.isKey;
+    if (parsed.isSection || parsed.isKey) {
+        line.nameOffset = ~static_cast<qsizetype>(m_ownNames.size());
+        m_ownNames.push_back(cp1252::decode(bytes.constData() + parsed.nameBegin,
+                                            parsed.nameEnd - parsed.nameBegin));
+    }
+    setBytes(line, std::move(bytes));
+    return line;
+}
+
+void IniFile::setBytes(Line &line, QByteArray bytes)
+{
+    line.offset = ~static_cast<qsizetype>(m_ownBytes.size());
+    m_ownBytes.push_back(std::move(bytes));
+}
+
+QByteArrayView IniFile::bytesOf(const Line &line) const
+{
+    return line.offset < 0 ? QByteArrayView(m_ownBytes[static_cast<size_t>(~line.offset)])
+                           : QByteArrayView(m_bytes).sliced(line.offset, line.length);
+}
+
+QStringView IniFile::nameOf(const Line &line) const
+{
+    return line.nameOffset < 0 ? QStringView(m_ownNames[static_cast<size_t>(~line.nameOffset)])
+                               : QStringView(m_text).sliced(line.nameOffset, line.nameLength);
+}
+
+void IniFile::clearLines()
+{
+    m_lines.clear();
+    m_sectionLines.clear();
+    m_bytes.clear();
+    m_text.clear();
+    m_ownBytes.clear();
+    m_ownNames.clear();
 }
 
 // Plain system calls: the registry is read on every look-up, most often where it is missing.
 bool IniFile::load(const QString &path)
 {
     m_path = path;
-    m_lines.clear();
-    m_sectionLines.clear();
+    clearLines();
     const QByteArray native = QFile::encodeName(path);
     struct stat info
     {
@@ -97,26 +143,33 @@ bool IniFile::load(const QString &path)
         ::close(fd);
         return false;
     }
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(info.st_size) + 1);
-    char block[16384];
+    // Straight into the array, with a byte to spare so that one more call sees the end.
+    QByteArray bytes(static_cast<qsizetype>(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got =
+            ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
-        bytes.append(block, got);
+        filled += got;
     }
     ::close(fd);
+    bytes.truncate(filled);
     fromBytes(bytes);
     return true;
 }
 
 void IniFile::fromBytes(const QByteArray &bytes)
 {
-    m_lines.clear();
-    m_sectionLines.clear();
+    clearLines();
+    // The lines stand in the file's bytes, and their names in its text, both whole: no line
+    // needs copies of its own until it is written.
+    m_bytes = bytes;
+    m_text = cp1252::decode(bytes);
     m_lines.reserve(static_cast<size_t>(bytes.count('\n')) + 1);
     m_eol = (bytes.contains("\r\n") || !bytes.contains('\n')) ? QByteArray("\r\n") : "\n";
     qsizetype start = 0;
@@ -124,17 +177,28 @@ void IniFile::fromBytes(const QByteArray &bytes)
         qsizetype end = bytes.indexOf('\n', start);
         if (end < 0)
             end = bytes.size();
-        const qsizetype length = end - start - (end > start && bytes[end - 1] == '\r' ? 1 : 0);
-        appendLine(parse(bytes.mid(start, length)));
+        Line line;
+        line.offset = start;
+        line.length = end - start - (end > start && bytes[end - 1] == '\r' ? 1 : 0);
+        const Parsed parsed = parse(QByteArrayView(bytes).sliced(start, line.length));
+        line.isSection = parsed.isSection;
+        line.isKey = parsed.isKey;
+        line.nameOffset = start + parsed.nameBegin;
+        line.nameLength = parsed.nameEnd - parsed.nameBegin;
+        appendLine(std::move(line));
         start = end + 1;
     }
 }
 
 QByteArray IniFile::toBytes() const
 {
+    qsizetype size = 0;
+    for (const Line &line : m_lines)
+        size += bytesOf(line).size() + m_eol.size();
     QByteArray out;
+    out.reserve(size);
     for (const Line &line : m_lines) {
-        out += line.raw;
+        out += bytesOf(line);
         out += m_eol;
     }
     return out;
@@ -153,7 +217,7 @@ bool IniFile::saveAs(const QString &path, QString *error) const
 qsizetype IniFile::findSection(const QString &section) const
 {
     for (size_t s = 0; s < m_sectionLines.size(); ++s) {
-        if (sameName(m_lines[m_sectionLines[s]].section, section))
+        if (sameName(nameOf(m_lines[m_sectionLines[s]]), section))
             return static_cast<qsizetype>(s);
     }
     return -1;
@@ -173,7 +237,7 @@ qsizetype IniFile::findKey(const QString &section, const QString &key) const
     const size_t end = sectionEnd(s);
     for (size_t i = m_sectionLines[static_cast<size_t>(s)] + 1; i < end; ++i) {
         const Line &line = m_lines[i];
-        if (line.isKey && sameName(line.key, key))
+        if (line.isKey && sameName(nameOf(line), key))
             return static_cast<qsizetype>(i);
     }
     return -1;
@@ -222,7 +286,7 @@ QStringList IniFile::sections() const
     QStringList out;
     out.reserve(static_cast<qsizetype>(m_sectionLines.size()));
     for (const size_t line : m_sectionLines)
-        out << m_lines[line].section;
+        out << nameOf(m_lines[line]).toString();
     return out;
 }
 
@@ -236,7 +300,7 @@ QStringList IniFile::keys(const QString &section) const
     for (size_t i = m_sectionLines[static_cast<size_t>(s)] + 1; i < end; ++i) {
         const Line &line = m_lines[i];
         if (line.isKey)
-            out << line.key;
+            out << nameOf(line).toString();
     }
     return out;
 }
@@ -247,16 +311,16 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
     if (i < 0)
         return std::nullopt;
     // What unquote() gives of the text after the '=', found in the bytes as parse() does.
-    const QByteArray &raw = m_lines[static_cast<size_t>(i)].raw;
-    qsizetype begin = raw.indexOf('=') + 1;
-    qsizetype end = raw.size();
-    trim(raw, begin, end);
-    if (end - begin >= 2 && (raw[begin] == '"' || raw[begin] == '\'') &&
-        raw[end - 1] == raw[begin]) {
+    const QByteArrayView bytes = bytesOf(m_lines[static_cast<size_t>(i)]);
+    qsizetype begin = bytes.indexOf('=') + 1;
+    qsizetype end = bytes.size();
+    trim(bytes, begin, end);
+    if (end - begin >= 2 && (bytes[begin] == '"' || bytes[begin] == '\'') &&
+        bytes[end - 1] == bytes[begin]) {
         ++begin;
         --end;
     }
-    return cp1252::decode(raw.constData() + begin, end - begin);
+    return cp1252::decode(bytes.data() + begin, end - begin);
 }
 
 QString IniFile::readString(const QString &section, const QString &key,
@@ -289,19 +353,24 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
             return false;
     }
-    QString stored = value;
-    if (unquote(value) != value)
-        stored = QLatin1Char('"') + value + QLatin1Char('"');
-    const QByteArray encoded = cp1252::encode(stored);
-
+    // In quotes where reading would trim it.
+    const bool quoted = unquote(value) != value;
     const qsizetype existing = findKey(section, key);
+    // A line changed keeps its key as spelt, which is what parsing the new line would give.
+    const QStringView name = existing >= 0 ? nameOf(m_lines[static_cast<size_t>(existing)]) : key;
+    QByteArray bytes;
+    bytes.reserve(name.size() + value.size() + 3);
+    cp1252::append(bytes, name);
+    bytes += '=';
+    if (quoted)
+        bytes += '"';
+    cp1252::append(bytes, value);
+    if (quoted)
+        bytes += '"';
     if (existing >= 0) {
-        // The line keeps its key as spelt, which is what parsing the new line would give.
-        Line &line = m_lines[static_cast<size_t>(existing)];
-        line.raw = cp1252::encode(line.key) + '=' + encoded;
+        setBytes(m_lines[static_cast<size_t>(existing)], std::move(bytes));
         return true;
     }
-    QByteArray raw = cp1252::encode(key) + '=' + encoded;
     addSection(section);
     // A name that does not survive the file's text is not found again: the key then goes with
     // the lines before the first section.
@@ -309,9 +378,9 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     const size_t first = s < 0 ? 0 : m_sectionLines[static_cast<size_t>(s)] + 1;
     // After the last non-blank line of the section.
     size_t at = sectionEnd(s);
-    while (at > first && isBlank(m_lines[at - 1].raw))
+    while (at > first && isBlank(bytesOf(m_lines[at - 1])))
         --at;
-    insertLine(at, parse(std::move(raw)));
+    insertLine(at, ownLine(std::move(bytes)));
     return true;
 }
 
@@ -324,9 +393,9 @@ void IniFile::addSection(const QString &section)
 {
     if (findSection(section) >= 0)
         return;
-    if (!m_lines.empty() && !isBlank(m_lines.back().raw))
-        appendLine(parse(QByteArray()));
-    appendLine(parse('[' + cp1252::encode(section) + ']'));
+    if (!m_lines.empty() && !isBlank(bytesOf(m_lines.back())))
+        appendLine(ownLine(QByteArray()));
+    appendLine(ownLine('[' + cp1252::encode(section) + ']'));
 }
 
 void IniFile::deleteKey(const QString &section, const QString &key)

@@ -4,6 +4,7 @@
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <vector>
@@ -51,14 +52,23 @@ public:
     void eraseSection(const QString &section);
 
 private:
-    struct Line {
-        QByteArray raw;
-        QString section; // set on a "[section]" line
-        QString key;     // set on a "key=value" line
+    // Where a line's bytes stand in m_bytes, and its name in m_text: the file as read, one
+    // character a byte. A line written since has its own, in m_ownBytes and m_ownNames, at the
+    // place's complement.
+    struct Line
+    {
+        qsizetype offset = 0;
+        qsizetype length = 0;
+        qsizetype nameOffset = 0; // of a section's or a key's name
+        qsizetype nameLength = 0;
         bool isSection = false;
         bool isKey = false;
     };
-    static Line parse(QByteArray raw);
+    void clearLines();
+    Line ownLine(QByteArray bytes);
+    void setBytes(Line &line, QByteArray bytes);
+    QByteArrayView bytesOf(const Line &line) const;
+    QStringView nameOf(const Line &line) const;
     // The position of the first section of that name in m_sectionLines; -1 when there is none.
     qsizetype findSection(const QString &section) const;
     // The line after the section's last; for -1, the first section's line.
@@ -70,6 +80,10 @@ private:
     void appendLine(Line line);
 
     QString m_path;
+    QByteArray m_bytes;
+    QString m_text;
+    std::vector<QByteArray> m_ownBytes;
+    std::vector<QString> m_ownNames;
     std::vector<Line> m_lines;
     // The lines that open a section, in order: look-ups pass over these rather than every line.
     std::vector<size_t> m_sectionLines;

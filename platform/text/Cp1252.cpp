@@ -1,5 +1,6 @@
 #include "platform/text/Cp1252.h"
 
+#include <QStringEncoder>
 #include <QStringView>
 
 #include <array>
@@ -47,6 +48,14 @@ int byteFor(char16_t c)
     return -1;
 }
 
+void encodeTo(char *to, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int b = byteFor(text[i].unicode());
+        to[i] = static_cast<char>(b < 0 ? '?' : b);
+    }
+}
+
 } // namespace
 
 QString decode(const char *bytes, qsizetype length)
@@ -76,13 +85,18 @@ QByteArray encode(const QString &text)
     if (!text.isEmpty() && QtPrivate::isAscii(QStringView(text)))
         return text.toLatin1();
     QByteArray out(text.size(), Qt::Uninitialized);
-    char *to = out.data();
-    const QChar *from = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = byteFor(from[i].unicode());
-        to[i] = static_cast<char>(b < 0 ? '?' : b);
-    }
+    encodeTo(out.data(), text);
     return out;
+}
+
+void append(QByteArray &bytes, QStringView text)
+{
+    const qsizetype at = bytes.size();
+    bytes.resize(at + text.size());
+    if (QtPrivate::isAscii(text))
+        QStringEncoder(QStringEncoder::Latin1).appendToBuffer(bytes.data() + at, text);
+    else
+        encodeTo(bytes.data() + at, text);
 }
 
 bool canEncode(const QString &text)

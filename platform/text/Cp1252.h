@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Windows-1252, the single-byte text of every stored file and record. Qt converts it only when
 // built with ICU, so the 32 code points that differ from Latin-1 are mapped here.
@@ -15,6 +16,8 @@ bool isSpace(char byte);
 
 // Characters without a Windows-1252 byte become '?'.
 QByteArray encode(const QString &text);
+// The same bytes appended to what the array holds.
+void append(QByteArray &bytes, QStringView text);
 
 // True when every character of the text has a Windows-1252 byte.
 bool canEncode(const QString &text);

@@ -60,6 +60,9 @@ TEST(IniFile, NamesAndValuesAreTrimmedAsTheirText)
     EXPECT_EQ(ini.readString("Sec", "Half"), "\"open");
     EXPECT_TRUE(ini.hasKey("Open", "K"));
     EXPECT_EQ(ini.readString("Open", "k", "absent"), "");
+    // Written again, a key keeps its own spelling and the line loses only its blanks.
+    ASSERT_TRUE(ini.writeString("SEC", odd.toUpper(), QString::fromUtf8("€ ")));
+    EXPECT_TRUE(ini.toBytes().contains("\r\n\x81Odd\x81=\"\x80 \"\r\n"));
 }
 
 TEST(IniFile, WritesOneKeyAndKeepsEveryOtherByte)
@@ -189,3 +192,15 @@ const LoadRow loadRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Paths, IniLoad, testing::ValuesIn(loadRows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A file that gives its size as 0, as the kernel's own do, is read to its end all the same.
+TEST(IniFile, AFileWithoutASizeIsReadWhole)
+{
+    QFile file("/proc/version");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = file.readAll();
+    ASSERT_GT(expected.size(), 1);
+    IniFile ini;
+    ASSERT_TRUE(ini.load("/proc/version"));
+    EXPECT_EQ(ini.toBytes(), expected);
+}
