@@ -137,8 +137,10 @@ bool IniFile::load(const QString &path)
     {
     };
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // Where the name leads nowhere the file is missing; otherwise it is missing only when it
+    // cannot even be looked at.
     if (fd < 0)
-        return ::stat(native.constData(), &info) != 0;
+        return errno == ENOENT || errno == ENOTDIR || ::stat(native.constData(), &info) != 0;
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(fd);
         return false;
