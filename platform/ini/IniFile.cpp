@@ -92,6 +92,7 @@ IniFile::Line IniFile::ownLine(QByteArray bytes)
     line.isKey = parsed.isKey;
     if (parsed.isSection || parsed.isKey) {
         line.nameOffset = ~static_cast<qsizetype>(m_ownNames.size());
+        line.nameLength = parsed.nameEnd - parsed.nameBegin;
         m_ownNames.push_back(cp1252::decode(bytes.constData() + parsed.nameBegin,
                                             parsed.nameEnd - parsed.nameBegin));
     }
@@ -216,10 +217,16 @@ bool IniFile::saveAs(const QString &path, QString *error) const
     return files::saveAtomically(path, toBytes(), error, m_permissions);
 }
 
+bool IniFile::isNamed(const Line &line, const QString &name) const
+{
+    // Qt compares one character to one, so names of other lengths never match.
+    return line.nameLength == name.size() && sameName(nameOf(line), name);
+}
+
 qsizetype IniFile::findSection(const QString &section) const
 {
     for (size_t s = 0; s < m_sectionLines.size(); ++s) {
-        if (sameName(nameOf(m_lines[m_sectionLines[s]]), section))
+        if (isNamed(m_lines[m_sectionLines[s]], section))
             return static_cast<qsizetype>(s);
     }
     return -1;
@@ -233,13 +240,17 @@ size_t IniFile::sectionEnd(qsizetype s) const
 
 qsizetype IniFile::findKey(const QString &section, const QString &key) const
 {
-    const qsizetype s = findSection(section);
+    return findKeyIn(findSection(section), key);
+}
+
+qsizetype IniFile::findKeyIn(qsizetype s, const QString &key) const
+{
     if (s < 0)
         return -1;
     const size_t end = sectionEnd(s);
     for (size_t i = m_sectionLines[static_cast<size_t>(s)] + 1; i < end; ++i) {
         const Line &line = m_lines[i];
-        if (line.isKey && sameName(nameOf(line), key))
+        if (line.isKey && isNamed(line, key))
             return static_cast<qsizetype>(i);
     }
     return -1;
@@ -357,7 +368,8 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     }
     // In quotes where reading would trim it.
     const bool quoted = unquote(value) != value;
-    const qsizetype existing = findKey(section, key);
+    qsizetype s = findSection(section);
+    const qsizetype existing = findKeyIn(s, key);
     // A line changed keeps its key as spelt, which is what parsing the new line would give.
     const QStringView name = existing >= 0 ? nameOf(m_lines[static_cast<size_t>(existing)]) : key;
     QByteArray bytes;
@@ -373,10 +385,12 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         setBytes(m_lines[static_cast<size_t>(existing)], std::move(bytes));
         return true;
     }
-    addSection(section);
-    // A name that does not survive the file's text is not found again: the key then goes with
-    // the lines before the first section.
-    const qsizetype s = findSection(section);
+    if (s < 0) {
+        appendSection(section);
+        // A name that does not survive the file's text is not found again: the key then goes
+        // with the lines before the first section.
+        s = findSection(section);
+    }
     const size_t first = s < 0 ? 0 : m_sectionLines[static_cast<size_t>(s)] + 1;
     // After the last non-blank line of the section.
     size_t at = sectionEnd(s);
@@ -393,8 +407,12 @@ void IniFile::writeInteger(const QString &section, const QString &key, int value
 
 void IniFile::addSection(const QString &section)
 {
-    if (findSection(section) >= 0)
-        return;
+    if (findSection(section) < 0)
+        appendSection(section);
+}
+
+void IniFile::appendSection(const QString &section)
+{
     if (!m_lines.empty() && !isBlank(bytesOf(m_lines.back())))
         appendLine(ownLine(QByteArray()));
     appendLine(ownLine('[' + cp1252::encode(section) + ']'));

@@ -74,6 +74,11 @@ private:
     // The line after the section's last; for -1, the first section's line.
     size_t sectionEnd(qsizetype s) const;
     qsizetype findKey(const QString &section, const QString &key) const;
+    // The key's line in the section at that position (-1: none).
+    qsizetype findKeyIn(qsizetype s, const QString &key) const;
+    bool isNamed(const Line &line, const QString &name) const;
+    // After a blank line, unless the last is blank already.
+    void appendSection(const QString &section);
     // Every change of the lines goes through these, which keep m_sectionLines in step.
     void insertLine(size_t at, Line line);
     void eraseLines(size_t from, size_t to);
