@@ -84,7 +84,7 @@ Parsed parse(QByteArrayView bytes)
 
 } // namespace
 
-IniFile::Line IniFile::ownLine(QByteArray bytes)
+IniFile::Line IniFile::ownLine(QByteArray bytes, const QString &spelt, qsizetype at)
 {
     const Parsed parsed = parse(bytes);
     Line line;
@@ -93,8 +93,13 @@ IniFile::Line IniFile::ownLine(QByteArray bytes)
     if (parsed.isSection || parsed.isKey) {
         line.nameOffset = ~static_cast<qsizetype>(m_ownNames.size());
         line.nameLength = parsed.nameEnd - parsed.nameBegin;
-        m_ownNames.push_back(cp1252::decode(bytes.constData() + parsed.nameBegin,
-                                            parsed.nameEnd - parsed.nameBegin));
+        // Where the name is the ASCII it was made of, it reads back as spelt: no decoding.
+        if (line.nameLength > 0 && parsed.nameBegin == at && line.nameLength == spelt.size() &&
+            QtPrivate::isAscii(QStringView(spelt)))
+            m_ownNames.push_back(spelt);
+        else
+            m_ownNames.push_back(
+                cp1252::decode(bytes.constData() + parsed.nameBegin, line.nameLength));
     }
     setBytes(line, std::move(bytes));
     return line;
@@ -102,6 +107,10 @@ IniFile::Line IniFile::ownLine(QByteArray bytes)
 
 void IniFile::setBytes(Line &line, QByteArray bytes)
 {
+    if (line.offset < 0) {
+        m_ownBytes[static_cast<size_t>(~line.offset)] = std::move(bytes);
+        return;
+    }
     line.offset = ~static_cast<qsizetype>(m_ownBytes.size());
     m_ownBytes.push_back(std::move(bytes));
 }
@@ -396,7 +405,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     size_t at = sectionEnd(s);
     while (at > first && isBlank(bytesOf(m_lines[at - 1])))
         --at;
-    insertLine(at, ownLine(std::move(bytes)));
+    insertLine(at, ownLine(std::move(bytes), key, 0));
     return true;
 }
 
@@ -415,7 +424,7 @@ void IniFile::appendSection(const QString &section)
 {
     if (!m_lines.empty() && !isBlank(bytesOf(m_lines.back())))
         appendLine(ownLine(QByteArray()));
-    appendLine(ownLine('[' + cp1252::encode(section) + ']'));
+    appendLine(ownLine('[' + cp1252::encode(section) + ']', section, 1));
 }
 
 void IniFile::deleteKey(const QString &section, const QString &key)

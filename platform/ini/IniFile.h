@@ -65,7 +65,9 @@ private:
         bool isKey = false;
     };
     void clearLines();
-    Line ownLine(QByteArray bytes);
+    // A new line of these bytes, made of spelt's name at that offset (or of nothing but bytes).
+    Line ownLine(QByteArray bytes, const QString &spelt = QString(), qsizetype at = 0);
+    // Gives the line these bytes, its own from now on.
     void setBytes(Line &line, QByteArray bytes);
     QByteArrayView bytesOf(const Line &line) const;
     QStringView nameOf(const Line &line) const;

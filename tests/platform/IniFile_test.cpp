@@ -159,6 +159,29 @@ TEST(IniFile, TheFirstOfTwoNamesIsMeantWhileLinesComeAndGo)
     EXPECT_EQ(ini.toBytes(), QByteArray("; head\n[a]\nk=2\nj=3\n[B]\ny=2\nz=3\n"));
 }
 
+// A section or key written anew has the name that reading the file back gives it, whatever it
+// was spelt with, and is found again by that name.
+TEST(IniFile, ANewNameIsTheOneTheFileGivesBack)
+{
+    for (const QString &name :
+         {QString("Plain"), QString(" padded "), QString("a=b"), QString("[x"), QString(";x"),
+          QString("a]b"), QString(""), QString::fromUtf8("é"), QString::fromUtf8("Ω€")}) {
+        IniFile ini;
+        ini.fromBytes("[S]\r\nk=1\r\n");
+        ASSERT_TRUE(ini.writeString(name, name, "v"));
+        ASSERT_TRUE(ini.writeString("S", name, "w"));
+        IniFile reread;
+        reread.fromBytes(ini.toBytes());
+        EXPECT_EQ(ini.sections(), reread.sections()) << name.toStdString();
+        for (const QString &section : reread.sections()) {
+            EXPECT_EQ(ini.keys(section), reread.keys(section)) << name.toStdString();
+            for (const QString &key : reread.keys(section))
+                EXPECT_EQ(ini.value(section, key), reread.value(section, key))
+                    << name.toStdString();
+        }
+    }
+}
+
 struct LoadRow
 {
     const char *name;
