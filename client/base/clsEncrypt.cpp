@@ -61,8 +61,9 @@ std::optional<QString> clsEncrypt::Encrypt(const QString &text) const
     if (!CanEncrypt(text))
         return std::nullopt;
     QString out;
-    if (m_key.isEmpty())
+    if (m_key.isEmpty() || text.isEmpty())
         return out;
+    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int key = position(m_key[i % m_key.size()]);
         if (key < 0)
