@@ -115,17 +115,25 @@ QString ClientSettingsFile::RefusedPasswordText()
                           "ë en ï. Het opgeslagen wachtwoord is niet gewijzigd.");
 }
 
-QString ClientSettingsFile::Installation(const char *name, const QString &fallback) const
+ClientSettingsFile::Installed ClientSettingsFile::Installation() const
 {
-    const auto value = m_registry.readString(Registry::Root::LocalMachine,
-                                             QLatin1String(InstallationKey), QLatin1String(name));
-    return value && !value->isEmpty() ? *value : fallback;
+    static const QString key = QLatin1String(InstallationKey);
+    static const QStringList names = {QStringLiteral("CipherAlphabet"), QStringLiteral("CipherKey"),
+                                      QStringLiteral("DefaultUrl"),
+                                      QStringLiteral("DefaultConnection")};
+    const auto values = m_registry.readStrings(Registry::Root::LocalMachine, key, names);
+    const auto set = [&](size_t i, const QString &fallback) {
+        return values[i] && !values[i]->isEmpty() ? *values[i] : fallback;
+    };
+    return {set(0, clsEncrypt::DefaultAlphabet()), set(1, clsEncrypt::DefaultKeyString()),
+            set(2, DefaultUrl()), set(3, DefaultConnection())};
 }
 
-std::optional<clsEncrypt> ClientSettingsFile::Cipher(const QString &procedure)
+std::optional<clsEncrypt> ClientSettingsFile::Cipher(const QString &procedure,
+                                                     const Installed &installed)
 {
     clsEncrypt cipher;
-    if (!cipher.SetAlphabet(Installation("CipherAlphabet", clsEncrypt::DefaultAlphabet()))) {
+    if (!cipher.SetAlphabet(installed.alphabet)) {
         m_main.ReportError(procedure,
                            ClientError::Raised(ClientError::InvalidCall,
                                                QStringLiteral("Het alfabet van de "
@@ -134,8 +142,7 @@ std::optional<clsEncrypt> ClientSettingsFile::Cipher(const QString &procedure)
         return std::nullopt;
     }
     // A key with characters outside the alphabet would lose passwords, so it is refused.
-    const QString key = Installation("CipherKey", clsEncrypt::DefaultKeyString());
-    if (!cipher.CanEncrypt(key)) {
+    if (!cipher.CanEncrypt(installed.key)) {
         m_main.ReportError(procedure,
                            ClientError::Raised(ClientError::InvalidCall,
                                                QStringLiteral("De sleutel van de "
@@ -143,13 +150,14 @@ std::optional<clsEncrypt> ClientSettingsFile::Cipher(const QString &procedure)
                                                               "installatie is ongeldig.")));
         return std::nullopt;
     }
-    cipher.SetKeyString(key);
+    cipher.SetKeyString(installed.key);
     return cipher;
 }
 
 void ClientSettingsFile::ReadIniFile()
 {
-    const auto cipher = Cipher(kRead);
+    const Installed installed = Installation();
+    const auto cipher = Cipher(kRead, installed);
     if (!cipher)
         return;
     ClientSettings &s = m_main.Settings();
@@ -184,10 +192,10 @@ void ClientSettingsFile::ReadIniFile()
         store.SetDefault(fallback);
         return store.Value(key);
     };
-    // The installation's default is looked up only when the file has no value of its own.
-    auto readOr = [&](const QString &key, const char *installed, const QString &fallback) {
+    // The installation's default stands in only where the file has no value of its own.
+    auto readOr = [&](const QString &key, const QString &installedValue) {
         const QString value = read(key, QString());
-        return value.isEmpty() ? Installation(installed, fallback) : value;
+        return value.isEmpty() ? installedValue : value;
     };
 
     store.SetSection(QStringLiteral("Defaults"));
@@ -200,7 +208,7 @@ void ClientSettingsFile::ReadIniFile()
     s.Email = read(QStringLiteral("Email"), QString());
 
     store.SetSection(QStringLiteral("Server"));
-    s.Url = readOr(QStringLiteral("Url"), "DefaultUrl", DefaultUrl());
+    s.Url = readOr(QStringLiteral("Url"), installed.url);
     s.Username = read(QStringLiteral("Username"), QString());
     if (const auto plain = cipher->Encrypt(read(QStringLiteral("Password"), QString()))) {
         s.Password = *plain;
@@ -233,8 +241,7 @@ void ClientSettingsFile::ReadIniFile()
     if (const auto type =
             rounded<qint32>(read(QStringLiteral("ConnectionType"), QStringLiteral("-1"))))
         s.ConnectionType = *type;
-    s.KDXConnection =
-        readOr(QStringLiteral("KDXConnection"), "DefaultConnection", DefaultConnection());
+    s.KDXConnection = readOr(QStringLiteral("KDXConnection"), installed.connection);
     if (const auto flag =
             FlagText(read(QStringLiteral("RasAutoDisconnect"), QStringLiteral("True"))))
         s.RasAutoDisconnect = *flag;
@@ -262,7 +269,7 @@ void ClientSettingsFile::ReadRows(clsHPX_RegistryINI &store)
 
 void ClientSettingsFile::WriteIniFile()
 {
-    const auto cipher = Cipher(kWrite);
+    const auto cipher = Cipher(kWrite, Installation());
     if (!cipher)
         return;
     const ClientSettings &s = m_main.Settings();

@@ -33,8 +33,17 @@ public:
     static QString RefusedPasswordText();
 
 private:
-    std::optional<clsEncrypt> Cipher(const QString &procedure);
-    QString Installation(const char *name, const QString &fallback) const;
+    // The installation's settings, read together for one reading or writing; the defaults where
+    // it sets none.
+    struct Installed
+    {
+        QString alphabet;
+        QString key;
+        QString url;
+        QString connection;
+    };
+    Installed Installation() const;
+    std::optional<clsEncrypt> Cipher(const QString &procedure, const Installed &installed);
     void ReadRows(clsHPX_RegistryINI &store);
 
     modMain &m_main;

@@ -28,6 +28,9 @@ bool isSkipped(QChar c)
 QString scanNumber(const QString &text, qsizetype &pos, bool skipInside)
 {
     QString number;
+    // Room for all that is left: built a character at a time, it would grow several times.
+    if (pos < text.size())
+        number.reserve(text.size() - pos);
     bool digits = false;
     auto skip = [&] {
         while (skipInside && pos < text.size() && isSkipped(text[pos]))
@@ -60,16 +63,18 @@ QString scanNumber(const QString &text, qsizetype &pos, bool skipInside)
     if (pos < text.size() && (text[pos] == QLatin1Char('e') || text[pos] == QLatin1Char('E') ||
                               text[pos] == QLatin1Char('d') || text[pos] == QLatin1Char('D'))) {
         qsizetype at = pos + 1;
-        QString exponent = QStringLiteral("e");
+        // Taken back unless digits follow.
+        const qsizetype mantissa = number.size();
+        number += QLatin1Char('e');
         if (at < text.size() && (text[at] == QLatin1Char('-') || text[at] == QLatin1Char('+')))
-            exponent += text[at++];
+            number += text[at++];
         const qsizetype firstDigit = at;
         while (at < text.size() && text[at].isDigit() && text[at].unicode() < 128)
-            exponent += text[at++];
-        if (at > firstDigit) {
-            number += exponent;
+            number += text[at++];
+        if (at > firstDigit)
             pos = at;
-        }
+        else
+            number.truncate(mantissa);
     }
     return number;
 }

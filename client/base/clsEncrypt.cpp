@@ -2,8 +2,15 @@
 
 QString clsEncrypt::DefaultAlphabet()
 {
-    return QString::fromUtf16(u"A\"g!ëKY+J8^629<Q[(>z*SxdVta&Dk}I0o=~@7%?fp_U]E,"
-                              u"hqrBMvi|#C\\`yGTsjw/;).PL{ZF'H5WNeR$b14X3lïnu-O:m c");
+    return QStringLiteral("A\"g!ëKY+J8^629<Q[(>z*SxdVta&Dk}I0o=~@7%?fp_U]E,"
+                          "hqrBMvi|#C\\`yGTsjw/;).PL{ZF'H5WNeR$b14X3lïnu-O:m c");
+}
+
+clsEncrypt::clsEncrypt()
+{
+    // Checked and indexed once: that is most of what making a cipher costs.
+    static const clsEncrypt defaults(DefaultAlphabet());
+    *this = defaults;
 }
 
 QString clsEncrypt::DefaultKeyString()
@@ -28,6 +35,9 @@ bool clsEncrypt::IsValidAlphabet(const QString &alphabet)
 
 bool clsEncrypt::SetAlphabet(const QString &alphabet)
 {
+    // The one it has is valid; the installation's is most often the default.
+    if (alphabet == m_alphabet)
+        return true;
     if (!IsValidAlphabet(alphabet))
         return false;
     m_alphabet = alphabet;
@@ -51,8 +61,9 @@ std::optional<QString> clsEncrypt::Encrypt(const QString &text) const
     if (!CanEncrypt(text))
         return std::nullopt;
     QString out;
-    if (m_key.isEmpty())
+    if (m_key.isEmpty() || text.isEmpty())
         return out;
+    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int key = position(m_key[i % m_key.size()]);
         if (key < 0)

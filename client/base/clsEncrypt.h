@@ -17,7 +17,8 @@ public:
     static QString DefaultKeyString();
     static bool IsValidAlphabet(const QString &alphabet);
 
-    clsEncrypt() { SetAlphabet(DefaultAlphabet()); }
+    // With the default alphabet.
+    clsEncrypt();
     // Refused (false, nothing changed) unless the text is the 97 characters, each once.
     bool SetAlphabet(const QString &alphabet);
     void SetKeyString(const QString &key) { m_key = key; }
@@ -30,6 +31,7 @@ public:
     std::optional<QString> Encrypt(const QString &text) const;
 
 private:
+    explicit clsEncrypt(const QString &alphabet) { SetAlphabet(alphabet); }
     int position(QChar c) const { return c.unicode() < 256 ? m_position[c.unicode()] : -1; }
 
     QString m_alphabet;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +16,7 @@
 
 namespace {
 
-bool sameName(const QString &a, const QString &b)
+bool sameName(QStringView a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -31,81 +32,185 @@ QString unquote(QString value)
     return value;
 }
 
+// As QByteArray::trimmed() would leave it empty, without making the copy.
+bool isBlank(QByteArrayView bytes)
+{
+    return bytes.trimmed().isEmpty();
+}
+
+// Narrows [begin, end) of the bytes to what QString::trimmed() keeps of their text.
+void trim(QByteArrayView bytes, qsizetype &begin, qsizetype &end)
+{
+    while (begin < end && cp1252::isSpace(bytes[begin]))
+        ++begin;
+    while (end > begin && cp1252::isSpace(bytes[end - 1]))
+        --end;
+}
+
+// What a line is, and where in its bytes its name stands.
+struct Parsed
+{
+    bool isSection = false;
+    bool isKey = false;
+    qsizetype nameBegin = 0;
+    qsizetype nameEnd = 0;
+};
+
+// The marks are ASCII, which Windows-1252 keeps as they are: the bytes are searched, not the text.
+Parsed parse(QByteArrayView bytes)
+{
+    Parsed line;
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    trim(bytes, begin, end);
+    if (begin == end)
+        return line;
+    if (bytes[begin] == '[') {
+        const qsizetype close = bytes.indexOf(']', begin);
+        line.isSection = true;
+        line.nameBegin = begin + 1;
+        line.nameEnd = close < 0 ? end : close;
+    } else if (bytes[begin] != ';') {
+        const qsizetype eq = bytes.indexOf('=', begin);
+        if (eq <= begin)
+            return line;
+        line.isKey = true;
+        line.nameBegin = begin;
+        line.nameEnd = eq;
+    }
+    trim(bytes, line.nameBegin, line.nameEnd);
+    return line;
+}
+
 } // namespace
 
-IniFile::Line IniFile::parse(const QByteArray &raw)
+IniFile::Line IniFile::ownLine(QByteArray bytes, const QString &spelt, qsizetype at)
 {
+    const Parsed parsed = parse(bytes);
     Line line;
-    line.raw = raw;
-    const QString text = cp1252::decode(raw).trimmed();
-    if (text.startsWith(QLatin1Char('['))) {
-        const qsizetype close = text.indexOf(QLatin1Char(']'));
-        line.isSection = true;
-        line.section = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
-    } else if (!text.startsWith(QLatin1Char(';'))) {
-        const qsizetype eq = text.indexOf(QLatin1Char('='));
-        if (eq > 0) {
-            line.isKey = true;
-            line.key = text.left(eq).trimmed();
-        }
+    line.isSection = parsed.isSection;
+    line.isKey = parsed.isKey;
+    if (parsed.isSection || parsed.isKey) {
+        line.nameOffset = ~static_cast<qsizetype>(m_ownNames.size());
+        line.nameLength = parsed.nameEnd - parsed.nameBegin;
+        // Where the name is the ASCII it was made of, it reads back as spelt: no decoding.
+        if (line.nameLength > 0 && parsed.nameBegin == at && line.nameLength == spelt.size() &&
+            QtPrivate::isAscii(QStringView(spelt)))
+            m_ownNames.push_back(spelt);
+        else
+            m_ownNames.push_back(
+                cp1252::decode(bytes.constData() + parsed.nameBegin, line.nameLength));
     }
+    setBytes(line, std::move(bytes));
     return line;
+}
+
+void IniFile::setBytes(Line &line, QByteArray bytes)
+{
+    if (line.offset < 0) {
+        m_ownBytes[static_cast<size_t>(~line.offset)] = std::move(bytes);
+        return;
+    }
+    line.offset = ~static_cast<qsizetype>(m_ownBytes.size());
+    m_ownBytes.push_back(std::move(bytes));
+}
+
+QByteArrayView IniFile::bytesOf(const Line &line) const
+{
+    return line.offset < 0 ? QByteArrayView(m_ownBytes[static_cast<size_t>(~line.offset)])
+                           : QByteArrayView(m_bytes).sliced(line.offset, line.length);
+}
+
+QStringView IniFile::nameOf(const Line &line) const
+{
+    return line.nameOffset < 0 ? QStringView(m_ownNames[static_cast<size_t>(~line.nameOffset)])
+                               : QStringView(m_text).sliced(line.nameOffset, line.nameLength);
+}
+
+void IniFile::clearLines()
+{
+    m_lines.clear();
+    m_sectionLines.clear();
+    m_bytes.clear();
+    m_text.clear();
+    m_ownBytes.clear();
+    m_ownNames.clear();
 }
 
 // Plain system calls: the registry is read on every look-up, most often where it is missing.
 bool IniFile::load(const QString &path)
 {
     m_path = path;
-    m_lines.clear();
+    clearLines();
     const QByteArray native = QFile::encodeName(path);
     struct stat info
     {
     };
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // Where the name leads nowhere the file is missing; otherwise it is missing only when it
+    // cannot even be looked at.
     if (fd < 0)
-        return ::stat(native.constData(), &info) != 0;
+        return errno == ENOENT || errno == ENOTDIR || ::stat(native.constData(), &info) != 0;
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(fd);
         return false;
     }
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(info.st_size) + 1);
-    char block[16384];
+    // Straight into the array, with a byte to spare so that one more call sees the end.
+    QByteArray bytes(static_cast<qsizetype>(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got =
+            ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
-        bytes.append(block, got);
+        filled += got;
     }
     ::close(fd);
+    bytes.truncate(filled);
     fromBytes(bytes);
     return true;
 }
 
 void IniFile::fromBytes(const QByteArray &bytes)
 {
-    m_lines.clear();
+    clearLines();
+    // The lines stand in the file's bytes, and their names in its text, both whole: no line
+    // needs copies of its own until it is written.
+    m_bytes = bytes;
+    m_text = cp1252::decode(bytes);
+    m_lines.reserve(static_cast<size_t>(bytes.count('\n')) + 1);
     m_eol = (bytes.contains("\r\n") || !bytes.contains('\n')) ? QByteArray("\r\n") : "\n";
     qsizetype start = 0;
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);
         if (end < 0)
             end = bytes.size();
-        QByteArray raw = bytes.mid(start, end - start);
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        m_lines.push_back(parse(raw));
+        Line line;
+        line.offset = start;
+        line.length = end - start - (end > start && bytes[end - 1] == '\r' ? 1 : 0);
+        const Parsed parsed = parse(QByteArrayView(bytes).sliced(start, line.length));
+        line.isSection = parsed.isSection;
+        line.isKey = parsed.isKey;
+        line.nameOffset = start + parsed.nameBegin;
+        line.nameLength = parsed.nameEnd - parsed.nameBegin;
+        appendLine(std::move(line));
         start = end + 1;
     }
 }
 
 QByteArray IniFile::toBytes() const
 {
+    qsizetype size = 0;
+    for (const Line &line : m_lines)
+        size += bytesOf(line).size() + m_eol.size();
     QByteArray out;
+    out.reserve(size);
     for (const Line &line : m_lines) {
-        out += line.raw;
+        out += bytesOf(line);
         out += m_eol;
     }
     return out;
@@ -121,35 +226,71 @@ bool IniFile::saveAs(const QString &path, QString *error) const
     return files::saveAtomically(path, toBytes(), error, m_permissions);
 }
 
+bool IniFile::isNamed(const Line &line, const QString &name) const
+{
+    // Qt compares one character to one, so names of other lengths never match.
+    return line.nameLength == name.size() && sameName(nameOf(line), name);
+}
+
 qsizetype IniFile::findSection(const QString &section) const
 {
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].isSection && sameName(m_lines[i].section, section))
+    for (size_t s = 0; s < m_sectionLines.size(); ++s) {
+        if (isNamed(m_lines[m_sectionLines[s]], section))
+            return static_cast<qsizetype>(s);
+    }
+    return -1;
+}
+
+size_t IniFile::sectionEnd(qsizetype s) const
+{
+    const auto next = static_cast<size_t>(s + 1);
+    return next < m_sectionLines.size() ? m_sectionLines[next] : m_lines.size();
+}
+
+qsizetype IniFile::findKey(const QString &section, const QString &key) const
+{
+    return findKeyIn(findSection(section), key);
+}
+
+qsizetype IniFile::findKeyIn(qsizetype s, const QString &key) const
+{
+    if (s < 0)
+        return -1;
+    const size_t end = sectionEnd(s);
+    for (size_t i = m_sectionLines[static_cast<size_t>(s)] + 1; i < end; ++i) {
+        const Line &line = m_lines[i];
+        if (line.isKey && isNamed(line, key))
             return static_cast<qsizetype>(i);
     }
     return -1;
 }
 
-qsizetype IniFile::sectionEnd(qsizetype sectionLine) const
+void IniFile::insertLine(size_t at, Line line)
 {
-    size_t i = static_cast<size_t>(sectionLine) + 1;
-    while (i < m_lines.size() && !m_lines[i].isSection)
-        ++i;
-    return static_cast<qsizetype>(i);
+    const auto later = std::lower_bound(m_sectionLines.begin(), m_sectionLines.end(), at);
+    for (auto i = later; i != m_sectionLines.end(); ++i)
+        ++*i;
+    if (line.isSection)
+        m_sectionLines.insert(later, at);
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
 }
 
-qsizetype IniFile::findKey(const QString &section, const QString &key) const
+void IniFile::eraseLines(size_t from, size_t to)
 {
-    const qsizetype s = findSection(section);
-    if (s < 0)
-        return -1;
-    const qsizetype end = sectionEnd(s);
-    for (qsizetype i = s + 1; i < end; ++i) {
-        const Line &line = m_lines[static_cast<size_t>(i)];
-        if (line.isKey && sameName(line.key, key))
-            return i;
-    }
-    return -1;
+    const auto first = std::lower_bound(m_sectionLines.begin(), m_sectionLines.end(), from);
+    const auto later = std::lower_bound(first, m_sectionLines.end(), to);
+    for (auto i = later; i != m_sectionLines.end(); ++i)
+        *i -= to - from;
+    m_sectionLines.erase(first, later);
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(from),
+                  m_lines.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+void IniFile::appendLine(Line line)
+{
+    if (line.isSection)
+        m_sectionLines.push_back(m_lines.size());
+    m_lines.push_back(std::move(line));
 }
 
 bool IniFile::hasSection(const QString &section) const
@@ -165,10 +306,9 @@ bool IniFile::hasKey(const QString &section, const QString &key) const
 QStringList IniFile::sections() const
 {
     QStringList out;
-    for (const Line &line : m_lines) {
-        if (line.isSection)
-            out << line.section;
-    }
+    out.reserve(static_cast<qsizetype>(m_sectionLines.size()));
+    for (const size_t line : m_sectionLines)
+        out << nameOf(m_lines[line]).toString();
     return out;
 }
 
@@ -178,11 +318,11 @@ QStringList IniFile::keys(const QString &section) const
     const qsizetype s = findSection(section);
     if (s < 0)
         return out;
-    const qsizetype end = sectionEnd(s);
-    for (qsizetype i = s + 1; i < end; ++i) {
-        const Line &line = m_lines[static_cast<size_t>(i)];
+    const size_t end = sectionEnd(s);
+    for (size_t i = m_sectionLines[static_cast<size_t>(s)] + 1; i < end; ++i) {
+        const Line &line = m_lines[i];
         if (line.isKey)
-            out << line.key;
+            out << nameOf(line).toString();
     }
     return out;
 }
@@ -192,8 +332,17 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
     const qsizetype i = findKey(section, key);
     if (i < 0)
         return std::nullopt;
-    const QString text = cp1252::decode(m_lines[static_cast<size_t>(i)].raw);
-    return unquote(text.mid(text.indexOf(QLatin1Char('=')) + 1));
+    // What unquote() gives of the text after the '=', found in the bytes as parse() does.
+    const QByteArrayView bytes = bytesOf(m_lines[static_cast<size_t>(i)]);
+    qsizetype begin = bytes.indexOf('=') + 1;
+    qsizetype end = bytes.size();
+    trim(bytes, begin, end);
+    if (end - begin >= 2 && (bytes[begin] == '"' || bytes[begin] == '\'') &&
+        bytes[end - 1] == bytes[begin]) {
+        ++begin;
+        --end;
+    }
+    return cp1252::decode(bytes.data() + begin, end - begin);
 }
 
 QString IniFile::readString(const QString &section, const QString &key,
@@ -226,26 +375,37 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
             return false;
     }
-    QString stored = value;
-    if (unquote(value) != value)
-        stored = QLatin1Char('"') + value + QLatin1Char('"');
-    const QByteArray encoded = cp1252::encode(stored);
-
-    const qsizetype existing = findKey(section, key);
+    // In quotes where reading would trim it.
+    const bool quoted = unquote(value) != value;
+    qsizetype s = findSection(section);
+    const qsizetype existing = findKeyIn(s, key);
+    // A line changed keeps its key as spelt, which is what parsing the new line would give.
+    const QStringView name = existing >= 0 ? nameOf(m_lines[static_cast<size_t>(existing)]) : key;
+    QByteArray bytes;
+    bytes.reserve(name.size() + value.size() + 3);
+    cp1252::append(bytes, name);
+    bytes += '=';
+    if (quoted)
+        bytes += '"';
+    cp1252::append(bytes, value);
+    if (quoted)
+        bytes += '"';
     if (existing >= 0) {
-        // The line keeps its key as spelt, which is what parsing the new line would give.
-        Line &line = m_lines[static_cast<size_t>(existing)];
-        line.raw = cp1252::encode(line.key) + '=' + encoded;
+        setBytes(m_lines[static_cast<size_t>(existing)], std::move(bytes));
         return true;
     }
-    const QByteArray raw = cp1252::encode(key) + '=' + encoded;
-    addSection(section);
-    const qsizetype s = findSection(section);
+    if (s < 0) {
+        appendSection(section);
+        // A name that does not survive the file's text is not found again: the key then goes
+        // with the lines before the first section.
+        s = findSection(section);
+    }
+    const size_t first = s < 0 ? 0 : m_sectionLines[static_cast<size_t>(s)] + 1;
     // After the last non-blank line of the section.
-    qsizetype at = sectionEnd(s);
-    while (at > s + 1 && m_lines[static_cast<size_t>(at - 1)].raw.trimmed().isEmpty())
+    size_t at = sectionEnd(s);
+    while (at > first && isBlank(bytesOf(m_lines[at - 1])))
         --at;
-    m_lines.insert(m_lines.begin() + at, parse(raw));
+    insertLine(at, ownLine(std::move(bytes), key, 0));
     return true;
 }
 
@@ -256,24 +416,27 @@ void IniFile::writeInteger(const QString &section, const QString &key, int value
 
 void IniFile::addSection(const QString &section)
 {
-    if (findSection(section) >= 0)
-        return;
-    if (!m_lines.empty() && !m_lines.back().raw.trimmed().isEmpty())
-        m_lines.push_back(parse(QByteArray()));
-    m_lines.push_back(parse('[' + cp1252::encode(section) + ']'));
+    if (findSection(section) < 0)
+        appendSection(section);
+}
+
+void IniFile::appendSection(const QString &section)
+{
+    if (!m_lines.empty() && !isBlank(bytesOf(m_lines.back())))
+        appendLine(ownLine(QByteArray()));
+    appendLine(ownLine('[' + cp1252::encode(section) + ']', section, 1));
 }
 
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
     const qsizetype i = findKey(section, key);
     if (i >= 0)
-        m_lines.erase(m_lines.begin() + i);
+        eraseLines(static_cast<size_t>(i), static_cast<size_t>(i) + 1);
 }
 
 void IniFile::eraseSection(const QString &section)
 {
     const qsizetype s = findSection(section);
-    if (s < 0)
-        return;
-    m_lines.erase(m_lines.begin() + s, m_lines.begin() + sectionEnd(s));
+    if (s >= 0)
+        eraseLines(m_sectionLines[static_cast<size_t>(s)], sectionEnd(s));
 }

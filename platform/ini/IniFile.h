@@ -4,6 +4,7 @@
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <vector>
@@ -51,20 +52,48 @@ public:
     void eraseSection(const QString &section);
 
 private:
-    struct Line {
-        QByteArray raw;
-        QString section; // set on a "[section]" line
-        QString key;     // set on a "key=value" line
+    // Where a line's bytes stand in m_bytes, and its name in m_text: the file as read, one
+    // character a byte. A line written since has its own, in m_ownBytes and m_ownNames, at the
+    // place's complement.
+    struct Line
+    {
+        qsizetype offset = 0;
+        qsizetype length = 0;
+        qsizetype nameOffset = 0; // of a section's or a key's name
+        qsizetype nameLength = 0;
         bool isSection = false;
         bool isKey = false;
     };
-    static Line parse(const QByteArray &raw);
+    void clearLines();
+    // A new line of these bytes, made of spelt's name at that offset (or of nothing but bytes).
+    Line ownLine(QByteArray bytes, const QString &spelt = QString(), qsizetype at = 0);
+    // Gives the line these bytes, its own from now on.
+    void setBytes(Line &line, QByteArray bytes);
+    QByteArrayView bytesOf(const Line &line) const;
+    QStringView nameOf(const Line &line) const;
+    // The position of the first section of that name in m_sectionLines; -1 when there is none.
     qsizetype findSection(const QString &section) const;
-    qsizetype sectionEnd(qsizetype sectionLine) const;
+    // The line after the section's last; for -1, the first section's line.
+    size_t sectionEnd(qsizetype s) const;
     qsizetype findKey(const QString &section, const QString &key) const;
+    // The key's line in the section at that position (-1: none).
+    qsizetype findKeyIn(qsizetype s, const QString &key) const;
+    bool isNamed(const Line &line, const QString &name) const;
+    // After a blank line, unless the last is blank already.
+    void appendSection(const QString &section);
+    // Every change of the lines goes through these, which keep m_sectionLines in step.
+    void insertLine(size_t at, Line line);
+    void eraseLines(size_t from, size_t to);
+    void appendLine(Line line);
 
     QString m_path;
+    QByteArray m_bytes;
+    QString m_text;
+    std::vector<QByteArray> m_ownBytes;
+    std::vector<QString> m_ownNames;
     std::vector<Line> m_lines;
+    // The lines that open a section, in order: look-ups pass over these rather than every line.
+    std::vector<size_t> m_sectionLines;
     QByteArray m_eol = "\r\n";
     std::optional<QFileDevice::Permissions> m_permissions;
 };

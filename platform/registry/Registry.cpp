@@ -19,6 +19,18 @@ QString valueName(const QString &name)
     return name.isEmpty() ? QStringLiteral("@") : name;
 }
 
+// A stored value as text: a DWORD in decimal, a tagged string without its tag.
+std::optional<QString> stringOf(std::optional<QString> value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->startsWith(kDword))
+        return QString::number(value->mid(kDword.size()).toUInt(nullptr, 16));
+    if (value->startsWith(kString))
+        return value->mid(kString.size());
+    return value;
+}
+
 } // namespace
 
 QString Registry::defaultPath()
@@ -108,14 +120,19 @@ std::optional<QString> Registry::raw(Root root, const QString &key, const QStrin
 std::optional<QString> Registry::readString(Root root, const QString &key,
                                             const QString &name) const
 {
-    auto value = raw(root, key, name);
-    if (!value)
-        return std::nullopt;
-    if (value->startsWith(kDword))
-        return QString::number(value->mid(kDword.size()).toUInt(nullptr, 16));
-    if (value->startsWith(kString))
-        return value->mid(kString.size());
-    return value;
+    return stringOf(raw(root, key, name));
+}
+
+std::vector<std::optional<QString>> Registry::readStrings(Root root, const QString &key,
+                                                          const QStringList &names) const
+{
+    const IniFile ini(m_path);
+    const QString keySection = section(root, key);
+    std::vector<std::optional<QString>> out;
+    out.reserve(static_cast<size_t>(names.size()));
+    for (const QString &name : names)
+        out.push_back(stringOf(ini.value(keySection, valueName(name))));
+    return out;
 }
 
 std::optional<quint32> Registry::readDword(Root root, const QString &key,

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class IniFile;
 
@@ -36,6 +37,9 @@ public:
     // A key exists when it was created or holds a key below it.
     bool keyExists(Root root, const QString &key) const;
     std::optional<QString> readString(Root root, const QString &key, const QString &name) const;
+    // What readString gives for each of the names, from one reading of the file.
+    std::vector<std::optional<QString>> readStrings(Root root, const QString &key,
+                                                    const QStringList &names) const;
     std::optional<quint32> readDword(Root root, const QString &key, const QString &name) const;
     QStringList valueNames(Root root, const QString &key) const;
     // The names of the keys directly below key, in the order they were created.

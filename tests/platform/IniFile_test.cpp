@@ -37,6 +37,34 @@ TEST(IniFile, ReadsNamesWithoutRegardToCaseAndTrimsValues)
     EXPECT_TRUE(ini.hasKey("locations", "defaultpath25"));
 }
 
+// Names and values lose what QString::trimmed() removes of their text: tabs, the no-break space
+// (0xA0) and the other blanks, but neither the ellipsis (0x85) nor the undefined 0x81.
+TEST(IniFile, NamesAndValuesAreTrimmedAsTheirText)
+{
+    IniFile ini;
+    ini.fromBytes("\t[\xA0Sec\x0B]\xA0 rest\r\n"
+                  "\xA0Key\t=\t\xA0value\x85\xA0\r\n"
+                  "\x81Odd\x81= \x81\r\n"
+                  "Quoted=\xA0\"\xA0kept\xA0\"\t\r\n"
+                  "Half=\"open\r\n"
+                  " ;Note=1\r\n"
+                  "=nameless\r\n"
+                  "\f[Open\r\n"
+                  "k=\r\n");
+    EXPECT_EQ(ini.sections(), QStringList({"Sec", "Open"}));
+    const QString odd = QString::fromUtf8("\u0081Odd\u0081");
+    EXPECT_EQ(ini.keys("sec"), QStringList({"Key", odd, "Quoted", "Half"}));
+    EXPECT_EQ(ini.readString("Sec", "key"), QString::fromUtf8("value…"));
+    EXPECT_EQ(ini.readString("Sec", odd.toUpper()), QString::fromUtf8("\u0081"));
+    EXPECT_EQ(ini.readString("Sec", "Quoted"), QString::fromUtf8("\u00A0kept\u00A0"));
+    EXPECT_EQ(ini.readString("Sec", "Half"), "\"open");
+    EXPECT_TRUE(ini.hasKey("Open", "K"));
+    EXPECT_EQ(ini.readString("Open", "k", "absent"), "");
+    // Written again, a key keeps its own spelling and the line loses only its blanks.
+    ASSERT_TRUE(ini.writeString("SEC", odd.toUpper(), QString::fromUtf8("€ ")));
+    EXPECT_TRUE(ini.toBytes().contains("\r\n\x81Odd\x81=\"\x80 \"\r\n"));
+}
+
 TEST(IniFile, WritesOneKeyAndKeepsEveryOtherByte)
 {
     QTemporaryDir dir;
@@ -101,6 +129,59 @@ TEST(IniFile, DeletesKeysAndSections)
     EXPECT_TRUE(ini.hasKey("Settings", "Unknown"));
 }
 
+// Where a name stands twice the first section and, in it, the first key are the ones meant; that
+// holds while lines come and go before and between them, a key that reads as a section included.
+TEST(IniFile, TheFirstOfTwoNamesIsMeantWhileLinesComeAndGo)
+{
+    IniFile ini;
+    ini.fromBytes("; head\n[A]\nk=1\n[b]\nx=1\nx=0\n[a]\nk=2\nj=2\n[B]\ny=2\n");
+    EXPECT_EQ(ini.readString("a", "K"), "1");
+    EXPECT_EQ(ini.readString("A", "j", "absent"), "absent");
+    EXPECT_EQ(ini.keys("B"), QStringList({"x", "x"}));
+
+    ASSERT_TRUE(ini.writeString("A", "new", "n"));
+    ASSERT_TRUE(ini.writeString("A", "[C", "v"));
+    EXPECT_EQ(ini.sections(), QStringList({"A", "C=v", "b", "a", "B"}));
+    EXPECT_EQ(ini.keys("a"), QStringList({"k", "new"}));
+    EXPECT_EQ(ini.readString("B", "X"), "1");
+
+    ini.deleteKey("A", "k");
+    EXPECT_EQ(ini.readString("A", "k", "absent"), "absent");
+    ini.deleteKey("b", "x");
+    EXPECT_EQ(ini.readString("b", "x"), "0");
+    ini.eraseSection("b");
+    EXPECT_EQ(ini.readString("b", "y"), "2");
+    ini.eraseSection("c=v");
+    ini.eraseSection("A");
+    EXPECT_EQ(ini.readString("A", "k"), "2");
+    ASSERT_TRUE(ini.writeString("a", "j", "3"));
+    ASSERT_TRUE(ini.writeString("b", "z", "3"));
+    EXPECT_EQ(ini.toBytes(), QByteArray("; head\n[a]\nk=2\nj=3\n[B]\ny=2\nz=3\n"));
+}
+
+// A section or key written anew has the name that reading the file back gives it, whatever it
+// was spelt with, and is found again by that name.
+TEST(IniFile, ANewNameIsTheOneTheFileGivesBack)
+{
+    for (const QString &name :
+         {QString("Plain"), QString(" padded "), QString("a=b"), QString("[x"), QString(";x"),
+          QString("a]b"), QString(""), QString::fromUtf8("é"), QString::fromUtf8("Ω€")}) {
+        IniFile ini;
+        ini.fromBytes("[S]\r\nk=1\r\n");
+        ASSERT_TRUE(ini.writeString(name, name, "v"));
+        ASSERT_TRUE(ini.writeString("S", name, "w"));
+        IniFile reread;
+        reread.fromBytes(ini.toBytes());
+        EXPECT_EQ(ini.sections(), reread.sections()) << name.toStdString();
+        for (const QString &section : reread.sections()) {
+            EXPECT_EQ(ini.keys(section), reread.keys(section)) << name.toStdString();
+            for (const QString &key : reread.keys(section))
+                EXPECT_EQ(ini.value(section, key), reread.value(section, key))
+                    << name.toStdString();
+        }
+    }
+}
+
 struct LoadRow
 {
     const char *name;
@@ -134,3 +215,15 @@ const LoadRow loadRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Paths, IniLoad, testing::ValuesIn(loadRows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A file that gives its size as 0, as the kernel's own do, is read to its end all the same.
+TEST(IniFile, AFileWithoutASizeIsReadWhole)
+{
+    QFile file("/proc/version");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = file.readAll();
+    ASSERT_GT(expected.size(), 1);
+    IniFile ini;
+    ASSERT_TRUE(ini.load("/proc/version"));
+    EXPECT_EQ(ini.toBytes(), expected);
+}

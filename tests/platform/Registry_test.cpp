@@ -48,6 +48,26 @@ TEST(Registry, KeepsTypedValuesPerRootAndKey)
     EXPECT_TRUE(reg.keyExists(Root::CurrentUser, "Software\\Empty"));
 }
 
+// Several values of a key at once read as they do one by one: tags resolved, names and keys
+// that are not there absent.
+TEST(Registry, ReadsSeveralValuesOfAKeyAtOnce)
+{
+    QTemporaryDir dir;
+    Registry reg(dir.filePath("registry.ini"));
+    const QString key = "Software\\Corvell\\KDXClient";
+    ASSERT_TRUE(reg.writeString(Root::LocalMachine, key, "Url", "a.example"));
+    ASSERT_TRUE(reg.writeDword(Root::LocalMachine, key, "Count", 10));
+    ASSERT_TRUE(reg.writeString(Root::LocalMachine, key, "Tricky", "sz:x"));
+    ASSERT_TRUE(reg.writeString(Root::LocalMachine, key, "", "default"));
+    using Values = std::vector<std::optional<QString>>;
+    EXPECT_EQ(reg.readStrings(Root::LocalMachine, "software/corvell/kdxclient/",
+                              {"URL", "Count", "Tricky", "", "Missing"}),
+              (Values{"a.example", "10", "sz:x", "default", std::nullopt}));
+    EXPECT_EQ(reg.readStrings(Root::CurrentUser, key, {"Url"}), Values{std::nullopt});
+    EXPECT_EQ(Registry(dir.filePath("none.ini")).readStrings(Root::LocalMachine, key, {"Url"}),
+              Values{std::nullopt});
+}
+
 TEST(Registry, ListsAndDeletesSubkeysUnderEveryRoot)
 {
     QTemporaryDir dir;

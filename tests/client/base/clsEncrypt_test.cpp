@@ -79,3 +79,21 @@ TEST(clsEncrypt, OnlyTheNinetySevenCharactersEachOnceMakeAnAlphabet)
         EXPECT_NE(c.Encrypt("Cab"), QString::fromUtf8("ëb`")); // the default order stays
     }
 }
+
+// Whatever order came before, the one set last ciphers, and a new cipher starts from the default.
+TEST(clsEncrypt, TheAlphabetSetLastIsTheOneUsed)
+{
+    const QString asciiResult = QString::fromUtf8("ëb`");
+    clsEncrypt c;
+    c.SetKeyString("AB");
+    const auto byDefault = c.Encrypt("Cab");
+    ASSERT_NE(byDefault, asciiResult);
+    for (const QString &alphabet : {clsEncrypt::DefaultAlphabet(), asciiOrder(), asciiOrder(),
+                                    clsEncrypt::DefaultAlphabet(), asciiOrder()}) {
+        ASSERT_TRUE(c.SetAlphabet(alphabet));
+        EXPECT_EQ(c.Encrypt("Cab"), alphabet == asciiOrder() ? asciiResult : byDefault);
+    }
+    clsEncrypt fresh;
+    fresh.SetKeyString("AB");
+    EXPECT_EQ(fresh.Encrypt("Cab"), byDefault);
+}

@@ -89,7 +89,9 @@ public:
             m_settingsFile.WriteIniFile();
         FUZZ_CHECK(::fchdir(m_caller) == 0);
         FUZZ_CHECK(stamp(m_working) == m_workingStamp);
-        return m_settings;
+        // Nothing of this input stays behind for the next to free: libFuzzer runs an input
+        // that allocates more than it frees a second time, to look for a leak.
+        return std::exchange(m_settings, ClientSettings());
     }
 
 private:
