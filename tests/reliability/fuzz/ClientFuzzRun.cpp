@@ -202,6 +202,11 @@ ClientFuzzRun::Tree ClientFuzzRun::walk(const std::string &top) const
     return tree;
 }
 
+bool ClientFuzzRun::write(const char *relative, const QByteArray &bytes) const
+{
+    return FuzzScratch::replace(m_top, relative, bytes);
+}
+
 QStringList ClientFuzzRun::filesBelow(const QString &relative) const
 {
     QStringList found;

@@ -45,6 +45,9 @@ public:
     bool settle(const QStringList &itsOwn);
 
     const QString &folder() const { return m_folder; }
+    // Replaces the file at the path below the scratch folder, whose folder is there, with the
+    // bytes; false when it cannot be written.
+    bool write(const char *relative, const QByteArray &bytes) const;
     // The files below the folder, by its path below the scratch folder, with their paths.
     QStringList filesBelow(const QString &relative) const;
     QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }

@@ -42,7 +42,6 @@ void checkEntries(const QString &path)
 
 FUZZ_TARGET(request_file)
 {
-    const FuzzScratch &scratch = FuzzScratch::instance();
     ClientFuzzRun &run = ClientFuzzRun::instance();
     run.prepare({
         {QStringLiteral("client/Out/data/r1.txt"), "first"},
@@ -50,7 +49,7 @@ FUZZ_TARGET(request_file)
         {QStringLiteral("client/Home/id_rsa"), kKey},
         {QStringLiteral("key.pem"), kKey},
     });
-    FUZZ_CHECK(scratch.write(QStringLiteral("client/Task/fz.put"), FuzzScratch::bytes(data, size)));
+    FUZZ_CHECK(run.write("client/Task/fz.put", FuzzScratch::bytes(data, size)));
 
     clsMessages messages(run.main, run.session, run.zip);
     messages.ProcessOutBox();
