@@ -6,6 +6,7 @@
 #include "platform/faults/FaultPoint.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/files/NativePath.h"
 #include "platform/text/Cp1252.h"
 
 #include <QCoreApplication>
@@ -34,10 +35,10 @@ const QLatin1String kCrLf("\r\n");
 // A line that does not fit whole is taken back, so that a full disk leaves no half line.
 int appendLocked(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const files::NativePath native(path);
     if (const int refused = faults::faultPoint(faults::FaultKind::Open))
         return refused;
-    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
     int result = 0;
@@ -231,7 +232,7 @@ void modMain::MakeDir(const QString &path)
         const QString local = LocalPath(part);
         if (QFileInfo(local).isDir())
             return true;
-        if (::mkdir(QFile::encodeName(local).constData(), 0777) == 0)
+        if (::mkdir(files::NativePath(local).c_str(), 0777) == 0)
             return true;
         ReportError(QStringLiteral("modMain!MakeDir(") + path + QLatin1Char(')'),
                     ClientError::FromErrno(errno, local));

@@ -12,6 +12,7 @@
 #include "platform/files/FileHelpers.h"
 #include "platform/files/FolderEntries.h"
 #include "platform/files/FolderIndex.h"
+#include "platform/files/NativePath.h"
 #include "platform/text/Cp1252.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,7 @@ bool isInside(const QString &path, const QString &outer)
 std::optional<std::pair<dev_t, ino_t>> identity(const QString &path)
 {
     struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(files::NativePath(path).c_str(), &info) != 0)
         return std::nullopt;
     return std::pair(info.st_dev, info.st_ino);
 }
@@ -77,8 +78,7 @@ QString counterText(qsizetype index, qsizetype count)
 // Every entry but folders and links to folders; a broken link goes too.
 void removeFiles(const QString &folder)
 {
-    const int dir =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(files::NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return;
     files::eachEntry(dir, [dir](const char *name, unsigned char type) {

@@ -6,6 +6,7 @@
 #include "client/session/ZipComponent.h"
 #include "client/session/modSession.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/files/NativePath.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -92,7 +93,7 @@ int clsZip::TestZip()
 std::optional<clsZip::Stamp> clsZip::stampOf(const QString &path)
 {
     struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(files::NativePath(path).c_str(), &info) != 0)
         return std::nullopt;
     return Stamp{info.st_dev, info.st_ino, info.st_size,
                  info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,

@@ -2,6 +2,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FolderEntries.h"
+#include "platform/files/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +80,7 @@ bool wildcardMatch(const QString &pattern, const QString &name)
 bool existsOnDisk(const QString &path)
 {
     struct stat info;
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    return !path.isEmpty() && ::stat(NativePath(path).c_str(), &info) == 0;
 }
 
 bool isAbsoluteOnDisk(const QString &path)
@@ -138,9 +139,9 @@ std::optional<QString> findEntry(const QString &folder, const QString &name)
     QString path = QDir::fromNativeSeparators(folder.isEmpty() ? QStringLiteral(".") : folder);
     if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    const QString exact = inFolder(path, name);
-    if (existsOnDisk(exact))
-        return exact;
+    struct stat info;
+    if (::stat(NativePath(path, name).c_str(), &info) == 0)
+        return inFolder(path, name);
     const auto found = listedMatch(path, name);
     return found ? std::optional<QString>(inFolder(path, *found)) : std::nullopt;
 }
@@ -185,7 +186,7 @@ QStringList entryNames(const QString &folder, Entries which)
 {
     QStringList names;
     // As QDir takes an empty path.
-    const int dir = ::open(folder.isEmpty() ? "." : QFile::encodeName(folder).constData(),
+    const int dir = ::open(folder.isEmpty() ? "." : NativePath(folder).c_str(),
                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return names;
