@@ -257,7 +257,7 @@ QString modMain::KeepHeader(const QString &fileName, const QString &baseFolder, 
     do {
         name = stem + QString::number(counter);
         ++counter;
-    } while (files::findEntry(LocalPath(folder), QFileInfo(name).fileName()));
+    } while (files::findEntry(LocalPath(folder), files::fileName(name)));
 
     if (!files::copyAtomically(LocalPath(fileName), LocalPath(name))) {
         ReportError(QStringLiteral("modMain!") + QLatin1String(procedure) + QLatin1Char('(') +
@@ -265,7 +265,7 @@ QString modMain::KeepHeader(const QString &fileName, const QString &baseFolder, 
                     ClientError::FromErrno(errno, LocalPath(fileName)));
         return QString();
     }
-    QFile::remove(LocalPath(fileName));
+    files::removeFile(LocalPath(fileName));
     return name;
 }
 

@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -86,6 +89,77 @@ bool existsOnDisk(const QString &path)
 bool isAbsoluteOnDisk(const QString &path)
 {
     return path.startsWith(QLatin1Char('/'));
+}
+
+namespace {
+
+// QFileInfo, QFile and QDir take such a path for one of Qt's resources.
+bool isResource(const QString &path)
+{
+    return path.startsWith(QLatin1Char(':'));
+}
+
+} // namespace
+
+bool isFile(const QString &path)
+{
+    if (isResource(path))
+        return QFileInfo(path).isFile();
+    struct stat info;
+    return !path.isEmpty() && ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool removeFile(const QString &path)
+{
+    if (isResource(path) || path.isEmpty())
+        return QFile::remove(path);
+    return ::unlink(NativePath(path).c_str()) == 0;
+}
+
+bool makePath(const QString &folder)
+{
+    struct stat info;
+    if (!isResource(folder) && !folder.isEmpty() &&
+        ::stat(NativePath(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return true;
+    return QDir().mkpath(folder);
+}
+
+QString fileName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    if (isResource(path) || path.isEmpty())
+        return std::nullopt;
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const auto done = qScopeGuard([fd] { ::close(fd); });
+    struct stat info;
+    // QFile refuses to open a folder.
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+        return std::nullopt;
+    QByteArray bytes;
+    // One byte more than the size shows the end without a second read; a read that fails ends
+    // the bytes, as it ends QFile::readAll.
+    qsizetype room = S_ISREG(info.st_mode) ? qsizetype(info.st_size) + 1 : 4096;
+    bytes.resize(room);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return bytes;
 }
 
 namespace {

@@ -6,8 +6,9 @@ namespace files {
 
 namespace {
 
-// The encoding of QFile::encodeName.
-constexpr auto kEncoding = QStringEncoder::System;
+// The bytes of QFile::encodeName, which on Unix encodes in UTF-8; the system encoding gives them
+// through a buffer of its own.
+constexpr auto kEncoding = QStringEncoder::Utf8;
 constexpr auto kFlags = QStringEncoder::Flag::Stateless;
 
 } // namespace

@@ -373,7 +373,7 @@ Result extract(const QString &archivePath, const std::optional<QString> &only,
         if (wanted(entry))
             progress.totalBytes += entry.size;
     }
-    if (!QDir().mkpath(folder))
+    if (!files::makePath(folder))
         return failure(Status::WriteFailed, folder + QStringLiteral(": cannot be created"));
     if (listFolder)
         names.Refresh();
