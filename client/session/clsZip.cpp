@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 
 #include <sys/stat.h>
 
@@ -193,22 +194,33 @@ void clsZip::pvtzip_ListingFile(const QString &fileName)
 void clsZip::pvtZip_ProcessCompleted(int filesTotal, int filesProcessed, int, qint64, qint64, int,
                                      int result)
 {
-    const QString description = ZipComponent::GetErrorDescription(ZipComponent::ResultCode, result);
-    const QString counts =
-        QString::number(filesProcessed) + QStringLiteral(" van ") + QString::number(filesTotal);
+    // The message is only made for someone who hears it.
+    static const QMetaMethod message = QMetaMethod::fromSignal(&clsZip::sMsg);
+    const bool heard = isSignalConnected(message);
+    const auto description = [result] {
+        return ZipComponent::GetErrorDescription(ZipComponent::ResultCode, result);
+    };
+    const auto counts = [&] {
+        return QString::number(filesProcessed) + QStringLiteral(" van ") +
+               QString::number(filesTotal);
+    };
     switch (pvtZip->CurrentOperation()) {
     case ActionUnzip:
-        emit sMsg(counts + QStringLiteral(" unzipped from ") + m_zipfile + QStringLiteral(" to ") +
-                  m_destDir + QStringLiteral("\r\n result: ") + description);
+        if (heard)
+            emit sMsg(counts() + QStringLiteral(" unzipped from ") + m_zipfile +
+                      QStringLiteral(" to ") + m_destDir + QStringLiteral("\r\n result: ") +
+                      description());
         emit Progress(QString(), QString(), 0, 0, NoAction);
         break;
     case ActionZip:
-        emit sMsg(counts + QStringLiteral(" zipped into ") + m_zipfile +
-                  QStringLiteral("\r\n result: ") + description);
+        if (heard)
+            emit sMsg(counts() + QStringLiteral(" zipped into ") + m_zipfile +
+                      QStringLiteral("\r\n result: ") + description());
         emit Progress(QString(), QString(), 0, 0, NoAction);
         break;
     case ActionTest:
-        emit sMsg(m_zipfile + QStringLiteral(" checked : ") + description);
+        if (heard)
+            emit sMsg(m_zipfile + QStringLiteral(" checked : ") + description());
         break;
     default:
         break;
