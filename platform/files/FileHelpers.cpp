@@ -130,7 +130,7 @@ QString fileName(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-std::optional<QByteArray> readWhole(const QString &path)
+std::optional<QByteArray> readWhole(const QString &path, qint64 limit)
 {
     if (isResource(path) || path.isEmpty())
         return std::nullopt;
@@ -140,7 +140,8 @@ std::optional<QByteArray> readWhole(const QString &path)
     const auto done = qScopeGuard([fd] { ::close(fd); });
     struct stat info;
     // QFile refuses to open a folder.
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
+        (S_ISREG(info.st_mode) && info.st_size > limit))
         return std::nullopt;
     QByteArray bytes;
     // One byte more than the size shows the end without a second read; a read that fails ends

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 // File-system helpers for formats designed on a case-insensitive file system.
@@ -33,8 +34,10 @@ bool makePath(const QString &folder);
 // The part after the last "/", as QFileInfo::fileName gives it.
 QString fileName(const QString &path);
 // The file's bytes as QFile::readAll gives them after QFile::open(ReadOnly); nothing where that
-// open would not succeed, so that the caller can have QFile tell why.
-std::optional<QByteArray> readWhole(const QString &path);
+// open would not succeed, so that the caller can have QFile tell why, and nothing for a plain
+// file larger than limit.
+std::optional<QByteArray> readWhole(const QString &path,
+                                    qint64 limit = std::numeric_limits<qint64>::max());
 
 // "*" and "?" wildcards, compared without regard to case; "*.*" also matches names without a point.
 bool wildcardMatch(const QString &pattern, const QString &name);

@@ -36,6 +36,8 @@ constexpr qint64 kBlock = 64 * 1024;
 struct Archive
 {
     zip_t *handle = nullptr;
+    // What the handle reads from, when the archive was read in one go.
+    QByteArray bytes;
     Archive() = default;
     Archive(const Archive &) = delete;
     Archive &operator=(const Archive &) = delete;
@@ -85,12 +87,31 @@ Result failure(Status status, const QString &message)
     return result;
 }
 
+// An archive up to this size is read in one go: libzip's file source seeks before each of its
+// reads, and a small archive is read many times over.
+constexpr qint64 kReadWhole = 1024 * 1024;
+
 // Opens the archive for reading; a failure names its cause in the result.
 std::optional<Result> openForReading(const QString &path, Archive &archive, bool strict)
 {
+    const int flags = ZIP_RDONLY | (strict ? ZIP_CHECKCONS : 0);
     int code = 0;
-    archive.handle =
-        zip_open(files::NativePath(path).c_str(), ZIP_RDONLY | (strict ? ZIP_CHECKCONS : 0), &code);
+    // libzip takes an empty buffer, unlike an empty file, for an empty archive; whatever cannot
+    // be read here is left to libzip, which says why.
+    std::optional<QByteArray> bytes = files::readWhole(path, kReadWhole);
+    if (bytes && !bytes->isEmpty()) {
+        archive.bytes = std::move(*bytes);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *source = zip_source_buffer_create(
+            archive.bytes.constData(), zip_uint64_t(archive.bytes.size()), 0, &error);
+        if (source && !(archive.handle = zip_open_from_source(source, flags, &error)))
+            zip_source_free(source);
+        code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+    } else {
+        archive.handle = zip_open(files::NativePath(path).c_str(), flags, &code);
+    }
     if (archive.handle)
         return std::nullopt;
     const QString text = path + QStringLiteral(": ") + libzipText(code);
