@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -207,16 +208,6 @@ bool ClientFuzzRun::write(const char *relative, const QByteArray &bytes) const
     return FuzzScratch::replace(m_top, relative, bytes);
 }
 
-QStringList ClientFuzzRun::filesBelow(const QString &relative) const
-{
-    QStringList found;
-    for (const auto &[path, stamp] : walk(relative.toStdString())) {
-        if (S_ISREG(stamp.mode))
-            found << QFile::decodeName(QByteArray::fromStdString(m_scratch + '/' + path));
-    }
-    return found;
-}
-
 // A folder changes its times with every entry made or removed in it; those entries are seen
 // themselves.
 bool ClientFuzzRun::same(const Stamp &now, const Stamp &then)
@@ -231,6 +222,8 @@ void ClientFuzzRun::watch()
     if (m_notify >= 0)
         ::close(m_notify);
     m_watched.clear();
+    m_changed.clear();
+    m_lost = false;
     m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     FUZZ_CHECK(m_notify >= 0);
     constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM |
@@ -249,12 +242,10 @@ void ClientFuzzRun::watch()
     }
 }
 
-std::optional<ClientFuzzRun::Paths> ClientFuzzRun::changedPaths()
+void ClientFuzzRun::readChanges()
 {
-    Paths paths;
     // A file written a line at a time reports every line: the path is made once.
     std::string path;
-    bool known = true;
     alignas(inotify_event) char buffer[16384];
     for (;;) {
         const ssize_t got = ::read(m_notify, buffer, sizeof buffer);
@@ -265,12 +256,12 @@ std::optional<ClientFuzzRun::Paths> ClientFuzzRun::changedPaths()
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             // A lost event or a watched folder gone or moved: only a full comparison tells.
             if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
-                known = false;
+                m_lost = true;
                 continue;
             }
             const auto folder = m_watched.find(event->wd);
             if (folder == m_watched.end()) {
-                known = false;
+                m_lost = true;
                 continue;
             }
             path = folder->second;
@@ -279,13 +270,49 @@ std::optional<ClientFuzzRun::Paths> ClientFuzzRun::changedPaths()
                     path += '/';
                 path += event->name;
             }
-            if (!paths.contains(path))
-                paths.insert(path);
+            if (!m_changed.contains(path))
+                m_changed.insert(path);
         }
     }
-    if (!known)
+}
+
+std::optional<ClientFuzzRun::Paths> ClientFuzzRun::changedPaths()
+{
+    readChanges();
+    Paths paths = std::exchange(m_changed, Paths());
+    if (std::exchange(m_lost, false))
         return std::nullopt;
     return paths;
+}
+
+QStringList ClientFuzzRun::filesChangedBelow(const std::string &relative)
+{
+    readChanges();
+    std::vector<std::string> found;
+    const auto filesIn = [&](const std::string &folder) {
+        for (const auto &[path, stamp] : walk(folder)) {
+            if (S_ISREG(stamp.mode))
+                found.push_back(path);
+        }
+    };
+    if (m_lost) {
+        filesIn(relative);
+    } else {
+        const std::string prefix = relative + '/';
+        for (auto it = m_changed.lower_bound(prefix);
+             it != m_changed.end() && it->starts_with(prefix); ++it) {
+            const auto stamp = stampAt(*it);
+            // A folder the input made is not watched: its files are all its own.
+            if (stamp && S_ISDIR(stamp->mode) && !m_baseline.contains(*it))
+                filesIn(*it);
+            else if (stamp && S_ISREG(stamp->mode))
+                found.push_back(*it);
+        }
+    }
+    QStringList files;
+    for (const std::string &path : found)
+        files << QFile::decodeName(QByteArray::fromStdString(m_scratch + '/' + path));
+    return files;
 }
 
 bool ClientFuzzRun::restore(const std::string &relative, Stamp &then)

@@ -55,7 +55,7 @@ FUZZ_TARGET(request_file)
     messages.ProcessOutBox();
 
     // Every archive made holds the header and files of the out box only.
-    for (const QString &archive : run.filesBelow(QStringLiteral("client/Out"))) {
+    for (const QString &archive : run.filesChangedBelow("client/Out")) {
         if (archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
             checkEntries(archive);
     }
