@@ -253,19 +253,22 @@ QString modMain::KeepHeader(const QString &fileName, const QString &baseFolder, 
     const QString folder = CheckDir(baseFolder + QStringLiteral("log"));
     const QString stem =
         folder + QStringLiteral("hd") + m_env.Now().date().toString(QStringLiteral("yyMMdd")) + '.';
+    const QString localFolder = LocalPath(folder);
     QString name;
     do {
         name = stem + QString::number(counter);
         ++counter;
-    } while (files::findEntry(LocalPath(folder), files::fileName(name)));
+    } while (files::findEntry(localFolder, files::fileName(name)));
 
-    if (!files::copyAtomically(LocalPath(fileName), LocalPath(name))) {
+    const QString source = LocalPath(fileName);
+    if (!files::copyAtomically(source, LocalPath(name))) {
+        const int code = errno;
         ReportError(QStringLiteral("modMain!") + QLatin1String(procedure) + QLatin1Char('(') +
                         fileName + QLatin1Char(')'),
-                    ClientError::FromErrno(errno, LocalPath(fileName)));
+                    ClientError::FromErrno(code, source));
         return QString();
     }
-    files::removeFile(LocalPath(fileName));
+    files::removeFile(source);
     return name;
 }
 
