@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <sched.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -72,6 +73,7 @@ private:
     using Tree = std::map<std::string, Stamp>;
 
     ClientFuzzRun();
+    void shareOneProcessor();
     ClientSettings defaults() const;
     void rebuild(const QList<Fixture> &fixtures);
     // Every entry below the folder (the scratch folder itself by default).
@@ -102,6 +104,8 @@ private:
     bool m_ready = false;
     int m_notify = -1;
     std::map<int, std::string> m_watched;
+    cpu_set_t m_allowed{};
+    unsigned m_inputs = 0;
     // What the kernel told of the input so far; m_lost when some of it was lost.
     Paths m_changed;
     bool m_lost = false;
