@@ -46,5 +46,11 @@ QString ClientEnvironment::InProgramFolder(const QString &path) const
         return path;
     if (path.isEmpty())
         return ProgramFolder;
-    return ProgramFolder + QLatin1Char('/') + path;
+    // Made in one allocation: every file the session touches has its path made here.
+    QString full;
+    full.reserve(ProgramFolder.size() + 1 + path.size());
+    full += ProgramFolder;
+    full += QLatin1Char('/');
+    full += path;
+    return full;
 }

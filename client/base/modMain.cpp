@@ -6,6 +6,7 @@
 #include "platform/faults/FaultPoint.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/files/NativePath.h"
 #include "platform/text/Cp1252.h"
 
 #include <QCoreApplication>
@@ -34,10 +35,10 @@ const QLatin1String kCrLf("\r\n");
 // A line that does not fit whole is taken back, so that a full disk leaves no half line.
 int appendLocked(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const files::NativePath native(path);
     if (const int refused = faults::faultPoint(faults::FaultKind::Open))
         return refused;
-    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
     int result = 0;
@@ -231,7 +232,7 @@ void modMain::MakeDir(const QString &path)
         const QString local = LocalPath(part);
         if (QFileInfo(local).isDir())
             return true;
-        if (::mkdir(QFile::encodeName(local).constData(), 0777) == 0)
+        if (::mkdir(files::NativePath(local).c_str(), 0777) == 0)
             return true;
         ReportError(QStringLiteral("modMain!MakeDir(") + path + QLatin1Char(')'),
                     ClientError::FromErrno(errno, local));
@@ -252,19 +253,22 @@ QString modMain::KeepHeader(const QString &fileName, const QString &baseFolder, 
     const QString folder = CheckDir(baseFolder + QStringLiteral("log"));
     const QString stem =
         folder + QStringLiteral("hd") + m_env.Now().date().toString(QStringLiteral("yyMMdd")) + '.';
+    const QString localFolder = LocalPath(folder);
     QString name;
     do {
         name = stem + QString::number(counter);
         ++counter;
-    } while (files::findEntry(LocalPath(folder), QFileInfo(name).fileName()));
+    } while (files::findEntry(localFolder, files::fileName(name)));
 
-    if (!files::copyAtomically(LocalPath(fileName), LocalPath(name))) {
+    const QString source = LocalPath(fileName);
+    if (!files::copyAtomically(source, LocalPath(name))) {
+        const int code = errno;
         ReportError(QStringLiteral("modMain!") + QLatin1String(procedure) + QLatin1Char('(') +
                         fileName + QLatin1Char(')'),
-                    ClientError::FromErrno(errno, LocalPath(fileName)));
+                    ClientError::FromErrno(code, source));
         return QString();
     }
-    QFile::remove(LocalPath(fileName));
+    files::removeFile(source);
     return name;
 }
 

@@ -69,14 +69,47 @@ void ZipComponent::work()
         m_jobWaiting.wait(lock, [this] { return m_job || m_stopping; });
         if (!m_job)
             return;
-        std::function<std::function<void()>()> job = std::exchange(m_job, nullptr);
+        std::optional<Job> job = std::exchange(m_job, std::nullopt);
         lock.unlock();
-        std::function<void()> completion = job();
+        Report completion{Report::Completion, {}, 0, run(*job)};
         // The job's copies go before its completion can be seen, as they went with its thread.
-        job = nullptr;
-        post(std::move(completion), true);
+        job.reset();
+        post(std::move(completion));
         lock.lock();
     }
+}
+
+ziparchive::Result ZipComponent::run(const Job &job)
+{
+    ziparchive::Observer observer;
+    observer.fileStatus = [this](const QString &name, int percent) {
+        post({Report::FileStatus, name, percent, {}});
+    };
+    observer.overallStatus = [this](int percent) { post({Report::GlobalStatus, {}, percent, {}}); };
+    observer.listing = [this](const ziparchive::Entry &entry) {
+        post({Report::Listing, entry.name, 0, {}});
+    };
+    observer.skipping = [this](const QString &name, SkipReason reason) {
+        post({Report::Skipping, name, reasonOf(reason), {}});
+    };
+    observer.warning = [this](const QString &name, ziparchive::Warning warning) {
+        post({Report::Warning, name, static_cast<int>(warning) + 1, {}});
+    };
+    observer.cancelled = [this] { return m_abort.load(); };
+
+    ziparchive::Result result;
+    if (m_abort) {
+        result.status = Status::Cancelled;
+    } else if (job.operation == ListOperation) {
+        result = ziparchive::list(job.archive, observer);
+    } else if (job.operation == ZipOperation) {
+        result = ziparchive::create(job.archive, job.files, job.level, observer);
+    } else if (job.operation == UnzipOperation) {
+        result = ziparchive::extractAll(job.archive, job.folder, observer);
+    } else {
+        result = ziparchive::test(job.archive, observer);
+    }
+    return result;
 }
 
 int ZipComponent::Start(int operation)
@@ -95,52 +128,11 @@ int ZipComponent::Start(int operation)
     m_currentOperation = operation;
 
     m_delivery.start();
-    // The thread gets its own copies; everything it reports waits for the next delivery.
-    auto job = [this, operation, archive = m_zipFilename, folder = m_unzipToFolder,
-                files = m_filesToProcess, level = m_compressionLevel] {
-        ziparchive::Observer observer;
-        observer.fileStatus = [&](const QString &name, int percent) {
-            post([this, name, percent] { emit FileStatus(name, percent); });
-        };
-        observer.overallStatus = [&](int percent) {
-            post([this, percent] { emit GlobalStatus(percent); });
-        };
-        observer.listing = [&](const ziparchive::Entry &entry) {
-            post([this, name = entry.name] { emit ListingFile(name); });
-        };
-        observer.skipping = [&](const QString &name, SkipReason reason) {
-            post([this, name, code = reasonOf(reason)] { emit SkippingFile(name, code); });
-        };
-        observer.warning = [&](const QString &name, ziparchive::Warning warning) {
-            post([this, name, code = static_cast<int>(warning) + 1] { emit Warning(name, code); });
-        };
-        observer.cancelled = [this] { return m_abort.load(); };
-
-        ziparchive::Result result;
-        if (m_abort) {
-            result.status = Status::Cancelled;
-        } else if (operation == ListOperation) {
-            result = ziparchive::list(archive, observer);
-        } else if (operation == ZipOperation) {
-            result = ziparchive::create(archive, files, level, observer);
-        } else if (operation == UnzipOperation) {
-            result = ziparchive::extractAll(archive, folder, observer);
-        } else {
-            result = ziparchive::test(archive, observer);
-        }
-        QStringList names;
-        for (const ziparchive::Entry &entry : result.entries)
-            names << entry.name;
-        return std::function<void()>([this, result, names] {
-            m_lastMessage = result.message;
-            m_lastEntries = names;
-            finish(result.total, result.processed, result.skipped, result.bytesIn, result.bytesOut,
-                   resultOf(result.status));
-        });
-    };
     {
+        // The thread gets its own copies; everything it reports waits for the next delivery.
         const std::lock_guard<std::mutex> lock(m_jobLock);
-        m_job = std::move(job);
+        m_job =
+            Job{operation, m_zipFilename, m_unzipToFolder, m_filesToProcess, m_compressionLevel};
     }
     m_jobWaiting.notify_all();
     if (!m_worker.joinable())
@@ -150,11 +142,12 @@ int ZipComponent::Start(int operation)
 
 // Only the completion wakes a waiting owner: its wait ends at the latest when its time is up,
 // and waking it for every progress report costs a short operation more than its work.
-void ZipComponent::post(std::function<void()> report, bool completion)
+void ZipComponent::post(Report report)
 {
+    const bool completion = report.kind == Report::Completion;
     {
         const std::lock_guard<std::mutex> lock(m_reportsLock);
-        m_reports.push_back({std::move(report), completion});
+        m_reports.push_back(std::move(report));
         if (completion)
             ++m_completions;
     }
@@ -176,17 +169,51 @@ void ZipComponent::DeliverReports(int waitMilliseconds)
 void ZipComponent::deliver()
 {
     for (;;) {
-        std::function<void()> report;
+        Report report{Report::Completion, {}, 0, {}};
         {
             const std::lock_guard<std::mutex> lock(m_reportsLock);
-            if (m_reports.empty())
+            if (m_nextReport == m_reports.size())
                 return;
-            report = std::move(m_reports.front().run);
-            if (m_reports.front().completion)
+            report = std::move(m_reports[m_nextReport]);
+            if (++m_nextReport == m_reports.size()) {
+                m_reports.clear();
+                m_nextReport = 0;
+            }
+            if (report.kind == Report::Completion)
                 --m_completions;
-            m_reports.pop_front();
         }
-        report();
+        tell(report);
+    }
+}
+
+void ZipComponent::tell(Report &report)
+{
+    switch (report.kind) {
+    case Report::FileStatus:
+        emit FileStatus(report.name, report.value);
+        break;
+    case Report::GlobalStatus:
+        emit GlobalStatus(report.value);
+        break;
+    case Report::Listing:
+        emit ListingFile(report.name);
+        break;
+    case Report::Skipping:
+        emit SkippingFile(report.name, report.value);
+        break;
+    case Report::Warning:
+        emit Warning(report.name, report.value);
+        break;
+    case Report::Completion: {
+        const ziparchive::Result &result = report.result;
+        m_lastMessage = result.message;
+        m_lastEntries.clear();
+        for (const ziparchive::Entry &entry : result.entries)
+            m_lastEntries << entry.name;
+        finish(result.total, result.processed, result.skipped, result.bytesIn, result.bytesOut,
+               resultOf(result.status));
+        break;
+    }
     }
 }
 

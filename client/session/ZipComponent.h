@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/zip/ZipArchive.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -7,10 +9,10 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
-#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 // The zip engine under the session's zip wrapper: runs one operation at a time on a thread of
 // its own and reports through signals on the thread that owns it. The completion comes while
@@ -86,11 +88,33 @@ signals:
                           qint64 bytesOut, int compressionRatio, int result);
 
 private:
+    // What the worker runs next: its own copies of the settings at the start.
+    struct Job
+    {
+        int operation = NoOperation;
+        QString archive;
+        QString folder;
+        QStringList files;
+        int level = 9;
+    };
+    // One report of the worker, told on the owner's thread at the next delivery: plain data,
+    // as a report costs more than many a small archive's entry when it is an allocation.
+    struct Report
+    {
+        enum Kind { FileStatus, GlobalStatus, Listing, Skipping, Warning, Completion };
+        Kind kind;
+        QString name;
+        int value = 0;
+        ziparchive::Result result; // of the completion
+    };
+
     // The worker thread's loop: one job at a time until the component goes.
     void work();
-    // Called on the worker thread: the report runs on the owner's thread at the next delivery.
-    void post(std::function<void()> report, bool completion = false);
+    ziparchive::Result run(const Job &job);
+    // Called on the worker thread.
+    void post(Report report);
     void deliver();
+    void tell(Report &report);
     void finish(int total, int processed, int skipped, qint64 bytesIn, qint64 bytesOut, int result);
 
     QString m_zipFilename;
@@ -103,20 +127,16 @@ private:
     std::atomic<bool> m_abort{false};
     std::mutex m_reportsLock;
     std::condition_variable m_reportWaiting;
-    struct Report
-    {
-        std::function<void()> run;
-        bool completion = false;
-    };
-    std::deque<Report> m_reports;
+    // The waiting reports from m_nextReport on; emptied, but kept, once all are told.
+    std::vector<Report> m_reports;
+    size_t m_nextReport = 0;
     int m_completions = 0; // among the waiting reports
     QTimer m_delivery;
     // One thread for the component's life: a thread per operation costs more than many a
     // small archive's whole operation.
     std::mutex m_jobLock;
     std::condition_variable m_jobWaiting;
-    // What the worker runs next; it returns the completion to report.
-    std::function<std::function<void()>()> m_job;
+    std::optional<Job> m_job;
     bool m_stopping = false;
     std::thread m_worker;
 };

@@ -12,6 +12,7 @@
 #include "platform/files/FileHelpers.h"
 #include "platform/files/FolderEntries.h"
 #include "platform/files/FolderIndex.h"
+#include "platform/files/NativePath.h"
 #include "platform/text/Cp1252.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,7 @@ bool isInside(const QString &path, const QString &outer)
 std::optional<std::pair<dev_t, ino_t>> identity(const QString &path)
 {
     struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(files::NativePath(path).c_str(), &info) != 0)
         return std::nullopt;
     return std::pair(info.st_dev, info.st_ino);
 }
@@ -59,10 +60,15 @@ std::optional<QString> entryIn(files::FolderIndex &index, const QString &name)
     if (name.isEmpty())
         return std::nullopt;
     const QString &folder = index.folder();
-    const QString exact =
-        folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-    if (QFileInfo::exists(exact))
-        return exact;
+    const auto exact = [&] {
+        return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    };
+    // The path is only made for a name that is there; QFileInfo takes a path that starts with ":"
+    // for one of Qt's resources.
+    if (folder.startsWith(QLatin1Char(':'))
+            ? QFileInfo::exists(exact())
+            : ::access(files::NativePath(folder, name).c_str(), F_OK) == 0)
+        return exact();
     index.Refresh();
     return index.Find(name);
 }
@@ -77,8 +83,7 @@ QString counterText(qsizetype index, qsizetype count)
 // Every entry but folders and links to folders; a broken link goes too.
 void removeFiles(const QString &folder)
 {
-    const int dir =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(files::NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return;
     files::eachEntry(dir, [dir](const char *name, unsigned char type) {
@@ -96,7 +101,7 @@ void removeFiles(const QString &folder)
 std::optional<ClientError> deliver(const QString &source, const QString &folder,
                                    const QString &name)
 {
-    if (!QDir().mkpath(folder))
+    if (!files::makePath(folder))
         return ClientError::Raised(ClientError::PathNotFound);
     const auto existing = files::findEntry(folder, name);
     const QString target = existing ? *existing : folder + QLatin1Char('/') + name;
@@ -197,7 +202,7 @@ void clsMessages::PackRequest(const QString &requestPath, const QStringList &lin
     m_main.LogOutgoingHeader(header);
     // A request goes only once its message exists.
     if (packed) {
-        QFile::remove(m_main.LocalPath(requestPath));
+        files::removeFile(m_main.LocalPath(requestPath));
     } else {
         m_main.LogMsg(QStringLiteral("Put file: ") + requestPath +
                           QStringLiteral(" could not be packed into ") + archive +
@@ -307,7 +312,7 @@ void clsMessages::UnpackOwnerArchives()
             continue;
         }
         const auto found = entryIn(inbox, row.Owner);
-        const QString folderName = found ? QFileInfo(*found).fileName() : row.Owner;
+        const QString folderName = found ? files::fileName(*found) : row.Owner;
         const QStringList archives = found ? files::matchingFiles(*found, "*.zip") : QStringList();
         m_main.LogMsg(QString::number(archives.size()) + QStringLiteral(" zipfiles in ") +
                           settings.InDir + folderName,
@@ -333,7 +338,7 @@ void clsMessages::UnpackOwnerArchives()
                     continue;
                 }
             }
-            QFile::remove(m_main.LocalPath(archive));
+            files::removeFile(m_main.LocalPath(archive));
         }
     }
     ShowCounter(QString());
@@ -354,7 +359,7 @@ void clsMessages::DeliverMessages()
         const QString archive = settings.InDir + archives[k];
         m_zip.setZipfile(archive);
         if (m_zip.TestZip() != 0) {
-            QFile::remove(m_main.LocalPath(archive));
+            files::removeFile(m_main.LocalPath(archive));
             m_main.LogMsg(archive + QStringLiteral(" is not a valid zipfile, file is deleted"),
                           modMain::Error);
         } else if (!m_zip.FileInZip(kHeaderName)) {
@@ -398,7 +403,7 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
         ++line;
     const QStringList listed = lines->mid(line + 1);
     const QString saved =
-        m_main.LogIncomingHeader(tempFolder + QLatin1Char('/') + QFileInfo(*header).fileName());
+        m_main.LogIncomingHeader(tempFolder + QLatin1Char('/') + files::fileName(*header));
 
     // Listed at most once for all the header's lines: only this message changes the folder.
     files::FolderIndex unpackedFiles(temp);
@@ -416,7 +421,7 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
         const QString owner = entry.mid(equals + 1);
         const auto source =
             files::isPlainFileName(file) ? entryIn(unpackedFiles, file) : std::nullopt;
-        if (!source || !QFileInfo(*source).isFile()) {
+        if (!source || !files::isFile(*source)) {
             m_main.LogMsg(file + QStringLiteral(" specified in header file ") + saved +
                               QStringLiteral(" was not found in the message, file skipped"),
                           modMain::Error);
@@ -434,8 +439,8 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
             complete = false;
             continue;
         }
-        if (QFile::remove(*source))
-            unpackedFiles.Removed(QFileInfo(*source).fileName());
+        if (files::removeFile(*source))
+            unpackedFiles.Removed(files::fileName(*source));
     }
     removeFiles(temp);
     if (!complete) {
@@ -446,5 +451,5 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
                       modMain::Error);
         return;
     }
-    QFile::remove(m_main.LocalPath(archive));
+    files::removeFile(m_main.LocalPath(archive));
 }

@@ -6,10 +6,12 @@
 #include "client/session/ZipComponent.h"
 #include "client/session/modSession.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/files/NativePath.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 
 #include <sys/stat.h>
 
@@ -92,7 +94,7 @@ int clsZip::TestZip()
 std::optional<clsZip::Stamp> clsZip::stampOf(const QString &path)
 {
     struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(files::NativePath(path).c_str(), &info) != 0)
         return std::nullopt;
     return Stamp{info.st_dev, info.st_ino, info.st_size,
                  info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
@@ -192,22 +194,33 @@ void clsZip::pvtzip_ListingFile(const QString &fileName)
 void clsZip::pvtZip_ProcessCompleted(int filesTotal, int filesProcessed, int, qint64, qint64, int,
                                      int result)
 {
-    const QString description = ZipComponent::GetErrorDescription(ZipComponent::ResultCode, result);
-    const QString counts =
-        QString::number(filesProcessed) + QStringLiteral(" van ") + QString::number(filesTotal);
+    // The message is only made for someone who hears it.
+    static const QMetaMethod message = QMetaMethod::fromSignal(&clsZip::sMsg);
+    const bool heard = isSignalConnected(message);
+    const auto description = [result] {
+        return ZipComponent::GetErrorDescription(ZipComponent::ResultCode, result);
+    };
+    const auto counts = [&] {
+        return QString::number(filesProcessed) + QStringLiteral(" van ") +
+               QString::number(filesTotal);
+    };
     switch (pvtZip->CurrentOperation()) {
     case ActionUnzip:
-        emit sMsg(counts + QStringLiteral(" unzipped from ") + m_zipfile + QStringLiteral(" to ") +
-                  m_destDir + QStringLiteral("\r\n result: ") + description);
+        if (heard)
+            emit sMsg(counts() + QStringLiteral(" unzipped from ") + m_zipfile +
+                      QStringLiteral(" to ") + m_destDir + QStringLiteral("\r\n result: ") +
+                      description());
         emit Progress(QString(), QString(), 0, 0, NoAction);
         break;
     case ActionZip:
-        emit sMsg(counts + QStringLiteral(" zipped into ") + m_zipfile +
-                  QStringLiteral("\r\n result: ") + description);
+        if (heard)
+            emit sMsg(counts() + QStringLiteral(" zipped into ") + m_zipfile +
+                      QStringLiteral("\r\n result: ") + description());
         emit Progress(QString(), QString(), 0, 0, NoAction);
         break;
     case ActionTest:
-        emit sMsg(m_zipfile + QStringLiteral(" checked : ") + description);
+        if (heard)
+            emit sMsg(m_zipfile + QStringLiteral(" checked : ") + description());
         break;
     default:
         break;

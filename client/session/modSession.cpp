@@ -53,13 +53,18 @@ QString FolderWithSlash(const QString &folder)
 
 std::optional<QStringList> ReadTextLines(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
+    std::optional<QByteArray> bytes = files::readWhole(path);
+    if (!bytes) {
+        // QFile says why the file cannot be read.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = file.errorString();
+            return std::nullopt;
+        }
+        bytes = file.readAll();
     }
-    QStringList lines = cp1252::decode(file.readAll()).split(QLatin1Char('\n'));
+    QStringList lines = cp1252::decode(*bytes).split(QLatin1Char('\n'));
     for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);

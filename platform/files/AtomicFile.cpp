@@ -1,16 +1,19 @@
 #include "platform/files/AtomicFile.h"
 
 #include "platform/files/DiskCalls.h"
+#include "platform/files/NativePath.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QVarLengthArray>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <functional>
 
@@ -39,17 +42,23 @@ mode_t modeOf(QFileDevice::Permissions permissions)
 bool writeAtomically(const QString &path, const std::function<bool(int)> &fill, QString *error,
                      std::optional<QFileDevice::Permissions> permissions)
 {
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
-    const QByteArray finalName = QFile::encodeName(target);
-    QByteArray temporary;
+    // QFileInfo takes a path that starts with ":" for one of Qt's resources, which is no link.
+    struct stat link;
+    const bool isLink = !path.startsWith(QLatin1Char(':')) &&
+                        ::lstat(NativePath(path).c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    const NativePath finalPath(isLink ? QFileInfo(path).symLinkTarget() : path);
+    const char *finalName = finalPath.c_str();
+    // The final name's bytes, ".tmp" and a random number in base 36.
+    const qsizetype finalLength = finalPath.size();
+    QVarLengthArray<char, 1100> temporary(finalLength + 4 + 7 + 1);
+    bool made = false;
     int fd = -1;
     const auto fail = [&] {
         const int code = errno;
         if (fd >= 0)
             ::close(fd);
-        if (!temporary.isEmpty())
-            ::unlink(temporary.constData());
+        if (made)
+            ::unlink(temporary.data());
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(code));
         errno = code;
@@ -57,26 +66,29 @@ bool writeAtomically(const QString &path, const std::function<bool(int)> &fill, 
     };
 
     // A file made read-only is not replaced behind its owner's back, though its folder allows it.
-    if (::access(finalName.constData(), F_OK) == 0 && ::access(finalName.constData(), W_OK) != 0)
+    if (::access(finalName, F_OK) == 0 && ::access(finalName, W_OK) != 0)
         return fail();
     if (refused(faults::FaultKind::Open))
         return fail();
+    std::memcpy(temporary.data(), finalName, size_t(finalLength));
+    std::memcpy(temporary.data() + finalLength, ".tmp", 4);
+    char *const number = temporary.data() + finalLength + 4;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temporary =
-            finalName + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 16)) {
-            temporary.clear();
+        *std::to_chars(number, temporary.data() + temporary.size() - 1,
+                       QRandomGenerator::global()->generate(), 36)
+             .ptr = '\0';
+        fd = ::open(temporary.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 16))
             return fail();
-        }
     }
+    made = true;
     struct stat existing
     {
     };
     if (permissions) {
         if (::fchmod(fd, modeOf(*permissions)) != 0)
             return fail();
-    } else if (::stat(finalName.constData(), &existing) == 0) {
+    } else if (::stat(finalName, &existing) == 0) {
         if (::fchmod(fd, existing.st_mode & 07777) != 0)
             return fail();
     }
@@ -90,8 +102,7 @@ bool writeAtomically(const QString &path, const std::function<bool(int)> &fill, 
     fd = -1;
     if (closed != 0)
         return fail();
-    if (refused(faults::FaultKind::Rename) ||
-        ::rename(temporary.constData(), finalName.constData()) != 0)
+    if (refused(faults::FaultKind::Rename) || ::rename(temporary.data(), finalName) != 0)
         return fail();
     return true;
 }
@@ -107,7 +118,7 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
 
 bool copyAtomically(const QString &source, const QString &target, QString *error)
 {
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(NativePath(source).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         const int code = errno;
         if (error)
@@ -116,7 +127,7 @@ bool copyAtomically(const QString &source, const QString &target, QString *error
         return false;
     }
     // A new file gets the source's mode, an existing one keeps its own.
-    const bool fresh = ::access(QFile::encodeName(target).constData(), F_OK) != 0;
+    const bool fresh = ::access(NativePath(target).c_str(), F_OK) != 0;
     const auto copy = [in, fresh](int out) {
         // No larger than the file, as most copied are a few hundred bytes; only what a read
         // filled is written, so it need not be cleared first.
@@ -126,7 +137,8 @@ bool copyAtomically(const QString &source, const QString &target, QString *error
         };
         const bool small =
             ::fstat(in, &before) == 0 && S_ISREG(before.st_mode) && before.st_size < kBlock;
-        QByteArray block(small ? qsizetype(before.st_size) + 1 : kBlock, Qt::Uninitialized);
+        // A few kilobytes live on the stack, which costs no allocation.
+        QVarLengthArray<char, 4096> block(small ? qsizetype(before.st_size) + 1 : kBlock);
         for (;;) {
             const ssize_t got = ::read(in, block.data(), static_cast<size_t>(block.size()));
             if (got < 0 && errno == EINTR)

@@ -2,11 +2,15 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FolderEntries.h"
+#include "platform/files/NativePath.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -79,12 +83,84 @@ bool wildcardMatch(const QString &pattern, const QString &name)
 bool existsOnDisk(const QString &path)
 {
     struct stat info;
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    return !path.isEmpty() && ::stat(NativePath(path).c_str(), &info) == 0;
 }
 
 bool isAbsoluteOnDisk(const QString &path)
 {
     return path.startsWith(QLatin1Char('/'));
+}
+
+namespace {
+
+// QFileInfo, QFile and QDir take such a path for one of Qt's resources.
+bool isResource(const QString &path)
+{
+    return path.startsWith(QLatin1Char(':'));
+}
+
+} // namespace
+
+bool isFile(const QString &path)
+{
+    if (isResource(path))
+        return QFileInfo(path).isFile();
+    struct stat info;
+    return !path.isEmpty() && ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool removeFile(const QString &path)
+{
+    if (isResource(path) || path.isEmpty())
+        return QFile::remove(path);
+    return ::unlink(NativePath(path).c_str()) == 0;
+}
+
+bool makePath(const QString &folder)
+{
+    struct stat info;
+    if (!isResource(folder) && !folder.isEmpty() &&
+        ::stat(NativePath(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return true;
+    return QDir().mkpath(folder);
+}
+
+QString fileName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+std::optional<QByteArray> readWhole(const QString &path, qint64 limit)
+{
+    if (isResource(path) || path.isEmpty())
+        return std::nullopt;
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const auto done = qScopeGuard([fd] { ::close(fd); });
+    struct stat info;
+    // QFile refuses to open a folder.
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
+        (S_ISREG(info.st_mode) && info.st_size > limit))
+        return std::nullopt;
+    QByteArray bytes;
+    // One byte more than the size shows the end without a second read; a read that fails ends
+    // the bytes, as it ends QFile::readAll.
+    qsizetype room = S_ISREG(info.st_mode) ? qsizetype(info.st_size) + 1 : 4096;
+    bytes.resize(room);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return bytes;
 }
 
 namespace {
@@ -138,9 +214,9 @@ std::optional<QString> findEntry(const QString &folder, const QString &name)
     QString path = QDir::fromNativeSeparators(folder.isEmpty() ? QStringLiteral(".") : folder);
     if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    const QString exact = inFolder(path, name);
-    if (existsOnDisk(exact))
-        return exact;
+    struct stat info;
+    if (::stat(NativePath(path, name).c_str(), &info) == 0)
+        return inFolder(path, name);
     const auto found = listedMatch(path, name);
     return found ? std::optional<QString>(inFolder(path, *found)) : std::nullopt;
 }
@@ -185,7 +261,7 @@ QStringList entryNames(const QString &folder, Entries which)
 {
     QStringList names;
     // As QDir takes an empty path.
-    const int dir = ::open(folder.isEmpty() ? "." : QFile::encodeName(folder).constData(),
+    const int dir = ::open(folder.isEmpty() ? "." : NativePath(folder).c_str(),
                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return names;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 // File-system helpers for formats designed on a case-insensitive file system.
@@ -23,6 +25,19 @@ std::optional<QString> safeJoin(const QString &folder, const QString &name);
 // that starts with ":" for one on disk, not for one of Qt's resources.
 bool existsOnDisk(const QString &path);
 bool isAbsoluteOnDisk(const QString &path);
+
+// What QFileInfo(path).isFile(), QFile::remove(path) and QDir().mkpath(folder) give, without
+// the objects they make, which cost more than the system calls under the sanitizers.
+bool isFile(const QString &path);
+bool removeFile(const QString &path);
+bool makePath(const QString &folder);
+// The part after the last "/", as QFileInfo::fileName gives it.
+QString fileName(const QString &path);
+// The file's bytes as QFile::readAll gives them after QFile::open(ReadOnly); nothing where that
+// open would not succeed, so that the caller can have QFile tell why, and nothing for a plain
+// file larger than limit.
+std::optional<QByteArray> readWhole(const QString &path,
+                                    qint64 limit = std::numeric_limits<qint64>::max());
 
 // "*" and "?" wildcards, compared without regard to case; "*.*" also matches names without a point.
 bool wildcardMatch(const QString &pattern, const QString &name);

@@ -1,8 +1,7 @@
 #include "platform/files/FolderIndex.h"
 
 #include "platform/files/FileHelpers.h"
-
-#include <QFile>
+#include "platform/files/NativePath.h"
 
 #include <algorithm>
 
@@ -10,15 +9,12 @@
 
 namespace files {
 
-FolderIndex::FolderIndex(const QString &folder)
-    : m_folder(folder), m_native(QFile::encodeName(folder))
-{
-}
+FolderIndex::FolderIndex(const QString &folder) : m_folder(folder) {}
 
 std::optional<FolderIndex::Stamp> FolderIndex::stamp() const
 {
     struct stat info;
-    if (::stat(m_native.constData(), &info) != 0)
+    if (::stat(NativePath(m_folder).c_str(), &info) != 0)
         return std::nullopt;
     return Stamp{qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_mtim.tv_sec),
                  qint64(info.st_mtim.tv_nsec)};

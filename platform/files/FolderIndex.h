@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -49,7 +48,6 @@ private:
     QString pathOf(const QString &name) const;
 
     QString m_folder;
-    QByteArray m_native; // the folder as the system calls take it, looked at on every refresh
     QMap<QString, QStringList> m_names; // by case-folded name, in order for the prefixes
     std::optional<Stamp> m_seen;        // the folder as listed or as the owner left it
     bool m_listed = false;

@@ -4,17 +4,20 @@
 #include "platform/files/DiskCalls.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/files/FolderIndex.h"
+#include "platform/files/NativePath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QVarLengthArray>
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -33,6 +36,8 @@ constexpr qint64 kBlock = 64 * 1024;
 struct Archive
 {
     zip_t *handle = nullptr;
+    // What the handle reads from, when the archive was read in one go.
+    QByteArray bytes;
     Archive() = default;
     Archive(const Archive &) = delete;
     Archive &operator=(const Archive &) = delete;
@@ -82,12 +87,31 @@ Result failure(Status status, const QString &message)
     return result;
 }
 
+// An archive up to this size is read in one go: libzip's file source seeks before each of its
+// reads, and a small archive is read many times over.
+constexpr qint64 kReadWhole = 1024 * 1024;
+
 // Opens the archive for reading; a failure names its cause in the result.
 std::optional<Result> openForReading(const QString &path, Archive &archive, bool strict)
 {
+    const int flags = ZIP_RDONLY | (strict ? ZIP_CHECKCONS : 0);
     int code = 0;
-    archive.handle = zip_open(QFile::encodeName(path).constData(),
-                              ZIP_RDONLY | (strict ? ZIP_CHECKCONS : 0), &code);
+    // libzip takes an empty buffer, unlike an empty file, for an empty archive; whatever cannot
+    // be read here is left to libzip, which says why.
+    std::optional<QByteArray> bytes = files::readWhole(path, kReadWhole);
+    if (bytes && !bytes->isEmpty()) {
+        archive.bytes = std::move(*bytes);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *source = zip_source_buffer_create(
+            archive.bytes.constData(), zip_uint64_t(archive.bytes.size()), 0, &error);
+        if (source && !(archive.handle = zip_open_from_source(source, flags, &error)))
+            zip_source_free(source);
+        code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+    } else {
+        archive.handle = zip_open(files::NativePath(path).c_str(), flags, &code);
+    }
     if (archive.handle)
         return std::nullopt;
     const QString text = path + QStringLiteral(": ") + libzipText(code);
@@ -165,29 +189,38 @@ bool writeAll(int fd, const char *data, qint64 size)
     return !refused(faults::FaultKind::Write) && files::writeAll(fd, QByteArrayView(data, size));
 }
 
-// A new file beside the targets, with the modes a new file gets; -1 when none can be made.
-int createTemporary(const QString &folder, QString &path)
+// The path of a temporary file as the system calls take it.
+using NativeName = QVarLengthArray<char, 1100>;
+
+// A new file beside the targets, with the modes a new file gets; -1 when none can be made. Its
+// name is ".unzip-", a random number in hexadecimal and ".tmp".
+int createTemporary(const QString &folder, NativeName &path)
 {
     if (refused(faults::FaultKind::Open))
         return -1;
+    const files::NativePath native(folder);
+    path.resize(native.size() + 8 + 8 + 5);
+    std::memcpy(path.data(), native.c_str(), size_t(native.size()));
+    std::memcpy(path.data() + native.size(), "/.unzip-", 8);
+    char *const number = path.data() + native.size() + 8;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        path = folder + QStringLiteral("/.unzip-") +
-               QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const auto written =
+            std::to_chars(number, number + 8, QRandomGenerator::global()->generate(), 16);
+        std::memcpy(written.ptr, ".tmp", 5);
+        const int fd = ::open(path.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
 }
 
-bool setTime(const QString &path, const QDateTime &time)
+bool setTime(const char *path, const QDateTime &time)
 {
     timespec times[2];
     times[0].tv_sec = static_cast<time_t>(time.toSecsSinceEpoch());
     times[0].tv_nsec = 0;
     times[1] = times[0];
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    return ::utimensat(AT_FDCWD, path, times, 0) == 0;
 }
 
 struct Room
@@ -203,7 +236,7 @@ Room roomIn(const QString &folder)
     struct statvfs fs
     {
     };
-    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+    if (::statvfs(files::NativePath(folder).c_str(), &fs) != 0)
         return {};
     const auto frame = static_cast<qint64>(fs.f_frsize);
     return {static_cast<qint64>(fs.f_bavail) * frame, static_cast<qint64>(fs.f_blocks) * frame};
@@ -231,9 +264,9 @@ Read readEntry(zip_file_t *file, const Entry &entry, const QString &shownName, P
                QString &message)
 {
     // One more byte than the entry states is enough to see data past it: a small entry, as most
-    // are, needs no full block.
+    // are, needs no full block, and one of a few kilobytes none from the heap.
     const qint64 size = entry.size >= 0 && entry.size < kBlock ? entry.size + 1 : kBlock;
-    QByteArray block(size, Qt::Uninitialized);
+    QVarLengthArray<char, 4096> block(size);
     entryBytes = 0;
     for (;;) {
         if (isCancelled(progress.observer))
@@ -282,11 +315,10 @@ Written extractEntry(zip_t *handle, zip_uint64_t index, const Entry &entry, cons
         result.message = name + QStringLiteral(": ") + systemError(code);
         return Written::Refused;
     };
-    QString temporary;
-    const int fd = createTemporary(folder, temporary);
+    NativeName native;
+    const int fd = createTemporary(folder, native);
     if (fd < 0)
         return refusal(errno);
-    const QByteArray native = QFile::encodeName(temporary);
     qint64 entryBytes = 0;
     int writeError = 0;
     const Read read = readEntry(
@@ -309,21 +341,20 @@ Written extractEntry(zip_t *handle, zip_uint64_t index, const Entry &entry, cons
     if ((::close(fd) != 0 || closeRefused) && outcome == Written::Done)
         outcome = refusal(closeRefused ? closeError : errno);
     if (outcome != Written::Done) {
-        ::unlink(native.constData());
+        ::unlink(native.data());
         return outcome;
     }
     // An existing file of the name in another letter case is replaced, keeping its spelling.
     const QString spelling = names.NameOf(name).value_or(name);
-    const QString target = folder + QLatin1Char('/') + spelling;
-    if (refused(faults::FaultKind::Rename) ||
-        ::rename(native.constData(), QFile::encodeName(target).constData()) != 0) {
+    const files::NativePath target(folder, spelling);
+    if (refused(faults::FaultKind::Rename) || ::rename(native.data(), target.c_str()) != 0) {
         const int code = errno;
-        ::unlink(native.constData());
+        ::unlink(native.data());
         return refusal(code);
     }
     names.Added(spelling);
     const Observer &observer = progress.observer;
-    if (entry.modified.isValid() && !setTime(target, entry.modified) && observer.warning)
+    if (entry.modified.isValid() && !setTime(target.c_str(), entry.modified) && observer.warning)
         observer.warning(name, Warning::TimeNotSet);
     result.bytesOut += entryBytes;
     if (observer.fileStatus)
@@ -363,7 +394,7 @@ Result extract(const QString &archivePath, const std::optional<QString> &only,
         if (wanted(entry))
             progress.totalBytes += entry.size;
     }
-    if (!QDir().mkpath(folder))
+    if (!files::makePath(folder))
         return failure(Status::WriteFailed, folder + QStringLiteral(": cannot be created"));
     if (listFolder)
         names.Refresh();
@@ -558,7 +589,7 @@ Result create(const QString &archivePath, const QStringList &paths, int level,
         return failure(Status::NothingToDo, archivePath + QStringLiteral(": no files to pack"));
     int code = 0;
     Archive archive;
-    archive.handle = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE, &code);
+    archive.handle = zip_open(files::NativePath(archivePath).c_str(), ZIP_CREATE, &code);
     if (!archive.handle) {
         const QString text = archivePath + QStringLiteral(": ") + libzipText(code);
         if (code == ZIP_ER_NOZIP)
@@ -575,7 +606,7 @@ Result create(const QString &archivePath, const QStringList &paths, int level,
             continue;
         }
         zip_source_t *source =
-            zip_source_file(archive.handle, QFile::encodeName(path).constData(), 0, -1);
+            zip_source_file(archive.handle, files::NativePath(path).c_str(), 0, -1);
         if (!source) {
             skip(result, observer, path, SkipReason::Unreadable);
             continue;

@@ -266,3 +266,61 @@ TEST(AtomicFile, ReplacesWholeOrNotAtAll)
     EXPECT_FALSE(files::saveAtomically(dir.filePath("missing/x.ini"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// The stand-ins for QFileInfo, QFile and QDir give what those give, on every kind of entry, and
+// leave the folder as those leave it.
+TEST(FileHelpers, StandsInForQtsFileClasses)
+{
+    namespace fs = std::filesystem;
+    // Twin trees: Qt works on one, the stand-ins on the other.
+    QTemporaryDir byQt;
+    QTemporaryDir byHelpers;
+    for (const QTemporaryDir *dir : {&byQt, &byHelpers}) {
+        const fs::path root = files::toPath(dir->path());
+        ASSERT_TRUE(writeFile(dir->filePath("plain.txt"), "two\r\nlines\r\n"));
+        ASSERT_TRUE(writeFile(dir->filePath("empty.txt"), ""));
+        ASSERT_TRUE(writeFile(dir->filePath("Folder/inside.txt"), "x"));
+        fs::create_symlink("plain.txt", root / "to-file");
+        fs::create_symlink("Folder", root / "to-folder");
+        fs::create_symlink("missing", root / "broken");
+    }
+    const QStringList names = {"plain.txt", "empty.txt", "Folder",  "Folder/",          "to-file",
+                               "to-folder", "broken",    "missing", "Folder/inside.txt"};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString qt = byQt.filePath(name);
+        const QString helper = byHelpers.filePath(name);
+        EXPECT_EQ(files::isFile(helper), QFileInfo(qt).isFile());
+        EXPECT_EQ(files::fileName(helper), QFileInfo(helper).fileName());
+        QFile file(qt);
+        if (file.open(QIODevice::ReadOnly))
+            EXPECT_EQ(files::readWhole(helper), file.readAll());
+        else
+            EXPECT_FALSE(files::readWhole(helper));
+    }
+    // A file whose size the system does not know.
+    QFile status(QStringLiteral("/proc/self/cmdline"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    EXPECT_EQ(files::readWhole(status.fileName()), status.readAll());
+    EXPECT_FALSE(files::readWhole(QString()));
+
+    const QStringList made = {"Folder", "to-folder", "plain.txt", "New/Deeper", "broken/x"};
+    for (const QString &name : made) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(files::makePath(byHelpers.filePath(name)), QDir().mkpath(byQt.filePath(name)));
+    }
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(files::removeFile(byHelpers.filePath(name)), QFile::remove(byQt.filePath(name)));
+    }
+    EXPECT_FALSE(files::removeFile(QString()));
+    EXPECT_FALSE(files::makePath(QString()));
+    const auto tree = [](const QString &folder) {
+        QStringList entries;
+        for (const auto &entry : fs::recursive_directory_iterator(files::toPath(folder)))
+            entries << files::fromPath(fs::relative(entry.path(), files::toPath(folder)));
+        entries.sort();
+        return entries;
+    };
+    EXPECT_EQ(tree(byHelpers.path()), tree(byQt.path()));
+}

@@ -48,30 +48,34 @@ QByteArray deflated(const QByteArray &data)
     return out;
 }
 
-struct Written
-{
-    QByteArray local;
-    QByteArray central;
-};
+// The bytes of the fixed part of a local header and of a central directory entry, without
+// the name and the extra field.
+constexpr qsizetype kLocalHeader = 30;
+constexpr qsizetype kCentralHeader = 46;
+constexpr qsizetype kZip64Extra = 20;
+constexpr qsizetype kEndRecord = 22;
 
-Written entry(const HostileZipWriter::Entry &e, std::uint32_t offset)
+// Appends the entry's local header and data to body and its directory entry to directory.
+void entry(const HostileZipWriter::Entry &e, QByteArray &body, QByteArray &directory)
 {
+    const auto offset = static_cast<std::uint32_t>(body.size());
     const QByteArray stored = e.deflate ? deflated(e.data) : e.data;
     const std::uint32_t crc = static_cast<std::uint32_t>(crc32(
         0, reinterpret_cast<const Bytef *>(e.data.constData()), static_cast<uInt>(e.data.size())));
     const std::uint64_t size = e.statedSize.value_or(static_cast<std::uint64_t>(e.data.size()));
     const bool zip64 = size >= kZip64;
-    QByteArray extra;
-    if (zip64) {
-        put16(extra, 0x0001);
-        put16(extra, 16);
-        put64(extra, size);
-        put64(extra, static_cast<std::uint64_t>(stored.size()));
-    }
     const std::uint16_t method = e.deflate ? 8 : 0;
     const std::uint32_t size32 = zip64 ? kZip64 : static_cast<std::uint32_t>(size);
     const std::uint32_t stored32 = zip64 ? kZip64 : static_cast<std::uint32_t>(stored.size());
 
+    const auto extra = [&](QByteArray &out) {
+        if (!zip64)
+            return;
+        put16(out, 0x0001);
+        put16(out, 16);
+        put64(out, size);
+        put64(out, static_cast<std::uint64_t>(stored.size()));
+    };
     // The fields both headers share, from the version needed to the extra field's length.
     const auto shared = [&](QByteArray &out) {
         put16(out, zip64 ? 45 : 20);
@@ -83,48 +87,56 @@ Written entry(const HostileZipWriter::Entry &e, std::uint32_t offset)
         put32(out, stored32);
         put32(out, size32);
         put16(out, static_cast<std::uint16_t>(e.name.size()));
-        put16(out, static_cast<std::uint16_t>(extra.size()));
+        put16(out, zip64 ? kZip64Extra : 0);
     };
-    Written w;
-    put32(w.local, 0x04034b50);
-    shared(w.local);
-    w.local += e.name + extra + stored;
+    put32(body, 0x04034b50);
+    shared(body);
+    body += e.name;
+    extra(body);
+    body += stored;
 
-    put32(w.central, 0x02014b50);
+    put32(directory, 0x02014b50);
     // Made on UNIX, so that the mode in the external attributes counts.
-    put16(w.central, (3 << 8) | (zip64 ? 45 : 20));
-    shared(w.central);
-    put16(w.central, 0);
-    put16(w.central, 0);
-    put16(w.central, 0);
+    put16(directory, (3 << 8) | (zip64 ? 45 : 20));
+    shared(directory);
+    put16(directory, 0);
+    put16(directory, 0);
+    put16(directory, 0);
     const std::uint32_t mode = e.link ? 0120777 : 0100644;
-    put32(w.central, mode << 16);
-    put32(w.central, offset);
-    w.central += e.name + extra;
-    return w;
+    put32(directory, mode << 16);
+    put32(directory, offset);
+    directory += e.name;
+    extra(directory);
 }
 
+// Written into buffers of their final size: the fuzz targets make an archive for every input.
 QByteArray build(const QList<HostileZipWriter::Entry> &entries, bool cutDirectory)
 {
-    QByteArray body;
-    QByteArray directory;
+    qsizetype bodySize = 0;
+    qsizetype directorySize = 0;
     for (const HostileZipWriter::Entry &e : entries) {
-        const Written w = entry(e, static_cast<std::uint32_t>(body.size()));
-        body += w.local;
-        directory += w.central;
+        bodySize += kLocalHeader + e.name.size() + kZip64Extra + e.data.size();
+        directorySize += kCentralHeader + e.name.size() + kZip64Extra;
     }
+    QByteArray body;
+    body.reserve(bodySize + directorySize + kEndRecord);
+    QByteArray directory;
+    directory.reserve(directorySize);
+    for (const HostileZipWriter::Entry &e : entries)
+        entry(e, body, directory);
     if (cutDirectory)
         return body + directory.left(directory.size() / 2);
-    QByteArray end;
-    put32(end, 0x06054b50);
-    put16(end, 0);
-    put16(end, 0);
-    put16(end, static_cast<std::uint16_t>(entries.size()));
-    put16(end, static_cast<std::uint16_t>(entries.size()));
-    put32(end, static_cast<std::uint32_t>(directory.size()));
-    put32(end, static_cast<std::uint32_t>(body.size()));
-    put16(end, 0);
-    return body + directory + end;
+    const auto bodyBytes = static_cast<std::uint32_t>(body.size());
+    body += directory;
+    put32(body, 0x06054b50);
+    put16(body, 0);
+    put16(body, 0);
+    put16(body, static_cast<std::uint16_t>(entries.size()));
+    put16(body, static_cast<std::uint16_t>(entries.size()));
+    put32(body, static_cast<std::uint32_t>(directory.size()));
+    put32(body, bodyBytes);
+    put16(body, 0);
+    return body;
 }
 
 } // namespace

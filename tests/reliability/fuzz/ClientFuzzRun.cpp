@@ -11,9 +11,13 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
+#include <cstdlib>
+
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +62,41 @@ ClientFuzzRun::ClientFuzzRun()
                    .ok());
     FUZZ_CHECK(QFile::remove(scratch + QStringLiteral("/start.zip")) &&
                QFile::remove(scratch + QStringLiteral("/start.txt")));
+    FUZZ_CHECK(::sched_getaffinity(0, sizeof m_allowed, &m_allowed) == 0);
+}
+
+namespace {
+
+void pinThreads(const cpu_set_t &processors)
+{
+    const int tasks = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0)
+        return;
+    files::eachEntry(tasks, [&](const char *name, unsigned char) {
+        ::sched_setaffinity(std::atoi(name), sizeof processors, &processors);
+    });
+    ::close(tasks);
+}
+
+} // namespace
+
+// The zip engine hands every operation to a thread of its own and takes the result back. On two
+// processors each hand-off waits for an idle one to wake, which costs more than a small
+// message's whole work, so the process keeps to the one processor its fuzzing thread is on. Now
+// and then one input runs where the kernel puts it, which leaves a processor that another
+// process keeps busy.
+void ClientFuzzRun::shareOneProcessor()
+{
+    constexpr unsigned kRepinEvery = 1024;
+    const unsigned phase = m_inputs++ % kRepinEvery;
+    if (phase == 0) {
+        pinThreads(m_allowed);
+    } else if (phase == 1) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(::sched_getcpu(), &one);
+        pinThreads(one);
+    }
 }
 
 ClientSettings ClientFuzzRun::defaults() const
@@ -72,6 +111,7 @@ ClientSettings ClientFuzzRun::defaults() const
 
 void ClientFuzzRun::prepare(const QList<Fixture> &fixtures)
 {
+    shareOneProcessor();
     if (!m_ready || fixtures != m_fixtures)
         rebuild(fixtures);
     settings = defaults();
@@ -202,14 +242,9 @@ ClientFuzzRun::Tree ClientFuzzRun::walk(const std::string &top) const
     return tree;
 }
 
-QStringList ClientFuzzRun::filesBelow(const QString &relative) const
+bool ClientFuzzRun::write(const char *relative, const QByteArray &bytes) const
 {
-    QStringList found;
-    for (const auto &[path, stamp] : walk(relative.toStdString())) {
-        if (S_ISREG(stamp.mode))
-            found << QFile::decodeName(QByteArray::fromStdString(m_scratch + '/' + path));
-    }
-    return found;
+    return FuzzScratch::replace(m_top, relative, bytes);
 }
 
 // A folder changes its times with every entry made or removed in it; those entries are seen
@@ -226,6 +261,8 @@ void ClientFuzzRun::watch()
     if (m_notify >= 0)
         ::close(m_notify);
     m_watched.clear();
+    m_changed.clear();
+    m_lost = false;
     m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     FUZZ_CHECK(m_notify >= 0);
     constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM |
@@ -244,12 +281,10 @@ void ClientFuzzRun::watch()
     }
 }
 
-std::optional<ClientFuzzRun::Paths> ClientFuzzRun::changedPaths()
+void ClientFuzzRun::readChanges()
 {
-    Paths paths;
     // A file written a line at a time reports every line: the path is made once.
     std::string path;
-    bool known = true;
     alignas(inotify_event) char buffer[16384];
     for (;;) {
         const ssize_t got = ::read(m_notify, buffer, sizeof buffer);
@@ -260,12 +295,12 @@ std::optional<ClientFuzzRun::Paths> ClientFuzzRun::changedPaths()
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             // A lost event or a watched folder gone or moved: only a full comparison tells.
             if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
-                known = false;
+                m_lost = true;
                 continue;
             }
             const auto folder = m_watched.find(event->wd);
             if (folder == m_watched.end()) {
-                known = false;
+                m_lost = true;
                 continue;
             }
             path = folder->second;
@@ -274,13 +309,49 @@ std::optional<ClientFuzzRun::Paths> ClientFuzzRun::changedPaths()
                     path += '/';
                 path += event->name;
             }
-            if (!paths.contains(path))
-                paths.insert(path);
+            if (!m_changed.contains(path))
+                m_changed.insert(path);
         }
     }
-    if (!known)
+}
+
+std::optional<ClientFuzzRun::Paths> ClientFuzzRun::changedPaths()
+{
+    readChanges();
+    Paths paths = std::exchange(m_changed, Paths());
+    if (std::exchange(m_lost, false))
         return std::nullopt;
     return paths;
+}
+
+QStringList ClientFuzzRun::filesChangedBelow(const std::string &relative)
+{
+    readChanges();
+    std::vector<std::string> found;
+    const auto filesIn = [&](const std::string &folder) {
+        for (const auto &[path, stamp] : walk(folder)) {
+            if (S_ISREG(stamp.mode))
+                found.push_back(path);
+        }
+    };
+    if (m_lost) {
+        filesIn(relative);
+    } else {
+        const std::string prefix = relative + '/';
+        for (auto it = m_changed.lower_bound(prefix);
+             it != m_changed.end() && it->starts_with(prefix); ++it) {
+            const auto stamp = stampAt(*it);
+            // A folder the input made is not watched: its files are all its own.
+            if (stamp && S_ISDIR(stamp->mode) && !m_baseline.contains(*it))
+                filesIn(*it);
+            else if (stamp && S_ISREG(stamp->mode))
+                found.push_back(*it);
+        }
+    }
+    QStringList files;
+    for (const std::string &path : found)
+        files << QFile::decodeName(QByteArray::fromStdString(m_scratch + '/' + path));
+    return files;
 }
 
 bool ClientFuzzRun::restore(const std::string &relative, Stamp &then)

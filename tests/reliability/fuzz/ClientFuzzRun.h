@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <sched.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -45,8 +46,12 @@ public:
     bool settle(const QStringList &itsOwn);
 
     const QString &folder() const { return m_folder; }
-    // The files below the folder, by its path below the scratch folder, with their paths.
-    QStringList filesBelow(const QString &relative) const;
+    // Replaces the file at the path below the scratch folder, whose folder is there, with the
+    // bytes; false when it cannot be written.
+    bool write(const char *relative, const QByteArray &bytes) const;
+    // The files below the folder, by its path below the scratch folder, that the input made or
+    // changed, with their paths: those the kernel saw, or every file there when it cannot tell.
+    QStringList filesChangedBelow(const std::string &relative);
     QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }
 
     // What the settings file beside the program holds; no archive may ever carry it.
@@ -68,6 +73,7 @@ private:
     using Tree = std::map<std::string, Stamp>;
 
     ClientFuzzRun();
+    void shareOneProcessor();
     ClientSettings defaults() const;
     void rebuild(const QList<Fixture> &fixtures);
     // Every entry below the folder (the scratch folder itself by default).
@@ -80,6 +86,8 @@ private:
     // when it cannot tell, for then every entry is compared.
     using Paths = std::set<std::string, std::less<>>;
     std::optional<Paths> changedPaths();
+    // Adds what the kernel has told since to m_changed.
+    void readChanges();
     void watch();
     bool settleAll(const std::vector<std::string> &own);
     bool restore(const std::string &relative, Stamp &then);
@@ -96,6 +104,11 @@ private:
     bool m_ready = false;
     int m_notify = -1;
     std::map<int, std::string> m_watched;
+    cpu_set_t m_allowed{};
+    unsigned m_inputs = 0;
+    // What the kernel told of the input so far; m_lost when some of it was lost.
+    Paths m_changed;
+    bool m_lost = false;
 
 public:
     ClientSettings settings;

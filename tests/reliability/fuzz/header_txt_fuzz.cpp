@@ -8,16 +8,14 @@
 
 FUZZ_TARGET(header_txt)
 {
-    const FuzzScratch &scratch = FuzzScratch::instance();
     ClientFuzzRun &run = ClientFuzzRun::instance();
     run.prepare();
     // The message: its header and two files, packed as a server sends it.
-    FUZZ_CHECK(scratch.write(QStringLiteral("client/In/msg.zip"),
-                             HostileZipWriter::archive({
-                                 {"header.txt", FuzzScratch::bytes(data, size)},
-                                 {"a.txt", "a"},
-                                 {"kdxclient.ini", "replaced"},
-                             })));
+    FUZZ_CHECK(run.write("client/In/msg.zip", HostileZipWriter::archive({
+                                                  {"header.txt", FuzzScratch::bytes(data, size)},
+                                                  {"a.txt", "a"},
+                                                  {"kdxclient.ini", "replaced"},
+                                              })));
 
     clsMessages messages(run.main, run.session, run.zip);
     messages.ProcessInBox();

@@ -42,7 +42,6 @@ void checkEntries(const QString &path)
 
 FUZZ_TARGET(request_file)
 {
-    const FuzzScratch &scratch = FuzzScratch::instance();
     ClientFuzzRun &run = ClientFuzzRun::instance();
     run.prepare({
         {QStringLiteral("client/Out/data/r1.txt"), "first"},
@@ -50,13 +49,13 @@ FUZZ_TARGET(request_file)
         {QStringLiteral("client/Home/id_rsa"), kKey},
         {QStringLiteral("key.pem"), kKey},
     });
-    FUZZ_CHECK(scratch.write(QStringLiteral("client/Task/fz.put"), FuzzScratch::bytes(data, size)));
+    FUZZ_CHECK(run.write("client/Task/fz.put", FuzzScratch::bytes(data, size)));
 
     clsMessages messages(run.main, run.session, run.zip);
     messages.ProcessOutBox();
 
     // Every archive made holds the header and files of the out box only.
-    for (const QString &archive : run.filesBelow(QStringLiteral("client/Out"))) {
+    for (const QString &archive : run.filesChangedBelow("client/Out")) {
         if (archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
             checkEntries(archive);
     }
