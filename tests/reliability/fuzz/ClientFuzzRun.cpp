@@ -14,10 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include <cstdlib>
-
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,41 +59,6 @@ ClientFuzzRun::ClientFuzzRun()
                    .ok());
     FUZZ_CHECK(QFile::remove(scratch + QStringLiteral("/start.zip")) &&
                QFile::remove(scratch + QStringLiteral("/start.txt")));
-    FUZZ_CHECK(::sched_getaffinity(0, sizeof m_allowed, &m_allowed) == 0);
-}
-
-namespace {
-
-void pinThreads(const cpu_set_t &processors)
-{
-    const int tasks = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (tasks < 0)
-        return;
-    files::eachEntry(tasks, [&](const char *name, unsigned char) {
-        ::sched_setaffinity(std::atoi(name), sizeof processors, &processors);
-    });
-    ::close(tasks);
-}
-
-} // namespace
-
-// The zip engine hands every operation to a thread of its own and takes the result back. On two
-// processors each hand-off waits for an idle one to wake, which costs more than a small
-// message's whole work, so the process keeps to the one processor its fuzzing thread is on. Now
-// and then one input runs where the kernel puts it, which leaves a processor that another
-// process keeps busy.
-void ClientFuzzRun::shareOneProcessor()
-{
-    constexpr unsigned kRepinEvery = 1024;
-    const unsigned phase = m_inputs++ % kRepinEvery;
-    if (phase == 0) {
-        pinThreads(m_allowed);
-    } else if (phase == 1) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(::sched_getcpu(), &one);
-        pinThreads(one);
-    }
 }
 
 ClientSettings ClientFuzzRun::defaults() const
@@ -111,7 +73,6 @@ ClientSettings ClientFuzzRun::defaults() const
 
 void ClientFuzzRun::prepare(const QList<Fixture> &fixtures)
 {
-    shareOneProcessor();
     if (!m_ready || fixtures != m_fixtures)
         rebuild(fixtures);
     settings = defaults();

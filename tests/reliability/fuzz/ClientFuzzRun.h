@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <sched.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -73,7 +72,6 @@ private:
     using Tree = std::map<std::string, Stamp>;
 
     ClientFuzzRun();
-    void shareOneProcessor();
     ClientSettings defaults() const;
     void rebuild(const QList<Fixture> &fixtures);
     // Every entry below the folder (the scratch folder itself by default).
@@ -104,8 +102,6 @@ private:
     bool m_ready = false;
     int m_notify = -1;
     std::map<int, std::string> m_watched;
-    cpu_set_t m_allowed{};
-    unsigned m_inputs = 0;
     // What the kernel told of the input so far; m_lost when some of it was lost.
     Paths m_changed;
     bool m_lost = false;
