@@ -379,12 +379,17 @@ int IniFile::readInteger(const QString &section, const QString &key, int fallbac
     return static_cast<int>(std::clamp<long long>(result, INT_MIN, INT_MAX));
 }
 
+bool IniFile::breaksLine(const QString &value)
+{
+    // Qt's searches: a loop here would have the fuzzer trace three comparisons a character.
+    return value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
+           value.contains(QChar(0));
+}
+
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    for (const QChar c : value) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
-            return false;
-    }
+    if (breaksLine(value))
+        return false;
     // In quotes where reading would trim it.
     const bool quoted = unquote(value) != value;
     qsizetype s = findSection(section);

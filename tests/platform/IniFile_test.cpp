@@ -113,8 +113,12 @@ TEST(IniFile, RefusesValuesThatWouldAddKeys)
 {
     IniFile ini;
     ini.fromBytes("[S]\nK=v\n");
-    EXPECT_FALSE(ini.writeString("S", "K", "x\r\nPassword=1"));
-    EXPECT_FALSE(ini.writeString("S", "K", QString("a") + QChar(0) + "b"));
+    for (const QString &value : {QString("x\r\nPassword=1"), QString("x\rP=1"), QString("x\nP=1"),
+                                 QString("a") + QChar(0) + "b"}) {
+        EXPECT_TRUE(IniFile::breaksLine(value));
+        EXPECT_FALSE(ini.writeString("S", "K", value));
+    }
+    EXPECT_FALSE(IniFile::breaksLine("x\tP=1"));
     EXPECT_EQ(ini.toBytes(), QByteArray("[S]\nK=v\n"));
 }
 
