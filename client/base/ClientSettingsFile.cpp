@@ -5,6 +5,7 @@
 #include "client/base/clsHPX_RegistryINI.h"
 #include "client/base/modMain.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/ini/IniFile.h"
 
 #include <QFile>
 
@@ -70,16 +71,14 @@ public:
     void section(const char *name) { m_store.SetSection(QLatin1String(name)); }
     void write(const QString &key, const QString &value)
     {
-        for (const QChar c : value) {
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0) {
-                m_main.ReportError(
-                    kWrite, ClientError::Raised(ClientError::InvalidCall,
-                                                QStringLiteral("De waarde van ") + key +
-                                                    QStringLiteral(" bevat een regelovergang of "
-                                                                   "NUL-teken en is niet "
-                                                                   "opgeslagen.")));
-                return;
-            }
+        if (IniFile::breaksLine(value)) {
+            m_main.ReportError(kWrite,
+                               ClientError::Raised(ClientError::InvalidCall,
+                                                   QStringLiteral("De waarde van ") + key +
+                                                       QStringLiteral(" bevat een regelovergang of "
+                                                                      "NUL-teken en is niet "
+                                                                      "opgeslagen.")));
+            return;
         }
         m_store.SetValue(key, value);
         m_written << key;

@@ -3,6 +3,8 @@
 #include "client/base/ClientText.h"
 #include "platform/files/FileHelpers.h"
 
+#include <QStringBuilder>
+
 #include <limits>
 
 namespace {
@@ -36,7 +38,8 @@ clsHPX_RegistryINI::clsHPX_RegistryINI(QString programFolder, QString programNam
 
 QString clsHPX_RegistryINI::defaultIniPath() const
 {
-    return m_programFolder + QLatin1Char('/') + m_programName + QStringLiteral(".ini");
+    // Built in one piece: every store makes it, most only to set another path.
+    return m_programFolder % QLatin1Char('/') % m_programName % QLatin1String(".ini");
 }
 
 QString clsHPX_RegistryINI::defaultSubKey() const

@@ -47,6 +47,13 @@ void trim(QByteArrayView bytes, qsizetype &begin, qsizetype &end)
         --end;
 }
 
+// Room for a round of writes at the first: a settings write adds up to some forty lines.
+template <typename Own> void reserveOwn(std::vector<Own> &own)
+{
+    if (own.capacity() == 0)
+        own.reserve(16);
+}
+
 // What a line is, and where in its bytes its name stands.
 struct Parsed
 {
@@ -94,6 +101,7 @@ IniFile::Line IniFile::ownLine(QByteArray bytes, const QString &spelt, qsizetype
         line.nameOffset = ~static_cast<qsizetype>(m_ownNames.size());
         line.nameLength = parsed.nameEnd - parsed.nameBegin;
         // Where the name is the ASCII it was made of, it reads back as spelt: no decoding.
+        reserveOwn(m_ownNames);
         if (line.nameLength > 0 && parsed.nameBegin == at && line.nameLength == spelt.size() &&
             QtPrivate::isAscii(QStringView(spelt)))
             m_ownNames.push_back(spelt);
@@ -112,6 +120,7 @@ void IniFile::setBytes(Line &line, QByteArray bytes)
         return;
     }
     line.offset = ~static_cast<qsizetype>(m_ownBytes.size());
+    reserveOwn(m_ownBytes);
     m_ownBytes.push_back(std::move(bytes));
 }
 
@@ -183,6 +192,7 @@ void IniFile::fromBytes(const QByteArray &bytes)
     m_bytes = bytes;
     m_text = cp1252::decode(bytes);
     m_lines.reserve(static_cast<size_t>(bytes.count('\n')) + 1);
+    m_sectionLines.reserve(static_cast<size_t>(bytes.count('[')));
     m_eol = (bytes.contains("\r\n") || !bytes.contains('\n')) ? QByteArray("\r\n") : "\n";
     qsizetype start = 0;
     while (start < bytes.size()) {
@@ -369,12 +379,17 @@ int IniFile::readInteger(const QString &section, const QString &key, int fallbac
     return static_cast<int>(std::clamp<long long>(result, INT_MIN, INT_MAX));
 }
 
+bool IniFile::breaksLine(const QString &value)
+{
+    // Qt's searches: a loop here would have the fuzzer trace three comparisons a character.
+    return value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
+           value.contains(QChar(0));
+}
+
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    for (const QChar c : value) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
-            return false;
-    }
+    if (breaksLine(value))
+        return false;
     // In quotes where reading would trim it.
     const bool quoted = unquote(value) != value;
     qsizetype s = findSection(section);

@@ -46,6 +46,8 @@ public:
     // Changes the key in place or adds it at the end of its section. A value with CR, LF or
     // NUL is refused (it would add keys); one that reading would trim is written in quotes.
     bool writeString(const QString &section, const QString &key, const QString &value);
+    // True for a value with CR, LF or NUL, which writeString refuses.
+    static bool breaksLine(const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
     void addSection(const QString &section);
     void deleteKey(const QString &section, const QString &key);

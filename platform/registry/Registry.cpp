@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QStringBuilder>
 
 #include <algorithm>
 
@@ -73,7 +74,8 @@ QString Registry::section(Root root, const QString &key)
         path.chop(1);
     while (path.startsWith(QLatin1Char('\\')))
         path.remove(0, 1);
-    return path.isEmpty() ? rootName(root) : rootName(root) + QLatin1Char('\\') + path;
+    // Built in one piece: it is made on every look-up.
+    return path.isEmpty() ? rootName(root) : rootName(root) % QLatin1Char('\\') % path;
 }
 
 namespace {

@@ -65,6 +65,21 @@ TEST(IniFile, NamesAndValuesAreTrimmedAsTheirText)
     EXPECT_TRUE(ini.toBytes().contains("\r\n\x81Odd\x81=\"\x80 \"\r\n"));
 }
 
+// Beyond ASCII, names match as Qt folds each character: the Kelvin sign and the long s with
+// their letters, but not the sharp s with "SS", which takes two.
+TEST(IniFile, NamesMatchAsQtFoldsEachCharacter)
+{
+    IniFile ini;
+    ini.fromBytes("[\xC9t\xE9]\r\nk=1\r\n\x9C=2\r\n\xFF=3\r\n\xDF=4\r\ns=5\r\n");
+    const std::pair<const char *, const char *> lookups[] = {
+        {"\u212A", "1"}, {"Œ", "2"}, {"Ÿ", "3"}, {"ß", "4"}, {"SS", "absent"}, {"\u017F", "5"}};
+    for (const auto &[key, expected] : lookups)
+        EXPECT_EQ(ini.readString(QString::fromUtf8("ÉTÉ"), QString::fromUtf8(key), "absent"),
+                  expected)
+            << key;
+    EXPECT_FALSE(ini.hasSection(QString::fromUtf8("ETE")));
+}
+
 TEST(IniFile, WritesOneKeyAndKeepsEveryOtherByte)
 {
     QTemporaryDir dir;
@@ -113,8 +128,12 @@ TEST(IniFile, RefusesValuesThatWouldAddKeys)
 {
     IniFile ini;
     ini.fromBytes("[S]\nK=v\n");
-    EXPECT_FALSE(ini.writeString("S", "K", "x\r\nPassword=1"));
-    EXPECT_FALSE(ini.writeString("S", "K", QString("a") + QChar(0) + "b"));
+    for (const QString &value : {QString("x\r\nPassword=1"), QString("x\rP=1"), QString("x\nP=1"),
+                                 QString("a") + QChar(0) + "b"}) {
+        EXPECT_TRUE(IniFile::breaksLine(value));
+        EXPECT_FALSE(ini.writeString("S", "K", value));
+    }
+    EXPECT_FALSE(IniFile::breaksLine("x\tP=1"));
     EXPECT_EQ(ini.toBytes(), QByteArray("[S]\nK=v\n"));
 }
 

@@ -54,7 +54,7 @@ public:
             const std::string name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
-            if (kept(dir, name))
+            if (kept(dir, name, entry->d_type))
                 ++keptFolders;
             else
                 left.push_back(name);
@@ -136,14 +136,18 @@ private:
         return {info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
                 info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec};
     }
-    static bool kept(int dir, const std::string &name)
+    // The listing's own type where it gives one: a look-up per folder and input costs more.
+    static bool kept(int dir, const std::string &name, unsigned char type)
     {
         struct stat info
         {
         };
         for (const char *folder : kFolders) {
-            if (name == folder)
-                return ::fstatat(dir, name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
+            if (name != folder)
+                continue;
+            if (type != DT_UNKNOWN && type != DT_LNK)
+                return type == DT_DIR;
+            return ::fstatat(dir, name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
         }
         return false;
     }
