@@ -16,7 +16,7 @@ QString toSlashes(QString path);
 
 // A name that is safe to use as a file inside a folder: not empty, no "/" or "\", no NUL,
 // not "." or "..".
-bool isPlainFileName(const QString &name);
+bool isPlainFileName(QStringView name);
 
 // folder + "/" + name when name is a plain file name; nothing otherwise.
 std::optional<QString> safeJoin(const QString &folder, const QString &name);
