@@ -63,11 +63,9 @@ std::optional<QString> entryIn(files::FolderIndex &index, const QString &name)
     const auto exact = [&] {
         return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
     };
-    // The path is only made for a name that is there; QFileInfo takes a path that starts with ":"
-    // for one of Qt's resources.
-    if (folder.startsWith(QLatin1Char(':'))
-            ? QFileInfo::exists(exact())
-            : ::access(files::NativePath(folder, name).c_str(), F_OK) == 0)
+    // The path is only made for a name that is there.
+    if (files::leftToQt(folder) ? QFileInfo::exists(exact())
+                                : ::access(files::NativePath(folder, name).c_str(), F_OK) == 0)
         return exact();
     index.Refresh();
     return index.Find(name);

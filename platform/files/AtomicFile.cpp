@@ -1,6 +1,7 @@
 #include "platform/files/AtomicFile.h"
 
 #include "platform/files/DiskCalls.h"
+#include "platform/files/FileHelpers.h"
 #include "platform/files/NativePath.h"
 
 #include <QFile>
@@ -43,13 +44,13 @@ bool writeAtomically(const QString &path, const std::function<bool(int, bool)> &
                      QString *error, std::optional<QFileDevice::Permissions> permissions)
 {
     // One look at the path tells whether it is there and, unless it is a link, its mode. QFileInfo
-    // takes a path that starts with ":" for one of Qt's resources, which is no link.
+    // sees no link at a path it leaves to Qt.
     struct stat existing
     {
     };
     bool exists = ::lstat(NativePath(path).c_str(), &existing) == 0;
     const bool leads = exists && S_ISLNK(existing.st_mode);
-    const bool isLink = leads && !path.startsWith(QLatin1Char(':'));
+    const bool isLink = leads && !leftToQt(path);
     const NativePath finalPath(isLink ? QFileInfo(path).symLinkTarget() : path);
     const char *finalName = finalPath.c_str();
     if (leads)

@@ -89,38 +89,36 @@ bool isAbsoluteOnDisk(const QString &path)
     return path.startsWith(QLatin1Char('/'));
 }
 
-namespace {
-
-// QFileInfo, QFile and QDir take such a path for one of Qt's resources.
-bool isResource(const QString &path)
+bool leftToQt(const QString &path)
 {
-    return path.startsWith(QLatin1Char(':'));
+    return path.isEmpty() || path.startsWith(QLatin1Char(':')) || path.contains(QChar(0));
 }
-
-} // namespace
 
 bool isFile(const QString &path)
 {
-    if (isResource(path))
+    if (leftToQt(path))
         return QFileInfo(path).isFile();
     struct stat info;
-    return !path.isEmpty() && ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool removeFile(const QString &path)
 {
-    if (isResource(path) || path.isEmpty())
+    if (leftToQt(path))
         return QFile::remove(path);
     return ::unlink(NativePath(path).c_str()) == 0;
 }
 
 bool makePath(const QString &folder)
 {
+    if (leftToQt(folder))
+        return QDir().mkpath(folder);
+    const NativePath native(folder);
     struct stat info;
-    if (!isResource(folder) && !folder.isEmpty() &&
-        ::stat(NativePath(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    if (::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         return true;
-    return QDir().mkpath(folder);
+    // QDir tries the folder itself first, with the same mode; it also makes the parents.
+    return ::mkdir(native.c_str(), 0777) == 0 || QDir().mkpath(folder);
 }
 
 QString fileName(const QString &path)
@@ -130,7 +128,7 @@ QString fileName(const QString &path)
 
 std::optional<QByteArray> readWhole(const QString &path, qint64 limit)
 {
-    if (isResource(path) || path.isEmpty())
+    if (leftToQt(path))
         return std::nullopt;
     const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
