@@ -114,8 +114,7 @@ modMain::modMain(ClientEnvironment environment, ClientSettings &settings, Messag
 QString modMain::ChooseLogFileName()
 {
     const QString folder = LocalPath(CheckDir(m_env.InProgramFolder(QStringLiteral("log"))));
-    const QString stem =
-        QStringLiteral("tr") + m_env.Now().date().toString(QStringLiteral("yyMMdd")) + '.';
+    const QString stem = QStringLiteral("tr") + m_env.DateStamp() + '.';
     // Names are compared without regard to case, as the folder may come from elsewhere.
     QSet<QString> taken;
     for (const QString &entry : files::entryNames(folder))
@@ -251,8 +250,7 @@ QString modMain::KeepHeader(const QString &fileName, const QString &baseFolder, 
                             const char *procedure)
 {
     const QString folder = CheckDir(baseFolder + QStringLiteral("log"));
-    const QString stem =
-        folder + QStringLiteral("hd") + m_env.Now().date().toString(QStringLiteral("yyMMdd")) + '.';
+    const QString stem = folder + QStringLiteral("hd") + m_env.DateStamp() + '.';
     const QString localFolder = LocalPath(folder);
     QString name;
     do {
