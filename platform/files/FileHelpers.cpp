@@ -263,7 +263,7 @@ QStringList entryNames(const QString &folder, Entries which)
         return names;
     eachEntry(dir, [&](const char *name, unsigned char type) {
         if (which == Entries::All || isListedFile(dir, name, type))
-            names << QFile::decodeName(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
+            names << fromNative(QByteArrayView(name, qsizetype(std::strlen(name))));
     });
     ::close(dir);
     return names;
