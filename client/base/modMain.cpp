@@ -119,11 +119,15 @@ QString modMain::ChooseLogFileName()
     QSet<QString> taken;
     for (const QString &entry : files::entryNames(folder))
         taken.insert(entry.toLower());
+    // At least three digits; QString::arg would ask the locale for them.
+    const auto numbered = [&](int number) {
+        return stem + QString::number(number).rightJustified(3, QLatin1Char('0'));
+    };
     int number = 0;
-    while (taken.contains(
-        (stem + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'))).toLower()))
-        ++number;
-    return folder + stem + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    QString name = numbered(number);
+    while (taken.contains(name.toLower()))
+        name = numbered(++number);
+    return folder + name;
 }
 
 void modMain::LogMsg(const QString &text, int kind)
