@@ -138,8 +138,8 @@ bool copyAtomically(const QString &source, const QString &target, QString *error
         struct stat before
         {
         };
-        const bool small =
-            ::fstat(in, &before) == 0 && S_ISREG(before.st_mode) && before.st_size < kBlock;
+        const bool plain = ::fstat(in, &before) == 0 && S_ISREG(before.st_mode);
+        const bool small = plain && before.st_size < kBlock;
         // A few kilobytes live on the stack, which costs no allocation.
         QVarLengthArray<char, 4096> block(small ? qsizetype(before.st_size) + 1 : kBlock);
         for (;;) {
@@ -152,6 +152,9 @@ bool copyAtomically(const QString &source, const QString &target, QString *error
                 break;
             if (!writeAll(out, QByteArrayView(block.data(), got)))
                 return false;
+            // A plain file's read gives less than asked only at its end.
+            if (plain && got < block.size())
+                break;
         }
         // "Already fetched" compares times, so the copy keeps the source's.
         struct stat info

@@ -140,20 +140,24 @@ std::optional<QByteArray> readWhole(const QString &path, qint64 limit)
         (S_ISREG(info.st_mode) && info.st_size > limit))
         return std::nullopt;
     QByteArray bytes;
-    // One byte more than the size shows the end without a second read; a read that fails ends
-    // the bytes, as it ends QFile::readAll.
-    qsizetype room = S_ISREG(info.st_mode) ? qsizetype(info.st_size) + 1 : 4096;
-    bytes.resize(room);
+    // One byte more than the size shows the end without a second read, as a plain file's read
+    // gives less than asked only at its end; a read that fails ends the bytes, as it ends
+    // QFile::readAll.
+    const bool plain = S_ISREG(info.st_mode);
+    bytes.resize(plain ? qsizetype(info.st_size) + 1 : 4096);
     qsizetype got = 0;
     for (;;) {
         if (got == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        const qsizetype asked = bytes.size() - got;
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(asked));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         got += n;
+        if (plain && n < asked)
+            break;
     }
     bytes.truncate(got);
     return bytes;
