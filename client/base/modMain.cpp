@@ -137,12 +137,18 @@ void modMain::LogMsg(const QString &text, int kind)
         body.chop(2);
     if (m_settings.LogFileName.isEmpty())
         m_settings.LogFileName = ChooseLogFileName();
-    const QString line = kind == Error ? QStringLiteral("[ERROR] ") + body : body;
-    if (line.isEmpty())
+    const QString marker = kind == Error ? QStringLiteral("[ERROR] ") : QString();
+    if (marker.isEmpty() && body.isEmpty())
         return;
 
     if (!(kind == Information && m_settings.LogErrorsOnly)) {
-        const QByteArray bytes = cp1252::encode(line + kCrLf);
+        // The line with its end made in one go: every line of the session comes here.
+        QString written;
+        written.reserve(marker.size() + body.size() + 2);
+        written += marker;
+        written += body;
+        written += kCrLf;
+        const QByteArray bytes = cp1252::encode(written);
         for (int attempt = 0; attempt < 10; ++attempt) {
             const int failure = appendLocked(m_settings.LogFileName, bytes);
             if (failure == 0)
@@ -157,7 +163,8 @@ void modMain::LogMsg(const QString &text, int kind)
     }
 
     if (kind != FileOnly && m_echo) {
-        m_echo->InsertFirst(TrimBlanks(QString(line).replace(kCrLf, QStringLiteral(" "))));
+        QString line = marker + body;
+        m_echo->InsertFirst(TrimBlanks(line.replace(kCrLf, QStringLiteral(" "))));
         if (m_echo->Count() >= 100)
             m_echo->RemoveLast();
     }
