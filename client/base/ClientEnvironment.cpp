@@ -22,6 +22,22 @@ ClientEnvironment ClientEnvironment::ForThisProgram()
     return env;
 }
 
+QString ClientEnvironment::DateStamp() const
+{
+    const QDate today = Now().date();
+    // QDate::toString sets up a formatter for every call; the digits of a date of our era need
+    // none.
+    if (!today.isValid() || today.year() < 0)
+        return today.toString(QStringLiteral("yyMMdd"));
+    const int parts[] = {today.year() % 100, today.month(), today.day()};
+    char16_t digits[6];
+    for (int i = 0; i < 3; ++i) {
+        digits[2 * i] = char16_t(u'0' + parts[i] / 10);
+        digits[2 * i + 1] = char16_t(u'0' + parts[i] % 10);
+    }
+    return QString(reinterpret_cast<const QChar *>(digits), 6);
+}
+
 bool ClientEnvironment::CommandLineHas(const QString &word) const
 {
     return CommandLine.toUpper().contains(word.toUpper());

@@ -21,6 +21,8 @@ struct ClientEnvironment
     static ClientEnvironment ForThisProgram();
 
     QDateTime Now() const { return Clock ? Clock() : QDateTime::currentDateTime(); }
+    // Today as "yyMMdd", as the names of the log files and the kept headers carry it.
+    QString DateStamp() const;
     // The word anywhere in the upper-cased command line.
     bool CommandLineHas(const QString &word) const;
     // The title of the client's message boxes.

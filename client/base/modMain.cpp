@@ -114,17 +114,20 @@ modMain::modMain(ClientEnvironment environment, ClientSettings &settings, Messag
 QString modMain::ChooseLogFileName()
 {
     const QString folder = LocalPath(CheckDir(m_env.InProgramFolder(QStringLiteral("log"))));
-    const QString stem =
-        QStringLiteral("tr") + m_env.Now().date().toString(QStringLiteral("yyMMdd")) + '.';
+    const QString stem = QStringLiteral("tr") + m_env.DateStamp() + '.';
     // Names are compared without regard to case, as the folder may come from elsewhere.
     QSet<QString> taken;
     for (const QString &entry : files::entryNames(folder))
         taken.insert(entry.toLower());
+    // At least three digits; QString::arg would ask the locale for them.
+    const auto numbered = [&](int number) {
+        return stem + QString::number(number).rightJustified(3, QLatin1Char('0'));
+    };
     int number = 0;
-    while (taken.contains(
-        (stem + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'))).toLower()))
-        ++number;
-    return folder + stem + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    QString name = numbered(number);
+    while (taken.contains(name.toLower()))
+        name = numbered(++number);
+    return folder + name;
 }
 
 void modMain::LogMsg(const QString &text, int kind)
@@ -134,12 +137,18 @@ void modMain::LogMsg(const QString &text, int kind)
         body.chop(2);
     if (m_settings.LogFileName.isEmpty())
         m_settings.LogFileName = ChooseLogFileName();
-    const QString line = kind == Error ? QStringLiteral("[ERROR] ") + body : body;
-    if (line.isEmpty())
+    const QString marker = kind == Error ? QStringLiteral("[ERROR] ") : QString();
+    if (marker.isEmpty() && body.isEmpty())
         return;
 
     if (!(kind == Information && m_settings.LogErrorsOnly)) {
-        const QByteArray bytes = cp1252::encode(line + kCrLf);
+        // The line with its end made in one go: every line of the session comes here.
+        QString written;
+        written.reserve(marker.size() + body.size() + 2);
+        written += marker;
+        written += body;
+        written += kCrLf;
+        const QByteArray bytes = cp1252::encode(written);
         for (int attempt = 0; attempt < 10; ++attempt) {
             const int failure = appendLocked(m_settings.LogFileName, bytes);
             if (failure == 0)
@@ -154,7 +163,8 @@ void modMain::LogMsg(const QString &text, int kind)
     }
 
     if (kind != FileOnly && m_echo) {
-        m_echo->InsertFirst(TrimBlanks(QString(line).replace(kCrLf, QStringLiteral(" "))));
+        QString line = marker + body;
+        m_echo->InsertFirst(TrimBlanks(line.replace(kCrLf, QStringLiteral(" "))));
         if (m_echo->Count() >= 100)
             m_echo->RemoveLast();
     }
@@ -251,8 +261,7 @@ QString modMain::KeepHeader(const QString &fileName, const QString &baseFolder, 
                             const char *procedure)
 {
     const QString folder = CheckDir(baseFolder + QStringLiteral("log"));
-    const QString stem =
-        folder + QStringLiteral("hd") + m_env.Now().date().toString(QStringLiteral("yyMMdd")) + '.';
+    const QString stem = folder + QStringLiteral("hd") + m_env.DateStamp() + '.';
     const QString localFolder = LocalPath(folder);
     QString name;
     do {

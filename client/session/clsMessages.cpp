@@ -63,11 +63,9 @@ std::optional<QString> entryIn(files::FolderIndex &index, const QString &name)
     const auto exact = [&] {
         return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
     };
-    // The path is only made for a name that is there; QFileInfo takes a path that starts with ":"
-    // for one of Qt's resources.
-    if (folder.startsWith(QLatin1Char(':'))
-            ? QFileInfo::exists(exact())
-            : ::access(files::NativePath(folder, name).c_str(), F_OK) == 0)
+    // The path is only made for a name that is there.
+    if (files::leftToQt(folder) ? QFileInfo::exists(exact())
+                                : ::access(files::NativePath(folder, name).c_str(), F_OK) == 0)
         return exact();
     index.Refresh();
     return index.Find(name);
@@ -123,6 +121,13 @@ void clsMessages::ShowCounter(const QString &text)
         m_counter(text);
 }
 
+// The text is only made for a window that shows it.
+void clsMessages::ShowCounter(qsizetype index, qsizetype count)
+{
+    if (m_counter)
+        m_counter(counterText(index, count));
+}
+
 // ---- out box
 
 void clsMessages::ProcessOutBox()
@@ -131,7 +136,7 @@ void clsMessages::ProcessOutBox()
     const ClientSettings &settings = m_main.Settings();
     const QStringList names = files::matchingFiles(m_main.LocalPath(settings.TaskDir), "*.put");
     for (qsizetype n = 0; n < names.size(); ++n) {
-        ShowCounter(counterText(n, names.size()));
+        ShowCounter(n, names.size());
         m_zip.ResetFilesToProcess();
         const QString requestPath = settings.TaskDir + names[n];
         QString error;
@@ -321,7 +326,7 @@ void clsMessages::UnpackOwnerArchives()
         if (!archives.isEmpty())
             inbox = files::FolderIndex(inboxPath);
         for (qsizetype k = 0; k < archives.size(); ++k) {
-            ShowCounter(counterText(k, archives.size()));
+            ShowCounter(k, archives.size());
             const QString archive = settings.InDir + folderName + QLatin1Char('/') + archives[k];
             m_zip.setZipfile(archive);
             if (m_zip.TestZip() != 0) {
@@ -354,7 +359,7 @@ void clsMessages::DeliverMessages()
     m_main.LogMsg(QString::number(archives.size()) + QStringLiteral(" zipfiles in inbox"),
                   modMain::Information);
     for (qsizetype k = 0; k < archives.size(); ++k) {
-        ShowCounter(counterText(k, archives.size()));
+        ShowCounter(k, archives.size());
         QCoreApplication::processEvents();
         const QString archive = settings.InDir + archives[k];
         m_zip.setZipfile(archive);
@@ -397,9 +402,13 @@ void clsMessages::DeliverMessage(const QString &archive, const QString &tempFold
         removeFiles(temp);
         return;
     }
+    // Upper case is never shorter, so a longer line is no "[Files]" and needs no copy.
+    const auto isFilesLine = [](const QString &text) {
+        const QString trimmed = TrimBlanks(text);
+        return trimmed.size() <= 7 && trimmed.toUpper() == QLatin1String("[FILES]");
+    };
     qsizetype line = 1;
-    while (line < lines->size() &&
-           TrimBlanks(lines->at(line)).toUpper() != QLatin1String("[FILES]"))
+    while (line < lines->size() && !isFilesLine(lines->at(line)))
         ++line;
     const QStringList listed = lines->mid(line + 1);
     const QString saved =

@@ -44,6 +44,7 @@ private:
     void DeliverMessages();
     void DeliverMessage(const QString &archive, const QString &tempFolder);
     void ShowCounter(const QString &text);
+    void ShowCounter(qsizetype index, qsizetype count);
     void InboxError(const QString &description);
 
     modMain &m_main;

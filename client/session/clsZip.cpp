@@ -108,8 +108,8 @@ bool clsZip::FileInZip(const QString &name)
     // Right after a passing test of the same, unchanged archive, its entries are known.
     if (m_tested && !m_session.AbortSession && m_tested->archive == pvtZip->ZipFilename() &&
         m_tested->stamp && m_tested->stamp == stampOf(m_tested->archive)) {
-        for (const QString &entry : m_tested->entries)
-            pvtzip_ListingFile(entry);
+        for (qsizetype i = 0; i < m_tested->entries.size() && !m_found; ++i)
+            pvtzip_ListingFile(m_tested->entries[i]);
     } else {
         DoAction(ActionList);
     }

@@ -1,6 +1,7 @@
 #include "platform/files/AtomicFile.h"
 
 #include "platform/files/DiskCalls.h"
+#include "platform/files/FileHelpers.h"
 #include "platform/files/NativePath.h"
 
 #include <QFile>
@@ -38,16 +39,22 @@ mode_t modeOf(QFileDevice::Permissions permissions)
 
 // Done with the system calls themselves, because a buffered writer may report success after its
 // last flush met a full disk, and every step's failure has to reach the caller. fill writes the
-// bytes into the temporary file.
-bool writeAtomically(const QString &path, const std::function<bool(int)> &fill, QString *error,
-                     std::optional<QFileDevice::Permissions> permissions)
+// bytes into the temporary file, told whether the target is new.
+bool writeAtomically(const QString &path, const std::function<bool(int, bool)> &fill,
+                     QString *error, std::optional<QFileDevice::Permissions> permissions)
 {
-    // QFileInfo takes a path that starts with ":" for one of Qt's resources, which is no link.
-    struct stat link;
-    const bool isLink = !path.startsWith(QLatin1Char(':')) &&
-                        ::lstat(NativePath(path).c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    // One look at the path tells whether it is there and, unless it is a link, its mode. QFileInfo
+    // sees no link at a path it leaves to Qt.
+    struct stat existing
+    {
+    };
+    bool exists = ::lstat(NativePath(path).c_str(), &existing) == 0;
+    const bool leads = exists && S_ISLNK(existing.st_mode);
+    const bool isLink = leads && !leftToQt(path);
     const NativePath finalPath(isLink ? QFileInfo(path).symLinkTarget() : path);
     const char *finalName = finalPath.c_str();
+    if (leads)
+        exists = ::stat(finalName, &existing) == 0;
     // The final name's bytes, ".tmp" and a random number in base 36.
     const qsizetype finalLength = finalPath.size();
     QVarLengthArray<char, 1100> temporary(finalLength + 4 + 7 + 1);
@@ -66,7 +73,7 @@ bool writeAtomically(const QString &path, const std::function<bool(int)> &fill, 
     };
 
     // A file made read-only is not replaced behind its owner's back, though its folder allows it.
-    if (::access(finalName, F_OK) == 0 && ::access(finalName, W_OK) != 0)
+    if (exists && ::access(finalName, W_OK) != 0)
         return fail();
     if (refused(faults::FaultKind::Open))
         return fail();
@@ -82,17 +89,14 @@ bool writeAtomically(const QString &path, const std::function<bool(int)> &fill, 
             return fail();
     }
     made = true;
-    struct stat existing
-    {
-    };
     if (permissions) {
         if (::fchmod(fd, modeOf(*permissions)) != 0)
             return fail();
-    } else if (::stat(finalName, &existing) == 0) {
+    } else if (exists) {
         if (::fchmod(fd, existing.st_mode & 07777) != 0)
             return fail();
     }
-    if (refused(faults::FaultKind::Write) || !fill(fd))
+    if (refused(faults::FaultKind::Write) || !fill(fd, !exists))
         return fail();
     if (refused(faults::FaultKind::Fsync) || ::fsync(fd) != 0)
         return fail();
@@ -113,7 +117,7 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
                     std::optional<QFileDevice::Permissions> permissions)
 {
     return writeAtomically(
-        path, [&bytes](int fd) { return writeAll(fd, bytes); }, error, permissions);
+        path, [&bytes](int fd, bool) { return writeAll(fd, bytes); }, error, permissions);
 }
 
 bool copyAtomically(const QString &source, const QString &target, QString *error)
@@ -127,16 +131,15 @@ bool copyAtomically(const QString &source, const QString &target, QString *error
         return false;
     }
     // A new file gets the source's mode, an existing one keeps its own.
-    const bool fresh = ::access(NativePath(target).c_str(), F_OK) != 0;
-    const auto copy = [in, fresh](int out) {
+    const auto copy = [in](int out, bool fresh) {
         // No larger than the file, as most copied are a few hundred bytes; only what a read
         // filled is written, so it need not be cleared first.
         constexpr qsizetype kBlock = 64 * 1024;
         struct stat before
         {
         };
-        const bool small =
-            ::fstat(in, &before) == 0 && S_ISREG(before.st_mode) && before.st_size < kBlock;
+        const bool plain = ::fstat(in, &before) == 0 && S_ISREG(before.st_mode);
+        const bool small = plain && before.st_size < kBlock;
         // A few kilobytes live on the stack, which costs no allocation.
         QVarLengthArray<char, 4096> block(small ? qsizetype(before.st_size) + 1 : kBlock);
         for (;;) {
@@ -149,6 +152,9 @@ bool copyAtomically(const QString &source, const QString &target, QString *error
                 break;
             if (!writeAll(out, QByteArrayView(block.data(), got)))
                 return false;
+            // A plain file's read gives less than asked only at its end.
+            if (plain && got < block.size())
+                break;
         }
         // "Already fetched" compares times, so the copy keeps the source's.
         struct stat info

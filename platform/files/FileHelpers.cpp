@@ -25,15 +25,13 @@ QString toSlashes(QString path)
     return path;
 }
 
-bool isPlainFileName(const QString &name)
+bool isPlainFileName(QStringView name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0)
-            return false;
-    }
-    return true;
+    // Qt's searches, unlike a loop here, are not counted by the fuzzer's comparison hooks.
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QChar(0));
 }
 
 std::optional<QString> safeJoin(const QString &folder, const QString &name)
@@ -91,38 +89,36 @@ bool isAbsoluteOnDisk(const QString &path)
     return path.startsWith(QLatin1Char('/'));
 }
 
-namespace {
-
-// QFileInfo, QFile and QDir take such a path for one of Qt's resources.
-bool isResource(const QString &path)
+bool leftToQt(const QString &path)
 {
-    return path.startsWith(QLatin1Char(':'));
+    return path.isEmpty() || path.startsWith(QLatin1Char(':')) || path.contains(QChar(0));
 }
-
-} // namespace
 
 bool isFile(const QString &path)
 {
-    if (isResource(path))
+    if (leftToQt(path))
         return QFileInfo(path).isFile();
     struct stat info;
-    return !path.isEmpty() && ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool removeFile(const QString &path)
 {
-    if (isResource(path) || path.isEmpty())
+    if (leftToQt(path))
         return QFile::remove(path);
     return ::unlink(NativePath(path).c_str()) == 0;
 }
 
 bool makePath(const QString &folder)
 {
+    if (leftToQt(folder))
+        return QDir().mkpath(folder);
+    const NativePath native(folder);
     struct stat info;
-    if (!isResource(folder) && !folder.isEmpty() &&
-        ::stat(NativePath(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    if (::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         return true;
-    return QDir().mkpath(folder);
+    // QDir tries the folder itself first, with the same mode; it also makes the parents.
+    return ::mkdir(native.c_str(), 0777) == 0 || QDir().mkpath(folder);
 }
 
 QString fileName(const QString &path)
@@ -132,7 +128,7 @@ QString fileName(const QString &path)
 
 std::optional<QByteArray> readWhole(const QString &path, qint64 limit)
 {
-    if (isResource(path) || path.isEmpty())
+    if (leftToQt(path))
         return std::nullopt;
     const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -144,20 +140,24 @@ std::optional<QByteArray> readWhole(const QString &path, qint64 limit)
         (S_ISREG(info.st_mode) && info.st_size > limit))
         return std::nullopt;
     QByteArray bytes;
-    // One byte more than the size shows the end without a second read; a read that fails ends
-    // the bytes, as it ends QFile::readAll.
-    qsizetype room = S_ISREG(info.st_mode) ? qsizetype(info.st_size) + 1 : 4096;
-    bytes.resize(room);
+    // One byte more than the size shows the end without a second read, as a plain file's read
+    // gives less than asked only at its end; a read that fails ends the bytes, as it ends
+    // QFile::readAll.
+    const bool plain = S_ISREG(info.st_mode);
+    bytes.resize(plain ? qsizetype(info.st_size) + 1 : 4096);
     qsizetype got = 0;
     for (;;) {
         if (got == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        const qsizetype asked = bytes.size() - got;
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(asked));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         got += n;
+        if (plain && n < asked)
+            break;
     }
     bytes.truncate(got);
     return bytes;
@@ -267,7 +267,7 @@ QStringList entryNames(const QString &folder, Entries which)
         return names;
     eachEntry(dir, [&](const char *name, unsigned char type) {
         if (which == Entries::All || isListedFile(dir, name, type))
-            names << QFile::decodeName(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
+            names << fromNative(QByteArrayView(name, qsizetype(std::strlen(name))));
     });
     ::close(dir);
     return names;

@@ -16,7 +16,7 @@ QString toSlashes(QString path);
 
 // A name that is safe to use as a file inside a folder: not empty, no "/" or "\", no NUL,
 // not "." or "..".
-bool isPlainFileName(const QString &name);
+bool isPlainFileName(QStringView name);
 
 // folder + "/" + name when name is a plain file name; nothing otherwise.
 std::optional<QString> safeJoin(const QString &folder, const QString &name);
@@ -26,6 +26,9 @@ std::optional<QString> safeJoin(const QString &folder, const QString &name);
 bool existsOnDisk(const QString &path);
 bool isAbsoluteOnDisk(const QString &path);
 
+// A path that Qt's file classes do not give the system as it is: empty or with a NUL (refused),
+// or starting with ":" (one of Qt's resources). The stand-ins below leave such a path to Qt.
+bool leftToQt(const QString &path);
 // What QFileInfo(path).isFile(), QFile::remove(path) and QDir().mkpath(folder) give, without
 // the objects they make, which cost more than the system calls under the sanitizers.
 bool isFile(const QString &path);
@@ -34,8 +37,8 @@ bool makePath(const QString &folder);
 // The part after the last "/", as QFileInfo::fileName gives it.
 QString fileName(const QString &path);
 // The file's bytes as QFile::readAll gives them after QFile::open(ReadOnly); nothing where that
-// open would not succeed, so that the caller can have QFile tell why, and nothing for a plain
-// file larger than limit.
+// open would not succeed, for a path left to Qt, or for a plain file larger than limit, so that
+// the caller can have QFile read it or tell why.
 std::optional<QByteArray> readWhole(const QString &path,
                                     qint64 limit = std::numeric_limits<qint64>::max());
 

@@ -44,4 +44,10 @@ NativePath::NativePath(QStringView folder, QStringView name)
     *end = '\0';
 }
 
+QString fromNative(QByteArrayView bytes)
+{
+    // QFile::decodeName reads UTF-8 on Unix, by way of a buffer of the system decoder's own.
+    return QString::fromUtf8(bytes);
+}
+
 } // namespace files

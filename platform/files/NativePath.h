@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
 #include <QStringView>
 
 namespace files {
@@ -29,5 +31,8 @@ private:
     const char *m_data = m_small;
     qsizetype m_size = 0;
 };
+
+// A name the system gave, as QFile::decodeName reads it, in one allocation instead of its two.
+QString fromNative(QByteArrayView bytes);
 
 } // namespace files

@@ -162,12 +162,14 @@ bool isSafeName(const QString &name)
         return false;
     if (name.size() >= 2 && name[1] == QLatin1Char(':'))
         return false;
-    const QStringList parts = name.split(QLatin1Char('/'));
-    for (const QString &part : parts) {
-        if (part == QLatin1String("..") || part.contains(QChar(0)))
+    if (name.contains(QChar(0)))
+        return false;
+    // Looked at in place: every entry of every archive comes here.
+    for (const QStringView part : QStringView(name).tokenize(QLatin1Char('/'))) {
+        if (part == QLatin1String(".."))
             return false;
     }
-    return files::isPlainFileName(parts.last());
+    return files::isPlainFileName(QStringView(name).mid(name.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
 int percentOf(qint64 done, qint64 total)
@@ -366,6 +368,7 @@ std::vector<Entry> entriesOf(zip_t *handle)
 {
     std::vector<Entry> entries;
     const zip_int64_t count = zip_get_num_entries(handle, 0);
+    entries.reserve(size_t(std::max<zip_int64_t>(count, 0)));
     for (zip_int64_t i = 0; i < count; ++i)
         entries.push_back(entryAt(handle, static_cast<zip_uint64_t>(i)));
     return entries;

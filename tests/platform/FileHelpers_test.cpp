@@ -284,8 +284,10 @@ TEST(FileHelpers, StandsInForQtsFileClasses)
         fs::create_symlink("Folder", root / "to-folder");
         fs::create_symlink("missing", root / "broken");
     }
-    const QStringList names = {"plain.txt", "empty.txt", "Folder",  "Folder/",          "to-file",
-                               "to-folder", "broken",    "missing", "Folder/inside.txt"};
+    // Qt refuses a name with a NUL, which the system would take for the part before it.
+    const QString withNul = QStringLiteral("plain.txt") + QChar(0) + QStringLiteral("x");
+    const QStringList names = {"plain.txt", "empty.txt", "Folder",  "Folder/",           "to-file",
+                               "to-folder", "broken",    "missing", "Folder/inside.txt", withNul};
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         const QString qt = byQt.filePath(name);
@@ -293,7 +295,9 @@ TEST(FileHelpers, StandsInForQtsFileClasses)
         EXPECT_EQ(files::isFile(helper), QFileInfo(qt).isFile());
         EXPECT_EQ(files::fileName(helper), QFileInfo(helper).fileName());
         QFile file(qt);
-        if (file.open(QIODevice::ReadOnly))
+        if (files::leftToQt(helper))
+            EXPECT_FALSE(files::readWhole(helper));
+        else if (file.open(QIODevice::ReadOnly))
             EXPECT_EQ(files::readWhole(helper), file.readAll());
         else
             EXPECT_FALSE(files::readWhole(helper));
@@ -304,7 +308,13 @@ TEST(FileHelpers, StandsInForQtsFileClasses)
     EXPECT_EQ(files::readWhole(status.fileName()), status.readAll());
     EXPECT_FALSE(files::readWhole(QString()));
 
-    const QStringList made = {"Folder", "to-folder", "plain.txt", "New/Deeper", "broken/x"};
+    const QStringList made = {"Folder",
+                              "to-folder",
+                              "plain.txt",
+                              "New",
+                              "New/Deeper",
+                              "broken/x",
+                              QStringLiteral("Folder") + QChar(0)};
     for (const QString &name : made) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(files::makePath(byHelpers.filePath(name)), QDir().mkpath(byQt.filePath(name)));

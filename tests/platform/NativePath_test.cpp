@@ -63,3 +63,24 @@ TEST(NativePath, OfANullStringIsEmpty)
     EXPECT_STREQ(path.c_str(), "");
     EXPECT_EQ(path.size(), 0);
 }
+
+// Names the system gives are read as QFile::decodeName reads them, broken UTF-8 included.
+TEST(NativePath, NamesFromTheSystemReadAsDecodeNameReadsThem)
+{
+    const QByteArray names[] = {
+        "plain.txt",
+        "caf\xc3\xa9.txt",
+        "\xf0\x9f\x8c\xa7",
+        "cut \xc3",
+        "stray \x80\xbf continuation",
+        "overlong \xc0\xaf",
+        "surrogate \xed\xa0\x80",
+        "beyond \xf4\x90\x80\x80",
+        "latin-1 \xe9t\xe9",
+        QByteArray(),
+    };
+    for (const QByteArray &name : names) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        EXPECT_EQ(files::fromNative(name), QFile::decodeName(name));
+    }
+}

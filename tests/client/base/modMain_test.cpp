@@ -330,6 +330,24 @@ TEST(HeaderLog, HeadersAreMovedUnderDatedNumberedNames)
               "modMain!LogIncomingHeader(" + dir.filePath("missing.txt") + ")");
 }
 
+// The names' date is QDate's "yyMMdd" for every date, those before our era and none included.
+TEST(HeaderLog, NamesCarryTheDateAsQDateWritesIt)
+{
+    const QDate dates[] = {QDate(2024, 3, 5),
+                           QDate(1999, 12, 31),
+                           QDate(2000, 1, 1),
+                           QDate(2107, 10, 9),
+                           QDate(5, 6, 7),
+                           QDate(-44, 3, 15),
+                           QDate()};
+    for (const QDate &date : dates) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        ClientEnvironment env;
+        env.Clock = [date] { return QDateTime(date, QTime(12, 0)); };
+        EXPECT_EQ(env.DateStamp(), date.toString(QStringLiteral("yyMMdd")));
+    }
+}
+
 TEST(DeleteOldFiles, RemovesFilesChangedBeforeMidnightOfTheDayGiven)
 {
     QTemporaryDir dir;

@@ -222,7 +222,7 @@ void ClientFuzzRun::watch()
     if (m_notify >= 0)
         ::close(m_notify);
     m_watched.clear();
-    m_changed.clear();
+    m_changes = 0;
     m_lost = false;
     m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     FUZZ_CHECK(m_notify >= 0);
@@ -244,8 +244,10 @@ void ClientFuzzRun::watch()
 
 void ClientFuzzRun::readChanges()
 {
-    // A file written a line at a time reports every line: the path is made once.
-    std::string path;
+    if (std::exchange(m_fresh, false)) {
+        m_changes = 0;
+        m_lost = false;
+    }
     alignas(inotify_event) char buffer[16384];
     for (;;) {
         const ssize_t got = ::read(m_notify, buffer, sizeof buffer);
@@ -264,25 +266,43 @@ void ClientFuzzRun::readChanges()
                 m_lost = true;
                 continue;
             }
+            // A file written a line at a time reports every line: a path told again at once is
+            // kept once, and the strings keep their room from one input to the next.
+            if (m_changes == m_changed.size())
+                m_changed.emplace_back();
+            std::string &path = m_changed[m_changes];
             path = folder->second;
             if (event->len > 0 && event->name[0] != '\0') {
                 if (!path.empty())
                     path += '/';
                 path += event->name;
             }
-            if (!m_changed.contains(path))
-                m_changed.insert(path);
+            if (m_changes == 0 || m_changed[m_changes - 1] != path)
+                ++m_changes;
         }
     }
+}
+
+ClientFuzzRun::Paths ClientFuzzRun::sortedChanges() const
+{
+    Paths paths;
+    paths.reserve(m_changes);
+    for (size_t i = 0; i < m_changes; ++i)
+        paths.push_back(&m_changed[i]);
+    const auto less = [](const std::string *a, const std::string *b) { return *a < *b; };
+    const auto same = [](const std::string *a, const std::string *b) { return *a == *b; };
+    std::sort(paths.begin(), paths.end(), less);
+    paths.erase(std::unique(paths.begin(), paths.end(), same), paths.end());
+    return paths;
 }
 
 std::optional<ClientFuzzRun::Paths> ClientFuzzRun::changedPaths()
 {
     readChanges();
-    Paths paths = std::exchange(m_changed, Paths());
-    if (std::exchange(m_lost, false))
+    m_fresh = true;
+    if (m_lost)
         return std::nullopt;
-    return paths;
+    return sortedChanges();
 }
 
 QStringList ClientFuzzRun::filesChangedBelow(const std::string &relative)
@@ -299,14 +319,15 @@ QStringList ClientFuzzRun::filesChangedBelow(const std::string &relative)
         filesIn(relative);
     } else {
         const std::string prefix = relative + '/';
-        for (auto it = m_changed.lower_bound(prefix);
-             it != m_changed.end() && it->starts_with(prefix); ++it) {
-            const auto stamp = stampAt(*it);
+        for (const std::string *path : sortedChanges()) {
+            if (!path->starts_with(prefix))
+                continue;
+            const auto stamp = stampAt(*path);
             // A folder the input made is not watched: its files are all its own.
-            if (stamp && S_ISDIR(stamp->mode) && !m_baseline.contains(*it))
-                filesIn(*it);
+            if (stamp && S_ISDIR(stamp->mode) && !m_baseline.contains(*path))
+                filesIn(*path);
             else if (stamp && S_ISREG(stamp->mode))
-                found.push_back(*it);
+                found.push_back(*path);
         }
     }
     QStringList files;
@@ -352,9 +373,13 @@ void ClientFuzzRun::remove(const std::string &relative, mode_t mode)
 
 bool ClientFuzzRun::settle(const QStringList &itsOwn)
 {
-    std::vector<std::string> own;
-    for (const QString &text : itsOwn)
-        own.push_back(text.toStdString());
+    if (itsOwn != m_ownTexts) {
+        m_ownTexts = itsOwn;
+        m_own.clear();
+        for (const QString &text : itsOwn)
+            m_own.push_back(text.toStdString());
+    }
+    const std::vector<std::string> &own = m_own;
     const auto isOwn = [&](const std::string &path) { return startsWithAny(path, own); };
     const auto changed = changedPaths();
     if (!changed)
@@ -362,7 +387,7 @@ bool ClientFuzzRun::settle(const QStringList &itsOwn)
     bool kept = true;
     // What the kernel saw change is compared as it is now; the rest is as it was.
     for (auto it = changed->rbegin(); it != changed->rend(); ++it) {
-        const std::string &relative = *it;
+        const std::string &relative = **it;
         const auto now = stampAt(relative);
         const auto then = m_baseline.find(relative);
         if (then == m_baseline.end()) {

@@ -16,7 +16,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -80,12 +79,14 @@ private:
     // The stamp of the entry at the path below the scratch folder; nullopt when there is none.
     std::optional<Stamp> stampAt(const std::string &relative) const;
     static Stamp stampFrom(const struct stat &info);
-    // The paths the kernel saw change below the watched folders since the last call; nothing
-    // when it cannot tell, for then every entry is compared.
-    using Paths = std::set<std::string, std::less<>>;
+    // The paths the kernel saw change below the watched folders since the last call, sorted,
+    // each once; nothing when it cannot tell, for then every entry is compared. They stay valid
+    // until the next call.
+    using Paths = std::vector<const std::string *>;
     std::optional<Paths> changedPaths();
-    // Adds what the kernel has told since to m_changed.
+    // Adds what the kernel has told since to the changes of the input.
     void readChanges();
+    Paths sortedChanges() const;
     void watch();
     bool settleAll(const std::vector<std::string> &own);
     bool restore(const std::string &relative, Stamp &then);
@@ -102,8 +103,14 @@ private:
     bool m_ready = false;
     int m_notify = -1;
     std::map<int, std::string> m_watched;
-    // What the kernel told of the input so far; m_lost when some of it was lost.
-    Paths m_changed;
+    // The last texts settle was given, as the paths are compared with.
+    QStringList m_ownTexts;
+    std::vector<std::string> m_own;
+    // What the kernel told of the input so far, the first m_changes of the strings (kept, with
+    // their room, for the next input's); m_lost when some of it was lost.
+    std::vector<std::string> m_changed;
+    size_t m_changes = 0;
+    bool m_fresh = false; // the changes were taken: the next read starts anew
     bool m_lost = false;
 
 public:
