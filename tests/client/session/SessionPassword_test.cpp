@@ -84,10 +84,15 @@ TEST_P(Parts, ComeFromTheInstallationsProtectedFileAndAreNeverShown)
     if (!run.settings.LogFileName.isEmpty())
         written += testsupport::readFile(run.settings.LogFileName);
     EXPECT_EQ(!written.isEmpty(), row.reported);
+    // The temporary folder's random name may hold the letters of a secret.
+    const QString folder = QDir(run.path("")).absolutePath();
+    written.replace(QFile::encodeName(folder), "FOLDER");
     for (const char *secret : {"Qz", "7!", "Wy"}) {
         EXPECT_FALSE(written.contains(secret)) << written.toStdString();
-        for (const auto &box : run.client.boxes.shown)
-            EXPECT_FALSE(box.prompt.contains(secret)) << box.prompt.toStdString();
+        for (const auto &box : run.client.boxes.shown) {
+            const QString prompt = QString(box.prompt).replace(folder, "FOLDER");
+            EXPECT_FALSE(prompt.contains(secret)) << prompt.toStdString();
+        }
     }
 }
 
