@@ -139,12 +139,17 @@ std::optional<QByteArray> readWhole(const QString &path, qint64 limit)
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
         (S_ISREG(info.st_mode) && info.st_size > limit))
         return std::nullopt;
+    return readRest(fd, S_ISREG(info.st_mode) ? info.st_size : 0);
+}
+
+QByteArray readRest(int fd, qint64 size)
+{
     QByteArray bytes;
-    // One byte more than the size shows the end without a second read, as a plain file's read
-    // gives less than asked only at its end; a read that fails ends the bytes, as it ends
-    // QFile::readAll.
-    const bool plain = S_ISREG(info.st_mode);
-    bytes.resize(plain ? qsizetype(info.st_size) + 1 : 4096);
+    // One byte more than the size shows the end without a second read, as a file that knows its
+    // size gives less than asked only at its end; one that tells no size (as /proc's) is read
+    // until a read gives nothing.
+    const bool sized = size > 0;
+    bytes.resize(sized ? qsizetype(size) + 1 : 4096);
     qsizetype got = 0;
     for (;;) {
         if (got == bytes.size())
@@ -156,7 +161,7 @@ std::optional<QByteArray> readWhole(const QString &path, qint64 limit)
         if (n <= 0)
             break;
         got += n;
-        if (plain && n < asked)
+        if (sized && n < asked)
             break;
     }
     bytes.truncate(got);

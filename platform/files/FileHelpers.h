@@ -41,6 +41,9 @@ QString fileName(const QString &path);
 // the caller can have QFile read it or tell why.
 std::optional<QByteArray> readWhole(const QString &path,
                                     qint64 limit = std::numeric_limits<qint64>::max());
+// The rest of the open file, size its size as fstat gave it (0 where it tells none); a read
+// that fails ends the bytes.
+QByteArray readRest(int fd, qint64 size);
 
 // "*" and "?" wildcards, compared without regard to case; "*.*" also matches names without a point.
 bool wildcardMatch(const QString &pattern, const QString &name);

@@ -1,6 +1,7 @@
 #include "platform/ini/IniFile.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileHelpers.h"
 #include "platform/text/Cp1252.h"
 
 #include <QFile>
@@ -164,22 +165,8 @@ bool IniFile::load(const QString &path)
         ::close(fd);
         return false;
     }
-    // Straight into the array, with a byte to spare so that one more call sees the end.
-    QByteArray bytes(static_cast<qsizetype>(info.st_size) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got =
-            ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += got;
-    }
+    const QByteArray bytes = files::readRest(fd, info.st_size);
     ::close(fd);
-    bytes.truncate(filled);
     fromBytes(bytes);
     return true;
 }
