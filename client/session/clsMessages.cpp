@@ -380,17 +380,28 @@ void clsMessages::DeliverMessages()
 
 void clsMessages::DeliverMessage(const QString &archive, const QString &tempFolder)
 {
+    // Nothing of an earlier message may be taken for part of this one.
+    removeFiles(m_main.LocalPath(tempFolder));
+    m_zip.Unzip();
+    // Refused entries will never unpack, but what failed to be written may later.
+    const int result = m_zip.LastResult();
+    Unpacked unpacked;
+    unpacked.complete = (result == ZipComponent::Success || result == ZipComponent::FilesSkipped) &&
+                        !m_zip.FilesUnwritten();
+    // Where the unpacking itself stopped, its reason (a disk that refused) says why.
+    if (!unpacked.complete)
+        unpacked.error = m_zip.LastMessage();
+    DeliverUnpacked(archive, tempFolder, unpacked);
+}
+
+void clsMessages::DeliverUnpacked(const QString &archive, const QString &tempFolder,
+                                  const Unpacked &unpacked)
+{
     const ClientSettings &settings = m_main.Settings();
     const QString temp = m_main.LocalPath(tempFolder);
-    // Nothing of an earlier message may be taken for part of this one.
-    removeFiles(temp);
-    m_zip.Unzip();
-    // Refused entries will never unpack, but what failed to be written or copied may later.
-    const int unpacked = m_zip.LastResult();
-    bool complete = (unpacked == ZipComponent::Success || unpacked == ZipComponent::FilesSkipped) &&
-                    !m_zip.FilesUnwritten();
-    // Where the unpacking itself stopped, its reason (a disk that refused) says why.
-    const QString unpackError = complete ? QString() : m_zip.LastMessage();
+    // What failed to be copied may arrive later, too.
+    bool complete = unpacked.complete;
+    const QString &unpackError = unpacked.error;
     const auto header = files::findEntry(temp, kHeaderName);
     QString error =
         unpackError.isEmpty() ? QStringLiteral("no header.txt was unpacked") : unpackError;

@@ -26,6 +26,18 @@ public:
     void ProcessOutBox();
     void ProcessInBox();
 
+    // How a message's archive went into the temp folder: whole, or not and why (the reason may
+    // be empty).
+    struct Unpacked
+    {
+        bool complete = true;
+        QString error;
+    };
+    // Delivers the message unpacked in the temp folder to the owners its header names; its
+    // archive goes once every file has arrived.
+    void DeliverUnpacked(const QString &archive, const QString &tempFolder,
+                         const Unpacked &unpacked);
+
 private:
     struct Request
     {

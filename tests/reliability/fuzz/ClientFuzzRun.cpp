@@ -87,7 +87,7 @@ void ClientFuzzRun::rebuild(const QList<Fixture> &fixtures)
     FUZZ_CHECK(QDir(m_folder).removeRecursively());
     // The log folders are there as after a first session: making them is no part of a reader.
     for (const char *sub :
-         {"In", "Out", "Task", "Temp", "Meteo", "TrvInBox", "log", "In/log", "Out/log"})
+         {"In", "In/temp", "Out", "Task", "Temp", "Meteo", "TrvInBox", "log", "In/log", "Out/log"})
         FUZZ_CHECK(QDir().mkpath(path(QLatin1String(sub))));
     m_made.clear();
     const auto make = [&](const QString &name, const QByteArray &bytes) {
