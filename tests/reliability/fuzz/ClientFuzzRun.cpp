@@ -73,9 +73,14 @@ ClientSettings ClientFuzzRun::defaults() const
 
 void ClientFuzzRun::prepare(const QList<Fixture> &fixtures)
 {
-    if (!m_ready || fixtures != m_fixtures)
+    const bool rebuilt = !m_ready || fixtures != m_fixtures;
+    if (rebuilt)
         rebuild(fixtures);
+    // Every input finds the log folder as the first did, so the first's choice of log name is
+    // what each would make again.
+    const QString logName = rebuilt ? QString() : settings.LogFileName;
     settings = defaults();
+    settings.LogFileName = logName;
     session = SessionState();
 }
 
