@@ -270,14 +270,13 @@ QString modMain::KeepHeader(const QString &fileName, const QString &baseFolder, 
     } while (files::findEntry(localFolder, files::fileName(name)));
 
     const QString source = LocalPath(fileName);
-    if (!files::copyAtomically(source, LocalPath(name))) {
+    if (!files::moveAtomically(source, LocalPath(name))) {
         const int code = errno;
         ReportError(QStringLiteral("modMain!") + QLatin1String(procedure) + QLatin1Char('(') +
                         fileName + QLatin1Char(')'),
                     ClientError::FromErrno(code, source));
         return QString();
     }
-    files::removeFile(source);
     return name;
 }
 

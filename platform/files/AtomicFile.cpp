@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -172,6 +173,47 @@ bool copyAtomically(const QString &source, const QString &target, QString *error
     ::close(in);
     errno = code;
     return copied;
+}
+
+bool moveAtomically(const QString &source, const QString &target, QString *error)
+{
+    if (!leftToQt(source) && !leftToQt(target)) {
+        const NativePath from(source);
+        // A link is copied as its file's bytes, as before; it is not renamed.
+        const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat info
+            {
+            };
+            const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+            int code = 0;
+            // Flushed, as a copy is before it takes its name.
+            if (plain && (refused(faults::FaultKind::Fsync) || ::fsync(fd) != 0))
+                code = errno;
+            ::close(fd);
+            if (plain && code == 0) {
+                if (!refused(faults::FaultKind::Rename) &&
+                    ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, NativePath(target).c_str(),
+                                RENAME_NOREPLACE) == 0)
+                    return true;
+                code = errno;
+                // Another disk, a name that is there already (a link, a file its owner keeps
+                // read-only) or a disk that cannot be told not to replace: copied instead.
+                if (code == EXDEV || code == EEXIST || code == EINVAL)
+                    code = 0;
+            }
+            if (code != 0) {
+                if (error)
+                    *error = QString::fromLocal8Bit(std::strerror(code));
+                errno = code;
+                return false;
+            }
+        }
+    }
+    if (!copyAtomically(source, target, error))
+        return false;
+    removeFile(source);
+    return true;
 }
 
 } // namespace files

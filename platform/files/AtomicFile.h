@@ -19,4 +19,10 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
 // holds the system's reason.
 bool copyAtomically(const QString &source, const QString &target, QString *error = nullptr);
 
+// Moves source to target, which then has all of its bytes or is not there: a plain file takes
+// the new name in one step, once its bytes are on disk, where the target is on its disk and not
+// there yet; anything else is copied as copyAtomically does, then removed. On failure the source
+// stays and errno holds the system's reason.
+bool moveAtomically(const QString &source, const QString &target, QString *error = nullptr);
+
 } // namespace files

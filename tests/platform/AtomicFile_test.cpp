@@ -2,6 +2,7 @@
 #include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -11,6 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,12 +112,13 @@ class AtomicTarget : public testing::TestWithParam<TargetCase>
 };
 
 // What is at the target decides where the bytes go and the mode they get: a link stays and its
-// file is replaced, an existing file keeps its mode, a new one gets the source's (a copy) or the
-// usual one (a save).
+// file is replaced, an existing file keeps its mode, a new one gets the source's (a copy or a
+// move) or the usual one (a save). A move leaves no source.
 TEST_P(AtomicTarget, KeepsWhatIsThereAndFollowsALink)
 {
-    for (const bool copying : {true, false}) {
-        SCOPED_TRACE(copying ? "copy" : "save");
+    enum class How { Copy, Move, Save };
+    for (const How how : {How::Copy, How::Move, How::Save}) {
+        SCOPED_TRACE(how == How::Copy ? "copy" : how == How::Move ? "move" : "save");
         QTemporaryDir dir;
         const QString source = dir.filePath("source");
         ASSERT_TRUE(testsupport::writeFile(source, "new"));
@@ -121,15 +126,17 @@ TEST_P(AtomicTarget, KeepsWhatIsThereAndFollowsALink)
         GetParam().layout(dir.path());
         const bool wasLink = QFileInfo(dir.filePath("target")).isSymLink();
         const QString target = dir.filePath("target");
-        ASSERT_TRUE(copying ? files::copyAtomically(source, target)
-                            : files::saveAtomically(target, "new"));
+        ASSERT_TRUE(how == How::Copy   ? files::copyAtomically(source, target)
+                    : how == How::Move ? files::moveAtomically(source, target)
+                                       : files::saveAtomically(target, "new"));
         const QString written = dir.filePath(GetParam().written);
         EXPECT_EQ(readFile(written), "new");
         EXPECT_EQ(QFileInfo(target).isSymLink(), wasLink);
+        EXPECT_EQ(QFileInfo::exists(source), how != How::Move);
         ASSERT_TRUE(testsupport::writeFile(dir.filePath("fresh"), "x"));
         const auto fresh = QFileInfo(dir.filePath("fresh")).permissions() & kModes;
         EXPECT_EQ(QFileInfo(written).permissions() & kModes,
-                  copying ? GetParam().copied : GetParam().saved.value_or(fresh));
+                  how == How::Save ? GetParam().saved.value_or(fresh) : GetParam().copied);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).filter(".tmp"),
                   QStringList());
     }
@@ -143,6 +150,84 @@ const TargetCase targetCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Targets, AtomicTarget, testing::ValuesIn(targetCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+class AtomicMoveRefused
+    : public testing::TestWithParam<std::tuple<fulldisk::Call, fulldisk::Refusal>>
+{
+};
+
+// Whichever call of a move refuses, the caller hears why and the file stays where it was, whole.
+TEST_P(AtomicMoveRefused, LeavesTheSourceAndTellsWhy)
+{
+    const auto &[call, refusal] = GetParam();
+    QTemporaryDir dir;
+    const QString source = dir.filePath("Task/x.get");
+    ASSERT_TRUE(testsupport::writeFile(source, "file = a.zip"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("log")));
+    const auto before = fulldisk::snapshot(dir.path());
+
+    QString error;
+    {
+        fulldisk::RefuseCall refuse(call.kind, refusal.error);
+        EXPECT_FALSE(files::moveAtomically(source, dir.filePath("log/hd1"), &error));
+        EXPECT_EQ(refuse.refused(), 1);
+    }
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(refusal.error)));
+    EXPECT_EQ(fulldisk::snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, AtomicMoveRefused,
+                         testing::Combine(testing::ValuesIn(fulldisk::kMoveCalls),
+                                          testing::ValuesIn(fulldisk::kRefusals)),
+                         fulldisk::CaseName());
+
+// Where no rename can do it, the move copies: from another disk, and from a link, whose file's
+// bytes arrive while the file itself stays. The copy keeps the source's time.
+TEST(AtomicMove, CopiesAcrossDisksAndFromALink)
+{
+    QTemporaryDir dir;
+    QTemporaryDir memory(QStringLiteral("/dev/shm/tarvola-move-XXXXXX"));
+    struct stat here
+    {
+    };
+    struct stat there
+    {
+    };
+    const bool twoDisks = memory.isValid() &&
+                          ::stat(QFile::encodeName(dir.path()).constData(), &here) == 0 &&
+                          ::stat(QFile::encodeName(memory.path()).constData(), &there) == 0 &&
+                          here.st_dev != there.st_dev;
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("real"), "linked"));
+    ASSERT_TRUE(QFile::link(dir.filePath("real"), dir.filePath("link")));
+    struct Case
+    {
+        const char *name;
+        QString source;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases = {{"from_a_link", dir.filePath("link"), "linked"}};
+    if (twoDisks)
+        cases.push_back({"from_another_disk", memory.filePath("header.txt"), "[Message]"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!QFileInfo(c.source).isSymLink())
+            ASSERT_TRUE(testsupport::writeFile(c.source, c.bytes));
+        const QDateTime time = QFileInfo(c.source).lastModified().addSecs(-3600);
+        QFile timed(c.source);
+        ASSERT_TRUE(timed.open(QIODevice::ReadWrite) &&
+                    timed.setFileTime(time, QFileDevice::FileModificationTime));
+        timed.close();
+        const QString target = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(files::moveAtomically(c.source, target));
+        EXPECT_EQ(readFile(target), c.bytes);
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+        EXPECT_EQ(QFileInfo(target).lastModified(), time);
+        EXPECT_FALSE(QFileInfo(c.source).exists() || QFileInfo(c.source).isSymLink());
+    }
+    EXPECT_EQ(readFile(dir.filePath("real")), "linked");
+    if (!twoDisks)
+        GTEST_SKIP() << "no second disk in /dev/shm to move from";
+}
 
 // A file its owner made read-only is not replaced by someone who may write its folder, neither
 // by its name nor through a link; the refusal says why.

@@ -111,6 +111,9 @@ inline const Call kUnflushedWriteCalls[] = {{"open", faults::FaultKind::Open},
                                             {"write", faults::FaultKind::Write},
                                             {"close", faults::FaultKind::Close},
                                             {"rename", faults::FaultKind::Rename}};
+// The calls of a file moved on its own disk: flushed, then renamed.
+inline const Call kMoveCalls[] = {{"fsync", faults::FaultKind::Fsync},
+                                  {"rename", faults::FaultKind::Rename}};
 inline void PrintTo(const Call &call, std::ostream *out)
 {
     *out << call.name;

@@ -122,7 +122,7 @@ TEST_P(TaskMoveRefused, IsReportedAndTheTaskFileStaysForTheNextSession)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, TaskMoveRefused,
-                         testing::Combine(testing::ValuesIn(fulldisk::kWriteCalls),
+                         testing::Combine(testing::ValuesIn(fulldisk::kMoveCalls),
                                           testing::ValuesIn(fulldisk::kRefusals)),
                          fulldisk::CaseName());
 
