@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcImport, "tarvola.import")
@@ -188,6 +189,53 @@ void ImportSession::Supersede(const QString &path)
 void ImportSession::Keep(const QString &path)
 {
     m_superseded.removeAll(path);
+}
+
+std::optional<QByteArray> ImportSession::ReadDataFile(const QString &path, QString *error)
+{
+    if (files::leftToQt(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError && error)
+            *error = file.errorString();
+        return bytes;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info;
+    // QFile refuses to open a folder.
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // As QIODevice::readAll: a plain file that tells its size is read to that size, any other
+    // until a read gives nothing.
+    const qsizetype size = S_ISREG(info.st_mode) ? qsizetype(info.st_size) : 0;
+    QByteArray bytes(size > 0 ? size : 16384, Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (size > 0 && got == size)
+            break;
+        if (got == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (error)
+                *error = qt_error_string(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return bytes;
 }
 
 void ImportSession::ReadError(const QString &path, const QString &reason)

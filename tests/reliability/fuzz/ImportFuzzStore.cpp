@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 const double ImportFuzzStore::kNow = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
 
@@ -46,17 +47,30 @@ ImportFuzzStore::ImportFuzzStore()
 ImportFuzzStore::Placed &ImportFuzzStore::placed(const QString &name)
 {
     Placed &file = m_placed[name];
-    if (file.path.isEmpty()) {
+    if (file.fd < 0) {
         file.path = m_inbox + name;
-        file.name = QFile::encodeName(name);
+        file.fd = ::openat(m_inboxFd, QFile::encodeName(name).constData(),
+                           O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        FUZZ_CHECK(file.fd >= 0);
     }
     return file;
 }
 
-// One system call to open by the name inside the open inbox, one to write, one to close.
+// The importers read their files by name and leave them, so each stays open for the inputs
+// that follow: one system call writes the bytes from the start, a second one cuts off what a
+// longer file before had beyond them.
 void ImportFuzzStore::write(Placed &file, const QByteArray &bytes)
 {
-    FUZZ_CHECK(FuzzScratch::replace(m_inboxFd, file.name.constData(), bytes));
+    if (file.sized && bytes == file.bytes)
+        return;
+    if (!bytes.isEmpty()) {
+        FUZZ_CHECK(::pwrite(file.fd, bytes.constData(), std::size_t(bytes.size()), 0) ==
+                   bytes.size());
+    }
+    if (!file.sized || bytes.size() < file.bytes.size())
+        FUZZ_CHECK(::ftruncate(file.fd, bytes.size()) == 0);
+    file.bytes = bytes;
+    file.sized = true;
 }
 
 const QString &ImportFuzzStore::put(const QString &indexName, const QByteArray &data,
@@ -64,18 +78,13 @@ const QString &ImportFuzzStore::put(const QString &indexName, const QByteArray &
 {
     QByteArray &record = m_records[separator];
     if (record.isEmpty()) {
-        IndexRecordWriter::Record fields = IndexRecordWriter::at(
-            kNow - 0.25, 1, QLatin1String(kDataFile), QStringLiteral("fuzz"));
+        IndexRecordWriter::Record fields =
+            IndexRecordWriter::at(kNow - 0.25, 1, QLatin1String(kDataFile), QStringLiteral("fuzz"));
         fields.kindWord = static_cast<unsigned char>(separator);
         record = IndexRecordWriter::encode(fields);
     }
-    // The importers read their index and data files and leave them: an index file that holds
-    // its record already is not written again.
     Placed &index = placed(indexName);
-    if (index.bytes != record) {
-        write(index, record);
-        index.bytes = record;
-    }
+    write(index, record);
     static const QString dataName = QLatin1String(kDataFile);
     write(placed(dataName), data);
     return index.path;

@@ -43,13 +43,13 @@ public:
 private:
     ImportFuzzStore();
 
-    // A file of the inbox: its path, and the bytes last written to it when it is an index
-    // file, which most inputs write alike.
+    // A file of the inbox: its path, kept open for writing, and the bytes last written to it.
     struct Placed
     {
         QString path;
-        QByteArray name; // as the system spells it
+        int fd = -1;
         QByteArray bytes;
+        bool sized = false; // the file holds no more than bytes
     };
     Placed &placed(const QString &name);
     void write(Placed &file, const QByteArray &bytes);
