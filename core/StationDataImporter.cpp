@@ -153,10 +153,11 @@ StationDataImporter::readFile(const QString &dataPath) const
         // El152 is found from the valid time as yyyymmddhh, which only holds years up to 2147.
         if (!dtg ||
             DecodeDateTime(*dtg).year > std::numeric_limits<std::int32_t>::max() / 1000000) {
+            // The three numbers put in at once.
             out.bad = db::Result::failure(QStringLiteral("station %1: impossible valid time %2 %3")
-                                              .arg(record.Station)
-                                              .arg(record.Date)
-                                              .arg(record.Time));
+                                              .arg(QString::number(record.Station),
+                                                   QString::number(record.Date),
+                                                   QString::number(record.Time)));
             break;
         }
         out.records.push_back({record, *dtg});
