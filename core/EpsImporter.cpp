@@ -7,7 +7,7 @@
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 
-#include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -82,32 +82,37 @@ db::Result EpsImporter::ImportEps(const QString &indexPath, const QString &folde
     ImportSession session(m_module.TableEps);
     if (!session.opened().ok())
         return session.opened();
-    std::unique_ptr<db::Query> insert = m_module.CreateQuery();
-    std::unique_ptr<db::Query> remove = m_module.CreateQuery();
-    if (db::Result removed = DeleteOldEps(*remove, AddDays(m_sysInfo.Now(), -kKeepDays));
-        !removed.ok())
+    // Kept from one file to the next, one for each statement, so that each stays prepared.
+    db::Query &insert = m_module.ImportQuery(m_module.TableEps, 0);
+    db::Query &old = m_module.ImportQuery(m_module.TableEps, 1);
+    db::Query &lookup = m_module.ImportQuery(m_module.TableEps, 2);
+    db::Query &remove = m_module.ImportQuery(m_module.TableEps, 3);
+    const auto closed = qScopeGuard([&] {
+        for (db::Query *query : {&remove, &lookup, &old, &insert})
+            query->close();
+    });
+    if (db::Result removed = DeleteOldEps(old, AddDays(m_sysInfo.Now(), -kKeepDays)); !removed.ok())
         return removed;
 
-    const db::Result stored = session.StoreIndexed(
+    return session.StoreIndexed(
         indexPath, folder, m_sysInfo,
         [&](const ImportInfoRecord &record, const ImportInfoRecord::Located &data) {
-            return storeFile(*insert, *remove, data.dataPath, data.fileTime, record.Separator);
+            return storeFile(insert, lookup, remove, data.dataPath, data.fileTime,
+                             record.Separator);
         });
-    m_module.FreeQuery(std::move(remove));
-    m_module.FreeQuery(std::move(insert));
-    return stored;
 }
 
-db::Result EpsImporter::storeFile(db::Query &insert, db::Query &remove, const QString &dataPath,
-                                  double fileTime, char separator)
+db::Result EpsImporter::storeFile(db::Query &insert, db::Query &lookup, db::Query &remove,
+                                  const QString &dataPath, double fileTime, char separator)
 {
-    QFile file(dataPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QString error;
+    const std::optional<QByteArray> read = ImportSession::ReadDataFile(dataPath, &error);
+    if (!read)
         return {};
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return db::Result::failure(file.errorString());
-    insert.setSql(insertSql());
+    if (!error.isEmpty())
+        return db::Result::failure(error);
+    const QByteArray &text = *read;
+    ImportSession::UseSql(insert, insertSql());
     if (db::Result prepared = insert.prepare(); !prepared.ok())
         return prepared;
     // The issue is the same for every line; a parameter keeps its value until set again.
@@ -137,9 +142,9 @@ db::Result EpsImporter::storeFile(db::Query &insert, db::Query &remove, const QS
         at = end;
     }
     Keys stored;
-    if (db::Result read = StoredKeys(remove, fileTime, modelDtgs, stations, &stored); !read.ok())
+    if (db::Result read = StoredKeys(lookup, fileTime, modelDtgs, stations, &stored); !read.ok())
         return read;
-    remove.setSql(deleteSql());
+    ImportSession::UseSql(remove, deleteSql());
     if (db::Result prepared = remove.prepare(); !prepared.ok())
         return prepared;
     remove.setParam(0, fileTime);
@@ -242,7 +247,7 @@ db::Result EpsImporter::StoredKeys(db::Query &query, double fileTime,
     if (narrow)
         sql += QStringLiteral(" and model_dtg in (%1) and stat_id in (%2)")
                    .arg(list(modelDtgs.size()), list(stations.size()));
-    query.setSql(sql);
+    ImportSession::UseSql(query, sql);
     int at = 0;
     query.setParam(at++, fileTime);
     if (narrow) {
@@ -268,7 +273,8 @@ db::Result EpsImporter::StoredKeys(db::Query &query, double fileTime,
 
 db::Result EpsImporter::DeleteOldEps(db::Query &query, double limit)
 {
-    query.setSql(QStringLiteral("delete from Eps where FileTime < :TestTime"));
+    static const QString sql = QStringLiteral("delete from Eps where FileTime < :TestTime");
+    ImportSession::UseSql(query, sql);
     query.setParam(QStringLiteral("TestTime"), limit);
     return ImportSession::Write(query, m_module.TableEps);
 }

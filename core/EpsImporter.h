@@ -53,8 +53,8 @@ private:
         double modelDtg = 0;
     };
 
-    db::Result storeFile(db::Query &insert, db::Query &remove, const QString &dataPath,
-                         double fileTime, char separator);
+    db::Result storeFile(db::Query &insert, db::Query &lookup, db::Query &remove,
+                         const QString &dataPath, double fileTime, char separator);
     // False for a line that cannot be stored; fields is room for its fields.
     static bool parseLine(QByteArrayView text, char separator, QList<QByteArrayView> &fields,
                           LastRun &run, Line &line);

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcImport, "tarvola.import")
@@ -188,6 +189,25 @@ void ImportSession::Supersede(const QString &path)
 void ImportSession::Keep(const QString &path)
 {
     m_superseded.removeAll(path);
+}
+
+std::optional<QByteArray> ImportSession::ReadDataFile(const QString &path, QString *error)
+{
+    if (!files::leftToQt(path)) {
+        int failure = 0;
+        std::optional<QByteArray> bytes =
+            files::readWhole(path, std::numeric_limits<qint64>::max(), &failure);
+        if (failure != 0 && error)
+            *error = qt_error_string(failure);
+        return bytes;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError && error)
+        *error = file.errorString();
+    return bytes;
 }
 
 void ImportSession::ReadError(const QString &path, const QString &reason)

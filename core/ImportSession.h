@@ -84,6 +84,12 @@ public:
     // commits.
     db::Result Finish(const QString &path, const db::Result &stored);
 
+    // The bytes of a fetched data file as QFile::readAll gives them after QFile::open(ReadOnly),
+    // read through a bare descriptor (QFile looks at the file again before it reads); nothing
+    // when that open would fail. A read that fails ends the bytes and puts QFile's reason in
+    // *error.
+    static std::optional<QByteArray> ReadDataFile(const QString &path, QString *error = nullptr);
+
     // The box "Algemene leesfout  " with the path of the file; the reason goes to the log.
     static void ReadError(const QString &path, const QString &reason);
 

@@ -48,7 +48,9 @@ public:
         if (m_stamp && *m_stamp == stamp)
             return true;
         Forget();
-        query.setSql(sql);
+        // The statement stays prepared when the query ran it before.
+        if (query.sql() != sql)
+            query.setSql(sql);
         bool whole = query.open().ok();
         for (query.first(); whole && !query.eof(); query.next()) {
             std::optional<Row> row = read(query);

@@ -9,7 +9,6 @@
 #include "core/TSysInfo.h"
 #include "core/WeatherSchema.h"
 
-#include <QFile>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -69,8 +68,16 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
     ImportSession session(*m_table);
     if (!session.opened().ok())
         return session.opened();
-    std::unique_ptr<db::Query> insert = m_module.CreateQuery();
-    std::unique_ptr<db::Query> lookup = m_module.CreateQuery();
+    // Kept from one file to the next, one for each kind of statement, so that each stays
+    // prepared.
+    db::Query &insert = m_module.ImportQuery(*m_table, 0);
+    db::Query &rows = m_module.ImportQuery(*m_table, 1);
+    db::Query &remove = m_module.ImportQuery(*m_table, 2);
+    db::Query &lookup = m_module.ImportQuery(*m_table, 3);
+    const auto closed = qScopeGuard([&] {
+        for (db::Query *query : {&lookup, &remove, &rows, &insert})
+            query->close();
+    });
     const double limit = AddDays(m_sysInfo.Now(), -KeepDays(dataKind));
 
     // The index and its data file are read before anything is written, so that the removal of
@@ -83,7 +90,7 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
     // What the table holds is known from the last file unless something else changed it.
     StationTableRows &known = m_module.StationRowsOf(*m_table);
     db::Database *database = m_table->activeDatabase();
-    m_known = database && known.Prepare(*lookup, m_table->sqlName(),
+    m_known = database && known.Prepare(rows, m_table->sqlName(),
                                         database->writeStamp(m_table->sqlName()))
                   ? &known
                   : nullptr;
@@ -101,11 +108,11 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
 
     db::Result removed;
     if (file && replaces && isObservation())
-        removed = DeleteStationRows(*lookup, limit, file->keys);
+        removed = DeleteStationRows(remove, limit, file->keys);
     else if (file && replaces)
-        removed = DeleteStationCopies(*lookup, limit, located->fileTime, file->stations);
+        removed = DeleteStationCopies(remove, limit, located->fileTime, file->stations);
     else
-        removed = DeleteOldStationData(*lookup, limit);
+        removed = DeleteOldStationData(remove, limit);
     if (!removed.ok())
         return removed;
 
@@ -118,27 +125,24 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
         stored = session.Finish(indexPath, db::Result::failure(error));
     } else {
         const db::Result kept =
-            file ? storeRecords(*insert, *lookup, located->fileTime, *file, replaces)
-                 : db::Result{};
+            file ? storeRecords(insert, lookup, located->fileTime, *file, replaces) : db::Result{};
         if (kept.ok() && database)
             written = database->writeStamp(m_table->sqlName());
         stored = session.Finish(indexPath, kept);
         committed = kept.ok() && stored.ok();
     }
-    m_module.FreeQuery(std::move(lookup));
-    m_module.FreeQuery(std::move(insert));
     return stored;
 }
 
 std::optional<StationDataImporter::FileRecords>
 StationDataImporter::readFile(const QString &dataPath) const
 {
-    QFile file(dataPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> read = ImportSession::ReadDataFile(dataPath);
+    if (!read)
         return std::nullopt;
     // The records up to the first one that cannot be stored, which then fails the file once
     // those before it have been written.
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = *read;
     FileRecords out;
     out.records.reserve(std::size_t(bytes.size() / StationDataRecord::kSize));
     for (qsizetype at = 0; at + StationDataRecord::kSize <= bytes.size();
@@ -149,10 +153,11 @@ StationDataImporter::readFile(const QString &dataPath) const
         // El152 is found from the valid time as yyyymmddhh, which only holds years up to 2147.
         if (!dtg ||
             DecodeDateTime(*dtg).year > std::numeric_limits<std::int32_t>::max() / 1000000) {
+            // The three numbers put in at once.
             out.bad = db::Result::failure(QStringLiteral("station %1: impossible valid time %2 %3")
-                                              .arg(record.Station)
-                                              .arg(record.Date)
-                                              .arg(record.Time));
+                                              .arg(QString::number(record.Station),
+                                                   QString::number(record.Date),
+                                                   QString::number(record.Time)));
             break;
         }
         out.records.push_back({record, *dtg});
@@ -213,7 +218,7 @@ db::Result StationDataImporter::PrepareStationInsert(db::Query &query)
             list += QStringLiteral(", :El%1").arg(element.element);
         return list + QStringLiteral(");");
     }();
-    query.setSql(QStringLiteral("insert into ") + m_table->sqlName() + values);
+    ImportSession::UseSql(query, QStringLiteral("insert into ") + m_table->sqlName() + values);
     return query.prepare();
 }
 

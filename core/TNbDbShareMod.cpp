@@ -44,6 +44,14 @@ void TNbDbShareMod::SetTableDatabaseName(const QString &name)
     TableEpsInfo.setDatabase(&DbShare);
 }
 
+db::Query &TNbDbShareMod::ImportQuery(int which)
+{
+    std::unique_ptr<db::Query> &query = m_importQueries[which];
+    if (!query)
+        query = std::make_unique<db::Query>(DbShare);
+    return *query;
+}
+
 db::Result TNbDbShareMod::ImportEpsInfo(const QString &path, char separator)
 {
     return WepsInfoReader(*this).ImportEpsInfo(path, separator);

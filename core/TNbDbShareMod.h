@@ -1,9 +1,13 @@
 #pragma once
 
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
 #include <QString>
+
+#include <map>
+#include <memory>
 
 // The shared database in the common folder with its one table EpsInfo, the names of the
 // ensemble identifiers; the same in every situation.
@@ -36,8 +40,13 @@ public:
     // past the busy time-out) and of the commit; a file that cannot be read is shown as
     // "Algemene leesfout  " and changes nothing.
     db::Result ImportEpsInfo(const QString &path, char separator);
+    // A query on DbShare that the import runs its statements of one kind in (which, a number of
+    // the importer's), kept for the module's life so that they stay prepared from one file to
+    // the next; for the thread that imports. Its parameters keep their values.
+    db::Query &ImportQuery(int which);
 
 private:
     QString m_folder;
     QString m_sharedFolder;
+    std::map<int, std::unique_ptr<db::Query>> m_importQueries;
 };

@@ -187,6 +187,14 @@ FileTableRows &TNimbarDbModule::FileRowsOf(const db::Table &table)
     return *rows;
 }
 
+db::Query &TNimbarDbModule::ImportQuery(const db::Table &table, int which)
+{
+    std::unique_ptr<db::Query> &query = m_importQueries[{&table, which}];
+    if (!query)
+        query = CreateQuery();
+    return *query;
+}
+
 std::unique_ptr<db::Query> TNimbarDbModule::CreateQuery()
 {
     return std::make_unique<db::Query>(NimbarDatabase);
@@ -323,8 +331,13 @@ int TNimbarDbModule::GetDataFilesToFetch(db::Query *query, QStringList *list, in
 db::Table *TNimbarDbModule::TableOfKind(int dataKind)
 {
     const QString name = WeatherQueries::TableOfKind(dataKind);
+    if (name.isEmpty())
+        return nullptr;
     for (db::Table *table : TablesInCreationOrder()) {
-        if (!name.isEmpty() && table->sqlName() == name)
+        // sqlName() without the copy it makes.
+        const QString &file = table->tableName();
+        const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+        if (QStringView(file).first(dot > 0 ? dot : file.size()) == name)
             return table;
     }
     return nullptr;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class FileTableRows;
@@ -184,6 +185,11 @@ public:
     StationTableRows &StationRowsOf(const db::Table &table);
     // What the picture and text importers know of a table's rows, likewise.
     FileTableRows &FileRowsOf(const db::Table &table);
+    // A query on the database that an importer of table runs its statements of one kind in
+    // (which, a number of the importer's), kept for the module's life so that a statement run
+    // for every file stays prepared from one file to the next; likewise for the thread that
+    // imports. Its rows are to be closed after use; its parameters keep their values.
+    db::Query &ImportQuery(const db::Table &table, int which);
 
 private:
     void NimbarDbModuleCreate();
@@ -197,4 +203,5 @@ private:
     std::map<QString, std::unique_ptr<files::FolderIndex>> m_folderIndexes;
     std::map<const db::Table *, std::unique_ptr<StationTableRows>> m_stationRows;
     std::map<const db::Table *, std::unique_ptr<FileTableRows>> m_fileRows;
+    std::map<std::pair<const db::Table *, int>, std::unique_ptr<db::Query>> m_importQueries;
 };

@@ -5,8 +5,6 @@
 #include "core/TNbDbShareMod.h"
 #include "platform/text/Cp1252.h"
 
-#include <QFile>
-
 namespace {
 
 constexpr int kFields = 3;
@@ -20,23 +18,31 @@ db::Result WepsInfoReader::ImportEpsInfo(const QString &path, char separator)
     ImportSession session(m_module.TableEpsInfo);
     if (!session.opened().ok())
         return session.opened();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString error;
+    const std::optional<QByteArray> text = ImportSession::ReadDataFile(path, &error);
+    if (!text)
         return session.Commit();
-    db::Query insert(m_module.DbShare);
-    db::Query remove(m_module.DbShare);
-    insert.setSql(QStringLiteral("insert into EpsInfo values(:id,:type,:name);"));
-    remove.setSql(QStringLiteral("delete from EpsInfo where id = :id and type = :type;"));
+    // Kept from one file to the next, so that their statements stay prepared.
+    db::Query &insert = m_module.ImportQuery(0);
+    db::Query &remove = m_module.ImportQuery(1);
+    ImportSession::UseSql(insert, QStringLiteral("insert into EpsInfo values(:id,:type,:name);"));
+    ImportSession::UseSql(remove,
+                          QStringLiteral("delete from EpsInfo where id = :id and type = :type;"));
     db::Result read = insert.prepare();
     if (read.ok())
         read = remove.prepare();
-    while (read.ok() && !file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (line.isEmpty() && file.error() != QFileDevice::NoError)
-            read = db::Result::failure(file.errorString());
-        else if (db::Result stored = storeLine(insert, remove, line, separator); stored.refused)
+    // As QIODevice::readLine splits them: each line with its "\n", the last one maybe without.
+    // The lines before a read that failed are stored, then the failure ends the file.
+    for (qsizetype at = 0; read.ok() && at < text->size();) {
+        qsizetype end = text->indexOf('\n', at);
+        end = end < 0 ? text->size() : end + 1;
+        const QByteArrayView line = QByteArrayView(*text).sliced(at, end - at);
+        if (db::Result stored = storeLine(insert, remove, line, separator); stored.refused)
             read = stored; // the disk or the database refused: the file is to come again
+        at = end;
     }
+    if (read.ok() && !error.isEmpty())
+        read = db::Result::failure(error);
     return session.Finish(path, read);
 }
 

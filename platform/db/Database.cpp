@@ -474,20 +474,20 @@ int Database::authorize(void *, int action, const char *table, const char *, con
     return SQLITE_OK;
 }
 
-// Kept prepared, as it is read twice for every file the importers write.
-std::optional<qint64> Database::pragmaValue(const QByteArray &pragma)
+// Kept prepared on the writing connection, as each is read twice for every file the importers
+// write.
+std::optional<qint64> Database::pragmaValue(sqlite3_stmt *&stmt, const char *pragma)
 {
-    sqlite3_stmt *stmt = takeStatement(m_writeId, pragma);
-    if (!stmt &&
-        sqlite3_prepare_v2(m_writeHandle, pragma.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+    if (!stmt && sqlite3_prepare_v3(m_writeHandle, pragma, -1, SQLITE_PREPARE_PERSISTENT, &stmt,
+                                    nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);
+        stmt = nullptr;
         return std::nullopt;
     }
     std::optional<qint64> value;
     if (sqlite3_step(stmt) == SQLITE_ROW)
         value = sqlite3_column_int64(stmt, 0);
     sqlite3_reset(stmt);
-    keepStatement(m_writeId, pragma, stmt);
     return value;
 }
 
@@ -500,8 +500,8 @@ Database::WriteStamp Database::writeStamp(const QString &table)
         return {};
     // The data version changes with every commit of another connection, the schema version
     // with every definition, this connection's own included.
-    const auto data = pragmaValue(QByteArrayLiteral("PRAGMA data_version"));
-    const auto schema = pragmaValue(QByteArrayLiteral("PRAGMA schema_version"));
+    const auto data = pragmaValue(m_dataVersion, "PRAGMA data_version");
+    const auto schema = pragmaValue(m_schemaVersion, "PRAGMA schema_version");
     if (!data || !schema)
         return {};
     const auto written = m_rowsWritten.find(table.toLower().toStdString());
@@ -643,7 +643,8 @@ void Database::closeHandle()
     for (Query *query : m_queries)
         query->releaseStatement();
     dropStatements();
-    for (sqlite3_stmt **kept : {&m_begin, &m_commit, &m_rollback}) {
+    for (sqlite3_stmt **kept :
+         {&m_begin, &m_commit, &m_rollback, &m_dataVersion, &m_schemaVersion}) {
         sqlite3_finalize(*kept);
         *kept = nullptr;
     }
@@ -665,16 +666,18 @@ sqlite3_stmt *Database::takeStatement(quint64 connection, const QByteArray &sql,
         if (it->connection == connection) {
             stmt = it->stmt;
             if (columns)
-                *columns = it->columns;
+                *columns = std::move(it->columns);
             if (params)
-                *params = it->params;
+                *params = std::move(it->params);
             if (paramIndex)
-                *paramIndex = it->paramIndex;
+                *paramIndex = std::move(it->paramIndex);
             m_kept.erase(it);
             sqlite3_clear_bindings(stmt);
             break;
         }
     }
+    if (m_kept.size() <= kKeptStatements)
+        return stmt;
     for (auto it = m_kept.begin(); m_kept.size() > kKeptStatements && it != m_kept.end();) {
         if (it->connection == connection) {
             sqlite3_finalize(it->stmt);
@@ -687,11 +690,12 @@ sqlite3_stmt *Database::takeStatement(quint64 connection, const QByteArray &sql,
 }
 
 void Database::keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt,
-                             const QStringList &columns, const QStringList &params,
-                             const QHash<QString, int> &paramIndex)
+                             QStringList columns, QStringList params,
+                             QHash<QString, int> paramIndex)
 {
     std::lock_guard guard(m_keptLock);
-    m_kept.insert(sql, Kept{connection, stmt, columns, params, paramIndex});
+    m_kept.insert(
+        sql, Kept{connection, stmt, std::move(columns), std::move(params), std::move(paramIndex)});
 }
 
 // Before the connections close: a connection with statements left does not close.

@@ -156,8 +156,8 @@ private:
                                 QStringList *columns = nullptr, QStringList *params = nullptr,
                                 QHash<QString, int> *paramIndex = nullptr);
     void keepStatement(quint64 connection, const QByteArray &sql, sqlite3_stmt *stmt,
-                       const QStringList &columns = {}, const QStringList &params = {},
-                       const QHash<QString, int> &paramIndex = {});
+                       QStringList columns = {}, QStringList params = {},
+                       QHash<QString, int> paramIndex = {});
     void dropStatements();
     bool takeWriteOwner();
     void releaseWriteOwner();
@@ -184,6 +184,9 @@ private:
     sqlite3_stmt *m_begin = nullptr;
     sqlite3_stmt *m_commit = nullptr;
     sqlite3_stmt *m_rollback = nullptr;
+    // Those that writeStamp reads, likewise.
+    sqlite3_stmt *m_dataVersion = nullptr;
+    sqlite3_stmt *m_schemaVersion = nullptr;
     quint64 m_writeId = 0;
     quint64 m_lastId = 0;
     std::set<Query *> m_queries;
@@ -199,7 +202,7 @@ private:
     QMultiHash<QByteArray, Kept> m_kept;
     // Rows the writing connection changed, per table name in lower case; only under
     // m_writeMutex. The count runs on when a change is rolled back.
-    std::optional<qint64> pragmaValue(const QByteArray &pragma);
+    std::optional<qint64> pragmaValue(sqlite3_stmt *&stmt, const char *pragma);
     static void countWrite(void *database, int, const char *schema, const char *table, long long);
     std::unordered_map<std::string, quint64> m_rowsWritten;
     static void countRollback(void *database);

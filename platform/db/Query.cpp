@@ -126,7 +126,8 @@ void Query::releaseStatement()
     else if (m_stmt)
         sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
-    m_columnNames.clear();
+    // Not clear(), which gives a shared list new room of the same size.
+    m_columnNames = QStringList();
     m_columnIndex.clear();
 }
 
@@ -150,7 +151,7 @@ void Query::setSql(const QString &sql)
     }
     m_sql = sql;
     m_prepared = false;
-    m_paramNames.clear();
+    m_paramNames = QStringList();
     m_paramIndex.clear();
     m_paramIndexMade = false;
     m_params.clear();
@@ -317,7 +318,7 @@ Result Query::run(bool keepRows)
     if (keepRows) {
         // Made once per statement: a table's check opens its wide statements for every file.
         if (m_columnNames.size() != columns) {
-            m_columnNames.clear();
+            m_columnNames = QStringList();
             m_columnIndex.clear();
             for (int c = 0; c < columns; ++c)
                 m_columnNames << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
@@ -370,7 +371,7 @@ void Query::close()
 {
     m_open = false;
     m_rows.clear();
-    m_fieldNames.clear();
+    m_fieldNames = QStringList(); // shares m_columnNames: not clear(), as above
     m_fieldIndex.clear();
     m_current = 0;
 }

@@ -70,6 +70,7 @@ public:
 
     int fieldCount() const { return int(m_fieldNames.size()); }
     QString fieldName(int column) const { return m_fieldNames.value(column); }
+    const QStringList &fieldNames() const { return m_fieldNames; }
     // Compared without regard to case; -1 when the result has no such column.
     int fieldIndex(const QString &name) const;
     // Of the current row; null past the end or for an unknown column.

@@ -32,6 +32,8 @@ Table::~Table()
 void Table::setDatabase(Database *database)
 {
     close();
+    m_check.reset();
+    m_checkedColumns.clear();
     m_database = database;
 }
 
@@ -39,6 +41,8 @@ void Table::setTableName(const QString &name)
 {
     close();
     m_checkSql.clear();
+    m_check.reset();
+    m_checkedColumns.clear();
     const QString path = files::toSlashes(name);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0) {
@@ -114,26 +118,41 @@ Result Table::open()
     Database *database = activeDatabase();
     if (!database)
         return failed(QStringLiteral("table %1 has no database").arg(m_tableName));
-    // A statement that returns no row names the columns, and stays prepared for the next open
-    // (a PRAGMA is prepared anew at every run).
+    // A statement that returns no row names the columns; the table keeps it prepared for the
+    // next open (a PRAGMA is prepared anew at every run), as an import opens its table for
+    // every file.
     if (m_checkSql.isEmpty())
         m_checkSql = QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdentifier(sqlName()));
-    Query info(*database);
-    info.setSql(m_checkSql);
+    if (!m_check || m_check->database() != database) {
+        m_check = std::make_unique<Query>(*database);
+        m_checkedColumns.clear();
+    }
+    Query &info = *m_check;
+    if (info.sql() != m_checkSql)
+        info.setSql(m_checkSql);
     if (Result read = info.open(); !read.ok()) {
         if (const std::optional<bool> present = exists(); present && !*present)
             return failed(QStringLiteral("table %1 does not exist").arg(displayPath()));
         return failed(read.error);
     }
-    const QList<FieldDef> &fields = m_definition.fields;
-    bool same = info.fieldCount() == fields.size();
-    for (int i = 0; same && i < info.fieldCount(); ++i)
-        same = info.fieldName(i).compare(fields[i].name, Qt::CaseInsensitive) == 0;
-    if (!same)
-        return failed(QStringLiteral("table %1 does not have the fields of its definition")
-                          .arg(displayPath()));
+    // The names the statement gave at the last open that found them those of the definition
+    // are still those.
+    const QStringList columns = info.fieldNames();
+    info.close();
+    if (columns.isEmpty() || columns != m_checkedColumns) {
+        const QList<FieldDef> &fields = m_definition.fields;
+        bool same = columns.size() == fields.size();
+        for (int i = 0; same && i < columns.size(); ++i)
+            same = columns[i].compare(fields[i].name, Qt::CaseInsensitive) == 0;
+        if (!same)
+            return failed(QStringLiteral("table %1 does not have the fields of its definition")
+                              .arg(displayPath()));
+        m_checkedColumns = columns;
+    }
     m_state = State::Browse;
-    m_buffer = QVariantList(m_definition.fields.size());
+    // Empty and closed, it keeps its room for the next open.
+    m_buffer.clear();
+    m_buffer.resize(m_definition.fields.size());
     m_rowid.reset();
     m_eof = true;
     m_firstPending = true;

@@ -113,7 +113,9 @@ private:
     Database *m_database = nullptr;
     std::unique_ptr<Database> m_ownDatabase;
     QString m_tableName;
-    QString m_checkSql; // names the columns; made at the first open
+    QString m_checkSql;             // names the columns; made at the first open
+    std::unique_ptr<Query> m_check; // runs it, kept from one open to the next
+    QStringList m_checkedColumns;   // the names it gave that were found those of the definition
     State m_state = State::Inactive;
     QVariantList m_buffer;
     std::optional<qint64> m_rowid;

@@ -126,8 +126,10 @@ QString fileName(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-std::optional<QByteArray> readWhole(const QString &path, qint64 limit)
+std::optional<QByteArray> readWhole(const QString &path, qint64 limit, int *failure)
 {
+    if (failure)
+        *failure = 0;
     if (leftToQt(path))
         return std::nullopt;
     const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -139,11 +141,13 @@ std::optional<QByteArray> readWhole(const QString &path, qint64 limit)
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
         (S_ISREG(info.st_mode) && info.st_size > limit))
         return std::nullopt;
-    return readRest(fd, S_ISREG(info.st_mode) ? info.st_size : 0);
+    return readRest(fd, S_ISREG(info.st_mode) ? info.st_size : 0, failure);
 }
 
-QByteArray readRest(int fd, qint64 size)
+QByteArray readRest(int fd, qint64 size, int *failure)
 {
+    if (failure)
+        *failure = 0;
     QByteArray bytes;
     // One byte more than the size shows the end without a second read, as a file that knows its
     // size gives less than asked only at its end; one that tells no size (as /proc's) is read
@@ -158,6 +162,8 @@ QByteArray readRest(int fd, qint64 size)
         const ssize_t n = ::read(fd, bytes.data() + got, size_t(asked));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && failure)
+            *failure = errno;
         if (n <= 0)
             break;
         got += n;

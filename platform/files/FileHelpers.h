@@ -39,11 +39,13 @@ QString fileName(const QString &path);
 // The file's bytes as QFile::readAll gives them after QFile::open(ReadOnly); nothing where that
 // open would not succeed, for a path left to Qt, or for a plain file larger than limit, so that
 // the caller can have QFile read it or tell why.
+// A read that fails ends the bytes, its errno in *failure (0 when none failed).
 std::optional<QByteArray> readWhole(const QString &path,
-                                    qint64 limit = std::numeric_limits<qint64>::max());
+                                    qint64 limit = std::numeric_limits<qint64>::max(),
+                                    int *failure = nullptr);
 // The rest of the open file, size its size as fstat gave it (0 where it tells none); a read
-// that fails ends the bytes.
-QByteArray readRest(int fd, qint64 size);
+// that fails ends the bytes, its errno in *failure (0 when none failed).
+QByteArray readRest(int fd, qint64 size, int *failure = nullptr);
 
 // "*" and "?" wildcards, compared without regard to case; "*.*" also matches names without a point.
 bool wildcardMatch(const QString &pattern, const QString &name);

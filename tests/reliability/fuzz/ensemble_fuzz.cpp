@@ -13,11 +13,13 @@ FUZZ_TARGET(ensemble)
     const char separator = static_cast<char>(data[0]);
     const QByteArray lines = FuzzScratch::bytes(data + 1, size - 1);
     EpsImporter::ParseEpsDateTime(QByteArrayView(lines).first(qMin<qsizetype>(16, lines.size())));
-    const QString index = store.put(QStringLiteral("Epfz.inf"), lines, separator);
+    static const QString name = QStringLiteral("Epfz.inf");
+    static const QString table = QStringLiteral("Eps");
+    const QString &index = store.put(name, lines, separator);
     db::Database &database = store.module().NimbarDatabase;
-    ImportFuzzStore::empty(database, QStringLiteral("Eps"));
+    store.empty(database, table);
     EpsImporter(store.module(), store.sysInfo()).ImportEps(index, store.inbox());
-    const qint64 stored = ImportFuzzStore::count(database, QStringLiteral("Eps"));
+    const qint64 stored = store.count(database, table);
     FUZZ_CHECK(stored <= lines.count('\n') + 1);
     return 0;
 }

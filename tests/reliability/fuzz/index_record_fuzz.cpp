@@ -16,9 +16,8 @@ FUZZ_TARGET(index_record)
                              FuzzScratch::instance().write("TmpData/in/Data.DAT", "x");
     FUZZ_CHECK(made);
     const QByteArray bytes = FuzzScratch::bytes(data, size);
-    FUZZ_CHECK(FuzzScratch::instance().write(QStringLiteral("TmpData/fz.inf"), bytes));
-    const std::optional<ImportInfoRecord> record =
-        ImportInfoRecord::Read(store.inbox() + QStringLiteral("fz.inf"));
+    static const QString name = QStringLiteral("fz.inf");
+    const std::optional<ImportInfoRecord> record = ImportInfoRecord::Read(store.place(name, bytes));
     FUZZ_CHECK(record.has_value() == (bytes.size() >= ImportInfoRecord::kSize));
     if (!record)
         return 0;

@@ -20,15 +20,24 @@ FUZZ_TARGET(station_data)
     const int kind = kinds[(data[0] & 7) % kinds.size()];
     const bool supplement = (data[0] & 0x80) != 0;
     const QByteArray records = FuzzScratch::bytes(data + 1, size - 1);
-    const QString index =
-        store.put(supplement ? QStringLiteral("ObfzZZ.INF") : QStringLiteral("Obfz.inf"), records);
-    db::Table *table = store.module().TableOfKind(kind);
-    FUZZ_CHECK(table);
+    static const QString names[] = {QStringLiteral("Obfz.inf"), QStringLiteral("ObfzZZ.INF")};
+    const QString &index = store.put(names[supplement], records);
+    // The tables' names, looked up once.
+    static const std::array<QString, kinds.size()> tables = [&store] {
+        std::array<QString, kinds.size()> names;
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            db::Table *table = store.module().TableOfKind(kinds[i]);
+            FUZZ_CHECK(table);
+            names[i] = table->sqlName();
+        }
+        return names;
+    }();
+    const QString &table = tables[(data[0] & 7) % kinds.size()];
     db::Database &database = store.module().NimbarDatabase;
-    ImportFuzzStore::empty(database, table->sqlName());
+    store.empty(database, table);
     StationDataImporter importer(store.module(), store.sysInfo());
     importer.ImportStationData(index, store.inbox(), kind);
-    const qint64 stored = ImportFuzzStore::count(database, table->sqlName());
+    const qint64 stored = store.count(database, table);
     FUZZ_CHECK(stored <= records.size() / StationDataRecord::kSize);
     return 0;
 }

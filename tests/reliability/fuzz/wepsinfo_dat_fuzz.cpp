@@ -12,11 +12,13 @@ FUZZ_TARGET(wepsinfo_dat)
     ImportFuzzStore &store = ImportFuzzStore::instance();
     const char separator = static_cast<char>(data[0]);
     const QByteArray lines = FuzzScratch::bytes(data + 1, size - 1);
-    FUZZ_CHECK(FuzzScratch::instance().write(QStringLiteral("TmpData/wepsinfo.dat"), lines));
+    static const QString name = QStringLiteral("wepsinfo.dat");
+    static const QString table = QStringLiteral("EpsInfo");
+    const QString &path = store.place(name, lines);
     db::Database &database = store.shared().DbShare;
-    ImportFuzzStore::empty(database, QStringLiteral("EpsInfo"));
-    store.shared().ImportEpsInfo(store.inbox() + QStringLiteral("wepsinfo.dat"), separator);
-    const qint64 stored = ImportFuzzStore::count(database, QStringLiteral("EpsInfo"));
+    store.empty(database, table);
+    store.shared().ImportEpsInfo(path, separator);
+    const qint64 stored = store.count(database, table);
     FUZZ_CHECK(stored <= lines.count('\n') + 1);
     return 0;
 }
