@@ -174,7 +174,7 @@ void modMain::WriteErrorFile(int number, const QString &description, const QStri
                              const QString &sourceText, const QString &fileName)
 {
     const QDateTime now = m_env.Now();
-    const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
+    static const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
     QString report = kCrLf;
     if (number != 0)
         report += QStringLiteral("Fout     : ") + QString::number(number) + kCrLf;
@@ -219,9 +219,10 @@ QString modMain::CheckDir(const QString &folder)
     if (path.isEmpty())
         path = m_env.ProgramFolder;
     path = withoutTrailingSlash(path);
-    if (!files::existsOnDisk(LocalPath(path))) {
+    const QString local = LocalPath(path);
+    if (!files::existsOnDisk(local)) {
         // An existing folder spelt in another case is used, not made a second time.
-        const QString resolved = files::resolveCase(LocalPath(path));
+        const QString resolved = files::resolveCase(local);
         if (files::isAbsoluteOnDisk(path)) {
             path = resolved;
         } else {
@@ -229,7 +230,9 @@ QString modMain::CheckDir(const QString &folder)
             if (resolved.startsWith(base))
                 path = resolved.mid(base.size());
         }
-        if (!files::existsOnDisk(LocalPath(path)))
+        // Where no part was found in another case, the folder is still not there.
+        if (resolved == QDir::cleanPath(files::toSlashes(local)) ||
+            !files::existsOnDisk(LocalPath(path)))
             MakeDir(path);
     }
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
