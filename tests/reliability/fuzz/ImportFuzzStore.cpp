@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const double ImportFuzzStore::kNow = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
@@ -61,6 +62,11 @@ ImportFuzzStore::Placed &ImportFuzzStore::placed(const QString &name)
 // longer file before had beyond them.
 void ImportFuzzStore::write(Placed &file, const QByteArray &bytes)
 {
+    // An importer that came to remove its file would leave the next inputs nothing to read.
+    struct stat info
+    {
+    };
+    FUZZ_CHECK(::fstat(file.fd, &info) == 0 && info.st_nlink > 0);
     if (file.sized && bytes == file.bytes)
         return;
     if (!bytes.isEmpty()) {
