@@ -112,7 +112,7 @@ db::Result EpsImporter::storeFile(db::Query &insert, db::Query &lookup, db::Quer
     if (!error.isEmpty())
         return db::Result::failure(error);
     const QByteArray &text = *read;
-    ImportSession::UseSql(insert, insertSql());
+    insert.useSql(insertSql());
     if (db::Result prepared = insert.prepare(); !prepared.ok())
         return prepared;
     // The issue is the same for every line; a parameter keeps its value until set again.
@@ -144,7 +144,7 @@ db::Result EpsImporter::storeFile(db::Query &insert, db::Query &lookup, db::Quer
     Keys stored;
     if (db::Result read = StoredKeys(lookup, fileTime, modelDtgs, stations, &stored); !read.ok())
         return read;
-    ImportSession::UseSql(remove, deleteSql());
+    remove.useSql(deleteSql());
     if (db::Result prepared = remove.prepare(); !prepared.ok())
         return prepared;
     remove.setParam(0, fileTime);
@@ -247,7 +247,7 @@ db::Result EpsImporter::StoredKeys(db::Query &query, double fileTime,
     if (narrow)
         sql += QStringLiteral(" and model_dtg in (%1) and stat_id in (%2)")
                    .arg(list(modelDtgs.size()), list(stations.size()));
-    ImportSession::UseSql(query, sql);
+    query.useSql(sql);
     int at = 0;
     query.setParam(at++, fileTime);
     if (narrow) {
@@ -274,7 +274,7 @@ db::Result EpsImporter::StoredKeys(db::Query &query, double fileTime,
 db::Result EpsImporter::DeleteOldEps(db::Query &query, double limit)
 {
     static const QString sql = QStringLiteral("delete from Eps where FileTime < :TestTime");
-    ImportSession::UseSql(query, sql);
+    query.useSql(sql);
     query.setParam(QStringLiteral("TestTime"), limit);
     return ImportSession::Write(query, m_module.TableEps);
 }

@@ -147,8 +147,7 @@ db::Result FileRowTable::deleteKnown(db::Query &query, const std::vector<qint64>
         return query.setParam(QStringLiteral("RowIds"), list);
     };
     *done = false;
-    ImportSession::UseSql(query,
-                          QStringLiteral("select FileName from ") + m_table.sqlName() + where);
+    query.useSql(QStringLiteral("select FileName from ") + m_table.sqlName() + where);
     if (db::Result bound = bind(); !bound.ok())
         return bound;
     if (db::Result opened = query.open(); !opened.ok())
@@ -161,7 +160,7 @@ db::Result FileRowTable::deleteKnown(db::Query &query, const std::vector<qint64>
     for (query.first(); !query.eof(); query.next())
         *names << query.value(0).toString();
     query.close();
-    ImportSession::UseSql(query, QStringLiteral("delete from ") + m_table.sqlName() + where);
+    query.useSql(QStringLiteral("delete from ") + m_table.sqlName() + where);
     if (db::Result bound = bind(); !bound.ok())
         return bound;
     if (db::Result deleted = ImportSession::Write(query, m_table); !deleted.ok())

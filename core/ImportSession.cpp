@@ -225,12 +225,6 @@ db::Result ImportSession::Write(db::Query &query, db::Table &table)
     return flushed;
 }
 
-void ImportSession::UseSql(db::Query &query, const QString &sql)
-{
-    if (query.sql() != sql)
-        query.setSql(sql);
-}
-
 db::Result ImportSession::StoreIndexed(const QString &indexPath, const QString &folder,
                                        const TSysInfo &sysInfo, const Store &store)
 {

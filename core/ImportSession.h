@@ -67,9 +67,6 @@ public:
     // Runs a statement that writes to table, then flushes the table and lets the calling
     // thread's pending events run once, as every write of the importers does.
     static db::Result Write(db::Query &query, db::Table &table);
-    // Sets the statement only when it differs, so that a statement run once per record stays
-    // prepared.
-    static void UseSql(db::Query &query, const QString &sql);
 
     // Reads the index record and hands it with its time and data file to store, then commits.
     // An index file shorter than its record ends the import quietly, committing what came

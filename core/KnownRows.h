@@ -49,8 +49,7 @@ public:
             return true;
         Forget();
         // The statement stays prepared when the query ran it before.
-        if (query.sql() != sql)
-            query.setSql(sql);
+        query.useSql(sql);
         bool whole = query.open().ok();
         for (query.first(); whole && !query.eof(); query.next()) {
             std::optional<Row> row = read(query);

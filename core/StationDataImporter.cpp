@@ -218,7 +218,7 @@ db::Result StationDataImporter::PrepareStationInsert(db::Query &query)
             list += QStringLiteral(", :El%1").arg(element.element);
         return list + QStringLiteral(");");
     }();
-    ImportSession::UseSql(query, QStringLiteral("insert into ") + m_table->sqlName() + values);
+    query.useSql(QStringLiteral("insert into ") + m_table->sqlName() + values);
     return query.prepare();
 }
 
@@ -266,8 +266,7 @@ db::Result StationDataImporter::deleteRows(db::Query &query, const QString &cond
                                            const Bind &bind, const Test &test)
 {
     if (!m_known) {
-        ImportSession::UseSql(
-            query, QStringLiteral("delete from %1 where %2").arg(m_table->sqlName(), condition));
+        query.useSql(QStringLiteral("delete from %1 where %2").arg(m_table->sqlName(), condition));
         bind(0);
         return ImportSession::Write(query, *m_table);
     }
@@ -277,9 +276,8 @@ db::Result StationDataImporter::deleteRows(db::Query &query, const QString &cond
     for (std::size_t from = 0; from < ids.size(); from += kKeysPerStatement) {
         const std::size_t count = std::min(kKeysPerStatement, ids.size() - from);
         const std::size_t padded = paddedCount(count);
-        ImportSession::UseSql(
-            query, QStringLiteral("delete from %1 where rowid in (%2) and (%3)")
-                       .arg(m_table->sqlName(), listOf(QStringLiteral("?"), padded), condition));
+        query.useSql(QStringLiteral("delete from %1 where rowid in (%2) and (%3)")
+                         .arg(m_table->sqlName(), listOf(QStringLiteral("?"), padded), condition));
         for (std::size_t i = 0; i < padded; ++i)
             query.setParam(int(i), ids[from + std::min(i, count - 1)]);
         bind(int(padded));
@@ -398,9 +396,9 @@ db::Result StationDataImporter::DeleteStationCopies(db::Query &query, double lim
 
 db::Result StationDataImporter::StoredRows(db::Query &query, double fileTime, std::set<Key> *rows)
 {
-    ImportSession::UseSql(query, QStringLiteral("select Station, Dtg from %1 where FileTime = "
-                                                ":FileTime")
-                                     .arg(m_table->sqlName()));
+    query.useSql(QStringLiteral("select Station, Dtg from %1 where FileTime = "
+                                ":FileTime")
+                     .arg(m_table->sqlName()));
     query.setParam(QStringLiteral("FileTime"), fileTime);
     if (db::Result done = query.open(); !done.ok())
         return done;

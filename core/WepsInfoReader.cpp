@@ -25,9 +25,8 @@ db::Result WepsInfoReader::ImportEpsInfo(const QString &path, char separator)
     // Kept from one file to the next, so that their statements stay prepared.
     db::Query &insert = m_module.ImportQuery(0);
     db::Query &remove = m_module.ImportQuery(1);
-    ImportSession::UseSql(insert, QStringLiteral("insert into EpsInfo values(:id,:type,:name);"));
-    ImportSession::UseSql(remove,
-                          QStringLiteral("delete from EpsInfo where id = :id and type = :type;"));
+    insert.useSql(QStringLiteral("insert into EpsInfo values(:id,:type,:name);"));
+    remove.useSql(QStringLiteral("delete from EpsInfo where id = :id and type = :type;"));
     db::Result read = insert.prepare();
     if (read.ok())
         read = remove.prepare();

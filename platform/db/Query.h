@@ -35,6 +35,13 @@ public:
 
     // Changing the text drops the prepared statement and the parameter values.
     void setSql(const QString &sql);
+    // Sets the text only where it differs, so that a statement run again and again stays
+    // prepared and keeps its parameter values.
+    void useSql(const QString &sql)
+    {
+        if (m_sql != sql)
+            setSql(sql);
+    }
     void clearSql() { setSql(QString()); }
     // Appends one line of text.
     void addSql(const QString &line);

@@ -93,8 +93,7 @@ void Table::prepareQuery(std::unique_ptr<Query> &query, const QString &sql)
 {
     if (!query)
         query = std::make_unique<Query>(*activeDatabase());
-    if (query->sql() != sql)
-        query->setSql(sql);
+    query->useSql(sql);
 }
 
 std::optional<bool> Table::exists()
@@ -128,8 +127,7 @@ Result Table::open()
         m_checkedColumns.clear();
     }
     Query &info = *m_check;
-    if (info.sql() != m_checkSql)
-        info.setSql(m_checkSql);
+    info.useSql(m_checkSql);
     if (Result read = info.open(); !read.ok()) {
         if (const std::optional<bool> present = exists(); present && !*present)
             return failed(QStringLiteral("table %1 does not exist").arg(displayPath()));

@@ -38,6 +38,15 @@ mode_t modeOf(QFileDevice::Permissions permissions)
     return mode;
 }
 
+// Tells the caller why, with errno kept for it; always false.
+bool failWith(int code, QString *error)
+{
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(code));
+    errno = code;
+    return false;
+}
+
 // Done with the system calls themselves, because a buffered writer may report success after its
 // last flush met a full disk, and every step's failure has to reach the caller. fill writes the
 // bytes into the temporary file, told whether the target is new.
@@ -67,10 +76,7 @@ bool writeAtomically(const QString &path, const std::function<bool(int, bool)> &
             ::close(fd);
         if (made)
             ::unlink(temporary.data());
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(code));
-        errno = code;
-        return false;
+        return failWith(code, error);
     };
 
     // A file made read-only is not replaced behind its owner's back, though its folder allows it.
@@ -124,13 +130,8 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
 bool copyAtomically(const QString &source, const QString &target, QString *error)
 {
     const int in = ::open(NativePath(source).c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        const int code = errno;
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(code));
-        errno = code;
-        return false;
-    }
+    if (in < 0)
+        return failWith(errno, error);
     // A new file gets the source's mode, an existing one keeps its own.
     const auto copy = [in](int out, bool fresh) {
         // No larger than the file, as most copied are a few hundred bytes; only what a read
@@ -202,12 +203,8 @@ bool moveAtomically(const QString &source, const QString &target, QString *error
                 if (code == EXDEV || code == EEXIST || code == EINVAL)
                     code = 0;
             }
-            if (code != 0) {
-                if (error)
-                    *error = QString::fromLocal8Bit(std::strerror(code));
-                errno = code;
-                return false;
-            }
+            if (code != 0)
+                return failWith(code, error);
         }
     }
     if (!copyAtomically(source, target, error))
