@@ -17,6 +17,9 @@
 
 namespace {
 
+// The statements an import keeps, each in a query of its own (TNimbarDbModule::ImportQuery).
+enum KeptQuery { InsertQuery, OldRowsQuery, LookupQuery, RemoveQuery };
+
 constexpr int kKeyFields = 5;
 
 // The key columns, then the values, as the statements name their parameters.
@@ -83,10 +86,10 @@ db::Result EpsImporter::ImportEps(const QString &indexPath, const QString &folde
     if (!session.opened().ok())
         return session.opened();
     // Kept from one file to the next, one for each statement, so that each stays prepared.
-    db::Query &insert = m_module.ImportQuery(m_module.TableEps, 0);
-    db::Query &old = m_module.ImportQuery(m_module.TableEps, 1);
-    db::Query &lookup = m_module.ImportQuery(m_module.TableEps, 2);
-    db::Query &remove = m_module.ImportQuery(m_module.TableEps, 3);
+    db::Query &insert = m_module.ImportQuery(m_module.TableEps, InsertQuery);
+    db::Query &old = m_module.ImportQuery(m_module.TableEps, OldRowsQuery);
+    db::Query &lookup = m_module.ImportQuery(m_module.TableEps, LookupQuery);
+    db::Query &remove = m_module.ImportQuery(m_module.TableEps, RemoveQuery);
     const auto closed = qScopeGuard([&] {
         for (db::Query *query : {&remove, &lookup, &old, &insert})
             query->close();

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The statements an import keeps, each in a query of its own (TNimbarDbModule::ImportQuery).
+enum KeptQuery { InsertQuery, KnownRowsQuery, RemoveQuery, LookupQuery };
+
 int el152Position()
 {
     const auto &elements = WeatherSchema::StationElements();
@@ -70,10 +73,10 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
         return session.opened();
     // Kept from one file to the next, one for each kind of statement, so that each stays
     // prepared.
-    db::Query &insert = m_module.ImportQuery(*m_table, 0);
-    db::Query &rows = m_module.ImportQuery(*m_table, 1);
-    db::Query &remove = m_module.ImportQuery(*m_table, 2);
-    db::Query &lookup = m_module.ImportQuery(*m_table, 3);
+    db::Query &insert = m_module.ImportQuery(*m_table, InsertQuery);
+    db::Query &rows = m_module.ImportQuery(*m_table, KnownRowsQuery);
+    db::Query &remove = m_module.ImportQuery(*m_table, RemoveQuery);
+    db::Query &lookup = m_module.ImportQuery(*m_table, LookupQuery);
     const auto closed = qScopeGuard([&] {
         for (db::Query *query : {&lookup, &remove, &rows, &insert})
             query->close();

@@ -334,10 +334,7 @@ db::Table *TNimbarDbModule::TableOfKind(int dataKind)
     if (name.isEmpty())
         return nullptr;
     for (db::Table *table : TablesInCreationOrder()) {
-        // sqlName() without the copy it makes.
-        const QString &file = table->tableName();
-        const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
-        if (QStringView(file).first(dot > 0 ? dot : file.size()) == name)
+        if (table->sqlName() == name)
             return table;
     }
     return nullptr;

@@ -7,6 +7,9 @@
 
 namespace {
 
+// The statements an import keeps, each in a query of its own (TNbDbShareMod::ImportQuery).
+enum KeptQuery { InsertQuery, RemoveQuery };
+
 constexpr int kFields = 3;
 
 } // namespace
@@ -23,8 +26,8 @@ db::Result WepsInfoReader::ImportEpsInfo(const QString &path, char separator)
     if (!text)
         return session.Commit();
     // Kept from one file to the next, so that their statements stay prepared.
-    db::Query &insert = m_module.ImportQuery(0);
-    db::Query &remove = m_module.ImportQuery(1);
+    db::Query &insert = m_module.ImportQuery(InsertQuery);
+    db::Query &remove = m_module.ImportQuery(RemoveQuery);
     insert.useSql(QStringLiteral("insert into EpsInfo values(:id,:type,:name);"));
     remove.useSql(QStringLiteral("delete from EpsInfo where id = :id and type = :type;"));
     db::Result read = insert.prepare();

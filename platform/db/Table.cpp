@@ -16,11 +16,19 @@ QString columnList(const TableDef &definition)
     return names.join(QStringLiteral(", "));
 }
 
+// "Elements" for "Elements.DB".
+QString withoutExtension(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
 } // namespace
 
 Table::Table(TableDef definition, Database *database)
     : m_definition(std::move(definition)), m_columns(columnList(m_definition)),
-      m_database(database), m_tableName(m_definition.fileName)
+      m_database(database), m_tableName(m_definition.fileName),
+      m_sqlName(withoutExtension(m_tableName))
 {
 }
 
@@ -48,22 +56,17 @@ void Table::setTableName(const QString &name)
     if (slash < 0) {
         m_ownDatabase.reset();
         m_tableName = path;
-        return;
+    } else {
+        m_ownDatabase = std::make_unique<Database>();
+        m_ownDatabase->setFolder(slash == 0 ? QStringLiteral("/") : path.left(slash));
+        m_tableName = path.mid(slash + 1);
     }
-    m_ownDatabase = std::make_unique<Database>();
-    m_ownDatabase->setFolder(slash == 0 ? QStringLiteral("/") : path.left(slash));
-    m_tableName = path.mid(slash + 1);
+    m_sqlName = withoutExtension(m_tableName);
 }
 
 Database *Table::activeDatabase() const
 {
     return m_ownDatabase ? m_ownDatabase.get() : m_database;
-}
-
-QString Table::sqlName() const
-{
-    const qsizetype dot = m_tableName.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? m_tableName.left(dot) : m_tableName;
 }
 
 QString Table::displayPath() const

@@ -43,7 +43,7 @@ public:
     Database *activeDatabase() const;
     const QString &tableName() const { return m_tableName; }
     // The table inside the database ("Elements" for "Elements.DB").
-    QString sqlName() const;
+    const QString &sqlName() const { return m_sqlName; }
     // The folder and the file name, as shown to the user.
     QString displayPath() const;
 
@@ -113,6 +113,7 @@ private:
     Database *m_database = nullptr;
     std::unique_ptr<Database> m_ownDatabase;
     QString m_tableName;
+    QString m_sqlName;              // m_tableName without its extension
     QString m_checkSql;             // names the columns; made at the first open
     std::unique_ptr<Query> m_check; // runs it, kept from one open to the next
     QStringList m_checkedColumns;   // the names it gave that were found those of the definition

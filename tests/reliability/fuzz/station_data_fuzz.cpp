@@ -22,17 +22,9 @@ FUZZ_TARGET(station_data)
     const QByteArray records = FuzzScratch::bytes(data + 1, size - 1);
     static const QString names[] = {QStringLiteral("Obfz.inf"), QStringLiteral("ObfzZZ.INF")};
     const QString &index = store.put(names[supplement], records);
-    // The tables' names, looked up once.
-    static const std::array<QString, kinds.size()> tables = [&store] {
-        std::array<QString, kinds.size()> names;
-        for (std::size_t i = 0; i < kinds.size(); ++i) {
-            db::Table *table = store.module().TableOfKind(kinds[i]);
-            FUZZ_CHECK(table);
-            names[i] = table->sqlName();
-        }
-        return names;
-    }();
-    const QString &table = tables[(data[0] & 7) % kinds.size()];
+    const db::Table *kept = store.module().TableOfKind(kind);
+    FUZZ_CHECK(kept);
+    const QString &table = kept->sqlName();
     db::Database &database = store.module().NimbarDatabase;
     store.empty(database, table);
     StationDataImporter importer(store.module(), store.sysInfo());
