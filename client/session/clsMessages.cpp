@@ -191,7 +191,7 @@ void clsMessages::PackRequest(const QString &requestPath, const QStringList &lin
         return;
     }
     m_zip.AddFileToZip(header);
-    const QString archive = settings.OutDir + baseName + QStringLiteral(".zip");
+    const QString archive = settings.OutDir + FreeArchiveName(baseName);
     m_zip.setZipfile(archive);
     m_zip.Zip();
     const bool packed = m_zip.LastResult() == ZipComponent::Success;
@@ -240,6 +240,17 @@ void clsMessages::AttachReferences(const QString &requestPath, const QString &li
         request.attachments << (owner.isEmpty() ? match : match + QStringLiteral(" = ") + owner);
         m_zip.AddFileToZip(QDir(folder).filePath(match));
     }
+}
+
+// A message that waits in the out box is sent as it was: zipping into it would replace its
+// header and add to its files.
+QString clsMessages::FreeArchiveName(const QString &baseName) const
+{
+    const QString outbox = m_main.LocalPath(m_main.Settings().OutDir);
+    QString name = baseName + QStringLiteral(".zip");
+    for (int n = 2; files::findEntry(outbox, name); ++n)
+        name = baseName + QLatin1Char('-') + QString::number(n) + QStringLiteral(".zip");
+    return name;
 }
 
 QByteArray clsMessages::Header(const QString &baseName, const Request &request) const

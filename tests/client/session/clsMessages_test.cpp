@@ -212,18 +212,55 @@ const ReferenceCase referenceCases[] = {
 INSTANTIATE_TEST_SUITE_P(References, AttachmentReference, testing::ValuesIn(referenceCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A message that its session could not send waits in the out box; a later request of the same
+// name is a message of its own, and the waiting one stays as it was.
+TEST_F(MessagesTest, ARequestNamedLikeAWaitingMessageBecomesAMessageOfItsOwn)
+{
+    ASSERT_TRUE(writeFile(path("Out/data/eerste.txt"), "eerste"));
+    ASSERT_TRUE(writeFile(path("Task/vraag.put"), "TO = kdx@example.nl\r\nSubject = Eerste\r\n"
+                                                  "[Files]\r\nOut/data/eerste.txt\r\n"));
+    messages.ProcessOutBox();
+    const QByteArray waiting = readFile(path("Out/vraag.zip"));
+    ASSERT_FALSE(waiting.isEmpty());
+
+    ASSERT_TRUE(writeFile(path("Out/data/tweede.txt"), "tweede"));
+    ASSERT_TRUE(writeFile(path("Task/vraag.put"), "TO = kdx@example.nl\r\nSubject = Tweede\r\n"
+                                                  "[Files]\r\nOut/data/tweede.txt\r\n"));
+    messages.ProcessOutBox();
+
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
+    EXPECT_EQ(readFile(path("Out/vraag.zip")), waiting);
+    const QStringList archives = folderContents(path("Out")).filter(".zip");
+    ASSERT_EQ(archives.size(), 2) << archives.join(' ').toStdString();
+    const QString second = archives[0] == "vraag.zip" ? archives[1] : archives[0];
+    const auto entries = unzipped(path("Out/" + second));
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->keys(), QStringList({"header.txt", "tweede.txt"}));
+    EXPECT_EQ(entries->value("tweede.txt"), "tweede");
+    const QString header = entries->value("header.txt");
+    EXPECT_TRUE(header.startsWith("[Message]\r\nName = vraag\r\n")) << header.toStdString();
+    EXPECT_TRUE(header.contains("\r\nSubject = Tweede\r\n")) << header.toStdString();
+    EXPECT_TRUE(header.endsWith("\r\n[Files]\r\ntweede.txt\r\n")) << header.toStdString();
+    EXPECT_EQ(folderContents(path("Task")), QStringList());
+}
+
 TEST_F(MessagesTest, ARequestWhoseArchiveCannotBeWrittenStays)
 {
+    // The longest name a file may have: the archive may take it, the file it is written through
+    // first may not.
+    const QString name = QString(251, 'r');
     ASSERT_TRUE(writeFile(path("Out/ok.txt"), "fine"));
-    ASSERT_TRUE(QDir().mkpath(path("Out/r.zip")));
-    ASSERT_TRUE(writeFile(path("Task/r.put"), "to = kdx@example.nl\r\n[FILES]\r\nOut/ok.txt\r\n"));
+    ASSERT_TRUE(writeFile(path("Task/" + name + ".put"),
+                          "to = kdx@example.nl\r\n[FILES]\r\nOut/ok.txt\r\n"));
 
     messages.ProcessOutBox();
 
-    EXPECT_TRUE(QFileInfo::exists(path("Task/r.put")));
-    EXPECT_TRUE(errorLines().contains(
-        "[ERROR] Put file: Task/r.put could not be packed into Out/r.zip, file kept"))
+    EXPECT_TRUE(QFileInfo::exists(path("Task/" + name + ".put")));
+    EXPECT_TRUE(errorLines().contains("[ERROR] Put file: Task/" + name +
+                                      ".put could not be packed into Out/" + name +
+                                      ".zip, file kept"))
         << errorLines().join('\n').toStdString();
+    EXPECT_TRUE(folderContents(path("Out")).filter(".zip").isEmpty());
     // The header never stays behind in the work folder.
     EXPECT_EQ(folderContents(path("Temp")), QStringList());
 }

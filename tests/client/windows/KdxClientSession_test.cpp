@@ -174,3 +174,32 @@ TEST_F(ClientProgram, CommWithTheServerDownEndsWithTheLogInErrorAndKeepsEverythi
         << folderContents(path("Out")).join(" ").toStdString();
     EXPECT_TRUE(folderContents(path("TrvInBox")).isEmpty());
 }
+
+// The first session cannot log in and its message waits; the next request of the same name
+// arrives beside it, each message whole with its own header.
+TEST_F(ClientProgram, AWaitingMessageAndANewOneOfTheSameNameArriveEachWithItsOwnHeader)
+{
+    prepareFetch();
+    pointAtNoServer();
+    EXPECT_EQ(runClient({"COMM", "WATCH"}), 0);
+    ASSERT_EQ(folderContents(path("Out")).filter(".zip"), QStringList{"vraag.zip"});
+
+    writeRequest("Tweede vraag", "tweede.txt", "Waait het morgen?");
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    EXPECT_EQ(runClient({"COMM"}), 0);
+
+    const QStringList uploaded = folderContents(remote("upload"));
+    ASSERT_EQ(uploaded.size(), 2) << uploaded.join(' ').toStdString();
+    QMap<QString, QMap<QString, QString>> messages;
+    for (const QString &name : uploaded) {
+        QString subject;
+        QMap<QString, QString> files;
+        expectMessage(name, subject, files);
+        messages.insert(subject, files);
+    }
+    EXPECT_EQ(messages, (QMap<QString, QMap<QString, QString>>{
+                            {"Vraag", {{"vraag.txt", "Hoe laat komt de regen?"}}},
+                            {"Tweede vraag", {{"tweede.txt", "Waait het morgen?"}}}}));
+    EXPECT_TRUE(folderContents(path("Out")).filter(".zip").isEmpty());
+    EXPECT_EQ(folderContents(path("Task")), QStringList{});
+}
