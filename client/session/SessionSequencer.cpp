@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QSet>
 #include <QTimer>
 
 #include <cmath>
@@ -32,6 +33,17 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The name, or the first of its forms with "-2", "-3"... before ".zip" that is not taken;
+// taken names are lower case, as a server may not tell case apart.
+QString untakenName(const QString &name, const QSet<QString> &taken)
+{
+    const QString stem = name.chopped(4);
+    QString candidate = name;
+    for (int n = 2; taken.contains(candidate.toLower()); ++n)
+        candidate = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".zip");
+    return candidate;
+}
 
 } // namespace
 
@@ -452,12 +464,24 @@ void SessionSequencer::UploadOutbox()
         return;
     // A copy: the listing may be replaced while the uploads run.
     const FtpFileList outbox = m_ftp->LocalDirectoryFiles();
+    // A store replaces a file of its name. What waits in the folder, from this session or an
+    // earlier one, keeps its name: two files of one hundredth of a second would share theirs.
+    // Where the folder cannot be listed, the names are still this session's own.
+    QSet<QString> taken;
+    if (m_ftp->DirectoryList(QStringLiteral("*.*"))) {
+        for (const clsFTPFile &entry : m_ftp->DirectoryFiles())
+            taken.insert(entry.FileName().toLower());
+    }
+    if (!SessionConnected(*m_ftp) || m_session.AbortSession)
+        return;
     for (const clsFTPFile &file : outbox) {
         const QString local = m_ftp->LocalDir() + file.FileName();
         const double seconds =
             m_timeOfDay ? m_timeOfDay()
                         : m_main.Environment().Now().time().msecsSinceStartOfDay() / 10 / 100.0;
-        const QString remote = UploadName(settings.Username, seconds);
+        const QString remote = untakenName(UploadName(settings.Username, seconds), taken);
+        // Taken also when the store fails: part of the file may be there.
+        taken.insert(remote.toLower());
         m_main.LogMsg(kCrLf + QStringLiteral("Bestand ") + file.FileName() +
                           QStringLiteral(" opslaan als ") + remote,
                       modMain::Information);

@@ -67,7 +67,8 @@ public:
     // For tests: the time of day an upload is named by; empty: the environment's clock.
     void setTimeOfDay(std::function<double()> seconds) { m_timeOfDay = std::move(seconds); }
     // The remote name of an outbox file: the user name, the seconds since midnight as the
-    // system writes a single-precision number, ".zip".
+    // system writes a single-precision number, ".zip". Where the server's folder holds that name
+    // already, the upload puts "-2", "-3"... before ".zip".
     static QString UploadName(const QString &userName, double secondsSinceMidnight);
 
     // The dial's progress.

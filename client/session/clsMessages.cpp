@@ -35,15 +35,6 @@ namespace {
 const QLatin1String kCrLf("\r\n");
 const QString kHeaderName = QStringLiteral("header.txt");
 
-// The path lies in the folder (its canonical path, empty when it does not exist) or below it,
-// links resolved; the path must exist.
-bool isInside(const QString &path, const QString &outer)
-{
-    const QString inner = QFileInfo(path).canonicalFilePath();
-    return !inner.isEmpty() && !outer.isEmpty() &&
-           (inner == outer || inner.startsWith(outer + QLatin1Char('/')));
-}
-
 // What tells one folder from another whatever the path that leads to it.
 std::optional<std::pair<dev_t, ino_t>> identity(const QString &path)
 {
@@ -200,7 +191,7 @@ void clsMessages::PackRequest(const QString &requestPath, const QStringList &lin
         return;
     }
     m_zip.AddFileToZip(header);
-    const QString archive = settings.OutDir + baseName + QStringLiteral(".zip");
+    const QString archive = settings.OutDir + FreeArchiveName(baseName);
     m_zip.setZipfile(archive);
     m_zip.Zip();
     const bool packed = m_zip.LastResult() == ZipComponent::Success;
@@ -224,7 +215,6 @@ void clsMessages::AttachReferences(const QString &requestPath, const QString &li
     const QString owner = parts.size() == 2 ? TrimBlanks(parts[1]) : QString();
     const QString path = files::toSlashes(reference);
     const QString folder = m_main.LocalPath(GetFolderPart(path));
-    const QString outbox = m_main.LocalPath(m_main.Settings().OutDir);
     const auto skipped = [&](const char *why) {
         // The log may lie in a folder listed.
         request.listings.clear();
@@ -246,18 +236,21 @@ void clsMessages::AttachReferences(const QString &requestPath, const QString &li
         skipped(" which does not exist, file skipped");
         return;
     }
-    // Only what lies in the out box may leave: not the settings, not the user's own files.
-    const QString outer = QFileInfo(outbox).canonicalFilePath();
-    const auto outside = std::stable_partition(matches.begin(), matches.end(), [&](const auto &m) {
-        return isInside(QDir(folder).filePath(m), outer);
-    });
-    if (outside != matches.end())
-        skipped(" outside the out box, file skipped");
-    matches.erase(outside, matches.end());
     for (const QString &match : matches) {
         request.attachments << (owner.isEmpty() ? match : match + QStringLiteral(" = ") + owner);
         m_zip.AddFileToZip(QDir(folder).filePath(match));
     }
+}
+
+// A message that waits in the out box is sent as it was: zipping into it would replace its
+// header and add to its files.
+QString clsMessages::FreeArchiveName(const QString &baseName) const
+{
+    const QString outbox = m_main.LocalPath(m_main.Settings().OutDir);
+    QString name = baseName + QStringLiteral(".zip");
+    for (int n = 2; files::findEntry(outbox, name); ++n)
+        name = baseName + QLatin1Char('-') + QString::number(n) + QStringLiteral(".zip");
+    return name;
 }
 
 QByteArray clsMessages::Header(const QString &baseName, const Request &request) const

@@ -50,6 +50,8 @@ private:
 
     void PackRequest(const QString &requestPath, const QStringList &lines);
     void AttachReferences(const QString &requestPath, const QString &line, Request &request);
+    // The base name + ".zip", or + "-2.zip", "-3.zip"... when that is taken in the out box.
+    QString FreeArchiveName(const QString &baseName) const;
     QByteArray Header(const QString &baseName, const Request &request) const;
     void RejectRequest(const QString &requestPath, const char *reason, const char *entry);
     void UnpackOwnerArchives();

@@ -1,5 +1,6 @@
 #include "tests/client/session/SessionHarness.h"
 
+#include "tests/fixtures/UnzipProgram.h"
 #include "tests/support/ClientSessionSettings.h"
 
 #include <QDir>
@@ -34,6 +35,23 @@ QStringList folderContents(const QString &folder)
 {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+std::optional<QMap<QString, QString>> unzipped(const QString &archive)
+{
+    if (UnzipProgram::run({QStringLiteral("-tq"), archive}).exitCode != 0)
+        return std::nullopt;
+    const UnzipProgram names = UnzipProgram::run({QStringLiteral("-Z1"), archive});
+    if (names.exitCode != 0)
+        return std::nullopt;
+    QMap<QString, QString> entries;
+    for (const QString &name : names.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const UnzipProgram entry = UnzipProgram::run({QStringLiteral("-p"), archive, name});
+        if (entry.exitCode != 0)
+            return std::nullopt;
+        entries.insert(name, entry.output);
+    }
+    return entries;
 }
 
 } // namespace sessiontest

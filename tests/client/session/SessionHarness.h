@@ -4,10 +4,12 @@
 #include "tests/client/base/BaseTestSupport.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <ostream>
 
 // Readable failure messages for the texts the tests compare.
@@ -48,5 +50,9 @@ public:
 
 // The names in a folder, hidden ones included, sorted.
 QStringList folderContents(const QString &folder);
+
+// The entries of an archive by name, as the unzip program reads them; nothing when the program
+// does not find it sound.
+std::optional<QMap<QString, QString>> unzipped(const QString &archive);
 
 } // namespace sessiontest

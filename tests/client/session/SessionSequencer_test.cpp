@@ -17,6 +17,7 @@
 using namespace feedbacktest;
 using basetest::NetFixture;
 using sessiontest::folderContents;
+using sessiontest::unzipped;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -132,23 +133,94 @@ TEST_F(Session, WithoutTasksOrOutgoingFilesItStillRunsTheInboxAndNeverChangesThe
     EXPECT_EQ(view.pictures, QStringList({"Picz", "PicDl", "PicUl", "Picuz"}));
 }
 
-TEST_F(Session, AnOutboxFileInUseIsUploadedButKeptForTheNextSession)
+// The clock stands still: every name of the same instant, this session's and the last one's,
+// is a name of its own.
+TEST_F(Session, AnOutboxFileInUseIsUploadedButKeptAndTheNextSessionSendsItUnderANewName)
 {
     ASSERT_TRUE(writeFile(path("Out/a.zip"), "first"));
     ASSERT_TRUE(writeFile(path("Out/b.zip"), "second"));
     QFile inUse(path("Out/b.zip"));
     ASSERT_TRUE(inUse.open(QIODevice::ReadOnly));
     ASSERT_TRUE(startServer()) << server.error().toStdString();
-    double seconds = 100;
-    sequencer().setTimeOfDay([&] { return seconds += 0.25; });
+    sequencer().setTimeOfDay([] { return 100.25; });
 
     ASSERT_TRUE(runToEnd());
 
     EXPECT_EQ(folderContents(remote("upload")),
-              QStringList({"bob@example.nl100.25.zip", "bob@example.nl100.5.zip"}));
+              QStringList({"bob@example.nl100.25-2.zip", "bob@example.nl100.25.zip"}));
+    EXPECT_EQ(readFile(remote("upload/bob@example.nl100.25.zip")), "first");
+    EXPECT_EQ(readFile(remote("upload/bob@example.nl100.25-2.zip")), "second");
     EXPECT_EQ(folderContents(path("Out")), QStringList{"b.zip"});
     ASSERT_EQ(run.client.boxes.shown.size(), 1u);
     EXPECT_TRUE(run.client.boxes.shown[0].prompt.contains("b.zip' is geweigerd."));
+
+    inUse.close();
+    nextSession();
+    sequencer().setTimeOfDay([] { return 100.25; });
+    ASSERT_TRUE(runToEnd());
+
+    EXPECT_EQ(folderContents(remote("upload")),
+              QStringList({"bob@example.nl100.25-2.zip", "bob@example.nl100.25-3.zip",
+                           "bob@example.nl100.25.zip"}));
+    EXPECT_EQ(readFile(remote("upload/bob@example.nl100.25.zip")), "first");
+    EXPECT_EQ(readFile(remote("upload/bob@example.nl100.25-2.zip")), "second");
+    EXPECT_EQ(readFile(remote("upload/bob@example.nl100.25-3.zip")), "second");
+    EXPECT_EQ(folderContents(path("Out")), QStringList{});
+    EXPECT_TRUE(inOrder(logLines(), {"Bestand b.zip opslaan als bob@example.nl100.25-3.zip",
+                                     "FTP: STOR bob@example.nl100.25-3.zip"}));
+}
+
+TEST_F(Session, TwentyRequestsOfOneInstantEachArriveWholeUnderANameOfTheirOwn)
+{
+    // An earlier session's message still waits under the name this one would take first.
+    const QString earlier = "bob@example.nl52215.25.zip";
+    ASSERT_TRUE(writeFile(remote("upload/" + earlier), "from an earlier session"));
+    const auto name = [](int n) { return QString("vraag%1").arg(n, 2, 10, QChar('0')); };
+    for (int n = 1; n <= 20; ++n) {
+        ASSERT_TRUE(writeFile(path("Out/data/" + name(n) + ".txt"), "vraag " + name(n).toUtf8()));
+        ASSERT_TRUE(writeFile(path("Task/" + name(n) + ".put"),
+                              "TO = kdx@example.nl\r\nSubject = Vraag " + QByteArray::number(n) +
+                                  "\r\n[Files]\r\nOut\\data\\" + name(n).toUtf8() + ".txt\r\n"));
+    }
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    sequencer().setTimeOfDay([] { return 52215.25; });
+
+    ASSERT_TRUE(runToEnd());
+
+    EXPECT_TRUE(logLines().filter("[ERROR]").isEmpty()) << logLines().join("\n").toStdString();
+    EXPECT_TRUE(logLines().contains("20 files in outbox"));
+    EXPECT_EQ(readFile(remote("upload/" + earlier)), "from an earlier session");
+    QStringList uploaded = folderContents(remote("upload"));
+    ASSERT_EQ(uploaded.size(), 21) << uploaded.join(" ").toStdString();
+    uploaded.removeOne(earlier);
+    QStringList arrived;
+    for (const QString &file : uploaded) {
+        EXPECT_TRUE(file.startsWith("bob@example.nl52215.25") && file.endsWith(".zip"))
+            << file.toStdString();
+        const auto entries = unzipped(remote("upload/" + file));
+        ASSERT_TRUE(entries) << file.toStdString();
+        const QString header = entries->value("header.txt");
+        const QString message = header.section("\r\n", 1, 1).mid(QString("Name = ").size());
+        const int n = message.mid(5).toInt();
+        ASSERT_EQ(message, name(n)) << header.toStdString();
+        arrived << message;
+        EXPECT_EQ(header, "[Message]\r\nName = " + message +
+                              "\r\nTo = kdx@example.nl\r\nFrom = bob@example.nl\r\n"
+                              "Subject = Vraag " +
+                              QString::number(n) +
+                              "\r\nProtocol = 2.1.4\r\nDate = 2024-03-05 14:03:07\r\n\r\n"
+                              "[Files]\r\n" +
+                              message + ".txt\r\n");
+        EXPECT_EQ(entries->keys(), QStringList({"header.txt", message + ".txt"}));
+        EXPECT_EQ(entries->value(message + ".txt"), "vraag " + message);
+    }
+    arrived.sort();
+    QStringList asked;
+    for (int n = 1; n <= 20; ++n)
+        asked << name(n);
+    EXPECT_EQ(arrived, asked);
+    EXPECT_TRUE(folderContents(path("Out")).filter(".zip").isEmpty());
+    EXPECT_EQ(folderContents(path("Task")), QStringList{});
 }
 
 // ---- the log-in fails

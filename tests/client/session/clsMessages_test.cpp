@@ -104,98 +104,163 @@ struct RequestCase
     const char *name;
     const char *request;
     std::vector<const char *> errors;
-    const char *failed; // the failed-files entry, empty for none
-    bool packed;
+    const char *failed; // the failed-files entry
 };
 
 class RequestRefusal : public MessagesTest, public testing::WithParamInterface<RequestCase>
 {
 };
 
-TEST_P(RequestRefusal, IsSavedAndBookedAndAttachesNothingFromOutsideTheOutBox)
+TEST_P(RequestRefusal, IsSavedAndBooked)
 {
     ASSERT_TRUE(writeFile(path("Out/ok.txt"), "fine"));
-    ASSERT_TRUE(writeFile(path("kdxclient.ini"), "[Server]\r\nPassword=secret\r\n"));
-    ASSERT_TRUE(writeFile(path("Home/.ssh/id_rsa"), "key"));
-    ASSERT_TRUE(QFile::link(path("Home/.ssh/id_rsa"), path("Out/linked.txt")));
-    QString request = QString::fromUtf8(GetParam().request);
-    request.replace("HOME", path("Home"));
-    ASSERT_TRUE(writeFile(path("Task/r.put"), request.toUtf8()));
+    ASSERT_TRUE(writeFile(path("Task/r.put"), GetParam().request));
 
     messages.ProcessOutBox();
 
     QStringList errors;
     for (const char *line : GetParam().errors)
-        errors << QString::fromUtf8(line).replace("HOME", path("Home"));
+        errors << QString::fromUtf8(line);
     EXPECT_EQ(errorLines(), errors);
-    QStringList failed{QString()};
-    if (*GetParam().failed)
-        failed << QString::fromUtf8(GetParam().failed);
-    EXPECT_EQ(run.session.FailedFiles, failed);
-    EXPECT_EQ(QFileInfo::exists(path("Out/r.zip")), GetParam().packed);
+    EXPECT_EQ(run.session.FailedFiles, QStringList({"", GetParam().failed}));
+    EXPECT_FALSE(QFileInfo::exists(path("Out/r.zip")));
     EXPECT_FALSE(QFileInfo::exists(path("Task/r.put")));
-    if (GetParam().packed) {
-        const UnzipProgram listed = UnzipProgram::run({"-l", path("Out/r.zip")});
-        EXPECT_FALSE(listed.output.contains("id_rsa") || listed.output.contains("kdxclient"))
-            << listed.output.toStdString();
-        EXPECT_FALSE(listed.output.contains("linked.txt"));
-    } else {
-        EXPECT_EQ(readFile(path("Out/log/hd240305.0")), request.toUtf8());
-    }
+    EXPECT_EQ(readFile(path("Out/log/hd240305.0")), GetParam().request);
 }
 
 const RequestCase requestCases[] = {
     {"no_recipient",
      "subject = x\r\n[FILES]\r\nOut/ok.txt\r\n",
      {"[ERROR] Put file: Task/r.put has no recipient, file saved as Out/log/hd240305.0"},
-     "Putfile Task/r.put heeft geen geadresseerde",
-     false},
+     "Putfile Task/r.put heeft geen geadresseerde"},
     {"no_files_section",
      "to = kdx@example.nl\r\nOut/ok.txt\r\n",
      {"[ERROR] Put file: Task/r.put has no (valid) attachments, file saved as "
       "Out/log/hd240305.0"},
-     "Putfile Task/r.put heeft geen gekoppelde bestanden",
-     false},
-    {"only_missing_and_outside",
-     "to = kdx@example.nl\r\n[FILES]\r\nOut/missing.txt\r\nkdxclient.ini\r\nHOME/.ssh/id_rsa\r\n"
-     "Out/../kdxclient.ini\r\nOut/linked.txt\r\n",
+     "Putfile Task/r.put heeft geen gekoppelde bestanden"},
+    {"only_missing_files",
+     "to = kdx@example.nl\r\n[FILES]\r\nOut/missing.txt\r\nDocs/r*.txt\r\n",
      {"[ERROR] Put file Task/r.put references file Out/missing.txt which does not exist, file "
       "skipped",
-      "[ERROR] Put file Task/r.put references file kdxclient.ini outside the out box, file "
-      "skipped",
-      "[ERROR] Put file Task/r.put references file HOME/.ssh/id_rsa outside the out box, file "
-      "skipped",
-      "[ERROR] Put file Task/r.put references file Out/../kdxclient.ini outside the out box, "
-      "file skipped",
-      "[ERROR] Put file Task/r.put references file Out/linked.txt outside the out box, file "
+      "[ERROR] Put file Task/r.put references file Docs/r*.txt which does not exist, file "
       "skipped",
       "[ERROR] Put file: Task/r.put has no (valid) attachments, file saved as "
       "Out/log/hd240305.0"},
-     "Putfile Task/r.put heeft geen gekoppelde bestanden",
-     false},
-    {"outside_beside_a_good_one",
-     "to = kdx@example.nl\r\n[FILES]\r\nOut/*.txt\r\nkdxclient.ini\r\n",
-     {"[ERROR] Put file Task/r.put references file Out/*.txt outside the out box, file skipped",
-      "[ERROR] Put file Task/r.put references file kdxclient.ini outside the out box, file "
-      "skipped"},
-     "",
-     true},
+     "Putfile Task/r.put heeft geen gekoppelde bestanden"},
 };
 INSTANTIATE_TEST_SUITE_P(Requests, RequestRefusal, testing::ValuesIn(requestCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(MessagesTest, ARequestWhoseArchiveCannotBeWrittenStays)
+// A reference names its files wherever they are: relative to the working folder, or absolute.
+struct ReferenceCase
 {
-    ASSERT_TRUE(writeFile(path("Out/ok.txt"), "fine"));
-    ASSERT_TRUE(QDir().mkpath(path("Out/r.zip")));
-    ASSERT_TRUE(writeFile(path("Task/r.put"), "to = kdx@example.nl\r\n[FILES]\r\nOut/ok.txt\r\n"));
+    const char *name;
+    const char *line; // HOME stands for an absolute folder outside the program's own
+    std::vector<const char *> listed; // under "[Files]"
+};
+
+class AttachmentReference : public MessagesTest, public testing::WithParamInterface<ReferenceCase>
+{
+};
+
+TEST_P(AttachmentReference, AttachesTheFilesItNames)
+{
+    const QString home = path("Home");
+    ASSERT_TRUE(writeFile(home + "/data/r1.txt", "first"));
+    ASSERT_TRUE(writeFile(home + "/data/r2.txt", "second"));
+    ASSERT_TRUE(writeFile(home + "/data/other.csv", "not asked for"));
+    ASSERT_TRUE(writeFile(path("Docs/notes.txt"), "notes"));
+    ASSERT_TRUE(QFile::link(home + "/data/r1.txt", path("Out/linked.txt")));
+    const QString line = QString::fromUtf8(GetParam().line).replace("HOME", home);
+    ASSERT_TRUE(writeFile(path("Task/r.put"),
+                          "to = kdx@example.nl\r\n[FILES]\r\n" + line.toUtf8() + "\r\n"));
 
     messages.ProcessOutBox();
 
-    EXPECT_TRUE(QFileInfo::exists(path("Task/r.put")));
-    EXPECT_TRUE(errorLines().contains(
-        "[ERROR] Put file: Task/r.put could not be packed into Out/r.zip, file kept"))
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
+    EXPECT_EQ(run.session.FailedFiles, QStringList({""}));
+    EXPECT_FALSE(QFileInfo::exists(path("Task/r.put")));
+    const auto entries = unzipped(path("Out/r.zip"));
+    ASSERT_TRUE(entries);
+    const QString header = entries->value("header.txt");
+    QStringList listed;
+    QStringList names{"header.txt"};
+    for (const char *entry : GetParam().listed) {
+        listed << QString::fromUtf8(entry);
+        names << listed.last().section(" = ", 0, 0);
+    }
+    EXPECT_TRUE(header.endsWith("\r\n[Files]\r\n" + listed.join("\r\n") + "\r\n"))
+        << header.toStdString();
+    names.sort();
+    EXPECT_EQ(entries->keys(), names);
+    const QMap<QString, QString> contents{
+        {"notes.txt", "notes"}, {"r1.txt", "first"}, {"r2.txt", "second"}, {"linked.txt", "first"}};
+    for (const QString &name : names) {
+        if (name != "header.txt")
+            EXPECT_EQ(entries->value(name), contents.value(name)) << name.toStdString();
+    }
+}
+
+const ReferenceCase referenceCases[] = {
+    {"relative_to_the_working_folder", "Docs/notes.txt", {"notes.txt"}},
+    {"absolute_folder_with_a_pattern",
+     "HOME\\data\\r*.txt = ABC",
+     {"r1.txt = ABC", "r2.txt = ABC"}},
+    {"through_a_parent_folder", "Out/../Docs/notes.txt = CVSAT", {"notes.txt = CVSAT"}},
+    {"a_link_to_a_file_elsewhere", "Out/linked.txt", {"linked.txt"}},
+};
+INSTANTIATE_TEST_SUITE_P(References, AttachmentReference, testing::ValuesIn(referenceCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A message that its session could not send waits in the out box; a later request of the same
+// name is a message of its own, and the waiting one stays as it was.
+TEST_F(MessagesTest, ARequestNamedLikeAWaitingMessageBecomesAMessageOfItsOwn)
+{
+    ASSERT_TRUE(writeFile(path("Out/data/eerste.txt"), "eerste"));
+    ASSERT_TRUE(writeFile(path("Task/vraag.put"), "TO = kdx@example.nl\r\nSubject = Eerste\r\n"
+                                                  "[Files]\r\nOut/data/eerste.txt\r\n"));
+    messages.ProcessOutBox();
+    const QByteArray waiting = readFile(path("Out/vraag.zip"));
+    ASSERT_FALSE(waiting.isEmpty());
+
+    ASSERT_TRUE(writeFile(path("Out/data/tweede.txt"), "tweede"));
+    ASSERT_TRUE(writeFile(path("Task/vraag.put"), "TO = kdx@example.nl\r\nSubject = Tweede\r\n"
+                                                  "[Files]\r\nOut/data/tweede.txt\r\n"));
+    messages.ProcessOutBox();
+
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
+    EXPECT_EQ(readFile(path("Out/vraag.zip")), waiting);
+    const QStringList archives = folderContents(path("Out")).filter(".zip");
+    ASSERT_EQ(archives.size(), 2) << archives.join(' ').toStdString();
+    const QString second = archives[0] == "vraag.zip" ? archives[1] : archives[0];
+    const auto entries = unzipped(path("Out/" + second));
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->keys(), QStringList({"header.txt", "tweede.txt"}));
+    EXPECT_EQ(entries->value("tweede.txt"), "tweede");
+    const QString header = entries->value("header.txt");
+    EXPECT_TRUE(header.startsWith("[Message]\r\nName = vraag\r\n")) << header.toStdString();
+    EXPECT_TRUE(header.contains("\r\nSubject = Tweede\r\n")) << header.toStdString();
+    EXPECT_TRUE(header.endsWith("\r\n[Files]\r\ntweede.txt\r\n")) << header.toStdString();
+    EXPECT_EQ(folderContents(path("Task")), QStringList());
+}
+
+TEST_F(MessagesTest, ARequestWhoseArchiveCannotBeWrittenStays)
+{
+    // The longest name a file may have: the archive may take it, the file it is written through
+    // first may not.
+    const QString name = QString(251, 'r');
+    ASSERT_TRUE(writeFile(path("Out/ok.txt"), "fine"));
+    ASSERT_TRUE(writeFile(path("Task/" + name + ".put"),
+                          "to = kdx@example.nl\r\n[FILES]\r\nOut/ok.txt\r\n"));
+
+    messages.ProcessOutBox();
+
+    EXPECT_TRUE(QFileInfo::exists(path("Task/" + name + ".put")));
+    EXPECT_TRUE(errorLines().contains("[ERROR] Put file: Task/" + name +
+                                      ".put could not be packed into Out/" + name +
+                                      ".zip, file kept"))
         << errorLines().join('\n').toStdString();
+    EXPECT_TRUE(folderContents(path("Out")).filter(".zip").isEmpty());
     // The header never stays behind in the work folder.
     EXPECT_EQ(folderContents(path("Temp")), QStringList());
 }

@@ -15,6 +15,7 @@
 
 using namespace feedbacktest;
 using sessiontest::folderContents;
+using sessiontest::unzipped;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -80,9 +81,33 @@ protected:
         const QDateTime now = QDateTime::currentDateTime();
         ASSERT_FALSE(tasks.AddFile(2, "nl*.zip", now).isEmpty());
         ASSERT_FALSE(tasks.AddFile(5, "sat.jpg", now).isEmpty());
-        ASSERT_TRUE(writeFile(path("Out/data/vraag.txt"), "Hoe laat komt de regen?"));
-        ASSERT_TRUE(writeFile(path("Task/vraag.put"), "TO = kdx@example.nl\r\nSubject = Vraag\r\n"
-                                                      "[Files]\r\nOut\\data\\vraag.txt\r\n"));
+        // TRV names the file where it wrote it.
+        writeRequest("Vraag", "vraag.txt", "Hoe laat komt de regen?");
+    }
+
+    void writeRequest(const QByteArray &subject, const QString &file, const QByteArray &text)
+    {
+        ASSERT_TRUE(writeFile(path("TrvOut/" + file), text));
+        ASSERT_TRUE(writeFile(path("Task/vraag.put"),
+                              "TO = kdx@example.nl\r\nSubject = " + subject + "\r\n[Files]\r\n" +
+                                  path("TrvOut/" + file).toUtf8() + "\r\n"));
+    }
+
+    // The message the server holds under that name: its subject and its entries but the
+    // header, whose lines but the date are checked here.
+    void expectMessage(const QString &name, QString &subject, QMap<QString, QString> &files)
+    {
+        auto entries = unzipped(remote("upload/" + name));
+        ASSERT_TRUE(entries) << name.toStdString();
+        const QString header = entries->take("header.txt");
+        const QString start = "[Message]\r\nName = vraag\r\nTo = kdx@example.nl\r\n"
+                              "From = bob@example.nl\r\nSubject = ";
+        ASSERT_TRUE(header.startsWith(start)) << header.toStdString();
+        subject = header.mid(start.size()).section("\r\n", 0, 0);
+        EXPECT_TRUE(header.contains("\r\nProtocol = " + QString(KDXCLIENT_VERSION) + "\r\n"));
+        EXPECT_TRUE(header.endsWith("\r\n\r\n[Files]\r\n" + entries->keys().join("\r\n") + "\r\n"))
+            << header.toStdString();
+        files = *entries;
     }
 
     QTemporaryDir runtime;
@@ -105,7 +130,12 @@ TEST_F(ClientProgram, CommFetchesIntoTheInBoxUploadsTheRequestLogsAndEndsByItsel
     ASSERT_EQ(uploaded.size(), 1);
     EXPECT_TRUE(uploaded[0].startsWith("bob@example.nl")) << uploaded[0].toStdString();
     EXPECT_TRUE(uploaded[0].endsWith(".zip"));
-    EXPECT_TRUE(folderContents(path("Out")).filter(".zip").isEmpty());
+    QString subject;
+    QMap<QString, QString> files;
+    expectMessage(uploaded[0], subject, files);
+    EXPECT_EQ(subject, "Vraag");
+    EXPECT_EQ(files, (QMap<QString, QString>{{"vraag.txt", "Hoe laat komt de regen?"}}));
+    EXPECT_EQ(folderContents(path("Out")), QStringList{"log"});
     EXPECT_EQ(folderContents(path("Task")), QStringList{});
     EXPECT_TRUE(
         inOrder(programLog(),
@@ -143,4 +173,33 @@ TEST_F(ClientProgram, CommWithTheServerDownEndsWithTheLogInErrorAndKeepsEverythi
     EXPECT_EQ(folderContents(path("Out")).filter(".zip").size(), 1)
         << folderContents(path("Out")).join(" ").toStdString();
     EXPECT_TRUE(folderContents(path("TrvInBox")).isEmpty());
+}
+
+// The first session cannot log in and its message waits; the next request of the same name
+// arrives beside it, each message whole with its own header.
+TEST_F(ClientProgram, AWaitingMessageAndANewOneOfTheSameNameArriveEachWithItsOwnHeader)
+{
+    prepareFetch();
+    pointAtNoServer();
+    EXPECT_EQ(runClient({"COMM", "WATCH"}), 0);
+    ASSERT_EQ(folderContents(path("Out")).filter(".zip"), QStringList{"vraag.zip"});
+
+    writeRequest("Tweede vraag", "tweede.txt", "Waait het morgen?");
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    EXPECT_EQ(runClient({"COMM"}), 0);
+
+    const QStringList uploaded = folderContents(remote("upload"));
+    ASSERT_EQ(uploaded.size(), 2) << uploaded.join(' ').toStdString();
+    QMap<QString, QMap<QString, QString>> messages;
+    for (const QString &name : uploaded) {
+        QString subject;
+        QMap<QString, QString> files;
+        expectMessage(name, subject, files);
+        messages.insert(subject, files);
+    }
+    EXPECT_EQ(messages, (QMap<QString, QMap<QString, QString>>{
+                            {"Vraag", {{"vraag.txt", "Hoe laat komt de regen?"}}},
+                            {"Tweede vraag", {{"tweede.txt", "Waait het morgen?"}}}}));
+    EXPECT_TRUE(folderContents(path("Out")).filter(".zip").isEmpty());
+    EXPECT_EQ(folderContents(path("Task")), QStringList{});
 }
