@@ -536,7 +536,8 @@ bool clsFTP::GetDirList(const QString &pattern, const ListArguments &a,
                 subFolders << name;
             if (!keeps(entry, a, masks))
                 continue;
-            entry.setFilePath(folderPath(relativePath + entry.FilePath()));
+            // A link's target is the server's to resolve: the link is fetched by its own name.
+            entry.setFilePath(relativePath);
             if (!m_directoryFiles.add(entry.FilePath() + name, entry)) {
                 RaiseFtpSessionError(QStringLiteral("GetDirList"), kKeyTaken, keyTakenText(),
                                      ClientError::ProjectName());

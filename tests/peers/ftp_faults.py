@@ -369,6 +369,18 @@ def pwd_tracked(session, _):
     return True
 
 
+# A root whose listing names a file of its sub-folder by its path, and that sub-folder.
+KEYED_TWICE_ROOT = (b"drwxr-xr-x   2 owner    group         4096 Jan 12  2023 sub\r\n"
+                    b"-rw-r--r--   1 owner    group          100 Mar 03  2023 sub/x.bin\r\n")
+KEYED_TWICE_SUB = b"-rw-r--r--   1 owner    group          100 Mar 03  2023 x.bin\r\n"
+
+
+def list_by_folder(session, _):
+    sub = session.cwd.endswith("/sub")
+    session.transfer_out(KEYED_TWICE_SUB if sub else KEYED_TWICE_ROOT)
+    return True
+
+
 def list_of(listing):
     def list_(session, _):
         session.transfer_out(listing)
@@ -424,6 +436,9 @@ FAULTS = {
     ("first-retr-silent", "DELE"): reply(b"250 Deleted.\r\n"),
     ("retr-silent-then-gone", "RETR"): retr_silent_then_gone,
     ("retr-silent-then-gone", "LIST"): list_of(TWO_FILES),
+    ("keyed-twice", "CWD"): cwd_tracked,
+    ("keyed-twice", "PWD"): pwd_tracked,
+    ("keyed-twice", "LIST"): list_by_folder,
 }
 
 

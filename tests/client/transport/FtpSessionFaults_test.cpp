@@ -86,6 +86,18 @@ TEST_F(FtpSessionFaults, RefusesRemoteNamesThatAreNoPlainFileName)
     EXPECT_EQ(commandsSeen().filter("RETR"), QStringList{"RETR ok.bin"});
 }
 
+// The same path and name from two folders: the root lists a name that holds the sub-folder's.
+TEST_F(FtpSessionFaults, StopsAListingAtAnEntryKeyedTwice)
+{
+    start("keyed-twice");
+    EXPECT_TRUE(ftp.DirectoryList("", true, true)) << rec.transcript();
+    ASSERT_EQ(rec.errors.size(), 1u) << rec.transcript();
+    EXPECT_EQ(rec.errors[0].second.procedure, "clsFTP.GetDirList");
+    EXPECT_EQ(ftp.DirectoryFiles().count(), 1);
+    EXPECT_EQ(ftp.DirectoryFiles().keyAt(0), "sub/x.bin");
+    EXPECT_EQ(ftp.CurrentDirectory(), "/home/ftp/");
+}
+
 TEST_F(FtpSessionFaults, AsksForTheFolderWhenTheServerDoesNotQuoteIt)
 {
     start("plain");
