@@ -189,7 +189,8 @@ bool clsAction::Fetch(clsFTP &session, const clsFTPFile &entry, const QString &f
             QFile::remove(temporary);
         return false;
     }
-    if (received.size() != entry.FileSize()) {
+    // A link is listed with the size of the link itself, which says nothing of its file's.
+    if (!entry.IsLink() && received.size() != entry.FileSize()) {
         m_main.LogMsg(QStringLiteral("FTP: ") + name + QStringLiteral(" arrived with ") +
                           QString::number(received.size()) + QStringLiteral(" of ") +
                           QString::number(entry.FileSize()) + QStringLiteral(" bytes, not kept"),

@@ -229,10 +229,44 @@ void clsFTP::run(Completion which, const std::function<void()> &start)
     m_waiting = true;
     const quint64 before = m_completions;
     start();
-    if (m_completions == before && m_FTPClient->LastFtpError().number != 0)
+    if (m_completions == before && m_FTPClient->LastFtpError().number != 0) {
         relay(which, clsFTPClient::Failed);
-    else
-        WaitForCompletion();
+        return;
+    }
+    WaitForCompletion();
+    const bool timedOut = std::exchange(m_timedOut, false);
+    if (m_completions != before && m_FTPClient->OperationOpen())
+        EndReportedOperation(which, timedOut);
+}
+
+// The client keeps an operation open once it has reported a time-out or a command it could not
+// send; left so, it would refuse every later one. It is ended here, without a second report.
+// After a time-out nobody knows what the server will still send, nor for which command: the
+// session logs in again and returns to its folder.
+void clsFTP::EndReportedOperation(Completion which, bool timedOut)
+{
+    m_cancellingReported = true;
+    m_FTPClient->CancelAsyncMethod();
+    m_cancellingReported = false;
+    if (timedOut && m_connected && which != LogIn && which != Quit)
+        LogInAgain(ActionOf(which));
+}
+
+void clsFTP::LogInAgain(int action)
+{
+    const QString folder = m_FTPClient->CurrentDirectory();
+    // What the caller reads is the result of its own operation.
+    const std::array<bool, 9> results = m_results;
+    begin(ActionConnect, RemoteServer());
+    m_connecting = true;
+    m_loggingInAgain = true;
+    run(LogIn, [this] { m_FTPClient->Connect(); });
+    m_loggingInAgain = false;
+    if (!m_connected)
+        emit Error(action, m_FTPClient->LastFtpError());
+    else if (!folder.isEmpty() && folder != m_FTPClient->CurrentDirectory())
+        SetCurrentDirectory(folder);
+    m_results = results;
 }
 
 // Runs until the operation's completion resets it. The client's state cannot tell: it is 0
@@ -283,17 +317,27 @@ void clsFTP::ResetOperation(int action)
     endWaitIfDone();
 }
 
-void clsFTP::relay(Completion which, int status)
+int clsFTP::ActionOf(Completion which)
 {
     static constexpr int codes[] = {
         ActionSetCurrentDirectory, ActionDirectoryList, ActionDirectoryList, ActionDirectoryCreate,
         ActionDirectoryDelete,     ActionFileDownload,  ActionFileUpload,    ActionFileRename,
         ActionFileDelete,          ActionConnect,       ActionDisconnect};
+    return codes[which];
+}
+
+void clsFTP::relay(Completion which, int status)
+{
     ++m_completions;
-    const int code = codes[which];
+    if (m_cancellingReported)
+        return;
+    if (status == clsFTPClient::TimedOut)
+        m_timedOut = true;
+    const int code = ActionOf(which);
     const bool success = status == clsFTPClient::Succeeded;
     const FtpErrorInfo &error = m_FTPClient->LastFtpError();
-    if (!success && which != Quit && !(which == ChangeFolder && error.number == kFolderRefused))
+    if (!success && which != Quit && !(which == ChangeFolder && error.number == kFolderRefused) &&
+        !(which == LogIn && m_loggingInAgain))
         emit Error(code, error);
     emit Complete(code, m_currentText, success);
     int resetCode = NoAction;
@@ -492,7 +536,8 @@ bool clsFTP::GetDirList(const QString &pattern, const ListArguments &a,
                 subFolders << name;
             if (!keeps(entry, a, masks))
                 continue;
-            entry.setFilePath(folderPath(relativePath + entry.FilePath()));
+            // A link's target is the server's to resolve: the link is fetched by its own name.
+            entry.setFilePath(relativePath);
             if (!m_directoryFiles.add(entry.FilePath() + name, entry)) {
                 RaiseFtpSessionError(QStringLiteral("GetDirList"), kKeyTaken, keyTakenText(),
                                      ClientError::ProjectName());

@@ -160,8 +160,11 @@ private:
         QStringList excluded;
     };
 
+    static int ActionOf(Completion which);
     void begin(int action, const QString &text, qint64 totalBytes = 0);
     void run(Completion which, const std::function<void()> &start);
+    void EndReportedOperation(Completion which, bool timedOut);
+    void LogInAgain(int action);
     void WaitForCompletion();
     bool waitGoesOn() const;
     void endWaitIfDone();
@@ -197,6 +200,12 @@ private:
     qint64 m_startTick = 0;
     double m_rate = 0;
     quint64 m_completions = 0;
+    // The client's reply time-out has been relayed; the wait that it ended ends the operation.
+    bool m_timedOut = false;
+    // An operation whose end has been reported already is being cancelled: nothing to relay.
+    bool m_cancellingReported = false;
+    // Logging in again after a time-out: a failure is told as the loss of the connection.
+    bool m_loggingInAgain = false;
     TickSource m_tick;
     int m_quitWaitMs = 10000;
     // The innermost running wait; nullptr when none runs.

@@ -92,6 +92,9 @@ public:
     void CancelAsyncMethod();
 
     bool DataTransferInProgress() const;
+    // An operation has begun and not yet ended. After a time-out, or a command that could not be
+    // sent, its completion has been reported while it stays open for its owner to cancel.
+    bool OperationOpen() const { return m_operation != NoOperation; }
     bool Busy() const { return m_state != StateReady && m_state != StateDisconnected; }
     // The entries of the last listing; nothing after a listing that could not be read.
     const std::optional<FtpFileList> &CurrentDirectoryFiles() const { return m_files; }

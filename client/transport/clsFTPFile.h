@@ -27,6 +27,8 @@ public:
 
     QString Permissions() const { return m_permissions; }
     void setPermissions(const QString &value) { m_permissions = value; }
+    // A symbolic link: the size and time listed are the link's own, not those of its file.
+    bool IsLink() const { return m_permissions.startsWith(QLatin1Char('l')); }
 
     QString Owner() const { return m_owner; }
     void setOwner(const QString &value) { m_owner = value; }

@@ -210,16 +210,19 @@ bool clsSMTP::SendMail()
     return m_mailSent;
 }
 
+// The attempt is over before anyone hears of it: a box left open over the error runs the event
+// loop, and the time-out must not find the attempt still waiting and fail it once more.
 void clsSMTP::Fail(const QString &procedure, int number, const QString &description,
                    const QString &source)
 {
+    m_waiting = false;
+    m_objTimeOut->stop();
     FtpErrorInfo failure;
     failure.number = number;
     failure.description = description;
     failure.source = source;
     failure.procedure = QStringLiteral("clsSMTP.") + procedure;
     emit Error(failure);
-    m_waiting = false;
     emit StateChanged(kFailed);
     CloseSocket();
 }

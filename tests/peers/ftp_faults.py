@@ -7,8 +7,9 @@ Prints "PORT <n>" once it listens, "CMD <line>" for every command it reads, "STO
 after an upload, "DROPPED" when it has closed the connection in the middle of a download,
 "FOREIGN CLOSED" when the client drops a data connection made from a foreign address, "DECOY
 REACHED" or "DECOY UNTOUCHED" at the end of a session whose passive reply named another
-address, and "STALL ENDED" when a stalled download's data connection is gone. Every loop is
-bounded in count and in time.
+address, "STALL ENDED" when a stalled download's data connection is gone, "SILENT <line>" for a
+command it leaves unanswered and "GONE" when it stops serving altogether. Every loop is bounded
+in count and in time.
 """
 import socket
 import time
@@ -35,6 +36,9 @@ DROP_AFTER = 4096
 MAX_COMMANDS = 200
 PAUSE = 0.15
 
+# The RETRs "first-retr-silent" has left unanswered; it stays silent on one in all its sessions.
+UNANSWERED = []
+
 
 class Session(Connection):
     def __init__(self, conn, scenario, deadline):
@@ -43,6 +47,9 @@ class Session(Connection):
         self.active = None
         self.rest = 0
         self.decoy = None
+        self.cwd = "/home/ftp"
+        # The whole server ends with this connection.
+        self.last = False
 
     def readline(self):
         line = self.read_line()
@@ -137,10 +144,13 @@ class Session(Connection):
         return True
 
     def handle(self, verb, arg):
-        s = self.scenario
-        fault = FAULTS.get((s, verb))
+        fault = FAULTS.get((self.scenario, verb))
         if fault is not None:
             return fault(self, arg)
+        return self.handle_plain(verb, arg)
+
+    def handle_plain(self, verb, arg):
+        s = self.scenario
         if verb == "USER":
             if s == "split":
                 self.send(b"33", PAUSE, b"1 Password required.\r\n")
@@ -234,6 +244,9 @@ class Session(Connection):
         for _ in range(MAX_COMMANDS):
             line = self.readline()
             if line is None:
+                if self.last:
+                    say("GONE")
+                    raise SystemExit(0)
                 return
             say("CMD", line)
             if self.scenario == "mute":
@@ -324,6 +337,50 @@ def retr_slow(session, _):
     return True
 
 
+def retr_first_silent(session, arg):
+    """Never answers the first RETR, nor anything after it on that connection."""
+    if UNANSWERED:
+        session.handle_plain("RETR", arg)
+        return True
+    UNANSWERED.append(arg)
+    say("SILENT", "RETR", arg)
+    session.scenario = "mute"
+    return True
+
+
+def retr_silent_then_gone(session, arg):
+    """Never answers the RETR, and takes no further connection once the client drops this one."""
+    say("SILENT", "RETR", arg)
+    session.scenario = "mute"
+    session.last = True
+    return True
+
+
+def cwd_tracked(session, arg):
+    """Changes the folder the way a real server does and quotes it; PWD then gives it."""
+    folder = arg if arg.startswith("/") else session.cwd.rstrip("/") + "/" + arg
+    session.cwd = folder.rstrip("/") or "/"
+    session.send(('250 "%s" is the current directory.\r\n' % session.cwd).encode())
+    return True
+
+
+def pwd_tracked(session, _):
+    session.send(('257 "%s" is the current directory.\r\n' % session.cwd).encode())
+    return True
+
+
+# A root whose listing names a file of its sub-folder by its path, and that sub-folder.
+KEYED_TWICE_ROOT = (b"drwxr-xr-x   2 owner    group         4096 Jan 12  2023 sub\r\n"
+                    b"-rw-r--r--   1 owner    group          100 Mar 03  2023 sub/x.bin\r\n")
+KEYED_TWICE_SUB = b"-rw-r--r--   1 owner    group          100 Mar 03  2023 x.bin\r\n"
+
+
+def list_by_folder(session, _):
+    sub = session.cwd.endswith("/sub")
+    session.transfer_out(KEYED_TWICE_SUB if sub else KEYED_TWICE_ROOT)
+    return True
+
+
 def list_of(listing):
     def list_(session, _):
         session.transfer_out(listing)
@@ -372,6 +429,16 @@ FAULTS = {
     ("listing-case-twins", "LIST"): list_of(CASE_TWINS_LISTING),
     ("archive-names", "LIST"): list_of(ARCHIVE_NAMES_LISTING),
     ("stor-552", "STOR"): stor_552,
+    ("first-retr-silent", "RETR"): retr_first_silent,
+    ("first-retr-silent", "CWD"): cwd_tracked,
+    ("first-retr-silent", "PWD"): pwd_tracked,
+    ("first-retr-silent", "LIST"): list_of(TWO_FILES),
+    ("first-retr-silent", "DELE"): reply(b"250 Deleted.\r\n"),
+    ("retr-silent-then-gone", "RETR"): retr_silent_then_gone,
+    ("retr-silent-then-gone", "LIST"): list_of(TWO_FILES),
+    ("keyed-twice", "CWD"): cwd_tracked,
+    ("keyed-twice", "PWD"): pwd_tracked,
+    ("keyed-twice", "LIST"): list_by_folder,
 }
 
 

@@ -152,6 +152,23 @@ TEST_F(DownloadTest, TaskFilesInReplaceModeLandInTheInBoxAndASecondRunSkipsWhatI
     EXPECT_TRUE(QFileInfo::exists(remote("CVRADARNL/nl2.zip")));
 }
 
+// The listing gives a link the size of the link itself; the file it names arrives whole.
+TEST_F(DownloadTest, AFileOfferedAsALinkArrivesUnderTheLinksName)
+{
+    makeFile(remote("CVRADARNL/nl_20240305.zip"), SampleFiles::noise(3000, 1), kServerTime);
+    ASSERT_TRUE(QFile::link("nl_20240305.zip", remote("CVRADARNL/latest.zip")));
+    startPyftpdlib();
+    writeTasks({{2, "latest.zip"}});
+
+    runSession();
+
+    EXPECT_EQ(folderContents(run.path("TrvInBox")), QStringList{"latest.zip"});
+    EXPECT_EQ(readFile(inbox("latest.zip")), SampleFiles::noise(3000, 1));
+    EXPECT_EQ(run.session.FailedFiles, QStringList({""}));
+    EXPECT_TRUE(run.logLines().filter("[ERROR]").isEmpty())
+        << run.logLines().join('\n').toStdString();
+}
+
 TEST_F(DownloadTest, KeepModeNumbersNewCopiesBeforeTheExtension)
 {
     run.setRow(25, "Corvell", "TrvInBox", "keep");

@@ -307,6 +307,57 @@ TEST_F(Session, AConnectionLostInADownloadEndsTheSessionAndTheSummaryNamesIt)
     EXPECT_EQ(view.unloaded, 1);
 }
 
+// The server never answers the first of the two RETRs: that file is booked once, the next one
+// arrives and the request goes out, all sent to the server and none refused here.
+TEST_F(Session, ADownloadNeverAnsweredIsBookedOnceAndTheSessionGoesOn)
+{
+    ASSERT_TRUE(writeFile(path("Out/request.zip"), "outgoing"));
+    ASSERT_TRUE(startFaultServer("first-retr-silent")) << server.error().toStdString();
+    run.settings.TimeOut = 1;
+
+    ASSERT_TRUE(runToEnd());
+
+    EXPECT_TRUE(server.lines().contains("SILENT RETR first.bin"));
+    EXPECT_FALSE(QFileInfo::exists(path("In/first.bin")));
+    EXPECT_EQ(readFile(path("In/second.bin")).size(), 10240);
+    EXPECT_TRUE(server.waitForLine("STORED 8").has_value())
+        << server.lines().filter("RETR").join('\n').toStdString();
+    EXPECT_EQ(folderContents(path("Out")), QStringList{});
+    const QStringList &failed = sequencer().Session().FailedFiles;
+    ASSERT_EQ(failed.size(), 2) << failed.join('\n').toStdString();
+    EXPECT_TRUE(failed[1].startsWith("10060 ")) << failed[1].toStdString();
+    EXPECT_TRUE(failed[1].endsWith(" Bezig met ophalen bestand...")) << failed[1].toStdString();
+    EXPECT_EQ(logLines().filter("[ERROR] FTP: Er heeft een time-out plaatsgevonden").size(), 1);
+    EXPECT_TRUE(logLines().filter("Waiting fot the server response").isEmpty());
+    // Nothing is left running for the end of the session to cancel.
+    EXPECT_TRUE(logLines().filter("Actie geannuleerd door gebruiker.").isEmpty());
+    EXPECT_TRUE(inOrder(logLines(),
+                        {"FTP: RETR first.bin", "FTP: RETR second.bin", "Verzenden berichten: Out/",
+                         "FTP: CWD /upload", "Samenvatting mislukte bestanden:", failed[1]}));
+}
+
+// The server is gone when the session logs in again after the silence: the session ends as
+// after a lost connection, without the log-in box that would hold up an unattended run.
+TEST_F(Session, AServerGoneAfterATimeOutEndsTheSessionAsALostConnection)
+{
+    ASSERT_TRUE(writeFile(path("Out/request.zip"), "outgoing"));
+    ASSERT_TRUE(startFaultServer("retr-silent-then-gone")) << server.error().toStdString();
+    run.settings.TimeOut = 1;
+
+    ASSERT_TRUE(runToEnd());
+
+    EXPECT_TRUE(server.lines().contains("GONE"));
+    const QStringList &failed = sequencer().Session().FailedFiles;
+    ASSERT_EQ(failed.size(), 3) << failed.join('\n').toStdString();
+    EXPECT_TRUE(failed[1].startsWith("10060 ")) << failed[1].toStdString();
+    EXPECT_TRUE(failed[2].endsWith(": De verbinding met de server is verbroken."))
+        << failed[2].toStdString();
+    EXPECT_TRUE(run.client.boxes.shown.empty()) << run.client.boxes.shown[0].prompt.toStdString();
+    EXPECT_TRUE(logLines().filter("Verzenden berichten").isEmpty());
+    EXPECT_EQ(readFile(path("Out/request.zip")), "outgoing");
+    EXPECT_EQ(view.unloaded, 1);
+}
+
 TEST_F(Session, TheQuitButtonInADownloadEndsTheSessionInOrder)
 {
     makeRemote("big.bin", SampleFiles::noise(400000, 7));

@@ -1,4 +1,5 @@
 // The blocking FTP session against the scripted server: hostile names, odd replies, silence.
+#include "tests/client/transport/FtpClientHarness.h"
 #include "tests/client/transport/FtpSessionRecorder.h"
 
 #include "tests/support/Canary.h"
@@ -85,6 +86,18 @@ TEST_F(FtpSessionFaults, RefusesRemoteNamesThatAreNoPlainFileName)
     EXPECT_EQ(commandsSeen().filter("RETR"), QStringList{"RETR ok.bin"});
 }
 
+// The same path and name from two folders: the root lists a name that holds the sub-folder's.
+TEST_F(FtpSessionFaults, StopsAListingAtAnEntryKeyedTwice)
+{
+    start("keyed-twice");
+    EXPECT_TRUE(ftp.DirectoryList("", true, true)) << rec.transcript();
+    ASSERT_EQ(rec.errors.size(), 1u) << rec.transcript();
+    EXPECT_EQ(rec.errors[0].second.procedure, "clsFTP.GetDirList");
+    EXPECT_EQ(ftp.DirectoryFiles().count(), 1);
+    EXPECT_EQ(ftp.DirectoryFiles().keyAt(0), "sub/x.bin");
+    EXPECT_EQ(ftp.CurrentDirectory(), "/home/ftp/");
+}
+
 TEST_F(FtpSessionFaults, AsksForTheFolderWhenTheServerDoesNotQuoteIt)
 {
     start("plain");
@@ -102,18 +115,23 @@ TEST_F(FtpSessionFaults, EndsEveryWaitOnASilentServer)
     EXPECT_EQ(rec.messages.back(), std::make_pair(QString("Actie geannuleerd door gebruiker."), 0));
     EXPECT_EQ(rec.stepTexts(), QStringList({"Start 13 ", "Complete 13  0"}));
 
-    // The reply time-out ends the wait but leaves the command open, so the next is refused.
+    // The reply time-out ends the operation, and the session logs in again: the next command is
+    // not refused but reaches the server, which leaves it unanswered as well.
     ftp.setTimeOut(1);
     rec.clear();
     EXPECT_FALSE(ftp.FileDelete("gone.txt"));
-    ASSERT_EQ(rec.errors.size(), 1u);
+    ASSERT_EQ(rec.errors.size(), 1u) << rec.transcript();
     EXPECT_EQ(rec.errors[0].second.number, 10060);
-    // Refused at once: no reply time-out (10060) comes before the refusal.
+    EXPECT_FALSE(ftp.Busy());
+    EXPECT_TRUE(ftp.Connected());
     rec.clear();
     EXPECT_FALSE(ftp.FileRename("a.txt", "b.txt"));
-    ASSERT_EQ(rec.errors.size(), 1u);
-    EXPECT_EQ(rec.errors[0].second.number, 16007);
+    ASSERT_EQ(rec.errors.size(), 1u) << rec.transcript();
+    EXPECT_EQ(rec.errors[0].second.number, 10060);
+    EXPECT_EQ(rec.errors[0].second.procedure, "RNFR");
     EXPECT_EQ(rec.stepTexts().value(1), "Complete 10 a.txt 0");
+    EXPECT_TRUE(server.waitForLine("CMD RNFR a.txt").has_value());
+    EXPECT_TRUE(ftp.Connected());
 
     rec.clear();
     ftp.Abort(true);
@@ -135,4 +153,42 @@ TEST_F(FtpSessionFaults, EndsEveryWaitOnASilentServer)
     EXPECT_EQ(order, std::vector<QString>({"start 19", "busy in the wait", "returned"}));
     EXPECT_EQ(rec.stepTexts(), QStringList({"Start 19 127.0.0.1"}));
     EXPECT_TRUE(server.waitForLine("CMD QUIT", 10000).has_value());
+}
+
+// A RETR the server never answers: the time-out alone ends the download, the session logs in
+// again and returns to its folder, and the next file arrives.
+TEST_F(FtpSessionFaults, ADownloadNeverAnsweredEndsAndTheNextArrivesInTheSameFolder)
+{
+    start("first-retr-silent");
+    QTemporaryDir scratch;
+    ftp.setLocalDir(scratch.path());
+    ftp.setTimeOut(1);
+    ASSERT_TRUE(ftp.SetCurrentDirectory("/data")) << rec.transcript();
+    ASSERT_TRUE(ftp.DirectoryList("")) << rec.transcript();
+    const FtpFileList listed = ftp.DirectoryFiles();
+    ASSERT_EQ(listed.count(), 2);
+    rec.clear();
+
+    EXPECT_FALSE(ftp.FileDownload(*listed.find("first.bin")));
+    ASSERT_EQ(rec.errors.size(), 1u) << rec.transcript();
+    EXPECT_EQ(rec.errors[0].first, 15);
+    EXPECT_EQ(rec.errors[0].second.number, 10060);
+    EXPECT_EQ(rec.errors[0].second.procedure, "RETR");
+    EXPECT_FALSE(ftp.Busy());
+    EXPECT_TRUE(ftp.Connected());
+    EXPECT_EQ(ftp.CurrentDirectory(), "/data/");
+
+    rec.clear();
+    EXPECT_TRUE(ftp.FileDownload(*listed.find("second.bin"))) << rec.transcript();
+    EXPECT_TRUE(rec.errors.empty()) << rec.transcript();
+    EXPECT_EQ(readFile(scratch.filePath("second.bin")), FtpClientHarness::scriptedContent());
+
+    const QStringList seen = commandsSeen();
+    const qsizetype silent = seen.indexOf("RETR first.bin");
+    ASSERT_GE(silent, 0) << seen.join('\n').toStdString();
+    const QStringList after = seen.mid(silent + 1);
+    ASSERT_EQ(after.size(), 7) << after.join('\n').toStdString();
+    EXPECT_EQ(after[0], "USER user");
+    EXPECT_TRUE(after[1].startsWith("PASS "));
+    EXPECT_EQ(after.mid(2), QStringList({"PWD", "CWD /data", "TYPE I", "PASV", "RETR second.bin"}));
 }

@@ -398,6 +398,26 @@ TEST_F(FtpSessionTest, DownloadsListedFilesIntoTheLocalFolderWithTheirListedTime
     EXPECT_EQ(readFile(folder + "/copy.txt").size(), first.FileSize());
 }
 
+// The server lists a link with its target; the link is fetched by its own name, in its own
+// folder, and the server resolves it.
+TEST_F(FtpSessionTest, FetchesALinkedFileByTheNameOfTheLink)
+{
+    ASSERT_TRUE(writeFile(remote("radar/data.zip"), "the linked file"));
+    ASSERT_TRUE(QFile::link("data.zip", remote("radar/latest.zip")));
+    logIn();
+    ftp.setLocalDir(local.path());
+    ASSERT_TRUE(ftp.DirectoryList("latest.zip", true)) << rec.transcript();
+    ASSERT_EQ(sortedKeys(ftp.DirectoryFiles()), QStringList{"radar/latest.zip"});
+    const clsFTPFile &link = ftp.DirectoryFiles().at(0);
+    EXPECT_TRUE(link.DirectoryListItem().endsWith("latest.zip -> data.zip"))
+        << link.DirectoryListItem().toStdString();
+
+    rec.clear();
+    EXPECT_TRUE(ftp.FileDownload(link, QString(), true)) << rec.transcript();
+    EXPECT_EQ(readFile(local.filePath("latest.zip")), "the linked file");
+    EXPECT_EQ(rec.commandsSent().filter("RETR"), QStringList{"RETR radar/latest.zip"});
+}
+
 TEST_F(FtpSessionTest, LeavesTheLocalTimeAloneWithoutAListedTimeOrAfterAFailure)
 {
     ASSERT_TRUE(writeFile(remote("fresh.bin"), "new content"));
@@ -486,15 +506,15 @@ TEST_F(FtpSessionTest, UploadsALocalFileWholeOrFromAnOffset)
     EXPECT_FALSE(QFile::exists(remote("none.zip")));
 }
 
-// The same path and name from two folders: a link listed in the root names the sub-folder.
-TEST_F(FtpSessionTest, StopsAListingAtAnEntryKeyedTwice)
+// A link in the root that names the sub-folder is an entry of the root, under its own name,
+// beside the sub-folder's file of that name.
+TEST_F(FtpSessionTest, KeysALinkToAFolderByItsOwnName)
 {
     ASSERT_TRUE(writeFile(remote("sub/link.txt"), "x"));
     ASSERT_TRUE(QFile::link("sub", remote("link.txt")));
     logIn();
     EXPECT_TRUE(ftp.DirectoryList("", true, true)) << rec.transcript();
-    ASSERT_EQ(rec.errors.size(), 1u) << rec.transcript();
-    EXPECT_EQ(rec.errors[0].second.procedure, "clsFTP.GetDirList");
-    EXPECT_EQ(sortedKeys(ftp.DirectoryFiles()), QStringList{"sub/link.txt"});
+    EXPECT_TRUE(rec.errors.empty()) << rec.transcript();
+    EXPECT_EQ(sortedKeys(ftp.DirectoryFiles()), QStringList({"link.txt", "sub/link.txt"}));
     EXPECT_EQ(ftp.CurrentDirectory(), "/");
 }

@@ -1,5 +1,6 @@
 // clsSMTP's refusals, and its dialogue with the scripted server for the replies a real server
 // rarely gives on cue.
+#include "client/base/MessageBoxes.h"
 #include "tests/client/transport/SmtpHarness.h"
 
 #include "tests/support/EventLoopWait.h"
@@ -29,6 +30,16 @@ QStringList commandsSeen(PeerProcess &peer)
             seen << QStringLiteral("DATA"); // the message read up to its end-of-data line
     }
     return seen;
+}
+
+// The scripted server playing the scenario, and the harness addressed to it with a short body.
+void meet(PeerProcess &peer, SmtpHarness &h, const char *scenario, int timeOut)
+{
+    ASSERT_TRUE(peer.start(PeerProcess::script("smtp_faults.py"), {QString::fromLatin1(scenario)}))
+        << peer.error().toStdString();
+    ASSERT_TRUE(h.address(peer.port()));
+    h.smtp.setTimeOut(timeOut);
+    h.smtp.setBody("Regel");
 }
 
 // A port on 127.0.0.1 that nothing listens on.
@@ -151,13 +162,8 @@ TEST_P(SmtpScenario, EndsTheAttemptAsTheServerSays)
 {
     const Scenario &c = GetParam();
     PeerProcess peer;
-    ASSERT_TRUE(
-        peer.start(PeerProcess::script("smtp_faults.py"), {QString::fromLatin1(c.scenario)}))
-        << peer.error().toStdString();
     SmtpHarness h;
-    ASSERT_TRUE(h.address(peer.port()));
-    h.smtp.setTimeOut(c.timeOut);
-    h.smtp.setBody("Regel");
+    ASSERT_NO_FATAL_FAILURE(meet(peer, h, c.scenario, c.timeOut));
 
     EXPECT_EQ(h.smtp.SendMail(), c.sent) << h.transcript();
     EXPECT_EQ(h.mailSent, c.sent ? 1 : 0);
@@ -207,6 +213,50 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"silent_server_times_out", "silent", false, 10060,
                  "Er heeft een time-out plaatsgevonden", "", 1}),
     [](const auto &info) { return std::string(info.param.name); });
+
+struct BoxLeftOpen
+{
+    const char *name;
+    const char *scenario;
+    int number;
+};
+
+class SmtpErrorBox : public testing::TestWithParam<BoxLeftOpen>
+{
+};
+
+// The error is shown in a box that the user leaves open longer than the time-out, as the log
+// viewer shows it: the attempt has ended already, so the time-out adds no second failure.
+TEST_P(SmtpErrorBox, OneFailureGivesOneBoxHoweverLongItStaysOpen)
+{
+    const BoxLeftOpen &c = GetParam();
+    PeerProcess peer;
+    SmtpHarness h;
+    ASSERT_NO_FATAL_FAILURE(meet(peer, h, c.scenario, 1));
+    // A modal box runs the event loop until it is closed: here until a second failure has come,
+    // or three time-outs have passed.
+    const auto leftOpen = [&] {
+        testsupport::waitFor([&] { return h.errors.size() > 1; }, 3000);
+        return static_cast<int>(MessageBoxes::Ok);
+    };
+    h.boxes.answers = {leftOpen, leftOpen};
+    QObject::connect(&h.smtp, &clsSMTP::Error, &h.smtp, [&](const FtpErrorInfo &error) {
+        h.boxes.Show("#" + QString::number(error.number), MessageBoxes::Exclamation, QString());
+    });
+
+    EXPECT_FALSE(h.smtp.SendMail());
+
+    ASSERT_EQ(h.errors.size(), 1u) << h.transcript();
+    EXPECT_EQ(h.errors[0].number, c.number);
+    EXPECT_EQ(h.boxes.Prompts(), QStringList{"#" + QString::number(c.number)});
+    EXPECT_EQ(h.states.count(kFailed), 1) << h.transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SmtpErrorBox,
+                         testing::Values(BoxLeftOpen{"recipient_refused", "rcpt-550", 550},
+                                         BoxLeftOpen{"sender_refused", "mail-503", 503},
+                                         BoxLeftOpen{"no_smtp_service", "greeting-554", 702}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SmtpFaults, RefusedConnectionFailsAndTheObjectStaysRefusing)
 {
