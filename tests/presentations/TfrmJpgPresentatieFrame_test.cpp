@@ -25,7 +25,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -73,6 +76,69 @@ protected:
 
     double m_newest = 0;
 };
+
+// What the window system shows of a widget: a grab of the widget itself would paint it afresh
+// and hide a picture that never reached the screen.
+QImage onScreen(const QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(0, at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+struct ChartRow
+{
+    const char *name;
+    const char *action;
+    int type;
+};
+
+class ChartFilmAtOpen : public FilmsFromTheMenu, public testing::WithParamInterface<ChartRow>
+{
+};
+
+// A chart film does not play: what it shows when it opens is what the user gets.
+TEST_P(ChartFilmAtOpen, ShowsTheSameNewestChartAsAStepToTheNewest)
+{
+    const ChartRow &row = GetParam();
+    const DateTimeParts today = DecodeDateTime(m_newest);
+    const int run = today.year * 10000 + today.month * 100 + today.day;
+    for (int i = 0; i < 3 && row.type != 13; ++i) {
+        const auto chart = ProviderDataSet::chart(row.type, AddHours(m_newest, 6 * i - 12), run);
+        ASSERT_TRUE(ProviderDataSet::write(chart, inbox()));
+        ASSERT_TRUE(
+            main->NimbdCurModule->ImportChart(inbox() + chart.indexName, inbox(), row.type).ok());
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+
+    action(row.action)->trigger();
+    TfrmJpgPresentatie *chart = film();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->PresentationType(), row.type);
+    QWidget *picture = chart->JpgPresentatieScrollArea->viewport();
+    wait(300);
+    const QImage opened = onScreen(picture);
+    testsupport::keepScreenshot(onScreen(main.get()),
+                                QStringLiteral("trv-chart-film-at-open-%1").arg(row.type));
+
+    action("mnuMainNieuwstebeeld")->trigger();
+    wait(300);
+    const QImage newest = onScreen(picture);
+    ASSERT_FALSE(newest.isNull());
+    EXPECT_NE(newest.pixel(newest.rect().center()), 0xFFC0C0C0u) << "the empty grey";
+    EXPECT_TRUE(opened == newest) << "the chart at the opening differs from the newest";
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
+}
+
+const ChartRow chartRows[] = {
+    {"air_pressure", "mnuMainWrkrtLuchtdruk", 12},
+    {"rain_six_hourly", "mnuMainWrkrtRR06", 13},
+};
+
+INSTANTIATE_TEST_SUITE_P(Charts, ChartFilmAtOpen, testing::ValuesIn(chartRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FilmsFromTheMenu, SatelliteAndChartFilmsPlayWithTheFramesCommands)
 {
