@@ -14,6 +14,7 @@
 #include "presentations/components/TimeChart.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/presentations/GraphDbFixture.h"
+#include "tests/presentations/components/DrawnChartTexts.h"
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
@@ -156,6 +157,23 @@ TEST_F(GraphWindow, ObservationsOpenOnTheLastDayUpToTheNewestWholeUtcHour)
     window->frmGrafiekPresentatiePageControlChange();
     EXPECT_EQ(window->CurrentPage(), 1);
     EXPECT_EQ(window->Chart()->SeriesNames().value(0), "frmGraphSeries_p1_El7");
+}
+
+// Every label of the chart is drawn whole: the newest time at the right edge too.
+TEST_F(GraphWindow, TheTimeLabelsAtTheEdgesAreDrawnWhole)
+{
+    import(DataKind::ObsRo, day, {A}, day + 1.0 / 24, 24, 1);
+    frame.areaWidth = 900;
+    frame.areaHeight = 600;
+    const auto window = open(18);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    TimeChart *chart = window->Chart();
+    ASSERT_TRUE(chart->isVisible());
+    ASSERT_GE(drawnchart::bottomAxisLabels(*chart).size(), 3u);
+    const QStringList cut = drawnchart::cutTexts(*chart);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join("; ").toStdString();
+    testsupport::keepScreenshot(window.get(), QStringLiteral("graph-observations"));
 }
 
 TEST_F(GraphWindow, ForecastTimesAreReadAgainOnEveryDropDown)
