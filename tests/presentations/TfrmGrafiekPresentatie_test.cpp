@@ -176,6 +176,60 @@ TEST_F(GraphWindow, TheTimeLabelsAtTheEdgesAreDrawnWhole)
     testsupport::keepScreenshot(window.get(), QStringLiteral("graph-observations"));
 }
 
+struct AxisRow
+{
+    const char *name;
+    double low;
+    double high;
+    double minimum;
+    double maximum;
+    double firstLabel;
+};
+
+class GraphAxis : public GraphWindow, public testing::WithParamInterface<AxisRow>
+{
+};
+
+// The temperature group (margin and steps 0.5) between low and high: the range runs a margin
+// beyond the values, and its labels stand on the multiples of the steps.
+TEST_P(GraphAxis, LabelsStandOnMultiplesOfTheIncrement)
+{
+    const AxisRow &row = GetParam();
+    import(DataKind::ShortForecasts, day, {A}, day, 24, 1, [&row](Record &r, int i) {
+        set(r, 7, i == 3 ? row.high : row.low + 1);
+    set(r, 8, i == 5 ? row.low : row.low + 1);
+    set(r, 48, row.low + 1);
+});
+frame.areaWidth = 1000;
+frame.areaHeight = 650;
+const auto window = open(5);
+QApplication::processEvents();
+QApplication::processEvents();
+TimeChart *chart = window->Chart();
+ASSERT_TRUE(chart->isVisible());
+EXPECT_NEAR(chart->AxisMinimum(), row.minimum, 1e-6);
+EXPECT_NEAR(chart->AxisMaximum(), row.maximum, 1e-6);
+const double step = chart->AxisIncrement();
+EXPECT_DOUBLE_EQ(step, 0.5);
+
+const QStringList labels = drawnchart::leftAxisLabels(*chart);
+ASSERT_GE(labels.size(), 3) << labels.join(' ').toStdString();
+EXPECT_EQ(labels.front().toDouble(), row.firstLabel) << labels.join(' ').toStdString();
+for (const QString &label : labels) {
+    const double multiple = label.toDouble() / step;
+    EXPECT_NEAR(multiple, std::round(multiple), 1e-9) << label.toStdString();
+}
+testsupport::keepScreenshot(window.get(), QStringLiteral("graph-axis-") + row.name);
+} // namespace
+
+const AxisRow axisRows[] = {
+    {"from_3_to_17_5", 3.0, 17.5, 2.5, 18.0, 2.5},
+    {"below_zero", -5.1, 23.9, -5.6, 24.4, -5.5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Temperatures, GraphAxis, testing::ValuesIn(axisRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(GraphWindow, ForecastTimesAreReadAgainOnEveryDropDown)
 {
     import(DataKind::ShortForecasts, day, {A}, day, 24, 1);
