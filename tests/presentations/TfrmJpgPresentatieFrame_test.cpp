@@ -12,19 +12,25 @@
 #include "core/TSysInfo.h"
 #include "mainwindow/TfrmMain.h"
 #include "platform/registry/Registry.h"
+#include "platform/report/PrintTarget.h"
 #include "presentations/TfrmJpgPresentatie.h"
 #include "setup/TrvSetup.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/mainwindow/InstalledTrv.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -195,6 +201,33 @@ TEST_F(FilmsFromTheMenu, SatelliteAndChartFilmsPlayWithTheFramesCommands)
     wait(100);
     testsupport::keepScreenshot(main.get(), "trv-chart-film");
     EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
+}
+
+// On X, Qt's print dialog offers a print into a file named after the caption, colons and all.
+TEST_F(FilmsFromTheMenu, ThePrintDialogOffersAFileNameWithoutColonsOrRunsOfBlanks)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "Qt's print dialog names the file after the job on X only";
+    action("mnuMainSatInfrarood")->trigger();
+    ASSERT_NE(film(), nullptr);
+    action("mnuMainStoppen")->trigger();
+    action("mnuMainNieuwstebeeld")->trigger();
+    const QString caption = film()->windowTitle();
+
+    PrintTarget::application().printToPrinters();
+    QString offered;
+    testsupport::whenModal<QPrintDialog>([&](QPrintDialog *dialog) {
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+            offered = name->text();
+        dialog->reject();
+    });
+    action("mnuMainAfdrukken")->trigger();
+    PrintTarget::application().useEnvironment();
+    EXPECT_TRUE(caption.startsWith("Europa infrarood (1)  (")) << caption.toStdString();
+    EXPECT_EQ(QFileInfo(offered).fileName(),
+              "Europa infrarood (1) (" + FormatDateTime("hh", m_newest) + "." +
+                  FormatDateTime("nn dddd d mmm yyyy", m_newest) + ").pdf")
+        << offered.toStdString();
 }
 
 TEST_F(FilmsFromTheMenu, ShutDownLeavesAWindowThatDrawsAlone)
