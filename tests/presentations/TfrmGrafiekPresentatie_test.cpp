@@ -230,6 +230,34 @@ const AxisRow axisRows[] = {
 INSTANTIATE_TEST_SUITE_P(Temperatures, GraphAxis, testing::ValuesIn(axisRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Without observations the window has day 0 for its period: its period dialog offers the last
+// day up to the present hour.
+TEST_F(GraphWindow, OnADatabaseWithoutObservationsThePeriodIsTheLastDayUpToNow)
+{
+    TSysInfo clock([] { return at(2023, 3, 17, 10) + 29 / 1440.0; });
+    TSysInfo *system = SysInfo;
+    SysInfo = &clock;
+    delete frmPeriodeObs;
+    frmPeriodeObs = new TfrmPeriodeObs(clock);
+    const auto window = open(18);
+    EXPECT_TRUE(window->frmGrafiekPresentatieL2->isVisible());
+
+    QString begin;
+    QString end;
+    testsupport::whenModal<TfrmPeriodeObs>([&](TfrmPeriodeObs *dialog) {
+        begin = dialog->frmPeriodeObsBegintijd->displayText();
+        end = dialog->frmPeriodeObsEindtijd->displayText();
+        dialog->frmPeriodeObsBbtnAnnuleren->click();
+    });
+    window->frmGrafiekPresentatieTijdinstellingen->trigger();
+    SysInfo = system;
+    delete frmPeriodeObs;
+    frmPeriodeObs = new TfrmPeriodeObs(*SysInfo);
+    EXPECT_EQ(begin, "16/03/2023 10:00");
+    EXPECT_EQ(end, "17/03/2023 10:00");
+    EXPECT_FALSE(window->PeriodSet());
+}
+
 TEST_F(GraphWindow, ForecastTimesAreReadAgainOnEveryDropDown)
 {
     import(DataKind::ShortForecasts, day, {A}, day, 24, 1);
