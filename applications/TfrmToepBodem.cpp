@@ -169,8 +169,7 @@ void TfrmToepBodem::FormCreate()
 
     m_chart = new TimeChart(PageControl());
     m_chart->setObjectName(QStringLiteral("frmToepBodemChart"));
-    if (QValueAxis *axis = valueAxis(m_chart))
-        axis->setLabelFormat(QStringLiteral("%.1f"));
+    m_chart->SetValueAxisPattern(QStringLiteral("##0.0"));
     SetResultControl(m_chart);
     m_computed = false;
     BuildStationTabs();

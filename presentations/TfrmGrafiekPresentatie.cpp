@@ -565,7 +565,8 @@ void TfrmGrafiekPresentatie::FillSeries(int pageIndex, int pageCount)
         else
             m_chart->AddBars(series.name, series.title, colourOf(series.colour), points);
     }
-    m_chart->SetValueAxis(plan.lowest, plan.highest, plan.increment);
+    // The labels stand on whole multiples of the increment, not on the range's own ends.
+    m_chart->SetValueAxis(plan.lowest, plan.highest, plan.increment, true);
     m_chart->setEnabled(true);
     m_chart->show();
     frmGrafiekPresentatiePageControl->show();

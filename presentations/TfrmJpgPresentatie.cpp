@@ -46,7 +46,9 @@ TfrmJpgPresentatie::TfrmJpgPresentatie(TMainFrame &frame, TNimbarDbModule *modul
     JpgPresentatieScrollArea = new QScrollArea(this);
     JpgPresentatieScrollArea->setObjectName(QStringLiteral("JpgPresentatieScrollArea"));
     JpgPresentatieScrollArea->setFrameShape(QFrame::NoFrame);
-    JpgPresentatiePaintBox = new JpgPaintBox(*JpgPresentatieScrollArea, false);
+    // The first load may compose before the window is laid out, when nothing of the paint box
+    // shows yet: its first paint then asks for the picture again.
+    JpgPresentatiePaintBox = new JpgPaintBox(*JpgPresentatieScrollArea, true);
     JpgPresentatiePaintBox->setObjectName(QStringLiteral("JpgPresentatiePaintBox"));
     JpgPresentatiePaintBox->resize(217, 185);
     JpgPresentatieScrollArea->setWidget(JpgPresentatiePaintBox);
@@ -286,6 +288,9 @@ void TfrmJpgPresentatie::DrawPicture()
 
 void TfrmJpgPresentatie::RedrawLater()
 {
+    // Before the first load there is nothing to compose.
+    if (!m_loaded)
+        return;
     if (m_drawing) {
         m_redrawWanted = true;
         return;

@@ -77,6 +77,13 @@ TfrmPeriodeObs::TfrmPeriodeObs(const TSysInfo &sysInfo, QWidget *parent)
 void TfrmPeriodeObs::ExchangePeriod(double begin, double end, int hours, int mode)
 {
     if (mode == 0) {
+        // Day 0 is no period: a window that found no observations offers the present one, as
+        // long as the one it gave.
+        if (end < 1) {
+            const double span = end > begin ? end - begin : 1.0;
+            end = m_sysInfo.LocalToUtcValue(m_sysInfo.Now());
+            begin = end - span;
+        }
         editState = 1;
         givenBegin = begin;
         givenEnd = end;

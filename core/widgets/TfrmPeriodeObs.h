@@ -21,8 +21,9 @@ class TfrmPeriodeObs : public QDialog
 public:
     explicit TfrmPeriodeObs(const TSysInfo &sysInfo, QWidget *parent = nullptr);
 
-    // Mode 0 takes the period as given, 1 goes back to the period as given, other modes use
-    // begin and end as they are; hours 1, 3 or 6 set the interval, others keep it.
+    // Mode 0 takes the period as given (an end on day 0 as the same span up to now), 1 goes back
+    // to the period as given, other modes use begin and end as they are; hours 1, 3 or 6 set the
+    // interval, others keep it.
     void ExchangePeriod(double begin, double end, int hours, int mode);
     // The time stepped by the part under the caret; hours step by the interval, and the result
     // lies on the interval.

@@ -1,6 +1,7 @@
 #include "core/widgets/TfrmPeriodeObsDag.h"
 
 #include "core/DateTimeHelpers.h"
+#include "core/TSysInfo.h"
 #include "core/widgets/MaskEditSpinners.h"
 #include "core/widgets/PeriodDialogParts.h"
 #include "core/widgets/StandardWidgets.h"
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 TfrmPeriodeObsDag *frmPeriodeObsDag = nullptr;
 
@@ -52,6 +56,12 @@ TfrmPeriodeObsDag::TfrmPeriodeObsDag(QWidget *parent) : QDialog(parent)
 void TfrmPeriodeObsDag::ExchangePeriod(double begin, double end, int mode)
 {
     if (mode == 0) {
+        // Day 0 is no period: a window that found no data offers the present days.
+        if (end < 1) {
+            const double span = std::floor(std::max(0.0, end - begin));
+            end = std::floor(SysInfo ? SysInfo->Now() : TSysInfo::SystemNow());
+            begin = end - span;
+        }
         editState = 1;
         givenBegin = begin;
         givenEnd = end;

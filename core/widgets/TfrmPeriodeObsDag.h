@@ -18,7 +18,8 @@ class TfrmPeriodeObsDag : public QDialog
 public:
     explicit TfrmPeriodeObsDag(QWidget *parent = nullptr);
 
-    // Mode 0 takes the dates as given, 1 goes back to the dates as given.
+    // Mode 0 takes the dates as given (an end on day 0 as the same span up to today), 1 goes
+    // back to the dates as given.
     void ExchangePeriod(double begin, double end, int mode);
 
     bool okFlag = false;

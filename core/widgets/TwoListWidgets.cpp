@@ -74,6 +74,10 @@ DragCursorKind DragCursorFor(int selectedCount)
 
 namespace {
 
+// A drag takes its cursor's hot spot from the middle of the picture, whatever the picture: the
+// arrow's tip, where the user aims, is drawn there.
+constexpr int kArrowCursorSize = 64;
+
 void drawArrow(QPainter &painter)
 {
     const QPointF arrow[] = {{1, 1}, {1, 17}, {5, 13}, {8, 19}, {10, 18}, {7, 12}, {12, 12}};
@@ -93,10 +97,14 @@ void drawPage(QPainter &painter, const QRectF &page)
 
 QPixmap DragCursorPixmap(DragCursorKind kind)
 {
-    QPixmap pixmap(32, 32);
+    const int size = kind == DragCursorKind::NoDrop ? 32 : kArrowCursorSize;
+    QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The arrow's tip, at (1, 1) of the drawing, goes to the middle.
+    if (kind != DragCursorKind::NoDrop)
+        painter.translate(size / 2 - 1, size / 2 - 1);
     switch (kind) {
     case DragCursorKind::NoDrop:
         painter.setPen(QPen(Qt::black, 5));

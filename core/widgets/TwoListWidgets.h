@@ -19,7 +19,8 @@ void MoveAllListItems(QListWidget *from, QListWidget *to);
 void DropSelectedListItems(QListWidget *source, QListWidget *target, int row);
 
 // The choosers' drag cursors, drawn here: Qt has pixmaps for none of its cursor shapes. Kinds
-// by the number of items dragged.
+// by the number of items dragged. The cursor's hot spot is the middle of its picture, which is
+// the arrow's tip.
 enum class DragCursorKind { NoDrop, Single, Multi };
 DragCursorKind DragCursorFor(int selectedCount);
 QPixmap DragCursorPixmap(DragCursorKind kind);

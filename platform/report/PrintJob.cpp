@@ -38,11 +38,38 @@ QPageLayout::Orientation PrintJob::orientation() const
     return m_printer->pageLayout().orientation();
 }
 
+QString PrintJob::fileNameFor(const QString &title)
+{
+    QString name;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const QChar c = title[i];
+        const bool betweenDigits =
+            i > 0 && i + 1 < title.size() && title[i - 1].isDigit() && title[i + 1].isDigit();
+        if (c == QLatin1Char(':') && betweenDigits)
+            name += QLatin1Char('.');
+        else if (c.isSpace() || c.category() == QChar::Other_Control ||
+                 QStringLiteral("/\\:*?\"<>|").contains(c))
+            name += QLatin1Char(' ');
+        else
+            name += c;
+    }
+    name = name.simplified().replace(QStringLiteral("( "), QStringLiteral("("));
+    name.replace(QStringLiteral(" )"), QStringLiteral(")"));
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return (name.isEmpty() ? QStringLiteral("print") : name) + QStringLiteral(".pdf");
+}
+
 std::optional<PrintOptions> PrintJob::askOptions(QWidget *parent, int minPage, int maxPage)
 {
     if (m_target && m_target->isPdf())
         return m_target->presetOptions();
+    // The dialog makes the file name it offers from the document's name when it is made; the
+    // document keeps its title.
+    const QString title = m_printer->docName();
+    m_printer->setDocName(fileNameFor(title));
     QPrintDialog dialog(m_printer, parent);
+    m_printer->setDocName(title);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(minPage, maxPage);
     dialog.setFromTo(minPage, maxPage);

@@ -28,6 +28,10 @@ public:
 
     void setTitle(const QString &title);
     QString title() const;
+    // The name a print dialog offers for a print into a file, made from a job's title (a
+    // window's caption): without the characters file systems refuse, a colon between digits as
+    // a point, runs of blanks as one, and ".pdf".
+    static QString fileNameFor(const QString &title);
     void setOrientation(QPageLayout::Orientation orientation);
     QPageLayout::Orientation orientation() const;
 

@@ -16,17 +16,22 @@ void showPages(PrintTarget &target, const QString &title, const std::optional<QP
     const auto printer = target.createPrinter(title);
     if (layout)
         printer->setPageLayout(*layout);
-    const auto run = [&paint](QPrinter *device) {
+    const auto run = [&paint, &title](QPrinter *device) {
+        // The pages carry the title; between prints the printer holds the file name that the
+        // preview's print dialog offers (it makes it from the document's name).
+        device->setDocName(title);
         PrintJob job(*device);
         if (job.begin()) {
             paint(job);
             job.end();
         }
+        device->setDocName(PrintJob::fileNameFor(title));
     };
     if (target.isPdf()) {
         run(printer.get());
         return;
     }
+    printer->setDocName(PrintJob::fileNameFor(title));
     QPrintPreviewDialog dialog(printer.get(), parent);
     dialog.setWindowTitle(title);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, run);

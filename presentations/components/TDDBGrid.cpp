@@ -3,7 +3,6 @@
 #include "core/Errorhandling.h"
 #include "platform/colour/ColorRef.h"
 #include "platform/files/AtomicFile.h"
-#include "platform/text/Cp1252.h"
 #include "presentations/components/DataSetModel.h"
 #include "presentations/components/GridCellDelegate.h"
 #include "presentations/components/GridFixedColumn.h"
@@ -16,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <QTableWidget>
 #include <QWheelEvent>
 
@@ -485,7 +485,9 @@ bool TDDBGrid::Grid2File(const QString &fileName, int kind, const QString &title
     const QString path = name + (kind == 1 ? QLatin1String(".txt") : QLatin1String(".csv"));
     QString text = exportText(kind, title);
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    const bool saved = files::saveAtomically(path, cp1252::encode(text));
+    // An export is read on this system, so it is written in the system's own encoding.
+    QStringEncoder encoder(QStringConverter::System);
+    const bool saved = files::saveAtomically(path, encoder.encode(text));
     if (!saved)
         ShowLastError(QStringLiteral("Kan het bestand niet opslaan"), path);
     RestoreCursorPosition(true);

@@ -21,6 +21,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStackedBarSeries>
 #include <QValueAxis>
@@ -81,6 +82,25 @@ QSizeF labelSize(const QFont &font, const QString &label)
     return {width, metrics.height() * lines.size()};
 }
 
+// A value in a window's printf label format ("%.1f", "%02.0f:00"), the way a value axis reads
+// it: the conversion decides whether the value goes in whole or as a double.
+QString printfLabel(const QString &format, double value)
+{
+    static const QRegularExpression conversion(
+        QStringLiteral("%[-+ #0]*\\d*(?:\\.\\d+)?([diouxXcfFeEgGaA])"));
+    const QByteArray pattern = format.toLatin1();
+    const QRegularExpressionMatch match = conversion.match(format);
+    // One value goes in: a format that asks for another, or none, is not used.
+    if (!match.hasMatch() || format.count(QLatin1Char('%')) != 1)
+        return QString::number(value, 'g', 4);
+    const QChar kind = match.captured(1).front();
+    if (QStringLiteral("dic").contains(kind))
+        return QString::asprintf(pattern.constData(), int(std::lround(value)));
+    if (QStringLiteral("ouxX").contains(kind))
+        return QString::asprintf(pattern.constData(), unsigned(std::lround(std::max(0.0, value))));
+    return QString::asprintf(pattern.constData(), value);
+}
+
 void clearCategories(QCategoryAxis *axis)
 {
     for (const QString &label : axis->categoriesLabels())
@@ -107,7 +127,7 @@ TimeChart::TimeChart(QWidget *parent)
     c->legend()->setVisible(true);
     c->legend()->setAlignment(Qt::AlignTop);
     c->layout()->setContentsMargins(0, 0, 0, 0);
-    c->setMargins(QMargins(6, 4, 12, 2));
+    refreshMargins();
 
     for (QCategoryAxis *axis : {m_bottom, m_top}) {
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -133,6 +153,8 @@ TimeChart::TimeChart(QWidget *parent)
         placeFrontGrid();
         refreshDepth();
     });
+    // A window's own label format reaches the labels, which the chart writes itself.
+    connect(m_valueAxis, &QValueAxis::labelFormatChanged, this, [this] { buildValueCategories(); });
     for (QCategoryAxis *axis : {m_valueAxis, m_bottom}) {
         connect(axis, &QValueAxis::rangeChanged, this, [this] {
             placeValueLabels();
@@ -186,6 +208,7 @@ void TimeChart::SetTimeAxis(double first, double last, double step, double margi
     m_step = step > 0 ? step : 1.0 / 24;
     m_margin = std::max(0.0, margin);
     m_pattern = pattern;
+    m_timeLabelRoom = 0;
     m_bottom->setTitleText(title);
     for (QCategoryAxis *axis : {m_bottom, m_top}) {
         axis->setStartValue(positionOf(first - m_margin));
@@ -239,8 +262,13 @@ void TimeChart::buildValueCategories()
     for (double value : ticks) {
         if (std::abs(value) < tiny)
             value = 0;
-        QString text = m_valuePattern.isEmpty() ? QString::number(value, 'g', 4)
-                                                : FormatNumberPattern(value, m_valuePattern);
+        QString text;
+        if (!m_valuePattern.isEmpty())
+            text = FormatNumberPattern(value, m_valuePattern);
+        else if (!m_valueAxis->labelFormat().isEmpty())
+            text = printfLabel(m_valueAxis->labelFormat(), value);
+        else
+            text = QString::number(value, 'g', 4);
         // The axis knows its ticks by their labels.
         while (used.contains(text))
             text += QChar(0x200B);
@@ -536,18 +564,29 @@ void TimeChart::layoutLabels()
                                       .width());
     const double perStep = width / (to - from);
     const int every = std::max(1, int(std::ceil((widest + kLabelGap) / perStep)));
-    if (every == m_labelEvery)
-        return;
-    m_layingOut = true;
-    m_labelEvery = every;
-    for (QCategoryAxis *axis : {m_bottom, m_top}) {
-        clearCategories(axis);
-        axis->setStartValue(from);
-        for (int k = 0; k <= int(steps); k += every)
-            axis->append(axisText(FormatDateTime(m_pattern, m_first + k * m_step)), k);
-        axis->setRange(from, to);
+    if (every != m_labelEvery) {
+        m_layingOut = true;
+        m_labelEvery = every;
+        for (QCategoryAxis *axis : {m_bottom, m_top}) {
+            clearCategories(axis);
+            axis->setStartValue(from);
+            for (int k = 0; k <= int(steps); k += every)
+                axis->append(axisText(FormatDateTime(m_pattern, m_first + k * m_step)), k);
+            axis->setRange(from, to);
+        }
+        m_layingOut = false;
     }
-    m_layingOut = false;
+    // The last label stands centred on its time, which may be the plot's right edge: the
+    // chart keeps room beside the plot for the half of it that sticks out.
+    const int last = int(steps) / every * every;
+    const double inside = (to - last) * perStep;
+    const double half =
+        labelSize(m_bottom->labelsFont(), FormatDateTime(m_pattern, m_first + last * m_step))
+            .width() /
+        2;
+    // Only growing while the axis stays: a room that shrank again could move the labels back.
+    m_timeLabelRoom = std::max(m_timeLabelRoom, int(std::ceil(half - inside)) + kLabelGap / 2);
+    refreshMargins();
 }
 
 QStringList TimeChart::SeriesNames() const
@@ -1070,7 +1109,8 @@ void TimeChart::SetCheckLegend(bool on)
             entry.box = nullptr;
         delete m_checkLegend;
         m_checkLegend = nullptr;
-        chart()->setMargins(QMargins(6, 4, 12, 2));
+        m_legendHeight = 0;
+        refreshMargins();
         return;
     }
     m_checkLegend = new QWidget(this);
@@ -1174,7 +1214,13 @@ void TimeChart::layoutLegend()
     const int height = rowHeight > 0 ? y + rowHeight + 2 : 0;
     m_checkLegend->setGeometry(0, 0, width, height);
     m_checkLegend->raise();
-    const QMargins margins(6, 4 + height, 12, 2);
+    m_legendHeight = height;
+    refreshMargins();
+}
+
+void TimeChart::refreshMargins()
+{
+    const QMargins margins(6, 4 + m_legendHeight, std::max(12, m_timeLabelRoom), 2);
     if (chart()->margins() != margins)
         chart()->setMargins(margins);
 }

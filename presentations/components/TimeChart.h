@@ -83,8 +83,8 @@ public:
     // The value scale; an increment of 0 or less leaves the ticks to the chart. Ticks start at
     // the minimum, or with wholeSteps at the whole multiples of the increment.
     void SetValueAxis(double minimum, double maximum, double increment, bool wholeSteps = false);
-    // The number pattern of the value scale's labels ("#####0.#"); empty for four significant
-    // digits.
+    // The number pattern of the value scale's labels ("#####0.#"); empty for the printf format
+    // set on the axis (QValueAxis::setLabelFormat), or four significant digits without one.
     void SetValueAxisPattern(const QString &pattern);
     // The value scale's labels from bottom to top.
     QStringList ValueAxisLabels() const;
@@ -228,11 +228,15 @@ private:
     QGraphicsPathItem *m_frontGrid = nullptr;
     QGraphicsPathItem *m_frontAxes = nullptr;
     void placeFrontGrid();
+    void refreshMargins();
     void refreshDepth();
     void paintWalls(QPainter &painter) const;
     void paintBarDepth(QPainter &painter) const;
     double depthPixels() const;
     int m_depthPercent = 0;
+    // The check legend's height above the plot; the room right of it for the last time label.
+    int m_legendHeight = 0;
+    int m_timeLabelRoom = 0;
     QGraphicsItem *m_walls = nullptr;
     QGraphicsItem *m_barDepth = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "tests/applications/AppWindowSupport.h"
 #include "tests/applications/SoilDb.h"
 #include "tests/fixtures/StationFileWriter.h"
+#include "tests/presentations/components/DrawnChartTexts.h"
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
@@ -26,8 +27,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QValueAxis>
 
@@ -51,6 +54,23 @@ void shot(QWidget *window, const QString &name)
 QValueAxis *leftAxis(TimeChart *chart)
 {
     return qobject_cast<QValueAxis *>(chart->chart()->axes(Qt::Vertical).value(0));
+}
+
+// The left axis's labels as drawn, after the chart has laid itself out; each must read as a
+// number with one decimal ("##0.0").
+QStringList drawnValueLabels(TimeChart *chart)
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return drawnchart::leftAxisLabels(*chart);
+}
+
+bool oneDecimal(const QString &label)
+{
+    const QString point = QLocale().decimalPoint();
+    static const QRegularExpression shape(QStringLiteral("^-?\\d+(.)\\d$"));
+    const QRegularExpressionMatch match = shape.match(label);
+    return match.hasMatch() && match.captured(1) == point;
 }
 
 QList<double> barValues(TimeChart *chart, const QString &name)
@@ -196,7 +216,10 @@ TEST_F(Bodem, TheCourseIsComputedAtTheFirstActivation)
     EXPECT_DOUBLE_EQ(course->at(3).y(), 8.5);
     EXPECT_NEAR(chart->AxisMinimum(), 8.4, 1e-9) << "the lowest value less 0.1";
     EXPECT_NEAR(chart->AxisMaximum(), 11.6, 1e-9);
-    EXPECT_EQ(leftAxis(chart)->labelFormat(), "%.1f");
+    const QStringList labels = drawnValueLabels(chart);
+    ASSERT_GE(labels.size(), 3) << labels.join(' ').toStdString();
+    for (const QString &label : labels)
+        EXPECT_TRUE(oneDecimal(label)) << label.toStdString();
     EXPECT_EQ(chart->TimeLabels().value(0).text, "00:00\r21/06");
     EXPECT_EQ(chart->chart()->title(), "");
     shot(window.get(), "toep-bodem-verloop");
@@ -305,6 +328,11 @@ TEST_F(Bodem, SumsOfObservationsCoveringEveryDayAreAllObserved)
     EXPECT_EQ(chart->AxisMaximum(), 49.5);
     EXPECT_EQ(leftAxis(chart)->titleText(), QString::fromUtf8("Tsom °C"));
     EXPECT_EQ(leftAxis(chart)->gridLinePen().style(), Qt::DotLine);
+    const QStringList labels = drawnValueLabels(chart);
+    ASSERT_GE(labels.size(), 3) << labels.join(' ').toStdString();
+    EXPECT_EQ(labels.front(), QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("0"));
+    for (const QString &label : labels)
+        EXPECT_TRUE(oneDecimal(label)) << label.toStdString();
     shot(window.get(), "toep-bodem-som");
 
     // A click on a series shows its values.

@@ -10,6 +10,7 @@
 #include "tests/core/ScopedZone.h"
 #include "tests/fixtures/CityFileWriter.h"
 #include "tests/fixtures/SampleMaps.h"
+#include "tests/presentations/components/DrawnChartTexts.h"
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
@@ -151,6 +152,10 @@ TEST_F(Zon, OpensOnTheMapsPlaceAndToday)
     EXPECT_EQ(chart->AxisMinimum(), 0);
     EXPECT_EQ(chart->AxisMaximum(), 24);
     QApplication::processEvents();
+    // The left axis reads as the time of day, every two hours.
+    EXPECT_EQ(drawnchart::leftAxisLabels(*chart),
+              (QStringList{"00:00", "02:00", "04:00", "06:00", "08:00", "10:00", "12:00", "14:00",
+                           "16:00", "18:00", "20:00", "22:00", "24:00"}));
     const QList<TimeChart::Label> labels = chart->TimeLabels();
     ASSERT_FALSE(labels.isEmpty());
     EXPECT_EQ(labels.front().text, "21/06");

@@ -107,6 +107,44 @@ TEST(TfrmPeriodeObsDag, MonthButtonsMove31DaysAndBeginAfterEndIsRefused)
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyymmdd"), dialog.beginDate), "20230131");
 }
 
+struct DayZeroRow
+{
+    const char *name;
+    double begin;
+    double end;
+    const char *shownBegin;
+    const char *shownEnd;
+};
+
+class PeriodeObsDagOnDayZero : public testing::TestWithParam<DayZeroRow>
+{
+};
+
+// A window that found no data hands over day 0: the dialog offers the present days instead,
+// as many as it was given.
+TEST_P(PeriodeObsDagOnDayZero, ShowsThePresentDays)
+{
+    TSysInfo clock([] { return at(2023, 3, 17, 10, 29); });
+    TSysInfo *previous = SysInfo;
+    SysInfo = &clock;
+    TfrmPeriodeObsDag dialog;
+    dialog.ExchangePeriod(GetParam().begin, GetParam().end, 0);
+    SysInfo = previous;
+    EXPECT_EQ(dialog.frmPeriodeObsBegintijd->displayText(), GetParam().shownBegin);
+    EXPECT_EQ(dialog.frmPeriodeObsEindtijd->displayText(), GetParam().shownEnd);
+    // "Back to the dates as given" keeps them.
+    dialog.ExchangePeriod(5, 6, 1);
+    EXPECT_EQ(dialog.frmPeriodeObsEindtijd->displayText(), GetParam().shownEnd);
+}
+
+const DayZeroRow dayZeroRows[] = {
+    {"one_day", 0, 0, "17/03/2023", "17/03/2023"},
+    {"a_week", -7, 0, "10/03/2023", "17/03/2023"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, PeriodeObsDagOnDayZero, testing::ValuesIn(dayZeroRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(TfrmPeriodeInstellingen, PrepareWithoutOkFlagFailsAndHidesTheOption)
 {
     TfrmPeriodeInstellingen dialog;

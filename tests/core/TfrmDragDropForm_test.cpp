@@ -1,9 +1,12 @@
 #include "core/widgets/TfrmDragDropForm.h"
+#include "core/widgets/TwoListWidgets.h"
 #include "tests/core/WidgetClicks.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -11,6 +14,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -209,9 +213,39 @@ TEST(TfrmDragDropForm, DropInsertsInOrderAtTheRowOrAppendsBelowTheLast)
     EXPECT_EQ(texts(form.frmDragDropDstList), (QStringList{"1", "x", "2", "4", "y"}));
 }
 
+namespace {
+
+// The arrow's tip in a cursor picture: the first clearly drawn pixel from the top left.
+QPoint arrowTip(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0x80)
+                return {x, y};
+        }
+    }
+    return {};
+}
+
+struct AimRow
+{
+    const char *name;
+    int row;
+    QStringList chosen;
+};
+
+class RealDrag : public testing::TestWithParam<AimRow>
+{
+};
+
+} // namespace
+
 // Qt's drag loop only starts from the window system's own input, so this one runs on a real X
-// server (its own ctest entry runs it under xvfb-run) and moves the pointer with xdotool.
-TEST(TfrmDragDropForm, RealDragPlacesTheItemAtTheRowDroppedOn)
+// server (its own ctest entry runs it under xvfb-run) and moves the pointer with xdotool. The
+// user aims the arrow of the drag cursor at the row: the pointer goes where that puts the
+// arrow's tip on the row, by the cursor the drag shows and its hot spot.
+TEST_P(RealDrag, TheItemLandsOnTheRowTheArrowPointsAt)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs the xcb platform on a real X server";
@@ -232,31 +266,61 @@ TEST(TfrmDragDropForm, RealDragPlacesTheItemAtTheRowDroppedOn)
         return list->viewport()->mapToGlobal(rect.center());
     };
     const QPoint from = centre(form.frmDragDropSrcList, 2);
-    const QPoint to = centre(form.frmDragDropDstList, 1);
+    const QPoint aim = centre(form.frmDragDropDstList, GetParam().row);
     const auto at = [](QPoint p) {
         return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())};
     };
     const auto pause = [](const char *seconds) { return QStringList{"sleep", seconds}; };
-    // Small steps past the drag distance first, then a few over the target so that it
-    // hears the drag before the release.
-    QStringList script = at(from) + pause("0.3") + QStringList{"mousedown", "1"};
+    // Small steps past the drag distance: the drag starts and shows its cursor.
+    QStringList pull = at(from) + pause("0.3") + QStringList{"mousedown", "1"};
     for (int step = 1; step <= 4; ++step)
-        script += pause("0.1") + at(from + QPoint(0, 5 * step));
-    for (int step = 0; step <= 4; ++step)
-        script += pause("0.2") + at(to + QPoint(0, 2 * (step - 4)));
-    script += pause("0.3") + QStringList{"mouseup", "1"};
+        pull += pause("0.1") + at(from + QPoint(0, 5 * step));
+    QProcess pulling;
+    pulling.start(xdotool, pull);
+    ASSERT_TRUE(pulling.waitForStarted());
 
-    QProcess pointer;
-    pointer.start(xdotool, script);
-    ASSERT_TRUE(pointer.waitForStarted());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pointer.state() == QProcess::NotRunning; }, 30000));
+    // Inside the drag's own loop: once the cursor for one item shows, bring its tip onto the
+    // row, with a few steps over the target so that it hears the drag before the release.
+    const QImage single = DragCursorPixmap(DragCursorKind::Single).toImage();
+    QProcess aiming;
+    QPoint tipToPointer;
+    bool aimed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        if (aimed || pulling.state() != QProcess::NotRunning || !cursor ||
+            cursor->pixmap().toImage().convertToFormat(single.format()) != single)
+            return;
+        aimed = true;
+        tipToPointer = cursor->hotSpot() - arrowTip(cursor->pixmap().toImage());
+        const QPoint pointer = aim + tipToPointer;
+        QStringList script;
+        for (int step = 0; step <= 4; ++step)
+            script += pause("0.2") + at(pointer + QPoint(0, 2 * (step - 4)));
+        script += pause("0.3") + QStringList{"mouseup", "1"};
+        aiming.start(xdotool, script);
+    });
+    watch.start(20);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return aimed && aiming.state() == QProcess::NotRunning; }, 30000));
+    watch.stop();
     (void)QTest::qWaitFor([&] { return form.frmDragDropDstList->count() == 3; });
-    EXPECT_EQ(pointer.exitCode(), 0) << pointer.readAllStandardError().toStdString();
+    EXPECT_EQ(pulling.exitCode(), 0) << pulling.readAllStandardError().toStdString();
+    EXPECT_EQ(aiming.exitCode(), 0) << aiming.readAllStandardError().toStdString();
 
-    EXPECT_EQ(texts(form.frmDragDropDstList), (QStringList{"x", "3", "y"}));
+    EXPECT_EQ(texts(form.frmDragDropDstList), GetParam().chosen)
+        << "pointer " << tipToPointer.x() << "," << tipToPointer.y() << " from the arrow's tip";
     EXPECT_EQ(texts(form.frmDragDropSrcList), (QStringList{"1", "2", "4", "5"}));
     EXPECT_TRUE(form.frmDragDropExcludeBtn->isEnabled());
 }
+
+const AimRow aimRows[] = {
+    {"onto_x", 0, {"3", "x", "y"}},
+    {"onto_y", 1, {"x", "3", "y"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, RealDrag, testing::ValuesIn(aimRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TfrmDragDropForm, EndOfADragUndoesADropThatBrokeARule)
 {

@@ -24,8 +24,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -129,6 +135,50 @@ TEST_F(TableFromTheMenu, OpensColouredPrintsAndTakesTheFramesSettings)
         EXPECT_EQ(window->TableElementList()[0], second);
     }
     EXPECT_EQ(IniT->GetPresentationSets().GetTableSet(2)->Elements[0], second);
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("; ").toStdString();
+}
+
+// On X, Qt's print dialog offers a print into a file named after the job: the window's caption
+// with its colon and its runs of blanks.
+TEST_F(TableFromTheMenu, ThePrintDialogOffersAFileNameWithoutColonsOrRunsOfBlanks)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "Qt's print dialog names the file after the job on X only";
+    const double hour = std::floor(SysInfo->Now() * 24) / 24;
+    const auto item =
+        ProviderDataSet::stationData(DataKind::ObsRo, QStringLiteral("0113ob"), hour,
+                                     StationDataWriter::series({220}, AddHours(hour, -5), 6, 1));
+    ASSERT_TRUE(ProviderDataSet::write(item, inbox()));
+    ASSERT_TRUE(
+        main->NimbdCurModule->ImportStationData(inbox() + item.indexName, inbox(), DataKind::ObsRo)
+            .ok());
+    action("mnuWrwrUurTabel")->trigger();
+    ASSERT_EQ(tables().size(), 1);
+    ASSERT_EQ(tables().front()->frmTabelPresentatiePageControl->tabText(0), "  220  ");
+
+    PrintTarget::application().printToPrinters();
+    QString offered;
+    QString previewTitle;
+    testsupport::whenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
+        previewTitle = preview->windowTitle();
+        testsupport::whenModal<QPrintDialog>([&](QPrintDialog *dialog) {
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+                offered = name->text();
+            dialog->reject();
+        });
+        const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+        for (QAction *button : preview->findChildren<QAction *>()) {
+            if (button->text() == print) {
+                button->trigger();
+                break;
+            }
+        }
+        preview->reject();
+    });
+    action("mnuMainAfdrukken")->trigger();
+    EXPECT_EQ(previewTitle, "Uurlijkse waarnemingen:   220  ");
+    EXPECT_EQ(QFileInfo(offered).fileName(), "Uurlijkse waarnemingen 220.pdf")
+        << offered.toStdString();
     EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("; ").toStdString();
 }
 

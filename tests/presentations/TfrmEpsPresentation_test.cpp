@@ -11,6 +11,7 @@
 #include "presentations/components/TimeChart.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/presentations/EpsDbFixture.h"
+#include "tests/presentations/components/DrawnChartTexts.h"
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
@@ -483,6 +484,20 @@ TEST_F(EpsWindow, AxisAndValueLabelsUseTheDecimalComma)
     EXPECT_EQ(values.mid(0, 3), (QStringList{"15,5", "15,8", "16,0"}));
     testsupport::keepScreenshot(chart, "plume-chart-axis");
     QLocale::setDefault(previous);
+}
+
+// The time axis ends at the last step with a value: that label is drawn whole all the same.
+TEST_F(EpsWindow, TheNewestTimeLabelIsDrawnWhole)
+{
+    importEps(run, plume(A, 7, run));
+    auto window = open();
+    window->resize(1000, 650);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    TimeChart *chart = window->EpsChart();
+    ASSERT_GE(drawnchart::bottomAxisLabels(*chart).size(), 3u);
+    const QStringList cut = drawnchart::cutTexts(*chart);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join("; ").toStdString();
 }
 
 class EpsWindowWidth : public EpsWindow, public testing::WithParamInterface<int>

@@ -14,6 +14,7 @@
 #include "presentations/components/TimeChart.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/presentations/GraphDbFixture.h"
+#include "tests/presentations/components/DrawnChartTexts.h"
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
@@ -156,6 +157,105 @@ TEST_F(GraphWindow, ObservationsOpenOnTheLastDayUpToTheNewestWholeUtcHour)
     window->frmGrafiekPresentatiePageControlChange();
     EXPECT_EQ(window->CurrentPage(), 1);
     EXPECT_EQ(window->Chart()->SeriesNames().value(0), "frmGraphSeries_p1_El7");
+}
+
+// Every label of the chart is drawn whole: the newest time at the right edge too.
+TEST_F(GraphWindow, TheTimeLabelsAtTheEdgesAreDrawnWhole)
+{
+    import(DataKind::ObsRo, day, {A}, day + 1.0 / 24, 24, 1);
+    frame.areaWidth = 900;
+    frame.areaHeight = 600;
+    const auto window = open(18);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    TimeChart *chart = window->Chart();
+    ASSERT_TRUE(chart->isVisible());
+    ASSERT_GE(drawnchart::bottomAxisLabels(*chart).size(), 3u);
+    const QStringList cut = drawnchart::cutTexts(*chart);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join("; ").toStdString();
+    testsupport::keepScreenshot(window.get(), QStringLiteral("graph-observations"));
+}
+
+struct AxisRow
+{
+    const char *name;
+    double low;
+    double high;
+    double minimum;
+    double maximum;
+    double firstLabel;
+};
+
+class GraphAxis : public GraphWindow, public testing::WithParamInterface<AxisRow>
+{
+};
+
+// The temperature group (margin and steps 0.5) between low and high: the range runs a margin
+// beyond the values, and its labels stand on the multiples of the steps.
+TEST_P(GraphAxis, LabelsStandOnMultiplesOfTheIncrement)
+{
+    const AxisRow &row = GetParam();
+    import(DataKind::ShortForecasts, day, {A}, day, 24, 1, [&row](Record &r, int i) {
+        set(r, 7, i == 3 ? row.high : row.low + 1);
+    set(r, 8, i == 5 ? row.low : row.low + 1);
+    set(r, 48, row.low + 1);
+});
+frame.areaWidth = 1000;
+frame.areaHeight = 650;
+const auto window = open(5);
+QApplication::processEvents();
+QApplication::processEvents();
+TimeChart *chart = window->Chart();
+ASSERT_TRUE(chart->isVisible());
+EXPECT_NEAR(chart->AxisMinimum(), row.minimum, 1e-6);
+EXPECT_NEAR(chart->AxisMaximum(), row.maximum, 1e-6);
+const double step = chart->AxisIncrement();
+EXPECT_DOUBLE_EQ(step, 0.5);
+
+const QStringList labels = drawnchart::leftAxisLabels(*chart);
+ASSERT_GE(labels.size(), 3) << labels.join(' ').toStdString();
+EXPECT_EQ(labels.front().toDouble(), row.firstLabel) << labels.join(' ').toStdString();
+for (const QString &label : labels) {
+    const double multiple = label.toDouble() / step;
+    EXPECT_NEAR(multiple, std::round(multiple), 1e-9) << label.toStdString();
+}
+testsupport::keepScreenshot(window.get(), QStringLiteral("graph-axis-") + row.name);
+} // namespace
+
+const AxisRow axisRows[] = {
+    {"from_3_to_17_5", 3.0, 17.5, 2.5, 18.0, 2.5},
+    {"below_zero", -5.1, 23.9, -5.6, 24.4, -5.5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Temperatures, GraphAxis, testing::ValuesIn(axisRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Without observations the window has day 0 for its period: its period dialog offers the last
+// day up to the present hour.
+TEST_F(GraphWindow, OnADatabaseWithoutObservationsThePeriodIsTheLastDayUpToNow)
+{
+    TSysInfo clock([] { return at(2023, 3, 17, 10) + 29 / 1440.0; });
+    TSysInfo *system = SysInfo;
+    SysInfo = &clock;
+    delete frmPeriodeObs;
+    frmPeriodeObs = new TfrmPeriodeObs(clock);
+    const auto window = open(18);
+    EXPECT_TRUE(window->frmGrafiekPresentatieL2->isVisible());
+
+    QString begin;
+    QString end;
+    testsupport::whenModal<TfrmPeriodeObs>([&](TfrmPeriodeObs *dialog) {
+        begin = dialog->frmPeriodeObsBegintijd->displayText();
+        end = dialog->frmPeriodeObsEindtijd->displayText();
+        dialog->frmPeriodeObsBbtnAnnuleren->click();
+    });
+    window->frmGrafiekPresentatieTijdinstellingen->trigger();
+    SysInfo = system;
+    delete frmPeriodeObs;
+    frmPeriodeObs = new TfrmPeriodeObs(*SysInfo);
+    EXPECT_EQ(begin, "16/03/2023 10:00");
+    EXPECT_EQ(end, "17/03/2023 10:00");
+    EXPECT_FALSE(window->PeriodSet());
 }
 
 TEST_F(GraphWindow, ForecastTimesAreReadAgainOnEveryDropDown)

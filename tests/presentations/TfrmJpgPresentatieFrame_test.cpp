@@ -12,20 +12,29 @@
 #include "core/TSysInfo.h"
 #include "mainwindow/TfrmMain.h"
 #include "platform/registry/Registry.h"
+#include "platform/report/PrintTarget.h"
 #include "presentations/TfrmJpgPresentatie.h"
 #include "setup/TrvSetup.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/mainwindow/InstalledTrv.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -73,6 +82,69 @@ protected:
 
     double m_newest = 0;
 };
+
+// What the window system shows of a widget: a grab of the widget itself would paint it afresh
+// and hide a picture that never reached the screen.
+QImage onScreen(const QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(0, at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+struct ChartRow
+{
+    const char *name;
+    const char *action;
+    int type;
+};
+
+class ChartFilmAtOpen : public FilmsFromTheMenu, public testing::WithParamInterface<ChartRow>
+{
+};
+
+// A chart film does not play: what it shows when it opens is what the user gets.
+TEST_P(ChartFilmAtOpen, ShowsTheSameNewestChartAsAStepToTheNewest)
+{
+    const ChartRow &row = GetParam();
+    const DateTimeParts today = DecodeDateTime(m_newest);
+    const int run = today.year * 10000 + today.month * 100 + today.day;
+    for (int i = 0; i < 3 && row.type != 13; ++i) {
+        const auto chart = ProviderDataSet::chart(row.type, AddHours(m_newest, 6 * i - 12), run);
+        ASSERT_TRUE(ProviderDataSet::write(chart, inbox()));
+        ASSERT_TRUE(
+            main->NimbdCurModule->ImportChart(inbox() + chart.indexName, inbox(), row.type).ok());
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+
+    action(row.action)->trigger();
+    TfrmJpgPresentatie *chart = film();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->PresentationType(), row.type);
+    QWidget *picture = chart->JpgPresentatieScrollArea->viewport();
+    wait(300);
+    const QImage opened = onScreen(picture);
+    testsupport::keepScreenshot(onScreen(main.get()),
+                                QStringLiteral("trv-chart-film-at-open-%1").arg(row.type));
+
+    action("mnuMainNieuwstebeeld")->trigger();
+    wait(300);
+    const QImage newest = onScreen(picture);
+    ASSERT_FALSE(newest.isNull());
+    EXPECT_NE(newest.pixel(newest.rect().center()), 0xFFC0C0C0u) << "the empty grey";
+    EXPECT_TRUE(opened == newest) << "the chart at the opening differs from the newest";
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
+}
+
+const ChartRow chartRows[] = {
+    {"air_pressure", "mnuMainWrkrtLuchtdruk", 12},
+    {"rain_six_hourly", "mnuMainWrkrtRR06", 13},
+};
+
+INSTANTIATE_TEST_SUITE_P(Charts, ChartFilmAtOpen, testing::ValuesIn(chartRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FilmsFromTheMenu, SatelliteAndChartFilmsPlayWithTheFramesCommands)
 {
@@ -129,6 +201,33 @@ TEST_F(FilmsFromTheMenu, SatelliteAndChartFilmsPlayWithTheFramesCommands)
     wait(100);
     testsupport::keepScreenshot(main.get(), "trv-chart-film");
     EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
+}
+
+// On X, Qt's print dialog offers a print into a file named after the caption, colons and all.
+TEST_F(FilmsFromTheMenu, ThePrintDialogOffersAFileNameWithoutColonsOrRunsOfBlanks)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "Qt's print dialog names the file after the job on X only";
+    action("mnuMainSatInfrarood")->trigger();
+    ASSERT_NE(film(), nullptr);
+    action("mnuMainStoppen")->trigger();
+    action("mnuMainNieuwstebeeld")->trigger();
+    const QString caption = film()->windowTitle();
+
+    PrintTarget::application().printToPrinters();
+    QString offered;
+    testsupport::whenModal<QPrintDialog>([&](QPrintDialog *dialog) {
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+            offered = name->text();
+        dialog->reject();
+    });
+    action("mnuMainAfdrukken")->trigger();
+    PrintTarget::application().useEnvironment();
+    EXPECT_TRUE(caption.startsWith("Europa infrarood (1)  (")) << caption.toStdString();
+    EXPECT_EQ(QFileInfo(offered).fileName(),
+              "Europa infrarood (1) (" + FormatDateTime("hh", m_newest) + "." +
+                  FormatDateTime("nn dddd d mmm yyyy", m_newest) + ").pdf")
+        << offered.toStdString();
 }
 
 TEST_F(FilmsFromTheMenu, ShutDownLeavesAWindowThatDrawsAlone)

@@ -36,6 +36,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTabWidget>
 #include <QTest>
 
@@ -582,9 +583,13 @@ TEST_F(TableWindow, ExportWritesTextAndCommaSeparatedFilesNamedAfterTheTab)
     EXPECT_EQ(filters, QStringList({"Tekst (*.txt)", "Komma gescheiden tekst (*.csv)"}));
     EXPECT_EQ(proposed, "De Bilt");
     EXPECT_EQ(PrintTarget::application().lastPdf(), printedBefore);
-    const QString text = QString::fromLatin1(testsupport::readFile(stem + ".txt"));
+    // In the system's encoding, UTF-8 here, units and all.
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(testsupport::readFile(stem + ".txt"));
+    EXPECT_FALSE(utf8.hasError());
     EXPECT_TRUE(text.contains("Uurlijkse waarnemingen:   De Bilt")) << text.toStdString();
     EXPECT_TRUE(text.contains("Temperatuur"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("(°C)"))) << text.toStdString();
 
     testsupport::whenModal<QFileDialog>(
         [&](QFileDialog *files) { saveAs(files, stem, 1, nullptr); });

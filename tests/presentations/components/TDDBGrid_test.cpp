@@ -81,7 +81,7 @@ protected:
 
     void fill(int rows)
     {
-        const char *stations[] = {"De Bilt °", "Eelde", "Zeist", "Vlissingen"};
+        const char *stations[] = {"De Bilt °", "Eelde", "Zeist m²", "Vlissingen"};
         for (int i = 0; i < rows; ++i)
             samples.insert({0.0, 6260, *EncodeDateTime(2026, 12, 15, i, 0, 0, 0), i == 1 ? 3 : i,
                             5.4 + i, i == 2 ? 0 : 10 * i + 1, QString::fromUtf8(stations[i % 4])});
@@ -157,7 +157,9 @@ TEST_P(GridExport, WritesTheGoldenFileByteForByte)
     const QByteArray expected = readAll(golden(row.golden));
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(readAll(written), expected);
-    EXPECT_TRUE(expected.contains("De Bilt \xB0")); // one byte
+    // The system's encoding here is UTF-8.
+    EXPECT_TRUE(expected.contains("De Bilt \xC2\xB0"));
+    EXPECT_TRUE(expected.contains("Zeist m\xC2\xB2"));
 }
 
 TEST_P(GridExport, OfAnEmptyDataSetHoldsTitleAndHeaderOnly)

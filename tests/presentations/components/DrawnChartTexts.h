@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QAbstractAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+// The texts a chart view's scene draws, as the user sees them, read from the scene's text
+// items rather than from the axes' settings.
+namespace drawnchart {
+
+struct Text
+{
+    // In the view's coordinates.
+    QRectF rect;
+    QString text;
+    // The title of an axis rather than one of its labels.
+    bool title = false;
+};
+
+inline std::vector<Text> texts(const QChartView &view)
+{
+    std::vector<Text> found;
+    QStringList titles;
+    for (const QAbstractAxis *axis : view.chart()->axes())
+        titles << axis->titleText();
+    for (QGraphicsItem *item : view.scene()->items()) {
+        auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty())
+            continue;
+        const QRectF rect = view.mapFromScene(text->sceneBoundingRect()).boundingRect();
+        // Line breaks of a two-line label become '\r', as the label patterns write them.
+        QString plain = text->toPlainText();
+        plain.replace(QChar::LineSeparator, QLatin1Char('\r'))
+            .replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        found.push_back({rect, plain, titles.contains(text->toPlainText())});
+    }
+    return found;
+}
+
+// The texts that reach beyond the view's edges, which cut them off; as "text at rect" lines.
+inline QStringList cutTexts(const QChartView &view)
+{
+    const QRectF shown = QRectF(view.viewport()->rect());
+    QStringList cut;
+    for (const Text &text : texts(view)) {
+        if (!shown.contains(text.rect)) {
+            cut << QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                       .arg(QString(text.text).replace(QLatin1Char('\r'), QLatin1Char('/')))
+                       .arg(text.rect.x())
+                       .arg(text.rect.y())
+                       .arg(text.rect.width())
+                       .arg(text.rect.height())
+                       .arg(shown.width())
+                       .arg(shown.height());
+        }
+    }
+    return cut;
+}
+
+// The labels left of the plot, from the bottom up.
+inline QStringList leftAxisLabels(const QChartView &view)
+{
+    const QRectF plot =
+        view.mapFromScene(view.chart()->mapToScene(view.chart()->plotArea())).boundingRect();
+    std::vector<Text> left;
+    for (const Text &text : texts(view)) {
+        if (!text.title && text.rect.right() <= plot.left() + 1 &&
+            text.rect.center().y() >= plot.top() - 8 && text.rect.center().y() <= plot.bottom() + 8)
+            left.push_back(text);
+    }
+    std::sort(left.begin(), left.end(), [](const Text &a, const Text &b) {
+        return a.rect.center().y() > b.rect.center().y();
+    });
+    QStringList labels;
+    for (const Text &text : left)
+        labels << text.text;
+    return labels;
+}
+
+// The labels under the plot, from left to right.
+inline std::vector<Text> bottomAxisLabels(const QChartView &view)
+{
+    const QRectF plot =
+        view.mapFromScene(view.chart()->mapToScene(view.chart()->plotArea())).boundingRect();
+    std::vector<Text> below;
+    for (const Text &text : texts(view)) {
+        if (!text.title && text.rect.top() >= plot.bottom() - 1 &&
+            text.rect.center().x() >= plot.left() - 60 &&
+            text.rect.center().x() <= plot.right() + 60)
+            below.push_back(text);
+    }
+    std::sort(below.begin(), below.end(), [](const Text &a, const Text &b) {
+        return a.rect.center().x() < b.rect.center().x();
+    });
+    return below;
+}
+
+} // namespace drawnchart
