@@ -184,8 +184,8 @@ void TfrmInstellingenCommBronnen::SetCaptions()
 
 void TfrmInstellingenCommBronnen::ShowUserTab()
 {
-    pageControl->setTabVisible(pageControl->indexOf(frmInstCommTbshtCommunicatie),
-                               CommMethodValue == kFtpChannel);
+    SetTabShown(pageControl, pageControl->indexOf(frmInstCommTbshtCommunicatie),
+                CommMethodValue == kFtpChannel);
 }
 
 void TfrmInstellingenCommBronnen::InitForm()

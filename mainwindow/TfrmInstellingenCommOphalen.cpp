@@ -582,8 +582,8 @@ void TfrmInstellingenCommOphalen::frmInstCommCvEnOrDisableGroupBoxClick(QObject 
             continue;
         const bool active = category.check->isEnabled() && category.check->isChecked();
         if (category.tab) {
-            frmInstCommPageControl->setTabVisible(frmInstCommPageControl->indexOf(category.tab),
-                                                  active);
+            SetTabShown(frmInstCommPageControl, frmInstCommPageControl->indexOf(category.tab),
+                        active);
         }
         for (QWidget *container : category.containers) {
             EnableChildControls(container, nullptr, active);

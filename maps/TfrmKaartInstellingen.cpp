@@ -379,7 +379,7 @@ void TfrmKaartInstellingen::LoadSettings(bool fillLists, bool showDefaultButtons
     }
 
     for (int i = 0; i < pgctrlKaartInstellingen->count(); ++i)
-        pgctrlKaartInstellingen->setTabVisible(i, true);
+        SetTabShown(pgctrlKaartInstellingen, i, true);
     for (RadarPage &r : Radar) {
         r.elementLabel->show();
         r.element->show();
