@@ -2,6 +2,7 @@
 
 #include "core/TNimbarDbModule.h"
 #include "core/TStations.h"
+#include "core/widgets/FitToText.h"
 #include "core/widgets/StandardWidgets.h"
 #include "core/widgets/TShape.h"
 #include "platform/colour/ColorRef.h"
@@ -107,7 +108,7 @@ StationRunWindow::StationRunWindow(TMainFrame &frame, TNimbarDbModule *module, c
     layout->addLayout(area, 1);
     layout->addLayout(m_bottomRow);
 
-    m_filetimeList->setMinimumWidth(220);
+    fittotext::FitComboBox(m_filetimeList, 220);
     QFont font = m_noDataLabel->font();
     font.setPixelSize(16);
     m_noDataLabel->setFont(font);

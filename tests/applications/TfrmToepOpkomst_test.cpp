@@ -6,6 +6,7 @@
 #include "mainwindow/TPresentationOpeners.h"
 #include "mainwindow/TfrmMain.h"
 #include "platform/report/PrintTarget.h"
+#include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TimeChart.h"
 #include "tests/applications/AppWindowSupport.h"
 #include "tests/applications/SoilDb.h"
@@ -13,6 +14,7 @@
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WholeTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,6 +126,7 @@ TEST_F(Opkomst, TheSettingsStartAtTheirFirstEntriesAndToday)
     EXPECT_EQ(window->SowingDate(), today);
     EXPECT_EQ(window->PageControl()->tabText(0), "De Bilt");
     EXPECT_EQ(window->PageControl()->widget(1)->objectName(), "ToepOpkomstPc2");
+    EXPECT_TRUE(testsupport::ShowsEveryItemWhole(window->FiletimeList()));
 
     // Activation computes nothing.
     window->Activated();

@@ -6,9 +6,12 @@
 #include "mainwindow/TfrmInstellingenCommBronnen.h"
 #include "mainwindow/TfrmInstellingenCommOphalen.h"
 #include "platform/secret/EncryptedFileSecretStore.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/WholeTexts.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -95,6 +98,20 @@ class Tabs : public SettingsTabs, public testing::WithParamInterface<DialogCase>
 };
 
 const DialogCase dialogs[] = {{"fetch_settings", fetchSettings}, {"user_settings", userSettings}};
+
+TEST_P(Tabs, AreAllInViewWithEveryCategoryChosen)
+{
+    const Opened opened = GetParam().open(*this, true);
+    opened.dialog->show();
+    QApplication::processEvents();
+    testsupport::keepScreenshot(opened.dialog.get(),
+                                QStringLiteral("settings-tabs-%1").arg(GetParam().name));
+    EXPECT_TRUE(testsupport::ShowsEveryTab(opened.tabs));
+    for (QPushButton *button : opened.dialog->findChildren<QPushButton *>()) {
+        if (button->parentWidget() == opened.dialog.get())
+            EXPECT_TRUE(testsupport::InsideItsWindow(button));
+    }
+}
 
 TEST_P(Tabs, AHiddenOneIsReachedByNoKey)
 {
