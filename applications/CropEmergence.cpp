@@ -181,8 +181,10 @@ db::Result Compute(db::Query &query, int station, double fileTime, double sowing
             minDtg = newYear;
         }
     }
-    if (passes.invalid || sums.total < required)
+    if (passes.invalid || sums.total < required) {
+        result->missing = passes.invalid;
         return {};
+    }
     *result = sums;
     result->reached = true;
     result->emergenceDay = std::trunc(reachedOn);

@@ -34,6 +34,8 @@ struct Result
 {
     // The sum was reached from valid values.
     bool reached = false;
+    // A missing value ended the count before the sum was reached.
+    bool missing = false;
     double emergenceDay = 0;
     int total = 0;
     int observed = 0;

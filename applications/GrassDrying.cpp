@@ -360,9 +360,11 @@ double Step(State &s, const Weather &w, FieldWork work, Trace *trace)
 }
 
 std::vector<double> DryingModel(const HourlySeries &series, double amount, bool wet,
-                                const Times &times)
+                                const Times &times, Gap *gap)
 {
     std::vector<double> results(kHours, kNoValue);
+    if (gap)
+        *gap = Gap{};
     const int start = StartHour(series, times.mowing);
     if (start < 0)
         return results;
@@ -371,8 +373,17 @@ std::vector<double> DryingModel(const HourlySeries &series, double amount, bool 
         const std::size_t h = std::size_t(i);
         const Weather w{series.temperature[h], series.dewPoint[h],  series.rain[h],
                         series.cloud[h],       series.radiation[h], series.wind[h]};
-        if (missing(w.t) || missing(w.td) || missing(w.rain) || missing(w.wind) || missing(w.cloud))
+        const Lack lack = missing(w.t)       ? Lack::Temperature
+                          : missing(w.td)    ? Lack::DewPoint
+                          : missing(w.rain)  ? Lack::Rain
+                          : missing(w.wind)  ? Lack::Wind
+                          : missing(w.cloud) ? Lack::Cloud
+                                             : Lack::None;
+        if (lack != Lack::None) {
+            if (gap)
+                *gap = Gap{i, lack};
             break;
+        }
         const std::int32_t hour = series.ymdh[h];
         FieldWork work = FieldWork::None;
         if (std::find(times.windrowing.begin(), times.windrowing.end(), hour) !=

@@ -103,10 +103,22 @@ struct Times
     std::array<std::int32_t, 4> windrowing{};
 };
 
+// What an hour lacks that the model cannot do without, in the order it looks.
+enum class Lack { None, Temperature, DewPoint, Rain, Wind, Cloud };
+
+// Where the model ended before the run did: the first hour it could not compute and what that
+// hour lacked; hour -1 when it ran to the end.
+struct Gap
+{
+    int hour = -1;
+    Lack lack = Lack::None;
+};
+
 // The results of the hours from the start hour on, kNoValue elsewhere. The model ends at the
-// first hour with a missing or unfilled temperature, dew point, rain, wind or cloud cover.
+// first hour with a missing or unfilled temperature, dew point, rain, wind or cloud cover,
+// which gap tells.
 std::vector<double> DryingModel(const HourlySeries &series, double amount, bool wet,
-                                const Times &times);
+                                const Times &times, Gap *gap = nullptr);
 
 struct Bar
 {

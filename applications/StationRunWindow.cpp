@@ -2,6 +2,7 @@
 
 #include "core/TNimbarDbModule.h"
 #include "core/TStations.h"
+#include "core/widgets/FitToText.h"
 #include "core/widgets/StandardWidgets.h"
 #include "core/widgets/TShape.h"
 #include "platform/colour/ColorRef.h"
@@ -88,7 +89,7 @@ StationRunWindow::StationRunWindow(TMainFrame &frame, TNimbarDbModule *module, c
       m_tabPrefix(tabPrefix), m_topRow(new QHBoxLayout), m_bottomRow(new QHBoxLayout),
       m_filetimeLabel(new QLabel(QStringLiteral("Verwachting gemaakt op:"))),
       m_filetimeList(new DropDownCombo), m_pageControl(new QTabWidget),
-      m_noDataLabel(new QLabel(QStringLiteral("Geen data aanwezig"))),
+      m_noDataLabel(new QLabel(QStringLiteral("Geen data aanwezig"))), m_notice(new QLabel),
       m_colorDialog(new QColorDialog(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -107,13 +108,19 @@ StationRunWindow::StationRunWindow(TMainFrame &frame, TNimbarDbModule *module, c
     layout->addLayout(area, 1);
     layout->addLayout(m_bottomRow);
 
-    m_filetimeList->setMinimumWidth(220);
+    fittotext::FitComboBox(m_filetimeList, 220);
     QFont font = m_noDataLabel->font();
     font.setPixelSize(16);
     m_noDataLabel->setFont(font);
     m_noDataLabel->setAlignment(Qt::AlignCenter);
     m_noDataLabel->setStyleSheet(QStringLiteral("color: red"));
     m_noDataLabel->hide();
+    m_notice->setFont(font);
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("color: red"));
+    m_notice->setParent(m_pageControl);
+    m_notice->hide();
     m_pageControl->hide();
     m_colorDialog->setModal(true);
 
@@ -197,10 +204,12 @@ void StationRunWindow::BuildStationTabs()
 
 void StationRunWindow::ClearStationPages()
 {
-    // Deleting a tab deletes what lies on it; the result control must survive.
-    if (m_resultControl) {
-        m_resultControl->hide();
-        m_resultControl->setParent(m_pageControl);
+    // Deleting a tab deletes what lies on it; the result control and the notice must survive.
+    for (QWidget *kept : {m_resultControl, static_cast<QWidget *>(m_notice)}) {
+        if (kept) {
+            kept->hide();
+            kept->setParent(m_pageControl);
+        }
     }
     m_building = true;
     for (PageInfoControlStruct &page : m_stationPages) {
@@ -215,19 +224,25 @@ bool StationRunWindow::BeginLoad()
 {
     if (m_resultControl)
         m_resultControl->hide();
+    m_notice->hide();
     if (m_stationPages.empty())
         return false;
     // A run with fewer stations than the tab kept shows its first.
     if (m_stationIndex < 0 || m_stationIndex >= int(m_stationPages.size()))
         m_stationIndex = 0;
     QWidget *page = m_stationPages[std::size_t(m_stationIndex)].Page;
-    if (m_resultControl) {
-        m_resultControl->setParent(page);
-        if (!page->layout()) {
-            auto *fill = new QVBoxLayout(page);
-            fill->setContentsMargins(0, 0, 0, 0);
-        }
-        page->layout()->addWidget(m_resultControl);
+    auto *fill = qobject_cast<QVBoxLayout *>(page->layout());
+    if (!fill) {
+        fill = new QVBoxLayout(page);
+        fill->setContentsMargins(0, 0, 0, 0);
+    }
+    // The notice above the result, which takes the room left.
+    for (QWidget *shown : {static_cast<QWidget *>(m_notice), m_resultControl}) {
+        if (!shown)
+            continue;
+        fill->removeWidget(shown);
+        shown->setParent(page);
+        fill->addWidget(shown, shown == m_resultControl ? 1 : 0);
     }
     m_building = true;
     m_pageControl->setCurrentWidget(page);
@@ -265,6 +280,12 @@ void StationRunWindow::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     FirstShown();
+}
+
+void StationRunWindow::ShowNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->show();
 }
 
 void StationRunWindow::SetResultControl(QWidget *control)

@@ -49,6 +49,8 @@ public:
     DropDownCombo *FiletimeList() const { return m_filetimeList; }
     QTabWidget *PageControl() const { return m_pageControl; }
     QLabel *NoDataLabel() const { return m_noDataLabel; }
+    // The short red text on the tab of the station loaded last, above its result.
+    QLabel *Notice() const { return m_notice; }
     const std::vector<double> &dtTime() const { return m_dtTime; }
     const std::vector<PageInfoControlStruct> &StationPages() const { return m_stationPages; }
     int StationIndex() const { return m_stationIndex; }
@@ -90,6 +92,8 @@ protected:
 
     // The result control; made by the derived window, kept across tab rebuilds.
     void SetResultControl(QWidget *control);
+    // Says on the station's tab what the result lacks; the next load takes it away.
+    void ShowNotice(const QString &text);
     QWidget *ResultControl() const { return m_resultControl; }
 
     // Legend swatches bound to a stored colour array; written back when the window closes.
@@ -130,6 +134,7 @@ private:
     DropDownCombo *m_filetimeList;
     QTabWidget *m_pageControl;
     QLabel *m_noDataLabel;
+    QLabel *m_notice;
     QColorDialog *m_colorDialog;
     std::vector<TShape *> m_legendShapes;
     std::span<std::uint32_t> m_storedColours;

@@ -1,6 +1,7 @@
 #include "applications/TfrmToepGras.h"
 
 #include "core/DateTimeHelpers.h"
+#include "core/FormatDateTime.h"
 #include "core/Standard.h"
 #include "core/TSysInfo.h"
 #include "core/WeatherQueries.h"
@@ -86,6 +87,7 @@ TfrmToepGras::TfrmToepGras(TMainFrame &frame, TNimbarDbModule *module, QWidget *
     FiletimeList()->setObjectName(QStringLiteral("frmToepGrasFiletimeList"));
     PageControl()->setObjectName(QStringLiteral("frmToepGrasPageControl"));
     NoDataLabel()->setObjectName(QStringLiteral("frmToepGrasGeenData"));
+    Notice()->setObjectName(QStringLiteral("frmToepGrasMelding"));
     PopupPrint()->setObjectName(QStringLiteral("ToepGrasAfdrukken"));
     m_radioGroup->setObjectName(QStringLiteral("frmToepGrasRadioGroup"));
     m_veelCombo->setObjectName(QStringLiteral("frmToepGrasVeelCombo"));
@@ -285,8 +287,28 @@ void TfrmToepGras::LoadStation()
         ShowNoData();
         return;
     }
-    m_results = GrassDrying::DryingModel(series, Amount(), m_natBox->isChecked(), times);
-    ShowChart(series, start);
+    GrassDrying::Gap gap;
+    m_results = GrassDrying::DryingModel(series, Amount(), m_natBox->isChecked(), times, &gap);
+    const bool drawn = ShowChart(series, start);
+    if (gap.hour >= 0) {
+        // What the bars leave out, and why; without any bar the notice alone says it.
+        NoDataLabel()->hide();
+        ShowNotice(GapText(series.time[std::size_t(gap.hour)], gap.lack));
+    } else if (!drawn) {
+        ShowNoData();
+    }
+}
+
+QString TfrmToepGras::GapText(double hour, GrassDrying::Lack lack)
+{
+    using GrassDrying::Lack;
+    const char *what = lack == Lack::Temperature ? "temperatuur"
+                       : lack == Lack::DewPoint  ? "dauwpunt"
+                       : lack == Lack::Rain      ? "neerslag"
+                       : lack == Lack::Wind      ? "wind"
+                                                 : "bewolking";
+    return QStringLiteral("Geen berekening vanaf %1: %2 niet aanwezig")
+        .arg(FormatDateTime(QStringLiteral("hh:nn dd/mm"), hour), QLatin1String(what));
 }
 
 void TfrmToepGras::ShowNoData()
@@ -296,13 +318,11 @@ void TfrmToepGras::ShowNoData()
     NoDataLabel()->raise();
 }
 
-void TfrmToepGras::ShowChart(const GrassDrying::HourlySeries &series, int start)
+bool TfrmToepGras::ShowChart(const GrassDrying::HourlySeries &series, int start)
 {
     const QList<GrassDrying::Bar> bars = GrassDrying::ChartBars(series, m_results, start);
-    if (bars.isEmpty()) {
-        ShowNoData();
-        return;
-    }
+    if (bars.isEmpty())
+        return false;
     m_chart->Clear();
     m_chart->SetTimeAxis(series.time[std::size_t(start)], series.time[std::size_t(series.n - 1)],
                          0.125, 0, QStringLiteral("hh:nn'\r'dd/mm"), QStringLiteral("Datum"));
@@ -328,6 +348,7 @@ void TfrmToepGras::ShowChart(const GrassDrying::HourlySeries &series, int start)
     m_chart->SetSeriesActive(kSeries, true);
     NoDataLabel()->hide();
     m_chart->show();
+    return true;
 }
 
 void TfrmToepGras::PrintWindow()

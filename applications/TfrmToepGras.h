@@ -57,7 +57,10 @@ private:
     TimeInput MakeTimeInput(const QString &name);
     void StepTime(TimeInput &input, double &time, int direction, int caret, bool mowing);
     void ShowNoData();
-    void ShowChart(const GrassDrying::HourlySeries &series, int start);
+    // False, and the chart hidden, when no hour has a result.
+    bool ShowChart(const GrassDrying::HourlySeries &series, int start);
+    // Where and why the drying ends before the run does.
+    static QString GapText(double hour, GrassDrying::Lack lack);
 
     bool m_computed = false;
     double m_mowing = 0;

@@ -55,6 +55,7 @@ TfrmToepOpkomst::TfrmToepOpkomst(TMainFrame &frame, TNimbarDbModule *module, QWi
     FiletimeList()->setObjectName(QStringLiteral("ToepOpkomstFiletimeList"));
     PageControl()->setObjectName(QStringLiteral("ToepOpkomstPageControl"));
     NoDataLabel()->setObjectName(QStringLiteral("ToepOpkomstGeenData"));
+    Notice()->setObjectName(QStringLiteral("ToepOpkomstMelding"));
     PopupPrint()->setObjectName(QStringLiteral("ToepOpkomstAfdrukken"));
 
     auto *settings = new QGroupBox;
@@ -139,18 +140,29 @@ void TfrmToepOpkomst::LoadStation()
     const db::Result read =
         CropEmergence::Compute(TheQuery(), station, SelectedRun(), m_sowingDate, today,
                                std::max(0, m_gewasBox->currentIndex()), soil, &result);
+    m_result = result;
     if (!read.ok()) {
-        m_chart->setVisible(m_pie != nullptr);
+        ClearContributionPie();
         ShowDatabaseError(read.error);
         return;
     }
-    m_result = result;
     if (!result.reached) {
-        // The chart keeps what it showed.
-        m_chart->setVisible(m_pie != nullptr);
+        // An earlier result, of another sowing or another station, is no answer here.
+        ClearContributionPie();
+        ShowNotice(result.missing ? QStringLiteral("Opkomstdatum niet te geven: data niet aanwezig")
+                                  : QStringLiteral("Opkomstdatum nog niet te geven"));
         return;
     }
     ShowContributionPie(result.emergenceDay, result.total, result.observed, result.forecast);
+}
+
+void TfrmToepOpkomst::ClearContributionPie()
+{
+    if (m_pie)
+        m_pie->clear();
+    m_titleLines.clear();
+    m_chart->chart()->setTitle(QString());
+    m_chart->hide();
 }
 
 void TfrmToepOpkomst::ShowContributionPie(double day, int total, int observed, int forecast)

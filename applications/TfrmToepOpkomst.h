@@ -44,6 +44,8 @@ protected:
 
 private:
     void FormCreate();
+    // No result drawn: the pie empty, no title, the chart hidden.
+    void ClearContributionPie();
 
     bool m_computed = false;
     bool m_marksShown = true;

@@ -2,6 +2,7 @@
 
 #include "core/TInit.h"
 #include "core/UserSettings.h"
+#include "core/widgets/FitToText.h"
 #include "core/widgets/PeriodDialogParts.h"
 #include "core/widgets/StandardWidgets.h"
 #include "mainwindow/Cp1252FieldValidator.h"
@@ -146,6 +147,7 @@ TfrmInstellingenCommBronnen::TfrmInstellingenCommBronnen(TInit &init, QWidget *o
             &TfrmInstellingenCommBronnen::btnProxySettingsClick);
 
     SetCaptions();
+    fittotext::ShowEveryTab(pageControl, {frmInstCommBbtnAnnuleren});
     ShowUserTab();
 }
 
@@ -184,8 +186,8 @@ void TfrmInstellingenCommBronnen::SetCaptions()
 
 void TfrmInstellingenCommBronnen::ShowUserTab()
 {
-    pageControl->setTabVisible(pageControl->indexOf(frmInstCommTbshtCommunicatie),
-                               CommMethodValue == kFtpChannel);
+    SetTabShown(pageControl, pageControl->indexOf(frmInstCommTbshtCommunicatie),
+                CommMethodValue == kFtpChannel);
 }
 
 void TfrmInstellingenCommBronnen::InitForm()

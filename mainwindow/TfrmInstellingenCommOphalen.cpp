@@ -8,6 +8,7 @@
 #include "core/TStations.h"
 #include "core/TSysInfo.h"
 #include "core/TwwSymbol.h"
+#include "core/widgets/FitToText.h"
 #include "core/widgets/MaskEditSpinners.h"
 #include "core/widgets/PeriodDialogParts.h"
 #include "core/widgets/RadarIntervalCombo.h"
@@ -173,6 +174,7 @@ TfrmInstellingenCommOphalen::TfrmInstellingenCommOphalen(TInit &init, const TSys
                 [this, box] { frmInstCommCvEnOrDisableGroupBoxClick(box); });
     }
     SetCaptions();
+    fittotext::ShowEveryTab(frmInstCommPageControl, {frmInstCommBbtnAnnuleren});
 }
 
 QCheckBox *TfrmInstellingenCommOphalen::check(QWidget *parent, const char *name, int x, int y,
@@ -582,8 +584,8 @@ void TfrmInstellingenCommOphalen::frmInstCommCvEnOrDisableGroupBoxClick(QObject 
             continue;
         const bool active = category.check->isEnabled() && category.check->isChecked();
         if (category.tab) {
-            frmInstCommPageControl->setTabVisible(frmInstCommPageControl->indexOf(category.tab),
-                                                  active);
+            SetTabShown(frmInstCommPageControl, frmInstCommPageControl->indexOf(category.tab),
+                        active);
         }
         for (QWidget *container : category.containers) {
             EnableChildControls(container, nullptr, active);

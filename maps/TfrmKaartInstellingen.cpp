@@ -4,6 +4,7 @@
 #include "core/Standard.h"
 #include "core/TElementsInfo.h"
 #include "core/TInit.h"
+#include "core/widgets/FitToText.h"
 #include "core/widgets/MaskEditSpinners.h"
 #include "core/widgets/PeriodDialogParts.h"
 #include "core/widgets/RadarIntervalCombo.h"
@@ -137,6 +138,7 @@ TfrmKaartInstellingen::TfrmKaartInstellingen(TInit *settings,
     clrDialog->setOption(QColorDialog::DontUseNativeDialog);
 
     SetCaptions();
+    fittotext::ShowEveryTab(pgctrlKaartInstellingen, {BbtnStandaard});
     spdtBtnDefault7->hide();
     spdtBtnDefault12->hide();
     frameRadarNlSelectColor->spdtBtnDefault7->hide();
@@ -379,7 +381,7 @@ void TfrmKaartInstellingen::LoadSettings(bool fillLists, bool showDefaultButtons
     }
 
     for (int i = 0; i < pgctrlKaartInstellingen->count(); ++i)
-        pgctrlKaartInstellingen->setTabVisible(i, true);
+        SetTabShown(pgctrlKaartInstellingen, i, true);
     for (RadarPage &r : Radar) {
         r.elementLabel->show();
         r.element->show();

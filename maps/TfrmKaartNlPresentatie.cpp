@@ -6,6 +6,7 @@
 #include "core/TElementsInfo.h"
 #include "core/TInit.h"
 #include "core/TSysInfo.h"
+#include "core/widgets/FitToText.h"
 #include "core/widgets/TMainFrame.h"
 #include "core/widgets/TfrmDatumInstelling.h"
 #include "maps/TframeRadarNlSelectColor.h"
@@ -220,6 +221,8 @@ void TfrmKaartNlPresentatie::FormCreate()
         TreeView->viewport()->installEventFilter(this);
         TreeView->show();
         FillObservationTree();
+        // The names of the elements whole, in the font in use.
+        TreePanel->setFixedWidth(std::max(kTreeWidth, fittotext::TreeWidth(TreeView)));
         UpdateCaption(0);
         UpdateCaption(1);
     } else {

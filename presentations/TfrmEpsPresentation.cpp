@@ -8,6 +8,7 @@
 #include "core/TNbDbShareMod.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TStations.h"
+#include "core/widgets/FitToText.h"
 #include "core/widgets/TMainFrame.h"
 #include "platform/db/Query.h"
 #include "presentations/components/DropDownCombo.h"
@@ -17,6 +18,7 @@
 #include <QAreaSeries>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -41,13 +43,11 @@ std::uint32_t bgrOf(const QColor &colour)
 // The panel's controls stand this far right of their designed places, so that the first
 // label, which grows to the left, keeps its text inside the panel in larger fonts.
 constexpr int kIndent = 20;
-
-// A label that keeps its right edge where it was designed and grows to the left.
-void placeLabel(QLabel *label, int right)
-{
-    label->adjustSize();
-    label->setGeometry(kIndent + right - label->width(), 12, label->width(), label->height());
-}
+constexpr int kPanelWidth = 742;
+constexpr int kListWidth = 180;
+// A label ends this far before its list; a list ends at least this far before the next label.
+constexpr int kLabelGap = 7;
+constexpr int kPairGap = 10;
 
 } // namespace
 
@@ -70,7 +70,7 @@ TfrmEpsPresentation::TfrmEpsPresentation(TMainFrame &frame, int presentationType
     pnl1Layout->addStretch(1);
     auto *pnl2 = new QWidget(pnl1);
     pnl2->setObjectName(QStringLiteral("pnl2"));
-    pnl2->setFixedSize(742 + kIndent, 41);
+    pnl2->setFixedSize(kPanelWidth + kIndent, 41);
     // The panel's designed font, 11 pixels high: in a larger one the labels, which grow to the
     // left, would reach into the lists before them.
     QFont designed = pnl2->font();
@@ -79,11 +79,15 @@ TfrmEpsPresentation::TfrmEpsPresentation(TMainFrame &frame, int presentationType
     pnl1Layout->addWidget(pnl2);
     outer->addWidget(pnl1);
 
-    const auto makeList = [pnl2](const char *name, int x) {
+    m_pnl2 = pnl2;
+    const auto makeList = [this, pnl2](const char *name, int x) {
         auto *list = new DropDownCombo(pnl2);
         list->setObjectName(QLatin1String(name));
         list->setEditable(false);
-        list->setGeometry(kIndent + x, 8, 180, list->sizeHint().height());
+        list->setGeometry(kIndent + x, 8, kListWidth, list->sizeHint().height());
+        fittotext::FitComboBox(list, kListWidth);
+        // A list that grows moves what stands right of it.
+        list->installEventFilter(this);
         return list;
     };
     lblStation = new QLabel(pnl2);
@@ -171,9 +175,43 @@ void TfrmEpsPresentation::SetCaptions()
     lblStation->setText(QStringLiteral("Station:"));
     lblNoData->setText(QStringLiteral("Geen data aanwezig"));
     actPrint->setText(QStringLiteral("Af&drukken..."));
-    placeLabel(lblStation, 38);
-    placeLabel(lblElement, 288);
-    placeLabel(lblModelRun, 548);
+    PlaceLists();
+}
+
+void TfrmEpsPresentation::PlaceLists()
+{
+    // Designed: each label ends 7 pixels before its list, which stands at x 45, 295 or 555;
+    // a wider list or label pushes the pairs right of it along and the panel grows.
+    const struct
+    {
+        QLabel *label;
+        DropDownCombo *list;
+        int x;
+    } pairs[] = {{lblStation, cmbxStationList, 45},
+                 {lblElement, cmbxElementList, 295},
+                 {lblModelRun, cmbxFileTimeList, 555}};
+    for (const auto &pair : pairs) {
+        if (!pair.label || !pair.list)
+            return;
+    }
+    int right = 0;
+    for (const auto &pair : pairs) {
+        pair.label->adjustSize();
+        const int x =
+            std::max(kIndent + pair.x, right + kPairGap + pair.label->width() + kLabelGap);
+        pair.label->move(x - kLabelGap - pair.label->width(), 12);
+        pair.list->move(x, 8);
+        right = x + pair.list->width();
+    }
+    m_pnl2->setFixedWidth(std::max(kIndent + kPanelWidth, right + kLabelGap));
+}
+
+bool TfrmEpsPresentation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize &&
+        (watched == cmbxStationList || watched == cmbxElementList || watched == cmbxFileTimeList))
+        PlaceLists();
+    return TChildWindow::eventFilter(watched, event);
 }
 
 void TfrmEpsPresentation::readElementOrder()

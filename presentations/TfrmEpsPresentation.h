@@ -80,9 +80,11 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SetCaptions();
+    void PlaceLists();
     void FillFileTimeList();
     void FillStationList();
     void RefreshPresentation();
@@ -104,6 +106,7 @@ private:
     std::vector<double> m_fileTimes;
     TimeChart *m_chart = nullptr;
     QWidget *m_client = nullptr;
+    QWidget *m_pnl2 = nullptr;
     EpsChartPlan m_plan;
     double m_leftIncrement = 0; // kept by builds that set none
     bool m_inRebuild = false;

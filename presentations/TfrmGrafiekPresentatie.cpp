@@ -9,6 +9,7 @@
 #include "core/TStations.h"
 #include "core/TSysInfo.h"
 #include "core/WeatherQueries.h"
+#include "core/widgets/FitToText.h"
 #include "core/widgets/StandardWidgets.h"
 #include "core/widgets/TMainFrame.h"
 #include "core/widgets/TfrmPeriodeObs.h"
@@ -81,16 +82,16 @@ TfrmGrafiekPresentatie::TfrmGrafiekPresentatie(TMainFrame &frame, int presentati
     p1Layout->addStretch(1);
     auto *p2 = new QWidget(p1);
     p2->setObjectName(QStringLiteral("frmGrafiekPresentatieP2"));
-    p2->setFixedWidth(376);
     auto *p2Layout = new QHBoxLayout(p2);
     frmGrafiekPresentatieL1 = new QLabel(p2);
     frmGrafiekPresentatieL1->setObjectName(QStringLiteral("frmGrafiekPresentatieL1"));
     frmGrafiekPresentatieFiletimeList = new DropDownCombo(p2);
     frmGrafiekPresentatieFiletimeList->setObjectName(
         QStringLiteral("frmGrafiekPresentatieFiletimeList"));
-    frmGrafiekPresentatieFiletimeList->setFixedWidth(233);
+    fittotext::FitComboBox(frmGrafiekPresentatieFiletimeList, 233);
     p2Layout->addWidget(frmGrafiekPresentatieL1);
     p2Layout->addWidget(frmGrafiekPresentatieFiletimeList);
+    fittotext::FitPanel(p2, 376);
     p1Layout->addWidget(p2);
     outer->addWidget(p1);
 
@@ -98,7 +99,6 @@ TfrmGrafiekPresentatie::TfrmGrafiekPresentatie(TMainFrame &frame, int presentati
     body->setSpacing(0);
     frmGrafiekPresentatieList = new QTreeWidget(this);
     frmGrafiekPresentatieList->setObjectName(QStringLiteral("frmGrafiekPresentatieList"));
-    frmGrafiekPresentatieList->setFixedWidth(193);
     frmGrafiekPresentatieList->setHeaderHidden(true);
     frmGrafiekPresentatieList->setIndentation(19);
     frmGrafiekPresentatieList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -215,6 +215,7 @@ void TfrmGrafiekPresentatie::BuildElementTree()
     }
     frmGrafiekPresentatieList->expandAll();
     refreshTreeStates();
+    fittotext::FitTree(frmGrafiekPresentatieList, 193);
 }
 
 void TfrmGrafiekPresentatie::refreshTreeStates()

@@ -10,6 +10,7 @@
 #include "core/TStations.h"
 #include "core/TSysInfo.h"
 #include "core/WeatherQueries.h"
+#include "core/widgets/FitToText.h"
 #include "core/widgets/TMainFrame.h"
 #include "platform/db/Query.h"
 #include "platform/report/PrintTarget.h"
@@ -102,10 +103,9 @@ TfrmTabelPresentatie::TfrmTabelPresentatie(TMainFrame &frame, int presentationTy
     top->addStretch();
     frmTabelPresentatieP2 = new QWidget(frmTabelPresentatieP1);
     frmTabelPresentatieP2->setObjectName(QStringLiteral("frmTabelPresentatieP2"));
-    frmTabelPresentatieP2->setFixedWidth(323);
     top->addWidget(frmTabelPresentatieP2);
     auto *right = new QHBoxLayout(frmTabelPresentatieP2);
-    // The label and the list share the panel's 323 pixels.
+    // The label and the list share the panel's 323 pixels, or what their texts need.
     right->setContentsMargins(0, 0, 6, 0);
     right->setSpacing(6);
     frmTabelPresentatieL1 = new QLabel(frmTabelPresentatieP2);
@@ -114,8 +114,9 @@ TfrmTabelPresentatie::TfrmTabelPresentatie(TMainFrame &frame, int presentationTy
     right->addWidget(frmTabelPresentatieL1);
     cmbxFileTimeList = new DropDownCombo(frmTabelPresentatieP2);
     cmbxFileTimeList->setObjectName(QStringLiteral("cmbxFileTimeList"));
-    cmbxFileTimeList->setFixedWidth(180);
+    fittotext::FitComboBox(cmbxFileTimeList, 180);
     right->addWidget(cmbxFileTimeList);
+    fittotext::FitPanel(frmTabelPresentatieP2, 323);
     layout->addWidget(frmTabelPresentatieP1);
 
     frmTabelPresentatiePageControl = new QTabWidget(this);

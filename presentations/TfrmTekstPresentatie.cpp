@@ -2,6 +2,7 @@
 
 #include "core/Errorhandling.h"
 #include "core/FormatDateTime.h"
+#include "core/widgets/FitToText.h"
 #include "core/widgets/StandardWidgets.h"
 #include "core/widgets/TMainFrame.h"
 #include "platform/report/PrintJob.h"
@@ -51,7 +52,6 @@ TfrmTekstPresentatie::TfrmTekstPresentatie(TMainFrame &frame, int presentationTy
     top->addStretch();
     frmTekstPresentatieP2 = new QWidget(frmTekstPresentatieP1);
     frmTekstPresentatieP2->setObjectName(QStringLiteral("frmTekstPresentatieP2"));
-    frmTekstPresentatieP2->setFixedWidth(376);
     top->addWidget(frmTekstPresentatieP2);
     auto *right = new QHBoxLayout(frmTekstPresentatieP2);
     frmTekstPresentatieL1 = new QLabel(frmTekstPresentatieP2);
@@ -60,8 +60,9 @@ TfrmTekstPresentatie::TfrmTekstPresentatie(TMainFrame &frame, int presentationTy
     frmTekstPresentatieFiletimeList = new DropDownCombo(frmTekstPresentatieP2);
     frmTekstPresentatieFiletimeList->setObjectName(
         QStringLiteral("frmTekstPresentatieFiletimeList"));
-    frmTekstPresentatieFiletimeList->setFixedWidth(233);
+    fittotext::FitComboBox(frmTekstPresentatieFiletimeList, 233);
     right->addWidget(frmTekstPresentatieFiletimeList);
+    fittotext::FitPanel(frmTekstPresentatieP2, 376);
     layout->addWidget(frmTekstPresentatieP1);
 
     frmTekstPresentatiePageControl = new QTabWidget(this);

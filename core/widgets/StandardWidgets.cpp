@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QThread>
 
 namespace {
@@ -150,4 +152,12 @@ void SetMaskEditColours(QWidget *container, bool active)
                                                 : QApplication::palette().color(QPalette::Button));
         edit->setPalette(palette);
     }
+}
+
+void SetTabShown(QTabWidget *tabs, int index, bool shown)
+{
+    if (index < 0)
+        return;
+    tabs->setTabVisible(index, shown);
+    tabs->tabBar()->setTabEnabled(index, shown);
 }

@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QListWidget;
+class QTabWidget;
 class QWidget;
 
 // The helpers of TRV that work on windows and controls.
@@ -34,3 +35,8 @@ void SetControlsEnabled(QWidget *control, bool enabled, bool wholeContainer);
 int EnableChildControls(QWidget *container, const QWidget *excepted, bool enabled);
 // Every masked edit inside the container: window-text colour when active, button face when not.
 void SetMaskEditColours(QWidget *container, bool active);
+
+// Shows or hides a tab. A hidden tab is reached by no key either: the tab widget's Ctrl+Tab
+// passes over disabled tabs only, so a hidden one is disabled in the tab bar too (its page
+// keeps its own state).
+void SetTabShown(QTabWidget *tabs, int index, bool shown);

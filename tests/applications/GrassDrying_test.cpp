@@ -255,11 +255,14 @@ TEST_F(GrassSeries, AnEmptyTemperatureEndsTheModel)
     weather[5].el7 = QVariant();
     rows(weather);
     const HourlySeries s = read();
-    const std::vector<double> results = DryingModel(s, 3000, false, mownAt(2001062100));
+    Gap gap;
+    const std::vector<double> results = DryingModel(s, 3000, false, mownAt(2001062100), &gap);
     // The hours up to the empty row are not filled either.
     EXPECT_LT(results[12], kNoValue);
     EXPECT_EQ(results[13], kNoValue);
     EXPECT_EQ(results[18], kNoValue);
+    EXPECT_EQ(gap.hour, 13);
+    EXPECT_EQ(gap.lack, Lack::Temperature);
     const QList<Bar> bars = ChartBars(s, results, 0);
     ASSERT_EQ(bars.size(), 5);
     EXPECT_NEAR(bars.back().t, AddHours(run, 12), 1e-9);

@@ -6,6 +6,7 @@
 #include "mainwindow/ApplicationFactories.h"
 #include "mainwindow/TPresentationOpeners.h"
 #include "mainwindow/TfrmMain.h"
+#include "platform/db/Query.h"
 #include "platform/report/PrintTarget.h"
 #include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TimeChart.h"
@@ -28,7 +29,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -354,6 +357,69 @@ TEST_F(Gras, NoForecastAtOrAfterTheMowingTimeShowsGeenData)
     EXPECT_FALSE(window->NoDataLabel()->isVisible());
     EXPECT_TRUE(window->Chart()->isVisible());
 }
+
+// One value of De Bilt's 15:00 row left empty: the drying stops where the hours lack it.
+struct EmptyValue
+{
+    const char *name;
+    const char *column;
+    const char *notice;
+};
+
+class EmptyForecastValue : public Gras, public testing::WithParamInterface<EmptyValue>
+{
+};
+
+TEST_P(EmptyForecastValue, SaysFromWhichHourAndWhyNoDryingIsComputed)
+{
+    const EmptyValue &c = GetParam();
+    db::Query empty(db.module.NimbarDatabase);
+    empty.setSql(QStringLiteral("update FcstMid set %1 = NULL where Station = ? and Dtg = ?")
+                     .arg(QLatin1String(c.column)));
+    empty.setParam(0, kStation);
+    empty.setParam(1, GrassDb::at(2001, 6, 21, 15));
+    ASSERT_TRUE(empty.exec().ok()) << empty.lastError().toStdString();
+
+    auto window = make();
+    bereken(window.get());
+    QWidget *page = window->PageControl()->widget(0);
+    QLabel *notice = window->Notice();
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->objectName(), "frmToepGrasMelding");
+    EXPECT_EQ(notice->text(), QLatin1String(c.notice));
+    EXPECT_EQ(notice->parentWidget(), page);
+    // Above the bars of the hours before, the mowing hour's alone.
+    ASSERT_TRUE(window->Chart()->isVisible());
+    EXPECT_LE(notice->geometry().bottom(), window->Chart()->geometry().top());
+    QBarSet *bars = barSet(window->Chart(), "frmToepGrasSeries");
+    ASSERT_TRUE(bars);
+    EXPECT_GT(bars->at(0), 0);
+    for (int i = 1; i < bars->count(); ++i)
+        EXPECT_EQ(bars->at(i), 0) << i;
+    EXPECT_FALSE(window->NoDataLabel()->isVisible());
+    shot(window.get(), QStringLiteral("toep-gras-gat-%1").arg(c.name));
+
+    // 6380's run is whole: its tab has no notice.
+    QTabBar *tabs = window->PageControl()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(window->Chart()->parentWidget(), window->PageControl()->widget(1));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QLatin1String(c.notice));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gras, EmptyForecastValue,
+    testing::Values(
+        EmptyValue{"rain", "El138", "Geen berekening vanaf 13:00 21/06: neerslag niet aanwezig"},
+        EmptyValue{"temperature", "El7",
+                   "Geen berekening vanaf 13:00 21/06: temperatuur niet aanwezig"},
+        EmptyValue{"dew_point", "El8", "Geen berekening vanaf 13:00 21/06: dauwpunt niet aanwezig"},
+        EmptyValue{"wind", "El69", "Geen berekening vanaf 13:00 21/06: wind niet aanwezig"},
+        EmptyValue{"cloud_cover", "El4",
+                   "Geen berekening vanaf 13:00 21/06: bewolking niet aanwezig"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Gras, TheChartPreviewPrintsTheDryMatter)
 {

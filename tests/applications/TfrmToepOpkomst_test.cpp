@@ -5,7 +5,9 @@
 #include "mainwindow/ApplicationFactories.h"
 #include "mainwindow/TPresentationOpeners.h"
 #include "mainwindow/TfrmMain.h"
+#include "platform/db/Query.h"
 #include "platform/report/PrintTarget.h"
+#include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TimeChart.h"
 #include "tests/applications/AppWindowSupport.h"
 #include "tests/applications/SoilDb.h"
@@ -13,15 +15,20 @@
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WholeTexts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +100,36 @@ protected:
 
     static double day(int y, int m, int d) { return SoilDb::day(y, m, d); }
 
+    static void clickTab(TfrmToepOpkomst *window, int index)
+    {
+        QTabBar *tabs = window->PageControl()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
+    // The tab shows the notice and nothing of a pie: no slice, no title, none of the
+    // contributions' blue or green drawn.
+    static void expectNoResultOn(TfrmToepOpkomst *window, int index, const char *notice)
+    {
+        QWidget *page = window->PageControl()->widget(index);
+        ASSERT_EQ(window->PageControl()->currentWidget(), page);
+        EXPECT_TRUE(window->Notice()->isVisible());
+        EXPECT_EQ(window->Notice()->objectName(), "ToepOpkomstMelding");
+        EXPECT_EQ(window->Notice()->parentWidget(), page);
+        EXPECT_EQ(window->Notice()->text(), QLatin1String(notice));
+        EXPECT_FALSE(window->Chart()->isVisible());
+        EXPECT_TRUE(window->TitleLines().isEmpty());
+        if (window->Pie())
+            EXPECT_EQ(window->Pie()->count(), 0);
+        QApplication::processEvents();
+        const QImage shown = page->grab().toImage();
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor colour = shown.pixelColor(x, y);
+                ASSERT_NE(colour, QColor(0, 0, 255)) << x << "," << y;
+                ASSERT_NE(colour, QColor(0, 128, 0)) << x << "," << y;
+            }
+        }
+    }
+
     const double today = day(2001, 6, 21);
     const double run = SoilDb::at(2001, 6, 21, 0);
     SoilDb db;
@@ -124,6 +161,7 @@ TEST_F(Opkomst, TheSettingsStartAtTheirFirstEntriesAndToday)
     EXPECT_EQ(window->SowingDate(), today);
     EXPECT_EQ(window->PageControl()->tabText(0), "De Bilt");
     EXPECT_EQ(window->PageControl()->widget(1)->objectName(), "ToepOpkomstPc2");
+    EXPECT_TRUE(testsupport::ShowsEveryItemWhole(window->FiletimeList()));
 
     // Activation computes nothing.
     window->Activated();
@@ -196,19 +234,81 @@ TEST_F(Opkomst, SteppingTakesEffectWithBereken)
     EXPECT_EQ(window->TitleLines().value(1), "maandag 30 juli 2001");
 }
 
-TEST_F(Opkomst, ATabWithoutAResultKeepsThePreviousChart)
+TEST_F(Opkomst, ATabWithoutAResultShowsNoOtherStationsResult)
 {
     auto window = make();
     sowAWeekAgoAndCompute(window.get());
     // 6380 has no normals: the sum is never reached.
-    window->PageControl()->setCurrentIndex(1);
+    clickTab(window.get(), 1);
     EXPECT_EQ(window->StationIndex(), 1);
     EXPECT_FALSE(window->Emergence().reached);
+    expectNoResultOn(window.get(), 1, "Opkomstdatum nog niet te geven");
+    // De Bilt's own result comes back on its tab.
+    clickTab(window.get(), 0);
     EXPECT_TRUE(window->Chart()->isVisible());
-    EXPECT_EQ(window->Chart()->parentWidget(), window->PageControl()->widget(1));
+    EXPECT_FALSE(window->Notice()->isVisible());
     EXPECT_EQ(window->TitleLines().value(1), "vrijdag 29 juni 2001");
-    EXPECT_EQ(window->Pie()->slices()[1]->value(), 420.0);
 }
+
+// 6380 has observations of the last 16 days: sown 16 days ago it comes up on them; sown today
+// it has five days of the run and no normals, or a run that lacks a value.
+struct NoResult
+{
+    const char *name;
+    bool emptyForecastValue;
+    const char *notice;
+};
+
+class LaterSowing : public Opkomst, public testing::WithParamInterface<NoResult>
+{
+};
+
+TEST_P(LaterSowing, WithoutAResultClearsTheChartAndSaysSo)
+{
+    const NoResult &c = GetParam();
+    EXPECT_TRUE(db.module.NimbarDatabase.beginWrite().ok());
+    for (double d = today - 16; d < today; d += 1)
+        db.observation(6380, d, 15.0, 5.0);
+    EXPECT_TRUE(db.module.NimbarDatabase.commitWrite().ok());
+    if (c.emptyForecastValue) {
+        db::Query empty(db.module.NimbarDatabase);
+        empty.setSql("update FcstLng set El46 = NULL where Station = 6380 and Dtg = ?");
+        empty.setParam(0, today + 1);
+        ASSERT_TRUE(empty.exec().ok()) << empty.lastError().toStdString();
+    }
+    auto window = make();
+    clickTab(window.get(), 1);
+    for (int i = 0; i < 16; ++i)
+        emit window->findChild<TUpDown *>("ToepOpkomstZaaidatumUDDatum")->clicked(-1);
+    window->findChild<QPushButton *>("ToepOpkomstBerekenBtBn")->click();
+    ASSERT_TRUE(window->Emergence().reached);
+    EXPECT_EQ(window->TitleLines().value(1), "dinsdag 19 juni 2001");
+    EXPECT_TRUE(window->Chart()->isVisible());
+
+    for (int i = 0; i < 16; ++i)
+        emit window->findChild<TUpDown *>("ToepOpkomstZaaidatumUDDatum")->clicked(+1);
+    EXPECT_EQ(window->findChild<QLineEdit *>("ToepOpkomstZaaidatumEdit")->text(), "21/06/2001");
+    window->findChild<QPushButton *>("ToepOpkomstBerekenBtBn")->click();
+    EXPECT_FALSE(window->Emergence().reached);
+    expectNoResultOn(window.get(), 1, c.notice);
+    shot(window.get(), QStringLiteral("toep-opkomst-zonder-uitkomst-%1").arg(c.name));
+
+    // The other station's tab shows its own result, and this tab its notice again.
+    clickTab(window.get(), 0);
+    EXPECT_TRUE(window->Emergence().reached);
+    EXPECT_TRUE(window->Chart()->isVisible());
+    EXPECT_EQ(window->Chart()->parentWidget(), window->PageControl()->widget(0));
+    EXPECT_FALSE(window->Notice()->isVisible());
+    clickTab(window.get(), 1);
+    expectNoResultOn(window.get(), 1, c.notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opkomst, LaterSowing,
+    testing::Values(NoResult{"sum_not_reached", false, "Opkomstdatum nog niet te geven"},
+                    NoResult{"value_missing", true,
+                             "Opkomstdatum niet te geven: data niet aanwezig"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Opkomst, TheChartPreviewPrintsTheDayOfEmergence)
 {

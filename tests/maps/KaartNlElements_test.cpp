@@ -3,7 +3,9 @@
 #include "core/DateTimeHelpers.h"
 #include "tests/maps/NlWindowFixture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WholeTexts.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
@@ -193,6 +195,17 @@ TEST_F(Elements, ObservationTreeListsTheElementsWithTheChosenOneMarked)
     EXPECT_TRUE(w->windowTitle().startsWith("Waarnemingen -Maximum temperatuur 1,5m"))
         << w->windowTitle().toStdString();
     testsupport::keepScreenshot(w, "nl-observation-map-tree");
+}
+
+TEST_F(Elements, ObservationTreeTellsEveryElementApart)
+{
+    observationDays(1);
+    TfrmKaartNlPresentatie *w = open(19);
+    ASSERT_NE(w->TreeView, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(testsupport::ShowsEveryNameWhole(w->TreeView));
+    // The map keeps its whole width beside the wider tree.
+    EXPECT_EQ(w->ScrollBox->x(), w->TreePanel->width());
 }
 
 TEST_F(Elements, TreeClicksChooseOnTheItemOnlyAndUncheckingKeepsTheMap)

@@ -14,6 +14,7 @@
 #include "tests/support/FakeChildWindow.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WholeTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -446,7 +447,9 @@ TEST_F(Dialog, EveryControlIsNamedAndEveryPageShown)
 {
     auto dialog = make();
     EXPECT_EQ(dialog->windowTitle(), "Instellingen kaartpresentaties");
-    EXPECT_EQ(dialog->size(), QSize(553, 387));
+    // The designed size, wider where the font in use needs it for the tabs.
+    EXPECT_EQ(dialog->height(), 387);
+    EXPECT_GE(dialog->width(), 553);
     EXPECT_EQ(dialog->BbtnOk->text(), "Ok");
     EXPECT_TRUE(dialog->BbtnOk->isDefault());
     EXPECT_EQ(dialog->BbtnAnnuleren->text(), "Annuleren");
@@ -499,6 +502,20 @@ TEST_F(Dialog, EveryControlIsNamedAndEveryPageShown)
         testsupport::keepScreenshot(dialog.get(),
                                     QStringLiteral("TfrmKaartInstellingen-%1").arg(i));
     }
+}
+
+TEST_F(Dialog, EveryTabIsInView)
+{
+    const auto dialog = make();
+    dialog->LoadSettings(false, true, 1);
+    dialog->show();
+    QApplication::processEvents();
+    auto *tabs = find<QTabWidget>(*dialog, "pgctrlKaartInstellingen");
+    EXPECT_TRUE(testsupport::ShowsEveryTab(tabs));
+    // The buttons stay inside the dialog, "Standaard" at its right edge.
+    for (const char *name : {"BbtnOk", "BbtnAnnuleren", "BbtnStandaard"})
+        EXPECT_TRUE(testsupport::InsideItsWindow(find<QPushButton>(*dialog, name))) << name;
+    EXPECT_EQ(dialog->width() - find<QPushButton>(*dialog, "BbtnStandaard")->x(), 553 - 455);
 }
 
 TEST_F(Dialog, WithoutASettingsRecordOkStoresNothing)

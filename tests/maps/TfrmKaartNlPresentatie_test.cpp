@@ -263,7 +263,8 @@ TEST_F(NlWindow, ObservationMapOpensZoomedOnThePlaceOfTheSettings)
     TfrmKaartNlPresentatie *w = open(19);
     EXPECT_EQ(w->PaintBox->size(), QSize(792, 792));
     EXPECT_FALSE(w->Timer->isActive());
-    EXPECT_EQ(w->TreePanel->width(), 200);
+    // The designed width, or what the names of the tree need.
+    EXPECT_GE(w->TreePanel->width(), 200);
     ASSERT_GT(w->Controller()->Count(), 0);
     EXPECT_EQ(w->Controller()->FrameIndex, 0);
     EXPECT_EQ(w->FrameSuffix, " (vrijdag 3 mei 2024) ");

@@ -526,9 +526,10 @@ TEST_P(EpsWindowWidth, TheListsAndLabelsNeverOverlap)
                 << controls[i]->objectName().toStdString() << " and "
                 << controls[j]->objectName().toStdString();
     }
-    // The lists keep their places and each label ends just left of its list.
-    EXPECT_EQ(place(window->cmbxElementList).left() - place(window->cmbxStationList).left(), 250);
-    EXPECT_EQ(place(window->cmbxFileTimeList).left() - place(window->cmbxElementList).left(), 260);
+    // The lists keep at least their designed places (further right where a list or label
+    // before them needs more room for its text) and each label ends just left of its list.
+    EXPECT_GE(place(window->cmbxElementList).left() - place(window->cmbxStationList).left(), 250);
+    EXPECT_GE(place(window->cmbxFileTimeList).left() - place(window->cmbxElementList).left(), 260);
     for (QWidget *label : {window->lblStation, window->lblElement, window->lblModelRun})
         EXPECT_EQ(place(controls[controls.indexOf(label) + 1]).left() - place(label).right(), 8)
             << label->objectName().toStdString();
