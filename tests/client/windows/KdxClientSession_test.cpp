@@ -1,4 +1,5 @@
 // The client program run as TRV runs it, with " COMM", against pyftpdlib on 127.0.0.1.
+#include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 
 #include "tests/client/session/FeedbackHarness.h"
@@ -85,6 +86,17 @@ protected:
                                                       "[Files]\r\nOut\\data\\vraag.txt\r\n"));
     }
 
+    // TRV's row of the owner table, as TRV writes it before it starts the client; the client
+    // has none of its own.
+    void writeTrvRow(const QString &inBox)
+    {
+        run.settings.DefaultPath[25] = DefaultPathRow();
+        IniFile ini(path("kdxclient.ini"));
+        ASSERT_TRUE(
+            ini.writeString("Locations", "Defaultpath25", "Corvell, " + inBox + "/, replace"));
+        ASSERT_TRUE(ini.save());
+    }
+
     QTemporaryDir runtime;
     QTemporaryDir elsewhere;
 };
@@ -143,4 +155,24 @@ TEST_F(ClientProgram, CommWithTheServerDownEndsWithTheLogInErrorAndKeepsEverythi
     EXPECT_EQ(folderContents(path("Out")).filter(".zip").size(), 1)
         << folderContents(path("Out")).join(" ").toStdString();
     EXPECT_TRUE(folderContents(path("TrvInBox")).isEmpty());
+}
+
+// A home folder such as a Polish grower's: the row reads back unchanged and the files arrive.
+TEST_F(ClientProgram, CommFetchesIntoAnInBoxWhoseFolderWindows1252CannotHold)
+{
+    prepareFetch();
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    const QString inBox = path("home/łukasz/Tarvola/InBox");
+    ASSERT_TRUE(QDir().mkpath(inBox));
+    writeTrvRow(inBox);
+
+    EXPECT_EQ(runClient({"COMM"}), 0);
+
+    EXPECT_EQ(folderContents(inBox), QStringList({"nl1.zip", "sat.jpg"}));
+    EXPECT_EQ(readFile(inBox + "/nl1.zip"), SampleFiles::noise(4000, 1));
+    EXPECT_EQ(folderContents(path("home")), QStringList{"łukasz"});
+    // Written back at the session's end as it was read.
+    EXPECT_EQ(IniFile(path("kdxclient.ini")).readString("Locations", "Defaultpath25"),
+              "Corvell, " + inBox + "/, replace");
+    EXPECT_TRUE(programLog().filter("[ERROR]").isEmpty()) << programLog().join("\n").toStdString();
 }
