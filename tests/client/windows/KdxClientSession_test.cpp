@@ -176,3 +176,21 @@ TEST_F(ClientProgram, CommFetchesIntoAnInBoxWhoseFolderWindows1252CannotHold)
               "Corvell, " + inBox + "/, replace");
     EXPECT_TRUE(programLog().filter("[ERROR]").isEmpty()) << programLog().join("\n").toStdString();
 }
+
+// Nobody may be there to click: the run TRV waits for reports the folder and ends by itself.
+TEST_F(ClientProgram, CommThatCannotMakeTheInBoxReportsItAndEndsByItself)
+{
+    prepareFetch();
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    ASSERT_TRUE(writeFile(path("not-a-folder"), "x"));
+    writeTrvRow(path("not-a-folder/InBox"));
+
+    EXPECT_EQ(runClient({"COMM"}), 0);
+
+    const QString reports = basetest::readText(path("kdxclient.err"));
+    EXPECT_TRUE(reports.contains("modMain!MakeDir(" + path("not-a-folder/InBox") + ")"))
+        << reports.toStdString();
+    EXPECT_TRUE(
+        inOrder(programLog(), {"Verbinding verbreken:", "Verwerken binnengekomen berichten:"}))
+        << programLog().join("\n").toStdString();
+}
