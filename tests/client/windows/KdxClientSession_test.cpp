@@ -37,7 +37,7 @@ protected:
     }
 
     // Runs the program to its end; its exit code, or nothing when it did not end in time.
-    std::optional<int> runClient(const QStringList &arguments)
+    std::optional<int> runClient(const QStringList &arguments, int timeoutMs = 30000)
     {
         writeSettingsFile();
         QProcess process;
@@ -48,7 +48,7 @@ protected:
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(elsewhere.path());
         process.start(path("kdxclient"), arguments);
-        if (!process.waitForFinished(30000)) {
+        if (!process.waitForFinished(timeoutMs)) {
             process.kill();
             process.waitForFinished(5000);
             return std::nullopt;
@@ -193,4 +193,20 @@ TEST_F(ClientProgram, CommThatCannotMakeTheInBoxReportsItAndEndsByItself)
     EXPECT_TRUE(
         inOrder(programLog(), {"Verbinding verbreken:", "Verwerken binnengekomen berichten:"}))
         << programLog().join("\n").toStdString();
+}
+
+// A hand-edited time-out of 0 would let a stalled transfer wait for ever: the dialog's lowest,
+// 10 seconds, holds.
+TEST_F(ClientProgram, CommWithATimeOutOfZeroGivesUpOnAStalledTransfer)
+{
+    ASSERT_TRUE(startFaultServer("stall-after-150")) << server.error().toStdString();
+    run.settings.TimeOut = 0;
+
+    EXPECT_EQ(runClient({"COMM"}, 50000), 0);
+
+    EXPECT_TRUE(inOrder(programLog(),
+                        {"FTP: RETR data.bin", "[ERROR] FTP: Er heeft een time-out plaatsgevonden",
+                         "Verwerken binnengekomen berichten:"}))
+        << programLog().join("\n").toStdString();
+    EXPECT_EQ(IniFile(path("kdxclient.ini")).readString("Server", "TimeOut"), "10");
 }
