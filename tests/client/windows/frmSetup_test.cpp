@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using namespace dialuptest;
 using basetest::NetFixture;
@@ -388,6 +389,76 @@ TEST_F(SetupDialog, WithoutDialUpNetworkingConfigureOpensTheNetworkSettings)
     EXPECT_EQ(dialog.DialUpDialog(), nullptr);
     EXPECT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(record); }, 30000));
 }
+
+struct DesktopRow
+{
+    const char *name;
+    const char *desktops; // XDG_CURRENT_DESKTOP
+    std::vector<const char *> installed;
+    const char *started; // the program and its arguments; nullptr: none
+};
+
+class NetworkSettings : public SetupDialog, public testing::WithParamInterface<DesktopRow>
+{
+};
+
+// No command of the installation's own: "Configureren..." opens the network settings that the
+// desktop has, and says plainly when it has none.
+TEST_P(NetworkSettings, ConfigureOpensTheDesktopsOwnOrSaysThereIsNone)
+{
+    const DesktopRow &row = GetParam();
+    const QString bin = program.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString record = program.filePath("started");
+    for (const char *name : row.installed) {
+        const QString tool = bin + "/" + name;
+        ASSERT_TRUE(testsupport::writeFile(tool, "#!/bin/sh\necho \"$0 $*\" > \"" +
+                                                     record.toUtf8() + "\"\n"));
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    testsupport::ScopedEnv path("PATH", bin);
+    testsupport::ScopedEnv desktop("XDG_CURRENT_DESKTOP", row.desktops);
+    frmSetup &dialog = open();
+    dialog.lstConnectionType->setCurrentIndex(SetupChoices::ViaLan);
+    dialog.CmdProperties->click();
+
+    if (row.started) {
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return QFileInfo(record).size() > 0 && readText(record).endsWith("\n"); },
+            30000));
+        EXPECT_EQ(readText(record), bin + "/" + row.started + "\n");
+        EXPECT_TRUE(run.boxes.shown.empty());
+    } else {
+        ASSERT_EQ(run.boxes.shown.size(), 1u);
+        EXPECT_EQ(run.boxes.shown[0].prompt, "Op deze computer is geen programma gevonden "
+                                             "waarmee de netwerkinstellingen kunnen worden "
+                                             "geopend.");
+        EXPECT_EQ(run.boxes.shown[0].style, MessageBoxes::Information);
+        EXPECT_FALSE(QFileInfo::exists(record));
+    }
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+const DesktopRow desktopRows[] = {
+    {"gnome",
+     "ubuntu:GNOME",
+     {"gnome-control-center", "nm-connection-editor"},
+     "gnome-control-center network"},
+    {"kde",
+     "KDE",
+     {"systemsettings", "nm-connection-editor"},
+     "systemsettings kcm_networkmanagement"},
+    {"cinnamon", "X-Cinnamon", {"cinnamon-settings"}, "cinnamon-settings network"},
+    {"other_desktop_network_manager",
+     "XFCE",
+     {"gnome-control-center", "nm-connection-editor"},
+     "nm-connection-editor "},
+    {"gnome_without_its_settings", "GNOME", {"nm-connection-editor"}, "nm-connection-editor "},
+    {"none", "GNOME", {}, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, NetworkSettings, testing::ValuesIn(desktopRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SetupDialog, FileLocationsListTheOwnersOneBelowTheOther)
 {
