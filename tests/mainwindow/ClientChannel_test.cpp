@@ -260,16 +260,18 @@ TEST_F(Channel, AnInBoxRowThatCannotBeWrittenIsReportedAndTheFileKept)
     EXPECT_EQ(errors, QStringList{"Fout| Kan het bestand niet opslaan: (" + ini + ") "});
     EXPECT_EQ(testsupport::readFile(ini), bytes);
 
-    // The client splits the row at ", ".
+    // The client splits the row at every comma, with a blank after it or without.
     ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner));
-    errors.clear();
-    inBoxPath = dir.filePath("In, Box");
-    auto channel = make();
-    EXPECT_EQ(errors,
-              QStringList{"Fout| De InBox-map mag geen ', ' bevatten : (" + inBoxPath + ") "});
-    EXPECT_EQ(testsupport::readFile(ini), bytes);
-    // The channel goes on.
-    EXPECT_TRUE(channel->AddTaskLine(2, "R1.zip"));
+    for (const char *folder : {"In, Box", "In,Box"}) {
+        errors.clear();
+        inBoxPath = dir.filePath(folder);
+        auto channel = make();
+        EXPECT_EQ(errors,
+                  QStringList{"Fout| De InBox-map mag geen komma bevatten : (" + inBoxPath + ") "});
+        EXPECT_EQ(testsupport::readFile(ini), bytes);
+        // The channel goes on.
+        EXPECT_TRUE(channel->AddTaskLine(2, "R1.zip"));
+    }
 }
 
 TEST_F(Channel, TheClientIsTheProgramBesideTrvAndAppPathsOnlyWhenSound)
