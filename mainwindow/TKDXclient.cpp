@@ -28,7 +28,7 @@ const QString TKDXclient::kNotFoundText =
                    "en probeer het nog eens.");
 const QString TKDXclient::kAppPathsKey =
     QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\KDXClient.exe");
-const QString TKDXclient::kInBoxCommaText = QStringLiteral("De InBox-map mag geen ', ' bevatten ");
+const QString TKDXclient::kInBoxCommaText = QStringLiteral("De InBox-map mag geen komma bevatten ");
 
 namespace {
 
@@ -158,8 +158,8 @@ void TKDXclient::FindClient()
 void TKDXclient::WriteInBoxRow()
 {
     const QString inBox = m_setup.inBoxFolder;
-    // The client splits the row at ", ".
-    if (inBox.contains(QStringLiteral(", "))) {
+    // The client splits the row at every comma.
+    if (inBox.contains(u',')) {
         ShowLastError(kInBoxCommaText, inBox);
         return;
     }

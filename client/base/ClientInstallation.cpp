@@ -5,6 +5,7 @@
 #include "platform/registry/Registry.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 
 ClientInstallation ClientInstallation::FromRegistry(const Registry &registry)
 {
@@ -36,6 +37,46 @@ ClientInstallation ClientInstallation::FromRegistry(const Registry &registry)
     takeCommand("InternetSettingsCommand", values.InternetSettings);
     takeCommand("TextViewerCommand", values.TextViewer);
     return values;
+}
+
+QStringList ClientInstallation::DesktopNetworkSettings(const QString &desktops)
+{
+    struct Known
+    {
+        const char *desktop; // nullptr: any desktop
+        const char *program;
+        const char *argument; // the network page; nullptr: none
+    };
+    static const Known known[] = {
+        {"GNOME", "gnome-control-center", "network"},
+        {"Unity", "gnome-control-center", "network"},
+        {"Budgie", "budgie-control-center", "network"},
+        {"X-Cinnamon", "cinnamon-settings", "network"},
+        {"Cinnamon", "cinnamon-settings", "network"},
+        {"KDE", "systemsettings", "kcm_networkmanagement"},
+        {"KDE", "kcmshell6", "kcm_networkmanagement"},
+        {"KDE", "kcmshell5", "kcm_networkmanagement"},
+        {nullptr, "nm-connection-editor", nullptr},
+    };
+    const QStringList names = desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const Known &k : known) {
+        if (k.desktop && !names.contains(QLatin1String(k.desktop), Qt::CaseInsensitive))
+            continue;
+        const QString program = QStandardPaths::findExecutable(QLatin1String(k.program));
+        if (program.isEmpty())
+            continue;
+        QStringList command{program};
+        if (k.argument)
+            command << QLatin1String(k.argument);
+        return command;
+    }
+    return {};
+}
+
+QString ClientInstallation::NoNetworkSettingsText()
+{
+    return QStringLiteral("Op deze computer is geen programma gevonden waarmee de "
+                          "netwerkinstellingen kunnen worden geopend.");
 }
 
 bool ClientInstallation::Start(modMain &main, const QString &sourceText, QStringList command,

@@ -19,6 +19,9 @@ struct DefaultPathRow
 struct ClientSettings
 {
     static constexpr int DefaultPathRows = 26;
+    // The reply time-outs the settings dialog takes, in seconds; a file's value is held to them.
+    static constexpr qint16 LowestTimeOut = 10;
+    static constexpr qint16 HighestTimeOut = 200;
 
     // [Defaults]
     bool LogErrorsOnly = false;

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <array>
+#include <cmath>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -225,8 +226,12 @@ void ClientSettingsFile::ReadIniFile()
                                             std::numeric_limits<qint32>::max()))
             s.Port = static_cast<qint32>(*whole);
     }
-    if (const auto timeOut = rounded<qint16>(read(QStringLiteral("TimeOut"), QStringLiteral("60"))))
-        s.TimeOut = *timeOut;
+    // Held to what the settings dialog takes, as a hand-edited 0 would turn every time-out off.
+    const double timeOut =
+        std::nearbyint(LeadingNumber(read(QStringLiteral("TimeOut"), QStringLiteral("60"))));
+    s.TimeOut = timeOut > ClientSettings::HighestTimeOut   ? ClientSettings::HighestTimeOut
+                : timeOut >= ClientSettings::LowestTimeOut ? static_cast<qint16>(timeOut)
+                                                           : ClientSettings::LowestTimeOut;
     s.Passive = notZero(read(QStringLiteral("Passive"), QStringLiteral("1")));
 
     store.SetSection(QStringLiteral("Locations"));

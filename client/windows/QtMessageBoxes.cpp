@@ -48,13 +48,55 @@ QMessageBox::Icon iconOf(int style)
     }
 }
 
+// The answer of a box closed without a button: Cancel where there is one, else the only one.
+int closedAnswer(const ButtonSet &set)
+{
+    for (const int answer : set.answers) {
+        if (answer == MessageBoxes::Cancel)
+            return answer;
+    }
+    return set.answers[0];
+}
+
+// Where nobody may be there to choose: the question declined, by Cancel or else by No.
+int declinedAnswer(const ButtonSet &set)
+{
+    const int closed = closedAnswer(set);
+    if (closed == MessageBoxes::Cancel)
+        return closed;
+    for (const int answer : set.answers) {
+        if (answer == MessageBoxes::No)
+            return answer;
+    }
+    return closed;
+}
+
 } // namespace
+
+QtMessageBoxes::~QtMessageBoxes()
+{
+    for (const QPointer<QMessageBox> &box : m_standing)
+        delete box.data();
+}
 
 int QtMessageBoxes::Show(const QString &prompt, int style, const QString &title)
 {
+    const ButtonSet set = buttonsOf(style);
+    if (m_unattended) {
+        if (set.buttons[1] != QMessageBox::NoButton)
+            return declinedAnswer(set);
+        auto *told = new QMessageBox(iconOf(style), title.isEmpty() ? m_title : title, prompt,
+                                     QMessageBox::Ok);
+        told->setObjectName(QStringLiteral("ShowMsg"));
+        told->setAttribute(Qt::WA_DeleteOnClose);
+        told->setWindowModality(Qt::NonModal);
+        told->show();
+        std::erase_if(m_standing, [](const QPointer<QMessageBox> &box) { return box.isNull(); });
+        m_standing.emplace_back(told);
+        return set.answers[0];
+    }
     QMessageBox box(iconOf(style), title.isEmpty() ? m_title : title, prompt);
     box.setObjectName(QStringLiteral("ShowMsg"));
-    const ButtonSet set = buttonsOf(style);
     const int defaultIndex = (style & 0x300) >> 8;
     QAbstractButton *made[3] = {};
     for (int i = 0; i < 3; ++i) {
@@ -72,10 +114,5 @@ int QtMessageBoxes::Show(const QString &prompt, int style, const QString &title)
         if (made[i] && box.clickedButton() == made[i])
             return set.answers[i];
     }
-    // Closed without a button: the platform answers Cancel where there is one, else the only one.
-    for (int i = 0; i < 3; ++i) {
-        if (set.answers[i] == Cancel)
-            return Cancel;
-    }
-    return set.answers[0];
+    return closedAnswer(set);
 }

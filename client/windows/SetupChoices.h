@@ -1,12 +1,12 @@
 #pragma once
 
+#include "client/base/ClientSettings.h"
+
 #include <QString>
 
 #include <optional>
 #include <utility>
 #include <vector>
-
-struct ClientSettings;
 
 // What the settings dialog shows and takes over, apart from its window: the entries of the
 // connection list, when the hang-up choice is offered, the check of the time-out box and the
@@ -34,8 +34,8 @@ public:
     // Whether "Verbinding automatisch verbreken" is offered with the entry chosen.
     static bool HangUpVisible(int entry, const Connection &connection);
 
-    static constexpr int LowestTimeOut = 10;
-    static constexpr int HighestTimeOut = 200;
+    static constexpr int LowestTimeOut = ClientSettings::LowestTimeOut;
+    static constexpr int HighestTimeOut = ClientSettings::HighestTimeOut;
     static QString TimeOutWarning();
     struct TimeOutCheck
     {

@@ -221,31 +221,69 @@ void clsHPX_ScrollFrame::SetScroll(List &list)
         FormControl::SetVisible(bar, overflow);
         bar->setMaximum(std::max(list.Count - 1, 0));
     }
-    int width = FormControl::Width(list.Frame);
-    if (bar && taller(FormControl::Tag(bar)))
-        width -= FormControl::Width(bar) + 50;
+    const int width = RowWidth(list);
 
     ControlFamilies &families = Families(list);
     for (const QString &name : list.ResizeObjects) {
         const auto lowest = families.Lowest(name);
         if (name.isEmpty() || !lowest)
             continue;
-        for (int i = *lowest; i <= *families.Highest(name); ++i) {
-            QWidget *element = families.Element(name, i);
-            if (!element)
-                continue;
-            if (FormControl::IsLine(element)) {
-                FormControl::Ends ends = FormControl::LineEnds(element);
-                ends.X2 = width - 40;
-                FormControl::SetLineEnds(element, ends);
-            } else {
-                FormControl::SetWidth(element, width - FormControl::Left(element) - 40);
-            }
-        }
+        for (int i = *lowest; i <= *families.Highest(name); ++i)
+            Stretch(families.Element(name, i), width);
     }
     for (int i = families.Highest(list.FrameName).value_or(0); i >= 1; --i) {
         if (QWidget *row = Row(list, i))
             FormControl::SetWidth(row, width);
+    }
+    list.StretchedTo = width;
+}
+
+void clsHPX_ScrollFrame::SetScrollAfterAdd(List &list, int row)
+{
+    // Until the rows overflow the bar may appear, which narrows every row; the rows that fit
+    // are few.
+    QScrollBar *bar = list.VScrollBar;
+    if (bar && !taller(FormControl::Tag(bar))) {
+        SetScroll(list);
+        return;
+    }
+    // From then on a new row keeps the bar and the width: only the new row is stretched, so
+    // that a long list fills in a time that grows with its length.
+    if (bar)
+        bar->setMaximum(std::max(list.Count - 1, 0));
+    const int width = RowWidth(list);
+    if (!list.StretchedTo || *list.StretchedTo != width) {
+        SetScroll(list);
+        return;
+    }
+    ControlFamilies &families = Families(list);
+    for (const QString &name : list.ResizeObjects) {
+        if (!name.isEmpty())
+            Stretch(families.Element(name, row), width);
+    }
+    if (QWidget *frame = Row(list, row))
+        FormControl::SetWidth(frame, width);
+}
+
+int clsHPX_ScrollFrame::RowWidth(const List &list) const
+{
+    int width = FormControl::Width(list.Frame);
+    const QScrollBar *bar = list.VScrollBar;
+    if (bar && taller(FormControl::Tag(bar)))
+        width -= FormControl::Width(bar) + 50;
+    return width;
+}
+
+void clsHPX_ScrollFrame::Stretch(QWidget *element, int width)
+{
+    if (!element)
+        return;
+    if (FormControl::IsLine(element)) {
+        FormControl::Ends ends = FormControl::LineEnds(element);
+        ends.X2 = width - 40;
+        FormControl::SetLineEnds(element, ends);
+    } else {
+        FormControl::SetWidth(element, width - FormControl::Left(element) - 40);
     }
 }
 
@@ -487,7 +525,7 @@ qint32 clsHPX_ScrollFrame::Add(const QString &list, bool hideControls, bool make
         }
         Focus(*l, n);
     }
-    SetScroll(*l);
+    SetScrollAfterAdd(*l, n);
     FormControl::SetVisible(frame, true);
     return n;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class ControlFamilies;
@@ -82,6 +83,8 @@ private:
         bool ColorActive = true;
         bool ColorOdd = false;
         qint32 Count = 0;
+        // The width the rows were last stretched to.
+        std::optional<int> StretchedTo;
     };
 
     List *Find(const QString &name);
@@ -89,6 +92,10 @@ private:
     bool TypeIs(QWidget *control, const char *expected);
     void GetObjects(List &list);
     void SetScroll(List &list);
+    // The same after row was added at the end.
+    void SetScrollAfterAdd(List &list, int row);
+    int RowWidth(const List &list) const;
+    static void Stretch(QWidget *element, int width);
     void Rescroll(List &list);
     bool Ready(const List &list) const { return list.Parent && list.Frame; }
     ControlFamilies &Families(const List &list) const;

@@ -195,9 +195,22 @@ void frmFeedback::chkCommInSystray_Click()
     if (!chkCommInSystray->isEnabled())
         return;
     chkCommInSystray->setChecked(false);
+    // Hidden without an icon, the window could not be found nor the session quit.
+    if (!AddTrayIcon())
+        return;
     m_main.Settings().CommInSystray = true;
-    ShowTrayIcon(true);
     hide();
+}
+
+bool frmFeedback::AddTrayIcon()
+{
+    if (m_tray.Shown() || m_tray.Add())
+        return true;
+    // A desktop without a notification area: the window stays, and the choice is not offered.
+    m_trayRefused = true;
+    chkCommInSystray->setEnabled(false);
+    ShowWindow();
+    return false;
 }
 
 void frmFeedback::Form_MouseMove(int, int, int x, int)
@@ -353,9 +366,9 @@ void frmFeedback::Repaint()
 
 void frmFeedback::ShowTrayIcon(bool shown)
 {
-    if (shown && !m_tray.Shown())
-        m_tray.Add();
-    else if (!shown && m_tray.Shown())
+    if (shown)
+        AddTrayIcon();
+    else if (m_tray.Shown())
         m_tray.Delete();
 }
 
@@ -363,7 +376,7 @@ void frmFeedback::SetTrayChoice(bool checked, bool enabled)
 {
     chkCommInSystray->setEnabled(false);
     chkCommInSystray->setChecked(checked);
-    chkCommInSystray->setEnabled(enabled);
+    chkCommInSystray->setEnabled(enabled && !m_trayRefused);
 }
 
 void frmFeedback::ShowWindow()

@@ -102,6 +102,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The icon shown; where the desktop refuses it, the window is shown instead.
+    bool AddTrayIcon();
+
     modMain &m_main;
     std::function<void()> m_returnToStart;
     clsHPX_SysTray m_tray;
@@ -109,4 +112,5 @@ private:
     BusyCursor m_busy;
     QLabel *m_front = nullptr;
     bool m_gone = false;
+    bool m_trayRefused = false;
 };

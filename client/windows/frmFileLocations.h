@@ -5,6 +5,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class modMain;
 
 // "Bestandslocaties": the owners of the owner table and the local folders their files go to,
@@ -16,6 +17,8 @@ class frmFileLocations : public QDialog
 public:
     explicit frmFileLocations(modMain &main, QWidget *owner = nullptr);
 
+    // Holds the headings and the rows.
+    QScrollArea *rowsArea;
     QLabel *Label1;
     QLabel *Label2;
     QLabel *LblName;     // element 0 of its family

@@ -13,10 +13,12 @@
 #include "client/windows/frmSMTP.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -133,12 +135,32 @@ frmLog::~frmLog() = default;
 int frmLog::Run()
 {
     Form_Load();
+    // Filled first, then shown with its rows; a close meanwhile leaves it unshown. Until it is
+    // shown its owner takes no input, as it takes none while the window stands.
+    if (Timer1->isActive()) {
+        QPointer<QWidget> owner = parentWidget();
+        if (owner)
+            owner->setEnabled(false);
+        QEventLoop filling;
+        connect(this, &frmLog::Filled, &filling, &QEventLoop::quit);
+        // Closed before the fill began: there will be none.
+        connect(this, &QDialog::finished, &filling, [this, &filling] {
+            if (!m_filling)
+                filling.quit();
+        });
+        filling.exec();
+        if (owner)
+            owner->setEnabled(true);
+    }
+    if (m_closed)
+        return result();
     return exec();
 }
 
 void frmLog::Form_Load()
 {
     SetBusy(true);
+    m_closed = false;
     m_frames = std::make_unique<clsHPX_ScrollFrame>(m_main);
     if (m_frames->AddFrame(kList)) {
         m_frames->SetColorActive(kList, true);
@@ -156,10 +178,28 @@ void frmLog::Form_Load()
 void frmLog::Timer1_Timer()
 {
     Timer1->stop();
+    if (!m_frames) {
+        emit Filled();
+        return;
+    }
     SetBusy(true);
-    m_frames->Clear(kList);
+    m_filling = true;
+    Fill();
+    m_filling = false;
+    SetBusy(false);
+    // Closed meanwhile: the rows go now that nothing fills them.
+    if (m_closed)
+        m_frames.reset();
+    emit Filled();
+}
 
+void frmLog::Fill()
+{
+    m_frames->Clear(kList);
+    // The sort lets window events run, the close among them.
     const std::vector<LogFileList::Row> files = LogFileList::Read(m_main);
+    if (m_closed)
+        return;
     ControlFamilies &families = ControlFamilies::Of(this);
     for (const LogFileList::Row &file : files) {
         const qint32 row = m_frames->Add(kList, true, true);
@@ -179,9 +219,10 @@ void frmLog::Timer1_Timer()
     m_frames->Refresh(kList, true);
     SelectRow(m_frames->Active(kList));
     QCoreApplication::processEvents();
+    if (m_closed)
+        return;
 
     m_mailCommand = LogMailer::ReadMailCommand();
-    SetBusy(false);
 }
 
 void frmLog::SelectRow(int index)
@@ -254,8 +295,11 @@ void frmLog::done(int result)
         return;
     }
     Timer1->stop();
+    m_closed = true;
     QDialog::done(result);
-    m_frames.reset();
+    // The fill still works on the rows; it lets go of them when it ends.
+    if (!m_filling)
+        m_frames.reset();
 }
 
 bool frmLog::eventFilter(QObject *watched, QEvent *event)

@@ -60,10 +60,15 @@ public:
 
     void done(int result) override;
 
+signals:
+    // The fill has ended, also when the window was closed meanwhile.
+    void Filled();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void Fill();
     bool AskMailSettings(QString &server, QString &sender) override;
     void SetSendEnabled(bool enabled) override;
     void ShowStatus(const QString &text) override;
@@ -77,4 +82,6 @@ private:
     BusyCursor m_busy;
     bool m_sending = false;
     bool m_closeWhenSent = false;
+    bool m_filling = false;
+    bool m_closed = false;
 };

@@ -267,8 +267,15 @@ void frmSetup::CmdProperties_Click()
         hide();
         return;
     }
-    ClientInstallation::Start(m_main, QStringLiteral("frmSetup!cmdProperties"),
-                              m_installation.InternetSettings);
+    // The installation's own command, else the desktop's network settings where it has them.
+    const QStringList command = m_installation.InternetSettings.isEmpty()
+                                    ? ClientInstallation::DesktopNetworkSettings()
+                                    : m_installation.InternetSettings;
+    if (command.isEmpty()) {
+        m_main.ShowMsg(ClientInstallation::NoNetworkSettingsText(), MessageBoxes::Information);
+        return;
+    }
+    ClientInstallation::Start(m_main, QStringLiteral("frmSetup!cmdProperties"), command);
 }
 
 void frmSetup::CmdShowLocations_Click()

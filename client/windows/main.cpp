@@ -24,7 +24,9 @@ int main(int argc, char *argv[])
 
     const ClientEnvironment environment = ClientEnvironment::ForThisProgram();
     ClientSettings settings;
-    QtMessageBoxes boxes(environment.ProgramTitle());
+    // Started with COMM, the run is TRV's, which waits for its end.
+    QtMessageBoxes boxes(environment.ProgramTitle(),
+                         environment.CommandLineHas(QStringLiteral("COMM")));
     modMain main(environment, settings, boxes);
 
     frmManual window(main);

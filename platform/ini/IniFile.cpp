@@ -5,6 +5,7 @@
 #include "platform/text/Cp1252.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +32,39 @@ QString unquote(QString value)
             return value.mid(1, value.size() - 2);
     }
     return value;
+}
+
+// Marks a value written as UTF-8: the byte order mark, which no Windows-1252 text begins with
+// ("ï»¿"). Only a value that Windows-1252 cannot hold, or one that begins with those three
+// characters, is written so; every other value keeps its single bytes.
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr qsizetype kUtf8MarkSize = 3;
+
+bool needsUtf8(const QString &value)
+{
+    return !cp1252::canEncode(value) || value.startsWith(QStringView(u"\u00EF\u00BB\u00BF"));
+}
+
+// The text of UTF-8 bytes, a byte order mark of their own kept; nothing where they are no UTF-8.
+std::optional<QString> utf8Text(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// The value's text: UTF-8 behind the mark, Windows-1252 otherwise (also where the bytes behind
+// the mark are no UTF-8, as a file written elsewhere may hold them).
+QString decodeValue(const char *bytes, qsizetype length)
+{
+    if (length >= kUtf8MarkSize && QByteArrayView(bytes, kUtf8MarkSize) == kUtf8Mark) {
+        if (auto text = utf8Text(QByteArrayView(bytes + kUtf8MarkSize, length - kUtf8MarkSize)))
+            return *std::move(text);
+    }
+    return cp1252::decode(bytes, length);
 }
 
 // As QByteArray::trimmed() would leave it empty, without making the copy.
@@ -339,7 +373,7 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
         ++begin;
         --end;
     }
-    return cp1252::decode(bytes.data() + begin, end - begin);
+    return decodeValue(bytes.data() + begin, end - begin);
 }
 
 QString IniFile::readString(const QString &section, const QString &key,
@@ -377,19 +411,30 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
 {
     if (breaksLine(value))
         return false;
-    // In quotes where reading would trim it.
-    const bool quoted = unquote(value) != value;
+    const bool utf8 = needsUtf8(value);
+    QByteArray text;
+    if (utf8) {
+        text = kUtf8Mark + value.toUtf8();
+        // A lone surrogate would come back as another character.
+        if (utf8Text(QByteArrayView(text).sliced(kUtf8MarkSize)) != value)
+            return false;
+    }
+    // In quotes where reading would trim it. Behind the mark only its end can be trimmed.
+    const bool quoted = utf8 ? cp1252::isSpace(text.back()) : unquote(value) != value;
     qsizetype s = findSection(section);
     const qsizetype existing = findKeyIn(s, key);
     // A line changed keeps its key as spelt, which is what parsing the new line would give.
     const QStringView name = existing >= 0 ? nameOf(m_lines[static_cast<size_t>(existing)]) : key;
     QByteArray bytes;
-    bytes.reserve(name.size() + value.size() + 3);
+    bytes.reserve(name.size() + (utf8 ? text.size() : value.size()) + 3);
     cp1252::append(bytes, name);
     bytes += '=';
     if (quoted)
         bytes += '"';
-    cp1252::append(bytes, value);
+    if (utf8)
+        bytes += text;
+    else
+        cp1252::append(bytes, value);
     if (quoted)
         bytes += '"';
     if (existing >= 0) {

@@ -11,7 +11,8 @@
 
 // A Windows-style INI file: section and key names compared without regard to case, values read
 // and written one key at a time, every other line (comments, unknown keys, their order and
-// bytes) kept as it was. The text is Windows-1252.
+// bytes) kept as it was. The text is Windows-1252; a value that Windows-1252 cannot hold is
+// written as UTF-8 behind a byte order mark, and read back so, so that no value is altered.
 class IniFile
 {
 public:

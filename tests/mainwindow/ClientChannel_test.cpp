@@ -233,6 +233,23 @@ TEST_F(Channel, TheInBoxRowIsWrittenAndTaskDirReadSafely)
         EXPECT_EQ(TKDXclient::CleanTaskDir(value), folder) << value.toStdString();
 }
 
+// A home folder such as "/home/łukasz": the row is written so that the client reads it back
+// unchanged; what the file held stays byte for byte.
+TEST_F(Channel, AnInBoxOutsideWindows1252IsWrittenSoThatItReadsBackUnchanged)
+{
+    const QString ini = client() + "/kdxclient.ini";
+    ASSERT_TRUE(testsupport::writeFile(ini, "[Locations]\r\nTaskDir=Task\\\r\n"
+                                            "[User]\r\nName=J\xFCrgen\r\n"));
+    inBoxPath = dir.filePath("home/łukasz/Tarvola/InBox");
+    make();
+    const QString row = "Corvell, " + inBoxPath + "/, replace";
+    EXPECT_EQ(testsupport::readFile(ini),
+              "[Locations]\r\nTaskDir=Task\\\r\nDefaultpath25=\xEF\xBB\xBF" + row.toUtf8() +
+                  "\r\n[User]\r\nName=J\xFCrgen\r\n");
+    EXPECT_EQ(IniFile(ini).readString("Locations", "Defaultpath25"), row);
+    EXPECT_EQ(errors, QStringList());
+}
+
 TEST_F(Channel, AnInBoxRowThatCannotBeWrittenIsReportedAndTheFileKept)
 {
     const QByteArray bytes = "[Locations]\r\nTaskDir=Task\\\r\n";
@@ -243,16 +260,18 @@ TEST_F(Channel, AnInBoxRowThatCannotBeWrittenIsReportedAndTheFileKept)
     EXPECT_EQ(errors, QStringList{"Fout| Kan het bestand niet opslaan: (" + ini + ") "});
     EXPECT_EQ(testsupport::readFile(ini), bytes);
 
-    // The client splits the row at ", ".
+    // The client splits the row at every comma, with a blank after it or without.
     ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner));
-    errors.clear();
-    inBoxPath = dir.filePath("In, Box");
-    auto channel = make();
-    EXPECT_EQ(errors,
-              QStringList{"Fout| De InBox-map mag geen ', ' bevatten : (" + inBoxPath + ") "});
-    EXPECT_EQ(testsupport::readFile(ini), bytes);
-    // The channel goes on.
-    EXPECT_TRUE(channel->AddTaskLine(2, "R1.zip"));
+    for (const char *folder : {"In, Box", "In,Box"}) {
+        errors.clear();
+        inBoxPath = dir.filePath(folder);
+        auto channel = make();
+        EXPECT_EQ(errors,
+                  QStringList{"Fout| De InBox-map mag geen komma bevatten : (" + inBoxPath + ") "});
+        EXPECT_EQ(testsupport::readFile(ini), bytes);
+        // The channel goes on.
+        EXPECT_TRUE(channel->AddTaskLine(2, "R1.zip"));
+    }
 }
 
 TEST_F(Channel, TheClientIsTheProgramBesideTrvAndAppPathsOnlyWhenSound)

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,62 @@ TEST(IniFile, ValuesReadBackAsWritten)
         EXPECT_EQ(again.readString("S", "K"), value) << value.toStdString();
     }
     EXPECT_EQ(ini.toBytes(), QByteArray("[S]\r\nK=\xE9\x80\r\n"));
+}
+
+struct Utf8Row
+{
+    const char *name;
+    const char *value; // UTF-8 here
+    const char *line;  // as the file holds it
+};
+
+class IniUtf8 : public testing::TestWithParam<Utf8Row>
+{
+};
+
+// What Windows-1252 cannot hold goes as UTF-8 behind the byte order mark, and only that.
+TEST_P(IniUtf8, ValuesWindows1252CannotHoldReadBackUnchanged)
+{
+    const Utf8Row &row = GetParam();
+    // QString::fromUtf8 would drop a leading byte order mark.
+    const QString value =
+        QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)(row.value);
+    IniFile ini;
+    ini.fromBytes("[Locations]\r\nTaskDir=Task\\\r\n");
+    ASSERT_TRUE(ini.writeString("Locations", "Defaultpath25", value));
+    EXPECT_EQ(ini.toBytes(), QByteArray("[Locations]\r\nTaskDir=Task\\\r\n") + row.line + "\r\n");
+    IniFile reread;
+    reread.fromBytes(ini.toBytes());
+    EXPECT_EQ(reread.readString("Locations", "defaultpath25"), value);
+    EXPECT_EQ(reread.readString("Locations", "TaskDir"), "Task\\");
+}
+
+const Utf8Row utf8Rows[] = {
+    {"home_folder", "Corvell, /home/łukasz/Tarvola/InBox/, replace",
+     "Defaultpath25=\xEF\xBB\xBF"
+     "Corvell, /home/\xC5\x82ukasz/Tarvola/InBox/, replace"},
+    {"windows_1252_stays_single_bytes", "Corvell, /home/jürgen/InBox/, replace",
+     "Defaultpath25=Corvell, /home/j\xFCrgen/InBox/, replace"},
+    {"blanks_around_kept_behind_the_mark", " ł ", "Defaultpath25=\"\xEF\xBB\xBF \xC5\x82 \""},
+    {"last_byte_a_blank_of_windows_1252", "łà", "Defaultpath25=\"\xEF\xBB\xBF\xC5\x82\xC3\xA0\""},
+    {"quotes_inside", "\"Ωmega\"", "Defaultpath25=\xEF\xBB\xBF\"\xCE\xA9mega\""},
+    {"windows_1252_text_that_begins_like_the_mark", "ï»¿abc",
+     "Defaultpath25=\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF"
+     "abc"},
+    {"byte_order_mark_of_its_own", "\xEF\xBB\xBFx", "Defaultpath25=\xEF\xBB\xBF\xEF\xBB\xBFx"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, IniUtf8, testing::ValuesIn(utf8Rows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(IniFile, BytesBehindTheMarkThatAreNoUtf8AreWindows1252)
+{
+    IniFile ini;
+    ini.fromBytes("[S]\r\nK=\xEF\xBB\xBF\xC3\r\n");
+    EXPECT_EQ(ini.readString("S", "K"), QString::fromUtf8("ï»¿Ã"));
+    // A lone surrogate has no UTF-8: refused rather than written as another character.
+    EXPECT_FALSE(ini.writeString("S", "K", QString(QChar(0xD800))));
+    EXPECT_EQ(ini.toBytes(), QByteArray("[S]\r\nK=\xEF\xBB\xBF\xC3\r\n"));
 }
 
 TEST(IniFile, RefusesValuesThatWouldAddKeys)

@@ -289,11 +289,16 @@ const ReadingRow readingRows[] = {
     {"port_trailing_letter_keeps_zero", "Server", "Port", "21x", "0"},
     {"timeout_trailing_letter", "Server", "TimeOut", "45a", "45"},
     {"timeout_empty_is_default", "Server", "TimeOut", "", "60"},
-    {"timeout_half_to_even", "Server", "TimeOut", "2.5", "2"},
+    {"timeout_half_to_even", "Server", "TimeOut", "12.5", "12"},
     {"timeout_blanks_inside_skipped", "Server", "TimeOut", "1 2", "12"},
-    {"timeout_out_of_range_keeps_zero", "Server", "TimeOut", "40000", "0"},
     {"timeout_exponent", "Server", "TimeOut", "1.5d+1", "15"},
-    {"timeout_exponent_mark_alone", "Server", "TimeOut", "4e-x", "4"},
+    {"timeout_exponent_mark_alone", "Server", "TimeOut", "44e-x", "44"},
+    // A hand-edited file is held to what the settings dialog takes: 0 would never time out.
+    {"timeout_zero_is_lowest", "Server", "TimeOut", "0", "10"},
+    {"timeout_negative_is_lowest", "Server", "TimeOut", "-30", "10"},
+    {"timeout_above_the_range_is_highest", "Server", "TimeOut", "201", "200"},
+    {"timeout_beyond_the_field_is_highest", "Server", "TimeOut", "40000", "200"},
+    {"timeout_highest_kept", "Server", "TimeOut", "200", "200"},
     {"port_exponent", "Server", "Port", "2.1E3", "2100"},
     {"port_exponent_mark_alone_keeps_zero", "Server", "Port", "21e", "0"},
     {"passive_true_text_is_false", "Server", "Passive", "True", "false"},
@@ -361,13 +366,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, InstallationDefaults, testing::ValuesIn(installat
 
 TEST_F(SettingsFile, AValueThatDoesNotConvertKeepsWhatTheFieldHeld)
 {
-    setIni("[Defaults]\r\nLogErrorsOnly=True\r\n[Server]\r\nPort=2121\r\nTimeOut=90\r\n");
+    setIni("[Defaults]\r\nLogErrorsOnly=True\r\n[Server]\r\nPort=2121\r\n"
+           "[Connection]\r\nConnectionType=1\r\n");
     file.ReadIniFile();
-    setIni("[Defaults]\r\nLogErrorsOnly=yes\r\n[Server]\r\nPort=abc\r\nTimeOut=99999\r\n");
+    setIni("[Defaults]\r\nLogErrorsOnly=yes\r\n[Server]\r\nPort=abc\r\n"
+           "[Connection]\r\nConnectionType=3e9\r\n");
     file.ReadIniFile();
     EXPECT_TRUE(run.settings.LogErrorsOnly);
     EXPECT_EQ(run.settings.Port, 2121);
-    EXPECT_EQ(run.settings.TimeOut, 90);
+    EXPECT_EQ(run.settings.ConnectionType, 1);
 }
 
 TEST_F(SettingsFile, OwnerRowsAreReadByTheRowRuleAndWrittenInRowForm)

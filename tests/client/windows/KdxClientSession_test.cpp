@@ -1,4 +1,5 @@
 // The client program run as TRV runs it, with " COMM", against pyftpdlib on 127.0.0.1.
+#include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 
 #include "tests/client/session/FeedbackHarness.h"
@@ -37,7 +38,7 @@ protected:
     }
 
     // Runs the program to its end; its exit code, or nothing when it did not end in time.
-    std::optional<int> runClient(const QStringList &arguments)
+    std::optional<int> runClient(const QStringList &arguments, int timeoutMs = 30000)
     {
         writeSettingsFile();
         QProcess process;
@@ -48,7 +49,7 @@ protected:
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(elsewhere.path());
         process.start(path("kdxclient"), arguments);
-        if (!process.waitForFinished(30000)) {
+        if (!process.waitForFinished(timeoutMs)) {
             process.kill();
             process.waitForFinished(5000);
             return std::nullopt;
@@ -108,6 +109,17 @@ protected:
         EXPECT_TRUE(header.endsWith("\r\n\r\n[Files]\r\n" + entries->keys().join("\r\n") + "\r\n"))
             << header.toStdString();
         files = *entries;
+    }
+
+    // TRV's row of the owner table, as TRV writes it before it starts the client; the client
+    // has none of its own.
+    void writeTrvRow(const QString &inBox)
+    {
+        run.settings.DefaultPath[25] = DefaultPathRow();
+        IniFile ini(path("kdxclient.ini"));
+        ASSERT_TRUE(
+            ini.writeString("Locations", "Defaultpath25", "Corvell, " + inBox + "/, replace"));
+        ASSERT_TRUE(ini.save());
     }
 
     QTemporaryDir runtime;
@@ -202,4 +214,58 @@ TEST_F(ClientProgram, AWaitingMessageAndANewOneOfTheSameNameArriveEachWithItsOwn
                             {"Tweede vraag", {{"tweede.txt", "Waait het morgen?"}}}}));
     EXPECT_TRUE(folderContents(path("Out")).filter(".zip").isEmpty());
     EXPECT_EQ(folderContents(path("Task")), QStringList{});
+}
+
+// A home folder such as a Polish grower's: the row reads back unchanged and the files arrive.
+TEST_F(ClientProgram, CommFetchesIntoAnInBoxWhoseFolderWindows1252CannotHold)
+{
+    prepareFetch();
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    const QString inBox = path("home/łukasz/Tarvola/InBox");
+    ASSERT_TRUE(QDir().mkpath(inBox));
+    writeTrvRow(inBox);
+
+    EXPECT_EQ(runClient({"COMM"}), 0);
+
+    EXPECT_EQ(folderContents(inBox), QStringList({"nl1.zip", "sat.jpg"}));
+    EXPECT_EQ(readFile(inBox + "/nl1.zip"), SampleFiles::noise(4000, 1));
+    EXPECT_EQ(folderContents(path("home")), QStringList{"łukasz"});
+    // Written back at the session's end as it was read.
+    EXPECT_EQ(IniFile(path("kdxclient.ini")).readString("Locations", "Defaultpath25"),
+              "Corvell, " + inBox + "/, replace");
+    EXPECT_TRUE(programLog().filter("[ERROR]").isEmpty()) << programLog().join("\n").toStdString();
+}
+
+// Nobody may be there to click: the run TRV waits for reports the folder and ends by itself.
+TEST_F(ClientProgram, CommThatCannotMakeTheInBoxReportsItAndEndsByItself)
+{
+    prepareFetch();
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    ASSERT_TRUE(writeFile(path("not-a-folder"), "x"));
+    writeTrvRow(path("not-a-folder/InBox"));
+
+    EXPECT_EQ(runClient({"COMM"}), 0);
+
+    const QString reports = basetest::readText(path("kdxclient.err"));
+    EXPECT_TRUE(reports.contains("modMain!MakeDir(" + path("not-a-folder/InBox") + ")"))
+        << reports.toStdString();
+    EXPECT_TRUE(
+        inOrder(programLog(), {"Verbinding verbreken:", "Verwerken binnengekomen berichten:"}))
+        << programLog().join("\n").toStdString();
+}
+
+// A hand-edited time-out of 0 would let a stalled transfer wait for ever: the dialog's lowest,
+// 10 seconds, holds.
+TEST_F(ClientProgram, CommWithATimeOutOfZeroGivesUpOnAStalledTransfer)
+{
+    ASSERT_TRUE(startFaultServer("stall-after-150")) << server.error().toStdString();
+    run.settings.TimeOut = 0;
+
+    EXPECT_EQ(runClient({"COMM"}, 50000), 0);
+
+    EXPECT_TRUE(inOrder(programLog(),
+                        {"FTP: RETR data.bin", "[ERROR] FTP: Er heeft een time-out plaatsgevonden",
+                         "Verwerken binnengekomen berichten:"}))
+        << programLog().join("\n").toStdString();
+    EXPECT_EQ(IniFile(path("kdxclient.ini")).readString("Server", "TimeOut"), "10");
 }

@@ -77,4 +77,63 @@ TEST(QtBoxes, AGivenTitleIsShown)
     EXPECT_EQ(title, "modMain!LogMsg");
 }
 
+struct UnattendedRow
+{
+    const char *name;
+    int style;
+    int answer;
+    bool told; // left standing on the screen
+};
+
+class UnattendedBoxes : public testing::TestWithParam<UnattendedRow>
+{
+};
+
+// A run that TRV waits for goes on at once: nothing may wait for a click that may never come.
+TEST_P(UnattendedBoxes, NeverWaitForAClick)
+{
+    const UnattendedRow &row = GetParam();
+    // Runs at the first turn of any loop: inside the box's own, had it one.
+    bool waited = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            waited = true;
+            modal->close();
+        }
+    });
+    QMessageBox *standing = nullptr;
+    {
+        QtMessageBoxes boxes("KDXClient", true);
+        EXPECT_EQ(
+            boxes.Show("Fout # 20 werd gegenereerd door KDXClient", row.style, "modMain!MakeDir"),
+            row.answer);
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+                standing = box;
+        }
+        EXPECT_EQ(standing != nullptr, row.told);
+        if (standing) {
+            EXPECT_EQ(standing->text(), "Fout # 20 werd gegenereerd door KDXClient");
+            EXPECT_EQ(standing->windowTitle(), "modMain!MakeDir");
+            EXPECT_EQ(standing->windowModality(), Qt::NonModal);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        }
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(waited);
+    // Gone with the boxes' owner.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<QMessageBox *>(window), nullptr);
+}
+
+const UnattendedRow unattendedRows[] = {
+    {"error_report_told", 16 + 4096, 1, true},    {"warning_told", 48, 1, true},
+    {"retry_cancel_cancelled", 5 + 48, 2, false}, {"yes_no_cancel_cancelled", 3 + 32, 2, false},
+    {"yes_no_declined", 4 + 32, 7, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnattendedBoxes, testing::ValuesIn(unattendedRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

@@ -32,6 +32,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSystemTrayIcon>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -81,9 +83,11 @@ protected:
         if (!engine)
             makeEngine();
         if (!m_window) {
+            // The desktop's own notification area, or the recording one.
             m_window = std::make_unique<frmFeedback>(
                 run.main, *engine, [this] { ++returned; }, modIsNetConnect(),
-                Registry::defaultPath(), std::make_unique<RecordingTray>(tray));
+                Registry::defaultPath(),
+                desktopTray ? nullptr : std::make_unique<RecordingTray>(tray));
         }
         return *m_window;
     }
@@ -149,6 +153,7 @@ protected:
     }
 
     std::shared_ptr<TrayRecord> tray = std::make_shared<TrayRecord>();
+    bool desktopTray = false;
     int returned = 0;
 
 private:
@@ -288,6 +293,52 @@ TEST_F(CommWindow, RunsInTheTrayAndComesOutOnAClickAndGoesBackThroughTheCheckBox
     // Stored for the next run.
     EXPECT_TRUE(readFile(path("kdxclient.ini")).contains("CommInSystray=0"));
     EXPECT_EQ(returned, 1);
+}
+
+// The offscreen platform, like a stock GNOME desktop, has no notification area: the icon cannot
+// be added, so the window may never go.
+TEST_F(CommWindow, WithoutANotificationAreaTheCheckBoxLeavesTheWindowShown)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    desktopTray = true;
+    makeBigFile(400000);
+    ASSERT_TRUE(startServer({"--throttle", "100000"})) << server.error().toStdString();
+    frmFeedback &w = window();
+    bool clicked = false, shownAfterClick = false, choiceTaken = true, offered = true;
+    when([&] { return w.txtFileNo->text() == "big.bin" && w.isVisible(); },
+         [&] {
+             // On the box itself, at the caption's left.
+             QTest::mouseClick(w.chkCommInSystray, Qt::LeftButton, Qt::NoModifier,
+                               QPoint(8, w.chkCommInSystray->height() / 2));
+             clicked = true;
+             shownAfterClick = w.isVisible();
+             choiceTaken = run.settings.CommInSystray || w.chkCommInSystray->isChecked();
+             offered = w.chkCommInSystray->isEnabled();
+             testsupport::keepScreenshot(&w, "session-without-tray");
+             w.CmdQuit->click();
+         });
+
+    ASSERT_TRUE(runToEnd());
+
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(shownAfterClick);
+    EXPECT_FALSE(choiceTaken);
+    EXPECT_FALSE(offered);
+    EXPECT_TRUE(readFile(path("kdxclient.ini")).contains("CommInSystray=0"));
+    EXPECT_EQ(returned, 1);
+}
+
+TEST_F(CommWindow, WithoutANotificationAreaTheHiddenRunStillShowsTheWindow)
+{
+    desktopTray = true;
+    run.settings.CommInSystray = true;
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    frmFeedback &w = window();
+    w.Form_Load();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.chkCommInSystray->isEnabled());
+    EXPECT_FALSE(w.Tray().Shown());
+    ASSERT_TRUE(testsupport::waitFor([this] { return returned > 0; }, 30000));
 }
 
 struct WordsRow

@@ -23,9 +23,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace basetest;
 using testsupport::ScopedEnv;
@@ -152,6 +155,96 @@ TEST_F(LogViewer, ManyLogsScrollWithTheChosenRowInView)
     viewer.vscErr->setValue(5);
     EXPECT_EQ(viewer.Rows().Active("Err"), 6);
     EXPECT_EQ(FormControl::Top(element("frameErr", 6)), 0);
+}
+
+// Opened as the settings dialog opens it, and acted on at the first moment after its fill
+// began at which the window stands on the screen.
+class OpenedLogViewer : public LogViewer
+{
+protected:
+    // Enough logs that the sort lets window events run several times.
+    void addManyLogs(int count)
+    {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("log")));
+        const QDateTime start(QDate(2024, 5, 1), QTime(0, 0));
+        for (int i = 0; i < count; ++i)
+            writeAt(log(QString("tr%1.000").arg(i, 6, 10, QChar('0'))), start.addSecs(i * 900));
+    }
+    int runActingOnce(frmLog &viewer, const std::function<void()> &act)
+    {
+        bool armed = false;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (viewer.Timer1->isActive()) {
+                armed = true;
+            } else if (armed && viewer.isVisible() && !acted) {
+                acted = true;
+                act();
+            } else if (acted && viewer.isVisible()) {
+                // Shown again after the act: closed here, so that the test ends.
+                shownAgain = true;
+                viewer.reject();
+            }
+        });
+        poll.start();
+        return viewer.Run();
+    }
+
+    bool acted = false;
+    bool shownAgain = false;
+};
+
+struct LogCloseRow
+{
+    const char *name;
+    void (*close)(frmLog &viewer);
+};
+
+class ClosingLogViewer : public OpenedLogViewer, public testing::WithParamInterface<LogCloseRow>
+{
+};
+
+// The sort lets window events run: a close among them once took the rows from under the fill.
+TEST_P(ClosingLogViewer, ClosesAtOnceWithoutHarmAndLeavesTheOwnerUsable)
+{
+    addManyLogs(120);
+    QWidget owner;
+    owner.show();
+    frmLog viewer(run.main, installation, &owner);
+    const int result = runActingOnce(viewer, [&] { GetParam().close(viewer); });
+    EXPECT_TRUE(acted);
+    EXPECT_FALSE(shownAgain);
+    EXPECT_EQ(result, QDialog::Rejected);
+    QApplication::processEvents();
+    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_TRUE(owner.isEnabled());
+    EXPECT_TRUE(run.boxes.shown.empty());
+}
+
+const LogCloseRow logCloseRows[] = {
+    {"sluiten", [](frmLog &viewer) { QTest::mouseClick(viewer.cmdClose, Qt::LeftButton); }},
+    {"escape", [](frmLog &viewer) { QTest::keyClick(&viewer, Qt::Key_Escape); }},
+    {"close_box", [](frmLog &viewer) { viewer.close(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClosingLogViewer, testing::ValuesIn(logCloseRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(OpenedLogViewer, StandsOnTheScreenOnlyOnceFilled)
+{
+    addManyLogs(40);
+    frmLog viewer(run.main, installation);
+    int rowsWhenShown = -1;
+    QString newestWhenShown;
+    runActingOnce(viewer, [&] {
+        rowsWhenShown = viewer.Rows().Count("Err");
+        newestWhenShown =
+            FormControl::Text(ControlFamilies::Of(&viewer).Element("lblFile", 1)).value_or("");
+        viewer.cmdClose->click();
+    });
+    EXPECT_EQ(rowsWhenShown, 40);
+    EXPECT_EQ(newestWhenShown, "tr000039.000");
 }
 
 TEST_F(LogViewer, TextOpensTheChosenLogInTheViewerAndNamesAMissingOne)

@@ -24,11 +24,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using namespace dialuptest;
 using basetest::NetFixture;
@@ -386,6 +390,76 @@ TEST_F(SetupDialog, WithoutDialUpNetworkingConfigureOpensTheNetworkSettings)
     EXPECT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(record); }, 30000));
 }
 
+struct DesktopRow
+{
+    const char *name;
+    const char *desktops; // XDG_CURRENT_DESKTOP
+    std::vector<const char *> installed;
+    const char *started; // the program and its arguments; nullptr: none
+};
+
+class NetworkSettings : public SetupDialog, public testing::WithParamInterface<DesktopRow>
+{
+};
+
+// No command of the installation's own: "Configureren..." opens the network settings that the
+// desktop has, and says plainly when it has none.
+TEST_P(NetworkSettings, ConfigureOpensTheDesktopsOwnOrSaysThereIsNone)
+{
+    const DesktopRow &row = GetParam();
+    const QString bin = program.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString record = program.filePath("started");
+    for (const char *name : row.installed) {
+        const QString tool = bin + "/" + name;
+        ASSERT_TRUE(testsupport::writeFile(tool, "#!/bin/sh\necho \"$0 $*\" > \"" +
+                                                     record.toUtf8() + "\"\n"));
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    testsupport::ScopedEnv path("PATH", bin);
+    testsupport::ScopedEnv desktop("XDG_CURRENT_DESKTOP", row.desktops);
+    frmSetup &dialog = open();
+    dialog.lstConnectionType->setCurrentIndex(SetupChoices::ViaLan);
+    dialog.CmdProperties->click();
+
+    if (row.started) {
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return QFileInfo(record).size() > 0 && readText(record).endsWith("\n"); },
+            30000));
+        EXPECT_EQ(readText(record), bin + "/" + row.started + "\n");
+        EXPECT_TRUE(run.boxes.shown.empty());
+    } else {
+        ASSERT_EQ(run.boxes.shown.size(), 1u);
+        EXPECT_EQ(run.boxes.shown[0].prompt, "Op deze computer is geen programma gevonden "
+                                             "waarmee de netwerkinstellingen kunnen worden "
+                                             "geopend.");
+        EXPECT_EQ(run.boxes.shown[0].style, MessageBoxes::Information);
+        EXPECT_FALSE(QFileInfo::exists(record));
+    }
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+const DesktopRow desktopRows[] = {
+    {"gnome",
+     "ubuntu:GNOME",
+     {"gnome-control-center", "nm-connection-editor"},
+     "gnome-control-center network"},
+    {"kde",
+     "KDE",
+     {"systemsettings", "nm-connection-editor"},
+     "systemsettings kcm_networkmanagement"},
+    {"cinnamon", "X-Cinnamon", {"cinnamon-settings"}, "cinnamon-settings network"},
+    {"other_desktop_network_manager",
+     "XFCE",
+     {"gnome-control-center", "nm-connection-editor"},
+     "nm-connection-editor "},
+    {"gnome_without_its_settings", "GNOME", {"nm-connection-editor"}, "nm-connection-editor "},
+    {"none", "GNOME", {}, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, NetworkSettings, testing::ValuesIn(desktopRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(SetupDialog, FileLocationsListTheOwnersOneBelowTheOther)
 {
     writeFile([&](ClientSettings &s) {
@@ -429,6 +503,103 @@ TEST_F(SetupDialog, FileLocationsListTheOwnersOneBelowTheOther)
     EXPECT_EQ(seen.tops[2] - seen.tops[1], 240);
     EXPECT_TRUE(run.boxes.shown.empty());
 }
+
+namespace {
+
+// The rightmost column of the picture, within the band, that holds a dark pixel; -1 for none.
+int rightmostInk(const QImage &picture, const QRect &band)
+{
+    const QRect area = band.intersected(picture.rect());
+    for (int x = area.right(); x >= area.left(); --x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (qGray(picture.pixel(x, y)) < 100)
+                return x;
+        }
+    }
+    return -1;
+}
+
+// Where the text's last ink falls, counted from its label's left edge.
+int inkEnd(const QLabel *like, const QString &text)
+{
+    QLabel alone(text);
+    alone.setFont(like->font());
+    alone.resize(alone.sizeHint());
+    return rightmostInk(alone.grab().toImage(), alone.rect());
+}
+
+} // namespace
+
+struct WideRow
+{
+    const char *name;
+    int folderLength; // characters
+    bool scrolls;
+};
+
+class WideFolders : public SetupDialog, public testing::WithParamInterface<WideRow>
+{
+};
+
+// A folder is read whole as the window draws it: where the window can be wide enough, in it;
+// where not, scrolled sideways to its end.
+TEST_P(WideFolders, FileLocationsDrawEveryFolderToItsEnd)
+{
+    const WideRow &row = GetParam();
+    QString folder = program.filePath("Tarvola/");
+    while (folder.size() < row.folderLength - 6)
+        folder += "deel/";
+    folder += "InBox/";
+    writeFile([&](ClientSettings &s) {
+        s.DefaultPath[0] = {"Weer", program.filePath("weer") + "/", ""};
+        s.DefaultPath[25] = {"Corvell", folder, "replace"};
+    });
+    ASSERT_TRUE(QDir().mkpath(folder));
+    frmSetup &dialog = open();
+    struct Seen
+    {
+        QString text;
+        int drawnTo = -1, expectedTo = 0, viewportRight = 0;
+        bool scrollBar = false;
+        int width = 0;
+    } seen;
+    testsupport::whenModal<frmFileLocations>([&](frmFileLocations *locations) {
+        auto *label =
+            qobject_cast<QLabel *>(ControlFamilies::Of(locations).Element("LblLocation", 1));
+        ASSERT_NE(label, nullptr);
+        seen.text = label->text();
+        // The rows' own area, where they have one.
+        auto *area = locations->findChild<QScrollArea *>();
+        if (QScrollBar *bar = area ? area->horizontalScrollBar() : nullptr) {
+            seen.scrollBar = bar->isVisible();
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
+        }
+        const QRect band(label->mapTo(locations, QPoint(0, 0)), label->size());
+        const QWidget *viewport = area ? area->viewport() : locations;
+        seen.viewportRight = viewport->mapTo(locations, QPoint(viewport->width() - 1, 0)).x();
+        seen.drawnTo = rightmostInk(locations->grab().toImage(), band);
+        seen.expectedTo = band.left() + inkEnd(label, label->text());
+        seen.width = locations->width();
+        testsupport::keepScreenshot(locations, QString("frmFileLocations-") + row.name);
+        locations->cmdClose->click();
+    });
+    dialog.CmdShowLocations->click();
+
+    EXPECT_EQ(seen.text, folder);
+    EXPECT_EQ(seen.scrollBar, row.scrolls);
+    EXPECT_NEAR(seen.drawnTo, seen.expectedTo, 1);
+    EXPECT_LE(seen.expectedTo, seen.viewportRight);
+    EXPECT_LE(seen.width, dialog.screen()->availableGeometry().width());
+}
+
+const WideRow wideRows[] = {
+    {"wider_than_designed", 70, false},
+    {"wider_than_the_screen", 300, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, WideFolders, testing::ValuesIn(wideRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SetupDialog, AnEmptyOwnerTableGivesAMessageAndNoDialog)
 {
