@@ -149,23 +149,23 @@ double AddMilliseconds(double t, std::int64_t ms)
     return FromMilliseconds(ToMilliseconds(t) + ms);
 }
 
-int DateToJulianDay(int yyyymmddhh)
+int DateToJulianDay(std::int64_t yyyymmddhh)
 {
-    const int date = yyyymmddhh / 100;
+    const std::int64_t date = yyyymmddhh / 100;
     return static_cast<int>(julianDay(date / 10000, date / 100 % 100, date % 100));
 }
 
-int JulianDayToDate(int jd)
+std::int64_t JulianDayToDate(int jd)
 {
     int y, m, d;
     julianToDate(jd, &y, &m, &d);
-    return y * 1000000 + m * 10000 + d * 100;
+    return std::int64_t{y} * 1000000 + m * 10000 + d * 100;
 }
 
-int DateTimeToYmdh(double t)
+std::int64_t DateTimeToYmdh(double t)
 {
     const DateTimeParts p = DecodeDateTime(t);
-    return p.year * 1000000 + p.month * 10000 + p.day * 100 + p.hour;
+    return std::int64_t{p.year} * 1000000 + p.month * 10000 + p.day * 100 + p.hour;
 }
 
 std::optional<double> TruncToMinuteStep(double t, int minuteStep)
@@ -323,7 +323,8 @@ double StepMaskEditDateTime(double t, bool up, int minuteStep, int caret, int mo
     double result = AddMilliseconds(t, up ? step : -step);
     if (mode == 1 || mode == 2)
         result = TruncToMinuteStep(result, minuteStep).value_or(result);
-    return result;
+    // Before year 1 and past 9999 the date type and the edit's four year digits end.
+    return IsValidDateTime(result) ? result : t;
 }
 
 double StepMaskEditDate(double t, bool up, double minimum, double maximum, int caret)

@@ -52,10 +52,11 @@ inline double AddDays(double t, std::int64_t days)
 }
 
 // Julian day numbers by the Fliegel-Van Flandern formulas; the hour digits of the input are
-// ignored, the output carries hour 00 (yyyymmdd00).
-int DateToJulianDay(int yyyymmddhh);
-int JulianDayToDate(int julianDay);
-int DateTimeToYmdh(double t);
+// ignored, the output carries hour 00 (yyyymmdd00). A yyyymmddhh of a year from 2148 on no
+// longer fits 32 bits.
+int DateToJulianDay(std::int64_t yyyymmddhh);
+std::int64_t JulianDayToDate(int julianDay);
+std::int64_t DateTimeToYmdh(double t);
 
 // Steps of 0 or less, and hours outside 0..23, are refused.
 std::optional<double> TruncToMinuteStep(double t, int minuteStep);
@@ -86,7 +87,8 @@ QString TimeTextFromParts(int hours, int minutes);
 QString MaskEditDateTimeText(double t, int mode);
 // The value stepped by the part of the edit under the caret (positions count the edit's
 // separators): day, month (31 days), year (365 days), hour or the minute step; in modes 1 and 2
-// the result is rounded down to the minute step.
+// the result is rounded down to the minute step. A step past 0001-01-01 or 9999-12-31 is not
+// made.
 double StepMaskEditDateTime(double t, bool up, int minuteStep, int caret, int mode);
 // Day, month (31 days) or year (365 days) under the caret; a step that would leave
 // minimum..maximum is not made.

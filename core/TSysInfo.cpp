@@ -57,17 +57,17 @@ HourOffsets offsets(int year)
 }
 
 // yyyymmdd01 of the last Sunday of the month (a Julian day number leaving 6 when divided by 7).
-int lastSundayBound(int year, int month)
+std::int64_t lastSundayBound(int year, int month)
 {
-    int jd = DateToJulianDay(year * 1000000 + month * 10000 + 31 * 100);
+    int jd = DateToJulianDay(std::int64_t{year} * 1000000 + month * 10000 + 31 * 100);
     while (jd % 7 != 6)
         --jd;
     return JulianDayToDate(jd) + 1;
 }
 
-bool isSummer(int yyyymmddhh)
+bool isSummer(std::int64_t yyyymmddhh)
 {
-    const int year = yyyymmddhh / 1000000;
+    const int year = static_cast<int>(yyyymmddhh / 1000000);
     if (year == 0)
         return false;
     return yyyymmddhh >= lastSundayBound(year, 3) && yyyymmddhh < lastSundayBound(year, 10);
@@ -184,9 +184,9 @@ std::uint32_t TSysInfo::NearestColor(int red, int green, int blue) const
     return colorref::make(red, green, blue);
 }
 
-int TSysInfo::DstOffsetHours(int yyyymmddhh) const
+int TSysInfo::DstOffsetHours(std::int64_t yyyymmddhh) const
 {
-    const HourOffsets o = offsets(yyyymmddhh / 1000000);
+    const HourOffsets o = offsets(static_cast<int>(yyyymmddhh / 1000000));
     return isSummer(yyyymmddhh) ? o.summer : o.winter;
 }
 

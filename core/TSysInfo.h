@@ -56,7 +56,7 @@ public:
 
     // UTC minus local time in whole hours for the UTC hour yyyymmddhh: summer time runs from
     // 01:00 UTC on the last Sunday of March up to 01:00 UTC on the last Sunday of October.
-    int DstOffsetHours(int yyyymmddhh) const;
+    int DstOffsetHours(std::int64_t yyyymmddhh) const;
     double UtcToLocal(double utc) const;
     void LocalToUtc(double &t) const;
     double LocalToUtcValue(double local) const;

@@ -35,10 +35,18 @@ HintParts SplitHint(const QString &hint)
 
 QString CommLogLine(double localTime, const QString &text)
 {
-    QString shown = text;
-    for (QChar &c : shown) {
-        if (c.unicode() < 11 || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
+    // Server names and replies reach the lines as sent: a saved log must not carry a terminal's
+    // escape sequences.
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r')
+            shown += QLatin1Char(' ');
+        else if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
+            shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
     }
     return FormatDateTime(QStringLiteral("hh:nn:ss "), localTime) + shown;
 }

@@ -36,7 +36,7 @@ struct HintParts
 HintParts SplitHint(const QString &hint);
 
 // A fetch-thread log line as the frame shows it: "hh:nn:ss " of the local time, then the text
-// with its control characters as blanks.
+// with tabs and line breaks as blanks and every other control character as "\x1b".
 QString CommLogLine(double localTime, const QString &text);
 
 // The caption of a new empty window while openEmptyWindows are open.

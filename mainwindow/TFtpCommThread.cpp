@@ -514,15 +514,17 @@ bool TFtpCommThread::Download(const FileInfo &entry, const QString &localPath, Q
         *error = part.error();
         return false;
     }
-    const ftp::Result got = m_ftp.retrieve(m_currentFolder, entry.remoteName, part);
+    // A server that sends more than the size it gave is cut off there, not after gigabytes.
+    const ftp::Result got = m_ftp.retrieve(m_currentFolder, entry.remoteName, part, entry.size);
     // What the disk refused says more than the transfer's end it caused.
     if (!part.error().isEmpty()) {
         *error = part.error();
         return false;
     }
-    // Without a listed size the file is what the transfer gave.
-    if (!got.ok || (entry.size && part.written() != *entry.size)) {
-        *error = got.ok ? QStringLiteral("Fout bij het ontvangen van bestand: ") : got.error;
+    // Without a known size the file is what the transfer gave.
+    const bool wrongSize = got.tooLarge || (got.ok && entry.size && part.written() != *entry.size);
+    if (!got.ok || wrongSize) {
+        *error = wrongSize ? QStringLiteral("Fout bij het ontvangen van bestand: ") : got.error;
         return false;
     }
     if (!part.finish()) {

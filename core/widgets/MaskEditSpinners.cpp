@@ -118,8 +118,10 @@ double SpinMaskEditGmtDateTime(QLineEdit *edit, const TSysInfo &sysInfo, double 
 {
     focusWhenAsked(edit, focusFirst);
     const int oldCaret = edit->cursorPosition();
-    const double result =
-        StepMaskEditDateTime(utc, up, minuteStep, caret >= 0 ? caret : oldCaret, mode);
+    double result = StepMaskEditDateTime(utc, up, minuteStep, caret >= 0 ? caret : oldCaret, mode);
+    // The local time shown must be a date too: UTC late on 9999-12-31 is not.
+    if (!IsValidDateTime(sysInfo.UtcToLocal(result)))
+        result = utc;
     showDateTime(edit, MaskEditDateTimeText(sysInfo.UtcToLocal(result), mode), caret, keepCaret,
                  oldCaret);
     return result;

@@ -120,7 +120,10 @@ void TfrmPeriodeObs::Spin(QLineEdit *edit, double *time, int direction, bool day
 {
     editState = 2;
     const int oldCaret = edit->cursorPosition();
-    *time = StepTime(*time, direction > 0, intervalMinutes, dayOnly ? 0 : oldCaret);
+    const double stepped = StepTime(*time, direction > 0, intervalMinutes, dayOnly ? 0 : oldCaret);
+    // The local time shown must be a date too: UTC late on 9999-12-31 is not.
+    if (IsValidDateTime(m_sysInfo.UtcToLocal(stepped)))
+        *time = stepped;
     edit->setText(GmtToLocalText(m_sysInfo, *time));
     edit->setFocus();
     edit->setCursorPosition(oldCaret);

@@ -86,7 +86,12 @@ struct FtpCallbacks
             return size;
         }
         if (client->m_sink) {
+            // A short count makes libcurl end the transfer.
+            if (!client->fitsListedSize(size))
+                return 0;
             const qint64 written = client->m_sink->write(data, qint64(size));
+            if (written > 0)
+                client->m_sinkBytes += written;
             return written < 0 ? 0 : size_t(written);
         }
         return 0;
@@ -257,15 +262,39 @@ std::optional<QByteArray> FtpClient::list(const QString &folder, QString *error)
     return reply;
 }
 
-Result FtpClient::retrieve(const QString &folder, const QByteArray &name, QIODevice &out)
+bool FtpClient::fitsListedSize(size_t size)
+{
+    if (!m_listedSize || m_sinkBytes + std::int64_t(size) <= *m_listedSize)
+        return true;
+    m_tooLarge = true;
+    return false;
+}
+
+Result FtpClient::retrieve(const QString &folder, const QByteArray &name, QIODevice &out,
+                           std::optional<std::int64_t> listedSize)
 {
     if (!m_connected)
         return {false, QStringLiteral("not connected")};
     m_sink = &out;
+    m_sinkBytes = 0;
+    m_listedSize = listedSize;
+    m_tooLarge = false;
     m_reportedBytes = 0;
     curl_easy_setopt(m_handle->curl, CURLOPT_TRANSFERTEXT, 0L);
-    const Result done = perform(urlPath(folder, name), false);
+    Result done = perform(urlPath(folder, name), false);
     m_sink = nullptr;
+    if (m_tooLarge) {
+        done = {false,
+                QStringLiteral("more than the listed %1 bytes").arg(QString::number(*m_listedSize)),
+                true};
+        // libcurl closes a connection whose transfer was broken off.
+        if (!m_connected) {
+            const ConnectionSettings settings = m_settings;
+            const Result again = login(settings);
+            if (!again.ok)
+                done.error += QStringLiteral("; ") + again.error;
+        }
+    }
     return done;
 }
 

@@ -46,6 +46,8 @@ struct Result
 {
     bool ok = false;
     QString error;
+    // A download cut off because the server sent more than the listed size.
+    bool tooLarge = false;
 };
 
 // One FTP control connection on libcurl, used by one thread. Each operation blocks until it
@@ -82,8 +84,12 @@ public:
 
     // The LIST reply of an absolute folder ("/" or "/data/text/").
     std::optional<QByteArray> list(const QString &folder, QString *error);
-    // Downloads folder + name (the name's bytes as listed) in binary into out.
-    Result retrieve(const QString &folder, const QByteArray &name, QIODevice &out);
+    // Downloads folder + name (the name's bytes as listed) in binary into out. libcurl reads no
+    // further than the size the server answers SIZE with; a transfer that passes the listed
+    // size stops there too: out gets no byte past it and the result says tooLarge. That cut
+    // ends the control connection, so the client logs in again for what follows.
+    Result retrieve(const QString &folder, const QByteArray &name, QIODevice &out,
+                    std::optional<std::int64_t> listedSize = std::nullopt);
     // QUIT and close; safe when not connected.
     void quit();
 
@@ -98,6 +104,8 @@ private:
     void onDebug(int type, const char *data, size_t size);
     int onProgress(std::int64_t now);
     void reset();
+    // Whether size more bytes still fit the listed size.
+    bool fitsListedSize(size_t size);
 
     std::unique_ptr<Handle> m_handle;
     Observer m_observer;
@@ -108,6 +116,9 @@ private:
     QString m_lastPwdReply;
     std::int64_t m_reportedBytes = 0;
     QIODevice *m_sink = nullptr;
+    std::int64_t m_sinkBytes = 0;
+    std::optional<std::int64_t> m_listedSize;
+    bool m_tooLarge = false;
     QByteArray *m_buffer = nullptr;
     QByteArray m_incoming;
     int m_incomingType = -1;

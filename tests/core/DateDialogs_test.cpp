@@ -70,6 +70,18 @@ TEST(TfrmDatumInstelling, UpDownHalvesStepTheDayAndTheMonthButton31Days)
     EXPECT_TRUE(dialog.okFlag);
 }
 
+TEST(TfrmDatumInstelling, TheMonthButtonStopsInTheLastMonthOf9999)
+{
+    TfrmDatumInstelling dialog;
+    dialog.SetDate(at(9999, 10, 20));
+    for (int i = 0; i < 4; ++i)
+        clickUp(dialog.frmDatumSpinMonth);
+    EXPECT_EQ(dialog.frmDatumEdit->displayText().toStdString(), "21/12/9999");
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyymmdd"), dialog.date).toStdString(), "99991221");
+    clickDown(dialog.frmDatumSpinMonth);
+    EXPECT_EQ(dialog.frmDatumEdit->displayText().toStdString(), "20/11/9999");
+}
+
 TEST(TfrmPeriodeObsDag, MonthButtonsMove31DaysAndBeginAfterEndIsRefused)
 {
     TfrmPeriodeObsDag dialog;

@@ -40,6 +40,42 @@ TEST(JulianDays, EveryDayFrom1900To2100RoundTrips)
     }
 }
 
+struct YmdhCase
+{
+    const char *name;
+    double t;
+    std::int64_t ymdh;
+};
+
+class YmdhCases : public testing::TestWithParam<YmdhCase>
+{
+};
+
+// The decimal yyyymmddhh passes 2^31 in the year 2148.
+TEST_P(YmdhCases, HoldsEveryYearOfTheDateType)
+{
+    const YmdhCase &c = GetParam();
+    EXPECT_EQ(DateTimeToYmdh(c.t), c.ymdh);
+    EXPECT_EQ(JulianDayToDate(DateToJulianDay(c.ymdh)), c.ymdh / 100 * 100);
+    EXPECT_EQ(DateToJulianDay(c.ymdh) - DateToJulianDay(2000010100),
+              std::int64_t(std::floor(c.t)) - std::int64_t(at(2000, 1, 1)));
+}
+
+const YmdhCase ymdhCases[] = {
+    {"year_one", at(1, 1, 1, 5), 1010105},
+    {"today", at(2026, 12, 17, 14, 59), 2026121714},
+    {"year_turn", at(2026, 12, 31, 23, 59), 2026123123},
+    {"after_year_turn", at(2027, 1, 1, 0, 1), 2027010100},
+    {"summer_starts_2026", at(2026, 3, 29, 1), 2026032901},
+    {"winter_starts_2026", at(2026, 10, 25, 1), 2026102501},
+    {"last_hour_below_2_31", at(2147, 12, 31, 23), 2147123123},
+    {"first_hour_of_2148", at(2148, 1, 1, 0), 2148010100},
+    {"summer_2148", at(2148, 7, 1, 12), 2148070112},
+    {"last_hour_of_9999", at(9999, 12, 31, 23, 59), 9999123123},
+};
+INSTANTIATE_TEST_SUITE_P(Dates, YmdhCases, testing::ValuesIn(ymdhCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 struct EncodeCase
 {
     const char *name;

@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +43,61 @@ protected:
     TfrmPeriodeObs dialog{sysInfo};
 };
 
+// The user puts the caret with the arrow keys and presses one of the up-down halves many times.
+struct LongSpin
+{
+    const char *name;
+    double beginUtc;
+    int rightPresses; // from Home; the caret skips the separators
+    int caret;        // where that puts it: 0 the day, 8 the year, 11 the hour
+    bool dayButton;   // the pair's first button, which steps the day wherever the caret is
+    bool up;
+    int presses;
+    const char *shown;
+};
+
+void PrintTo(const LongSpin &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LongSpins : public PeriodeObs, public testing::WithParamInterface<LongSpin>
+{
+};
+
+const LongSpin kLongSpins[] = {
+    // 122 years of 365 days, 30 leap days short: summer time still, two hours ahead of UTC.
+    {"YearsIntoTheSummerOf2148", at(2026, 6, 20, 10), 6, 8, false, true, 122, "21/05/2148 12:00"},
+    {"YearsStopIn9999", at(9990, 6, 20, 10), 6, 8, false, true, 20, "18/06/9999 12:00"},
+    {"HoursStopAtTheLastLocalHourOf9999", at(9999, 12, 31, 20), 8, 11, false, true, 5,
+     "31/12/9999 23:00"},
+    {"DaysStopAtTheFirstDayOfYearOne", at(1, 1, 3, 12), 0, 0, true, false, 5, "01/01/0001 12:00"},
+};
+
 } // namespace
+
+TEST_P(LongSpins, ShowTheLocalTimeAndStopAtTheEndsOfTheCalendar)
+{
+    const LongSpin &c = GetParam();
+    dialog.ExchangePeriod(c.beginUtc, c.beginUtc, 1, 0);
+    QLineEdit *edit = dialog.frmPeriodeObsBegintijd;
+    QTest::keyClick(edit, Qt::Key_Home);
+    for (int i = 0; i < c.rightPresses; ++i)
+        QTest::keyClick(edit, Qt::Key_Right);
+    ASSERT_EQ(edit->cursorPosition(), c.caret);
+    TUpDown *pair =
+        c.dayButton ? dialog.frmPeriodeObsBegintijdSpinYear : dialog.frmPeriodeObsBegintijdSpin;
+    const QPoint half(pair->width() / 2, c.up ? 2 : pair->height() - 2);
+    for (int i = 0; i < c.presses; ++i)
+        click(pair, half);
+    EXPECT_EQ(edit->displayText().toStdString(), c.shown);
+    EXPECT_EQ(edit->cursorPosition(), c.caret);
+    EXPECT_EQ(GmtToLocalText(sysInfo, dialog.beginTime).toStdString(),
+              QString(c.shown).remove(QRegularExpression("[/: ]")).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, LongSpins, testing::ValuesIn(kLongSpins),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PeriodeObs, TruncatesToTheIntervalAndShowsLocalTime)
 {

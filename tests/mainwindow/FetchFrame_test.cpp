@@ -36,7 +36,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -397,6 +400,63 @@ TEST_F(FetchFrame, ADebugLevelSetInTheLogWindowReachesTheRunningThread)
         << after.join('\n').toStdString();
     EXPECT_FALSE(after.filter(QRegularExpression(" <<-- 226")).isEmpty())
         << after.join('\n').toStdString();
+}
+
+// Names the fetch skips come from the server's listing; its terminal sequences reach neither the
+// log window nor a saved log, and the program's own words stay as they are.
+TEST_F(FetchFrame, ServerNamesWithEscapeSequencesAreShownAndSavedEscaped)
+{
+    const QString esc(QChar(0x1b));
+    for (const QString &name : {"text/wk" + esc + "[5maa.zip", "obs/ob" + esc + "[2Jaa.zip"}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(root() + "/" + name).path()));
+        ASSERT_TRUE(testsupport::writeFile(root() + "/" + name, "x"));
+    }
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const TrvForms forms(*main, *folders);
+    ASSERT_NE(frmCommLog, nullptr);
+    action("mnuMainEenmaligophalen")->trigger();
+    ASSERT_TRUE(testsupport::waitFor(
+        [] {
+            return !frmCommLog->Lines()
+                        .filter(QRegularExpression(
+                            "(Geen bestanden opgehaald|Klaar met ophalen en verwerken)$"))
+                        .isEmpty();
+        },
+        120000))
+        << frmCommLog->Lines().join('\n').toStdString();
+
+    const auto *list = frmCommLog->findChild<QListWidget *>("lbLog");
+    ASSERT_NE(list, nullptr);
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    const QStringList skipped = shown.filter(" Naam overgeslagen: ");
+    EXPECT_EQ(skipped.size(), 2) << shown.join('\n').toStdString();
+    for (const QString &line : skipped)
+        EXPECT_TRUE(line.endsWith(" Naam overgeslagen: wk\\x1b[5maa.zip") ||
+                    line.endsWith(" Naam overgeslagen: ob\\x1b[2Jaa.zip"))
+            << line.toStdString();
+    EXPECT_EQ(shown.filter(esc).join('\n'), "");
+    EXPECT_FALSE(
+        shown.filter(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d Verbinding met Corvell om "))
+            .isEmpty())
+        << shown.join('\n').toStdString();
+
+    // Saved as the user saves it: the menu item, a name typed into the dialog.
+    const QString saved = dir.filePath("docs/log");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("docs")));
+    testsupport::whenModal<QFileDialog>([saved](QFileDialog *dialog) {
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(saved);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    frmCommLog->findChild<QAction *>("mnuSaveToFile")->trigger();
+    QFile file(saved + ".txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains('\x1b'));
+    EXPECT_TRUE(bytes.contains(" Naam overgeslagen: wk\\x1b[5maa.zip\n")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(" Naam overgeslagen: ob\\x1b[2Jaa.zip\n")) << bytes.toStdString();
+    EXPECT_EQ(bytes, (shown.join('\n') + '\n').toUtf8());
 }
 
 TEST_F(FetchFrame, ADirectConnectionFreesTheDialUpWindow)

@@ -68,13 +68,18 @@ TEST_P(Hints, StatusTextBeforeTheBarTooltipAfterIt)
 INSTANTIATE_TEST_SUITE_P(Rows, Hints, testing::ValuesIn(hintRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(CommLogLine, StampsTheTimeAndBlanksControlCharacters)
+TEST(CommLogLine, StampsTheTimeBlanksLineBreaksAndEscapesOtherControlCharacters)
 {
     const double t = *EncodeDateTime(2026, 3, 7, 9, 5, 3, 0);
     EXPECT_EQ(frame::CommLogLine(t, "Verbinding\nmaken\r\tklaar"),
               QStringLiteral("09:05:03 Verbinding maken  klaar"));
     EXPECT_EQ(frame::CommLogLine(t, QStringLiteral("Ophalen van één bestand")),
               QStringLiteral("09:05:03 Ophalen van één bestand"));
+    // A terminal's sequences as a server may send them: ESC, BEL, NUL, DEL and C1's CSI.
+    const QString sent = QStringLiteral("a\x1b[2Jb\x1b]0;t") + QChar(7) + u'c' + QChar(0) + u'd' +
+                         QChar(0x7f) + QChar(0x9b) + QStringLiteral("31m");
+    EXPECT_EQ(frame::CommLogLine(t, sent).toStdString(),
+              "09:05:03 a\\x1b[2Jb\\x1b]0;t\\x07c\\x00d\\x7f\\x9b31m");
 }
 
 TEST(ChildArea, LeavesTheBarsAndTheBorderOut)

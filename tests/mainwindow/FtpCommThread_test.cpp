@@ -4,6 +4,7 @@
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "mainwindow/TFtpCommThread.h"
+#include "platform/faults/FaultPoint.h"
 #include "tests/core/DatabaseTestSupport.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/mainwindow/RecordingOwner.h"
@@ -25,12 +26,14 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -520,6 +523,8 @@ struct FaultCase
     QStringList lines;
     QStringList files;
     const char *serverSays;
+    // Log-ins the server sees: a refused one is not tried again.
+    int logins = 1;
 };
 
 void PrintTo(const FaultCase &c, std::ostream *os)
@@ -561,7 +566,9 @@ const FaultCase kFaults[] = {
      {"Naam overgeslagen: ../x", "Naam overgeslagen: up\\..\\y", "Naam overgeslagen: a/b",
       "Fout bij het ontvangen van bestand: ok.bin"},
      {},
-     ""},
+     "",
+     // ok.bin is listed with 100 bytes and sent with 10240: cut off, then a new log-in.
+     2},
     {"CaseTwins",
      "listing-case-twins",
      "data.bin",
@@ -602,12 +609,101 @@ TEST_P(FaultyServer, LogsTheFaultAndKeepsNoIncompleteFile)
     if (c.files.isEmpty()) {
         EXPECT_FALSE(lines.contains("Bestand ontvangen: data.bin"));
     }
-    // A refused log-in is not tried again.
-    EXPECT_LE(verbs().count("USER"), 1);
+    EXPECT_LE(verbs().count("USER"), c.logins);
     EXPECT_EQ(lines.filter(canary::kFtpPassword).size(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, FaultyServer, testing::ValuesIn(kFaults),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+namespace {
+
+// A second name for the file a download is received into, made at its first write, so that what
+// reached the disk can be measured after the download's own name is gone.
+class KeepPartFile
+{
+public:
+    KeepPartFile(const QString &part, const QString &kept)
+    {
+        s_part = QFile::encodeName(part).toStdString();
+        s_kept = QFile::encodeName(kept).toStdString();
+        s_linked = false;
+        faults::installFaultHook(&KeepPartFile::atWrite);
+    }
+    ~KeepPartFile() { faults::installFaultHook(nullptr); }
+    KeepPartFile(const KeepPartFile &) = delete;
+    KeepPartFile &operator=(const KeepPartFile &) = delete;
+
+    // Bytes the download wrote; 0 when it wrote none.
+    qint64 bytesOnDisk() const
+    {
+        return s_linked ? QFileInfo(QFile::decodeName(s_kept.c_str())).size() : 0;
+    }
+
+private:
+    static void atWrite(faults::FaultKind kind)
+    {
+        if (kind == faults::FaultKind::Write && !s_linked &&
+            ::link(s_part.c_str(), s_kept.c_str()) == 0)
+            s_linked = true;
+    }
+
+    static inline std::string s_part;
+    static inline std::string s_kept;
+    static inline std::atomic<bool> s_linked{false};
+};
+
+struct OversizedCase
+{
+    const char *label;
+    const char *scenario;
+    const char *reason; // how the line before the file's error line begins
+};
+
+void PrintTo(const OversizedCase &c, std::ostream *os)
+{
+    *os << c.scenario;
+}
+
+class OversizedDownload : public FtpChannel, public testing::WithParamInterface<OversizedCase>
+{
+};
+
+const OversizedCase kOversized[] = {
+    // libcurl knows nothing of the listing: the wrong size is found by the download itself.
+    {"ListedSizeWithoutSizeReply", "oversized", "Fout : Fout bij het ontvangen van bestand: "},
+    // A size the server announced libcurl reads no further than, and says why it stopped.
+    {"SizeReplyWithoutListedSize", "oversized-size-reply", "Fout : "},
+};
+
+} // namespace
+
+// A server that sends far more than the 459 bytes it gave: no more than those reach the disk,
+// the download is broken off long before the server's end and handled as one of the wrong size,
+// and the next file of the listing is fetched after it.
+TEST_P(OversizedDownload, StopsAtTheGivenSizeAndTheNextFileFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(startFaults(GetParam().scenario));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("kept")));
+    KeepPartFile keep(work() + "/.big.bin.part", dir.filePath("kept/big.bin"));
+    WorkFolderWatch watch(work());
+    request("*.bin");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    const QStringList lines = owner.lines(0);
+    EXPECT_LE(keep.bytesOnDisk(), 459);
+    ASSERT_TRUE(server.waitForLine("CUT")) << server.lines().join('\n').toStdString();
+    const QString cut = server.lines().filter(QRegularExpression("^CUT ")).value(0);
+    EXPECT_LT(cut.mid(4).toLongLong(), 32 * 1024 * 1024) << cut.toStdString();
+    const qsizetype failed = lines.indexOf("Fout bij het ontvangen van bestand: big.bin");
+    ASSERT_GT(failed, 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[failed - 1].startsWith(GetParam().reason)) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.contains("Bestand ontvangen: big.bin"));
+    EXPECT_TRUE(lines.contains("Bestand ontvangen: data.bin")) << lines.join('\n').toStdString();
+    EXPECT_EQ(watch.events().movedIn, QStringList{"data.bin"});
+    EXPECT_EQ(filesIn(work()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, OversizedDownload, testing::ValuesIn(kOversized),
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(FtpChannel, AbortFromTheMainThreadEndsAStalledDownload)

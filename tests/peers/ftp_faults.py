@@ -8,8 +8,9 @@ after an upload, "DROPPED" when it has closed the connection in the middle of a 
 "FOREIGN CLOSED" when the client drops a data connection made from a foreign address, "DECOY
 REACHED" or "DECOY UNTOUCHED" at the end of a session whose passive reply named another
 address, "STALL ENDED" when a stalled download's data connection is gone, "SILENT <line>" for a
-command it leaves unanswered and "GONE" when it stops serving altogether. Every loop is bounded
-in count and in time.
+command it leaves unanswered, "GONE" when it stops serving altogether, and "CUT <n>" or
+"SENT ALL <n>" after a download far larger than its listed size, with the bytes it got to send.
+Every loop is bounded in count and in time.
 """
 import socket
 import time
@@ -406,6 +407,47 @@ ARCHIVE_NAMES_LISTING = (b"-rw-r--r--   1 owner    group          100 Mar 03  20
                          b"-rw-r--r--   1 owner    group          100 Mar 03  2023 nul\x00x\r\n"
                          b"-rw-r--r--   1 owner    group          100 Mar 03  2023 ok.bin\r\n")
 
+# A file listed (or answered to SIZE) as 459 bytes whose download goes on far longer, beside
+# one that is as listed; the second listing gives no size for the large one.
+OVERSIZED_SIZE = 459
+OVERSIZED_LISTING = (b"-rw-r--r--   1 owner    group          459 Mar 03 10:15 big.bin\r\n"
+                     b"-rw-r--r--   1 owner    group        10240 Mar 03 10:15 data.bin\r\n")
+UNSIZED_LISTING = (b"-rw-r--r--   1 owner    group          4S9 Mar 03 10:15 big.bin\r\n"
+                   b"-rw-r--r--   1 owner    group        10240 Mar 03 10:15 data.bin\r\n")
+# What the large download offers at most: far beyond what the sockets between hold.
+OVERSIZED_TOTAL = 32 * 1024 * 1024
+
+
+def retr_oversized(session, arg):
+    if arg != "big.bin":
+        session.transfer_out(CONTENT)
+        return True
+    session.send(b"150 Opening data connection.\r\n")
+    data = session.open_data()
+    data.settimeout(5)
+    piece = bytes(range(256)) * 256
+    sent = 0
+    try:
+        while sent < OVERSIZED_TOTAL and not session.deadline.passed():
+            data.sendall(piece)
+            sent += len(piece)
+    except OSError:
+        say("CUT", sent)
+        data.close()
+        session.send(b"426 Connection closed; transfer aborted.\r\n")
+        return True
+    data.close()
+    say("SENT ALL", sent)
+    session.send(b"226 Transfer complete.\r\n")
+    return True
+
+
+def size_reply(session, arg):
+    size = OVERSIZED_SIZE if arg == "big.bin" else len(CONTENT)
+    session.send(("213 %d\r\n" % size).encode())
+    return True
+
+
 def reply(text):
     def answer(session, _):
         session.send(text)
@@ -439,6 +481,11 @@ FAULTS = {
     ("keyed-twice", "CWD"): cwd_tracked,
     ("keyed-twice", "PWD"): pwd_tracked,
     ("keyed-twice", "LIST"): list_by_folder,
+    ("oversized", "LIST"): list_of(OVERSIZED_LISTING),
+    ("oversized", "RETR"): retr_oversized,
+    ("oversized-size-reply", "LIST"): list_of(UNSIZED_LISTING),
+    ("oversized-size-reply", "SIZE"): size_reply,
+    ("oversized-size-reply", "RETR"): retr_oversized,
 }
 
 
