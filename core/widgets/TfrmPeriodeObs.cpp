@@ -77,9 +77,9 @@ TfrmPeriodeObs::TfrmPeriodeObs(const TSysInfo &sysInfo, QWidget *parent)
 void TfrmPeriodeObs::ExchangePeriod(double begin, double end, int hours, int mode)
 {
     if (mode == 0) {
-        // Day 0 is no period: a window that found no observations offers the present one, as
-        // long as the one it gave.
-        if (end < 1) {
+        // Day 0 is no period (the days before it are dates): a window that found no
+        // observations offers the present one, as long as the one it gave.
+        if (end >= 0 && end < 1) {
             const double span = end > begin ? end - begin : 1.0;
             end = m_sysInfo.LocalToUtcValue(m_sysInfo.Now());
             begin = end - span;

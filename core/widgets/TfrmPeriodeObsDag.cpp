@@ -57,7 +57,7 @@ void TfrmPeriodeObsDag::ExchangePeriod(double begin, double end, int mode)
 {
     if (mode == 0) {
         // Day 0 is no period: a window that found no data offers the present days.
-        if (end < 1) {
+        if (end >= 0 && end < 1) {
             const double span = std::floor(std::max(0.0, end - begin));
             end = std::floor(SysInfo ? SysInfo->Now() : TSysInfo::SystemNow());
             begin = end - span;
