@@ -235,8 +235,9 @@ bool TInit::WriteRecordFile(const QString &fileName, const QByteArray &bytes) co
     const QFileInfo folder(m_initFolder);
     if (!folder.isDir() || !folder.isWritable())
         return false;
+    // Fewer bytes than the record reached the disk: the old file stays whole.
     if (!files::saveAtomically(path, bytes)) {
-        ShowLastError(kReadError, path);
+        ShowLastError(kFileLengthError, path);
         return false;
     }
     return true;

@@ -57,7 +57,8 @@ public:
     // "Filelengte niet OK  " and deleted; a longer one gives its first size bytes; a missing
     // one gives false without a word. The buffer changes only on success.
     bool ReadRecordFile(const QString &fileName, QByteArray *buffer, qsizetype size) const;
-    // Replaces the file whole; a folder that cannot be written to is skipped silently.
+    // Replaces the file whole; a folder that cannot be written to is skipped silently. A write
+    // that falls short keeps the old file and is reported with "Filelengte niet OK  ".
     bool WriteRecordFile(const QString &fileName, const QByteArray &bytes) const;
     // "user.ini" from the given copy, its passwords into the password store. False when either
     // could not be saved.
