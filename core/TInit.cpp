@@ -269,7 +269,7 @@ bool TInit::LoadPresentationSets(const QString &path)
         ShowLastError(kFileLengthError, path);
         QFile::remove(path);
         return false;
-    case PresentationSets::ReadResult::BadCount:
+    case PresentationSets::ReadResult::NegativeCount:
         ShowLastError(kFileLengthError, path);
         return true;
     case PresentationSets::ReadResult::Loaded:

@@ -65,8 +65,9 @@ public:
     bool WriteUserSettings(int copy = Current);
 
     // Reads the presentation sets from path. A file without a whole block is reported with
-    // "Filelengte niet OK  " and deleted, and the built-in sets are used; a count the file cannot
-    // hold is reported the same way, keeping what came before it. True when a block was read.
+    // "Filelengte niet OK  " and deleted, and the built-in sets are used; a file that ends early
+    // keeps what it holds without a word; a negative count is reported as a short block is,
+    // keeping what came before it. True when a block was read.
     bool LoadPresentationSets(const QString &path);
     // When the user has no "presset.ini" yet: the installation's "presset.400" from the program
     // folder, which the next save writes as "presset.ini". True when it was loaded.
