@@ -1,9 +1,11 @@
-// Station rows inserted one statement at a time, as the importers write them: through the
-// database layer (a prepared query with its parameters set by position) and through a bare
-// prepared sqlite3 statement on a database of the same schema and settings.
+// Station rows inserted one statement at a time inside the write transaction of a file, as the
+// importers write them: through the database layer (a prepared query with its parameters set by
+// position) and through a bare prepared sqlite3 statement on a database of the same schema and
+// settings, each run committed once.
 #include "core/TNimbarDbModule.h"
 #include "core/WeatherSchema.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QTemporaryDir>
 
@@ -64,6 +66,7 @@ void BM_InsertThroughLayer(benchmark::State &state)
     query->setSql(insertSql());
     query->prepare();
     for (auto _ : state) {
+        db::Transaction file(module.NimbarDatabase);
         for (const StationRow &row : rows) {
             query->setParam(0, row.fileTime);
             query->setParam(1, row.station);
@@ -80,6 +83,10 @@ void BM_InsertThroughLayer(benchmark::State &state)
             }
             module.FlushTable(&module.TableVerwachtKt);
         }
+        if (const db::Result committed = file.commit(); !committed.ok()) {
+            state.SkipWithError(committed.error.toUtf8().constData());
+            return;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kRowsPerRun);
     module.FreeQuery(std::move(query));
@@ -93,11 +100,12 @@ void BM_InsertBareSqlite(benchmark::State &state)
     const QString path = db::Database::filePath(freshDatabase(dir));
     sqlite3 *handle = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(handle, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(handle, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr,
+                 nullptr);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(handle, insertSql().toUtf8().constData(), -1, &stmt, nullptr);
     for (auto _ : state) {
+        sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (const StationRow &row : rows) {
             sqlite3_bind_double(stmt, 1, row.fileTime);
             sqlite3_bind_int(stmt, 2, row.station);
@@ -114,6 +122,7 @@ void BM_InsertBareSqlite(benchmark::State &state)
             }
             sqlite3_reset(stmt);
         }
+        sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
     }
     state.SetItemsProcessed(state.iterations() * kRowsPerRun);
     sqlite3_finalize(stmt);

@@ -1,7 +1,7 @@
 // A generated day of provider data of every kind imported through the importers, in rows per
 // second, against bare prepared sqlite3 inserts of the same rows (read back from the imported
-// database) on a database of the same schema and settings: one commit per row, and all rows in
-// one transaction.
+// database) on a database of the same schema and settings, each commit as durable as theirs:
+// one transaction for each index file, as the importers commit, and all rows in one.
 #include "core/DateTimeHelpers.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
@@ -14,7 +14,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,7 +67,12 @@ struct TableRows
     QString table;
     int columns = 0;
     std::vector<QVariantList> rows;
+    std::vector<qint64> rowids; // of the imported database
 };
+
+// What the bare baselines connect with: the journal and the durability of the module's
+// connections.
+constexpr char kSettings[] = "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;";
 
 // Imports the day into folder; the error of the first import that failed.
 QString importDay(const QString &folder, const TSysInfo &clock)
@@ -91,12 +98,13 @@ std::vector<TableRows> readBack(const QString &folder)
         if (table == &module.TableElements)
             continue;
         db::Query query(module.NimbarDatabase);
-        query.setSql("select * from " + table->sqlName());
+        query.setSql("select rowid, * from " + table->sqlName() + " order by rowid");
         query.open();
-        TableRows rows{table->sqlName(), query.fieldCount(), {}};
+        TableRows rows{table->sqlName(), query.fieldCount() - 1, {}, {}};
         for (query.first(); !query.eof(); query.next()) {
+            rows.rowids.push_back(query.value(0).toLongLong());
             QVariantList row;
-            for (int c = 0; c < query.fieldCount(); ++c)
+            for (int c = 1; c < query.fieldCount(); ++c)
                 row << query.value(c);
             rows.rows.push_back(row);
         }
@@ -145,62 +153,148 @@ void BM_ImportDayThroughImporters(benchmark::State &state)
     state.counters["index_files"] = double(indexFiles);
 }
 
-// Inserts every row through one prepared statement per table; false after a failure.
-bool insertRows(sqlite3 *handle, const std::vector<TableRows> &tables, benchmark::State &state)
+// The rows of the day that each index file wrote and that are still there at its end, in the
+// order of the import: the bare baselines commit them as the importers did.
+struct DayRows
 {
-    for (const TableRows &table : tables) {
-        QString sql = "insert into " + table.table + " values(?";
-        for (int c = 1; c < table.columns; ++c)
-            sql += ", ?";
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(handle, (sql + ")").toUtf8().constData(), -1, &stmt, nullptr);
-        for (const QVariantList &row : table.rows) {
-            for (int c = 0; c < table.columns; ++c) {
-                const QVariant &v = row[c];
-                if (v.isNull())
-                    sqlite3_bind_null(stmt, c + 1);
-                else if (v.typeId() == QMetaType::Double)
-                    sqlite3_bind_double(stmt, c + 1, v.toDouble());
-                else if (v.typeId() == QMetaType::QString)
-                    sqlite3_bind_text(stmt, c + 1, v.toString().toUtf8().constData(), -1,
-                                      SQLITE_TRANSIENT);
-                else
-                    sqlite3_bind_int64(stmt, c + 1, v.toLongLong());
+    std::vector<TableRows> tables;
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> byIndexFile; // table, row
+};
+
+DayRows dayRows()
+{
+    auto dir = freshFolder();
+    TNimbarDbModule module(dir->path(), dir->path(), "NimbdAkt");
+    module.SetSysInfo(&endOfDay());
+    db::Query newest(module.NimbarDatabase);
+    // After each index file: the largest row id of each table.
+    std::vector<std::map<QString, qint64>> last;
+    const DayFiles &files = dayFiles();
+    for (const ProviderDataSet::Archive &archive : files.archives) {
+        for (const ProviderDataSet::Item &item : archive.items) {
+            FetchedImport::importItem(module, item, files.inbox());
+            std::map<QString, qint64> tops;
+            for (db::Table *table : module.TablesInCreationOrder()) {
+                newest.setSql("select max(rowid) from " + table->sqlName());
+                newest.open();
+                tops[table->sqlName()] = newest.value(0).toLongLong();
+                newest.close();
             }
-            if (sqlite3_step(stmt) != SQLITE_DONE) {
-                state.SkipWithError(sqlite3_errmsg(handle));
-                sqlite3_finalize(stmt);
-                return false;
-            }
-            sqlite3_reset(stmt);
+            last.push_back(std::move(tops));
         }
-        sqlite3_finalize(stmt);
     }
-    return true;
+    DayRows day{readBack(dir->path()), {}};
+    day.byIndexFile.resize(last.size());
+    for (std::size_t t = 0; t < day.tables.size(); ++t) {
+        const TableRows &table = day.tables[t];
+        std::size_t file = 0; // the rows come in the order of their ids
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            while (file + 1 < last.size() && last[file][table.table] < table.rowids[r])
+                ++file;
+            day.byIndexFile[file].push_back({t, r});
+        }
+    }
+    return day;
+}
+
+const DayRows &theDayRows()
+{
+    static const DayRows rows = dayRows();
+    return rows;
+}
+
+// One prepared insert per table, kept for the whole day as the importers keep theirs.
+class BareInserts
+{
+public:
+    BareInserts(sqlite3 *handle, const std::vector<TableRows> &tables) : m_handle(handle)
+    {
+        for (const TableRows &table : tables) {
+            QString sql = "insert into " + table.table + " values(?";
+            for (int c = 1; c < table.columns; ++c)
+                sql += ", ?";
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(handle, (sql + ")").toUtf8().constData(), -1, &stmt, nullptr);
+            m_statements.push_back(stmt);
+        }
+    }
+    ~BareInserts()
+    {
+        for (sqlite3_stmt *stmt : m_statements)
+            sqlite3_finalize(stmt);
+    }
+    BareInserts(const BareInserts &) = delete;
+    BareInserts &operator=(const BareInserts &) = delete;
+
+    // False after a failure.
+    bool insert(std::size_t table, const QVariantList &row, benchmark::State &state)
+    {
+        sqlite3_stmt *stmt = m_statements[table];
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant &v = row[c];
+            if (v.isNull())
+                sqlite3_bind_null(stmt, c + 1);
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(stmt, c + 1, v.toDouble());
+            else if (v.typeId() == QMetaType::QString)
+                sqlite3_bind_text(stmt, c + 1, v.toString().toUtf8().constData(), -1,
+                                  SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_int64(stmt, c + 1, v.toLongLong());
+        }
+        const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+        if (!done)
+            state.SkipWithError(sqlite3_errmsg(m_handle));
+        sqlite3_reset(stmt);
+        return done;
+    }
+
+private:
+    sqlite3 *m_handle;
+    std::vector<sqlite3_stmt *> m_statements;
+};
+
+bool run(sqlite3 *handle, const char *sql, benchmark::State &state)
+{
+    if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    state.SkipWithError(sqlite3_errmsg(handle));
+    return false;
 }
 
 void insertSameRows(benchmark::State &state, bool oneTransaction)
 {
-    std::vector<TableRows> tables;
-    {
-        auto dir = freshFolder();
-        importDay(dir->path(), endOfDay());
-        tables = readBack(dir->path());
-    }
+    const DayRows &day = theDayRows();
+    qint64 rows = 0;
+    for (const TableRows &table : day.tables)
+        rows += qint64(table.rows.size());
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = freshFolder();
         sqlite3 *handle = nullptr;
         sqlite3_open_v2(db::Database::filePath(dir->path()).toUtf8().constData(), &handle,
                         SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(handle, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(handle, kSettings, nullptr, nullptr, nullptr);
         state.ResumeTiming();
-        if (oneTransaction)
-            sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        const bool inserted = insertRows(handle, tables, state);
-        if (oneTransaction)
-            sqlite3_exec(handle, inserted ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        bool inserted = true;
+        {
+            BareInserts inserts(handle, day.tables);
+            if (oneTransaction)
+                inserted = run(handle, "BEGIN IMMEDIATE", state);
+            for (const auto &file : day.byIndexFile) {
+                if (!oneTransaction)
+                    inserted = inserted && run(handle, "BEGIN IMMEDIATE", state);
+                for (const auto &[table, row] : file) {
+                    if (!inserted)
+                        break;
+                    inserted = inserts.insert(table, day.tables[table].rows[row], state);
+                }
+                if (!oneTransaction && inserted)
+                    inserted = run(handle, "COMMIT", state);
+            }
+            if (oneTransaction && inserted)
+                inserted = run(handle, "COMMIT", state);
+        }
         // Timed like the importers' module, whose close checkpoints the log into the database.
         sqlite3_close(handle);
         state.PauseTiming();
@@ -209,11 +303,12 @@ void insertSameRows(benchmark::State &state, bool oneTransaction)
         if (!inserted)
             return;
     }
-    state.SetItemsProcessed(state.iterations() * rowCount(tables));
-    state.counters["rows"] = double(rowCount(tables));
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["rows"] = double(rows);
+    state.counters["commits"] = oneTransaction ? 1.0 : double(day.byIndexFile.size());
 }
 
-void BM_InsertSameRowsBareSqlite(benchmark::State &state)
+void BM_InsertSameRowsBareSqliteEachIndexFile(benchmark::State &state)
 {
     insertSameRows(state, false);
 }
@@ -226,5 +321,5 @@ void BM_InsertSameRowsBareSqliteOneTransaction(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ImportDayThroughImporters)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InsertSameRowsBareSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InsertSameRowsBareSqliteEachIndexFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InsertSameRowsBareSqliteOneTransaction)->Unit(benchmark::kMillisecond)->UseRealTime();

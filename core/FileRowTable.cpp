@@ -197,7 +197,8 @@ db::Result FileRowTable::RemoveLeftOvers(db::Query &query)
         }
     }
     for (const QString &name : m_folder.StartingWith(StagedFile::kPrefix)) {
-        if (QFile::remove(*files::safeJoin(folder(), name)))
+        const auto path = m_folder.Find(name);
+        if (path && QFile::remove(*path))
             m_folder.Removed(name);
     }
     return {};

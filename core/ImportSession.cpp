@@ -25,11 +25,17 @@ QString errorText(int error)
     return QString::fromStdString(std::generic_category().message(error));
 }
 
+// The importer's own names are no plain file names, which safeJoin takes.
+QString inFolder(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
 } // namespace
 
 const QString ImportSession::kReadError = QStringLiteral("Algemene leesfout  ");
 // With the prefix of the staged copies, but a name no staged copy can have.
-const QString ImportSession::kJournal = QStringLiteral(".import-placed.list");
+const QString ImportSession::kJournal = QStringLiteral(".import\\placed.list");
 
 ImportSession::ImportSession(db::Table &table) : m_table(table)
 {
@@ -159,7 +165,7 @@ db::Result ImportSession::journal(const QString &name)
     if (!m_folder)
         return db::Result::failure(QStringLiteral("no folder for %1").arg(name));
     if (m_journal < 0) {
-        m_journalPath = *files::safeJoin(m_folder->folder(), kJournal);
+        m_journalPath = inFolder(m_folder->folder(), kJournal);
         m_journal = files::refused(faults::FaultKind::Open)
                         ? -1
                         : ::open(QFile::encodeName(m_journalPath).constData(),

@@ -56,7 +56,7 @@ std::optional<std::int32_t> readCount(QIODevice *file)
     return qFromLittleEndian<std::int32_t>(bytes.constData());
 }
 
-// A count is taken only when the rest of the file holds that many records.
+// Whether the rest of the file holds that many records.
 bool fits(QIODevice *file, std::int32_t count, qsizetype recordSize)
 {
     return count >= 0 && count <= file->bytesAvailable() / recordSize;
@@ -198,18 +198,21 @@ PresentationSets::ReadResult PresentationSets::readListsAndEntries(QIODevice *fi
         const auto count = readCount(file);
         if (!count)
             return ReadResult::Loaded;
-        if (!fits(file, *count, ElementSettingsDef::kSize))
-            return ReadResult::BadCount;
+        if (*count < 0)
+            return ReadResult::NegativeCount;
+        // A count past the end takes the rules up to it: one damaged byte costs no rule before.
         list.Clear();
         ReadRuleRecords(&list, file, *count);
     }
     const auto count = readCount(file);
     if (!count || *count == 0)
         return ReadResult::Loaded;
-    if (!fits(file, *count, kEnsembleEntrySize))
-        return ReadResult::BadCount;
-    m_ensemble = file->read(*count * kEnsembleEntrySize);
-    if (m_ensemble.size() < *count * kEnsembleEntrySize)
+    if (*count < 0)
+        return ReadResult::NegativeCount;
+    // Entries that are not all there are none, read or not.
+    if (fits(file, *count, kEnsembleEntrySize))
+        m_ensemble = file->read(qint64(*count) * kEnsembleEntrySize);
+    if (m_ensemble.size() < qint64(*count) * kEnsembleEntrySize)
         m_ensemble.clear();
     return ReadResult::Loaded;
 }

@@ -45,8 +45,8 @@ public:
         Loaded,
         // Fewer than a block's bytes: the built-in sets are in use.
         ShortBlock,
-        // A count that the file cannot hold: the block and what came before it are in use.
-        BadCount,
+        // A count below zero: the block and what came before it are in use.
+        NegativeCount,
     };
 
     // The built-in sets, the class library's default fonts and empty rule lists.
@@ -55,8 +55,9 @@ public:
     PresentationSets &operator=(const PresentationSets &) = delete;
 
     // Reads a whole "presset.ini" from the open file. A rule list is replaced only when its
-    // count arrives; what the file ends before stays as it is. A negative count, or one the
-    // rest of the file cannot hold, ends the reading there with nothing taken from it.
+    // count arrives, by the whole rules that follow, up to the count; what the file ends before
+    // stays as it is, and ensemble entries the file cannot hold all are dropped. A negative
+    // count ends the reading there with nothing taken from it.
     ReadResult Read(QIODevice *file);
     // The built-in sets (no ensemble entries); fonts and rule lists stay as they are.
     void UseBuiltInSets();

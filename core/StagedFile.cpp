@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-const QString StagedFile::kPrefix = QStringLiteral(".import-");
+// A provider's file comes in only under a plain file name, which never holds a "\": no name
+// of this form can be a provider's.
+const QString StagedFile::kPrefix = QStringLiteral(".import\\");
 
 namespace {
 

@@ -24,8 +24,9 @@ public:
     // Replaces the target by the copy in one step.
     bool Commit();
 
-    // How the temporary names begin: what starts so in the folder of a staged file and is no
-    // longer staged was left by a process ended before commit or removal.
+    // How the temporary names begin, with a "\" no provider's file name can hold: what starts
+    // so in the folder of a staged file and is no longer staged was left by a process ended
+    // before commit or removal.
     static const QString kPrefix;
 
 private:

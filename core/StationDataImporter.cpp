@@ -90,6 +90,9 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
     const auto located = record ? record->Locate(m_sysInfo, folder, &error) : std::nullopt;
     const std::optional<FileRecords> file =
         located ? readFile(located->dataPath) : std::optional<FileRecords>();
+    // A data file that could not be read to its end changes nothing, not even by the retention.
+    if (file && !file->unreadable.ok())
+        return session.Finish(indexPath, file->unreadable);
     // What the table holds is known from the last file unless something else changed it.
     StationTableRows &known = m_module.StationRowsOf(*m_table);
     db::Database *database = m_table->activeDatabase();
@@ -140,13 +143,19 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
 std::optional<StationDataImporter::FileRecords>
 StationDataImporter::readFile(const QString &dataPath) const
 {
-    const std::optional<QByteArray> read = ImportSession::ReadDataFile(dataPath);
+    QString error;
+    const std::optional<QByteArray> read = ImportSession::ReadDataFile(dataPath, &error);
     if (!read)
         return std::nullopt;
+    FileRecords out;
+    // What came before a read that failed is not the file.
+    if (!error.isEmpty()) {
+        out.unreadable = db::Result::failure(error);
+        return out;
+    }
     // The records up to the first one that cannot be stored, which then fails the file once
     // those before it have been written.
     const QByteArray &bytes = *read;
-    FileRecords out;
     out.records.reserve(std::size_t(bytes.size() / StationDataRecord::kSize));
     for (qsizetype at = 0; at + StationDataRecord::kSize <= bytes.size();
          at += StationDataRecord::kSize) {

@@ -47,6 +47,7 @@ private:
     // The records of a data file up to the first one that cannot be stored (bad tells why).
     struct FileRecords
     {
+        db::Result unreadable; // a read failed: nothing else is set
         std::vector<Dated> records;
         db::Result bad;
         std::vector<Key> keys;              // each station and valid time once

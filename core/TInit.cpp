@@ -118,23 +118,29 @@ bool TInit::loadRecord(std::array<Record, Copies> &copies, Parse parse)
     return true;
 }
 
+// A start changes no stored password: what the older plain field holds (or a few stray bytes
+// there) is used only while the store keeps none, and goes into the store only when the user
+// saves the settings.
 void TInit::loadPasswords(UserSettings &settings)
 {
     if (!m_passwords)
         return;
-    if (settings.HadPlainPasswords()) {
-        // An older file: keep the passwords in the store and take them out of the file at once.
-        if (savePasswords(settings))
-            WriteRecordFile(UserSettings::kFileName, settings.ToBytes());
-        return;
-    }
     QString error;
     const auto password = m_passwords->lookup(kPassWordName, &error);
     const auto proxyPassword = m_passwords->lookup(kProxyPassWordName, &error);
     if (!password || !proxyPassword)
         qWarning().noquote() << "The stored passwords cannot be read:" << error;
-    settings.PassWord = password.value_or(QString());
-    settings.ProxyServerPassWord = proxyPassword.value_or(QString());
+    const auto take = [](QString &field, const std::optional<QString> &stored) {
+        if (!stored || stored->isEmpty())
+            return;
+        if (!field.isEmpty())
+            qWarning().noquote() << UserSettings::kFileName
+                                 << ": an older plain password field is ignored, as the password "
+                                    "store keeps one";
+        field = *stored;
+    };
+    take(settings.PassWord, password);
+    take(settings.ProxyServerPassWord, proxyPassword);
 }
 
 bool TInit::savePasswords(const UserSettings &settings)
@@ -229,8 +235,9 @@ bool TInit::WriteRecordFile(const QString &fileName, const QByteArray &bytes) co
     const QFileInfo folder(m_initFolder);
     if (!folder.isDir() || !folder.isWritable())
         return false;
+    // Fewer bytes than the record reached the disk: the old file stays whole.
     if (!files::saveAtomically(path, bytes)) {
-        ShowLastError(kReadError, path);
+        ShowLastError(kFileLengthError, path);
         return false;
     }
     return true;
@@ -262,7 +269,7 @@ bool TInit::LoadPresentationSets(const QString &path)
         ShowLastError(kFileLengthError, path);
         QFile::remove(path);
         return false;
-    case PresentationSets::ReadResult::BadCount:
+    case PresentationSets::ReadResult::NegativeCount:
         ShowLastError(kFileLengthError, path);
         return true;
     case PresentationSets::ReadResult::Loaded:

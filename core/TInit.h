@@ -57,15 +57,17 @@ public:
     // "Filelengte niet OK  " and deleted; a longer one gives its first size bytes; a missing
     // one gives false without a word. The buffer changes only on success.
     bool ReadRecordFile(const QString &fileName, QByteArray *buffer, qsizetype size) const;
-    // Replaces the file whole; a folder that cannot be written to is skipped silently.
+    // Replaces the file whole; a folder that cannot be written to is skipped silently. A write
+    // that falls short keeps the old file and is reported with "Filelengte niet OK  ".
     bool WriteRecordFile(const QString &fileName, const QByteArray &bytes) const;
     // "user.ini" from the given copy, its passwords into the password store. False when either
     // could not be saved.
     bool WriteUserSettings(int copy = Current);
 
     // Reads the presentation sets from path. A file without a whole block is reported with
-    // "Filelengte niet OK  " and deleted, and the built-in sets are used; a count the file cannot
-    // hold is reported the same way, keeping what came before it. True when a block was read.
+    // "Filelengte niet OK  " and deleted, and the built-in sets are used; a file that ends early
+    // keeps what it holds without a word; a negative count is reported as a short block is,
+    // keeping what came before it. True when a block was read.
     bool LoadPresentationSets(const QString &path);
     // When the user has no "presset.ini" yet: the installation's "presset.400" from the program
     // folder, which the next save writes as "presset.ini". True when it was loaded.

@@ -12,6 +12,7 @@
 #include "core/TextImporter.h"
 #include "core/ToFetchLists.h"
 #include "core/WeatherSchema.h"
+#include "platform/db/Transaction.h"
 #include "platform/files/FileHelpers.h"
 
 #include <QCoreApplication>
@@ -232,6 +233,10 @@ db::Result TNimbarDbModule::WriteElementRows(db::Table &table)
 {
     if (!table.isOpen())
         return {};
+    // One commit on the disk for all the rows, not one each; a failure leaves none.
+    db::Transaction rows(*table.activeDatabase());
+    if (!rows.begun().ok())
+        return rows.begun();
     for (const BuiltInElementRow &row : BuiltInElementRows()) {
         table.append();
         table.setValue("Element", int(row.Element));
@@ -252,7 +257,7 @@ db::Result TNimbarDbModule::WriteElementRows(db::Table &table)
             return flushed;
         PassMessages();
     }
-    return {};
+    return rows.commit();
 }
 
 db::Result TNimbarDbModule::MakeTables(const QString &folder, bool rebuildElements,

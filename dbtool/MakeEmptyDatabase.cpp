@@ -4,6 +4,7 @@
 #include "core/TNimbarDbModule.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/record/RecordCodec.h"
 
@@ -73,16 +74,24 @@ db::Result ImportNormalen(TNimbarDbModule &module, db::Table &table, const QStri
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    // One commit on the disk for all the rows, not one each: a file of thousands of records.
+    db::Transaction rows(*table.activeDatabase());
+    // The box comes after the rollback, so that the database is not held while it shows.
     const auto failed = [&](const db::Result &why) {
+        rows.rollback();
         ShowLastError(QStringLiteral("Algemene leesfout  "), path);
         return why;
     };
+    if (!rows.begun().ok())
+        return failed(rows.begun());
     for (;;) {
         const QByteArray bytes = file.read(kNormalenRecord);
         if (bytes.size() < kNormalenRecord) {
             if (file.error() != QFileDevice::NoError)
                 return failed(
                     db::Result::failure(path + QStringLiteral(": ") + file.errorString()));
+            if (db::Result committed = rows.commit(); !committed.ok())
+                return failed(committed);
             return {};
         }
         const RecordReader record(bytes);

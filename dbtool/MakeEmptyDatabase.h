@@ -20,7 +20,8 @@ db::Result MakeEmptyDatabase(TNimbarDbModule &module, const QString &targetFolde
                              const QString &programFolder, bool *failureShown = nullptr);
 
 // Appends a row to the open table for every whole 20-byte record of programFolder's
-// "Normalen.dat"; a missing file adds nothing and shows nothing. A record that cannot be read
-// or stored is shown as "Algemene leesfout  " with the file's path and ends the import with
-// that failure; the rows written before stay.
+// "Normalen.dat", all in one write transaction; a missing file adds nothing and shows nothing.
+// A record that cannot be read or stored, or a commit that fails, is shown as
+// "Algemene leesfout  " with the file's path and ends the import with that failure, adding no
+// row.
 db::Result ImportNormalen(TNimbarDbModule &module, db::Table &table, const QString &programFolder);

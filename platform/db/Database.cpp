@@ -24,6 +24,9 @@ const QString Database::kFileName = QStringLiteral("Tarvola.sqlite");
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+// What every connection runs with: a commit is on the disk when it returns, so that a power cut
+// cannot undo it after the importers have moved the files its rows name.
+constexpr char kDurable[] = "PRAGMA synchronous = FULL;";
 // More than the importers and the tables use at once.
 constexpr int kKeptStatements = 128;
 
@@ -76,6 +79,7 @@ sqlite3 *openExisting(const QString &path, QString *error)
         return nullptr;
     }
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    sqlite3_exec(handle, kDurable, nullptr, nullptr, nullptr);
     addFunctions(handle);
     return handle;
 }
@@ -283,8 +287,7 @@ Result Database::copyDatabase(const QString &sourceFolder, const QString &target
     sqlite3 *from = openExisting(source, &error);
     if (!from)
         return Result::failure(QStringLiteral("cannot open %1: %2").arg(source, error));
-    sqlite3 *to =
-        openConnection(target, SQLITE_OPEN_CREATE, "PRAGMA busy_timeout;", kBusyTimeoutMs, &error);
+    sqlite3 *to = openConnection(target, SQLITE_OPEN_CREATE, kDurable, kBusyTimeoutMs, &error);
     if (!to) {
         sqlite3_close(from);
         if (!targetExisted)
@@ -324,7 +327,7 @@ Result Database::connect()
     const QString path = filePath(m_folder);
     QString error;
     sqlite3 *handle = openConnection(path, SQLITE_OPEN_CREATE,
-                                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;",
+                                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;",
                                      m_busyTimeoutMs, &error);
     if (!handle) {
         m_lastError = QStringLiteral("database %1: cannot open %2: %3").arg(m_name, path, error);
@@ -416,8 +419,7 @@ Result Database::openWriter()
     if (m_writeHandle)
         return {};
     QString error;
-    m_writeHandle = openConnection(filePath(m_folder), 0, "PRAGMA synchronous = NORMAL;",
-                                   m_busyTimeoutMs, &error);
+    m_writeHandle = openConnection(filePath(m_folder), 0, kDurable, m_busyTimeoutMs, &error);
     if (!m_writeHandle)
         return Result::refusal(error);
     m_writeId = ++m_lastId;

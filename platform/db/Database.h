@@ -29,12 +29,13 @@ class Query;
 
 // A named database on a folder: the one SQLite file in that folder that holds its tables.
 // Safe to share between threads: every operation of a query or table on it holds the lock of
-// its connection for its own duration (WAL journal, synchronous NORMAL). A write outside a
-// write transaction commits on its own. A write transaction (Transaction.h) runs on a second
-// connection that only its thread uses: the queries and tables of that thread read and write
-// in it, while the other threads keep reading the last committed state and never wait for
-// it. Queries, tables and transactions made on it must go before it does. Every connection
-// knows HOUR_OF(t), the hour 0 to 23 of a date-time (days since 1899-12-30) to the millisecond.
+// its connection for its own duration (WAL journal; every commit is on the disk when it
+// returns). A write outside a write transaction commits on its own. A write transaction
+// (Transaction.h) runs on a second connection that only its thread uses: the queries and
+// tables of that thread read and write in it, while the other threads keep reading the last
+// committed state and never wait for it. Queries, tables and transactions made on it must go
+// before it does. Every connection knows HOUR_OF(t), the hour 0 to 23 of a date-time (days
+// since 1899-12-30) to the millisecond.
 class Database
 {
 public:

@@ -23,7 +23,7 @@ void installErrorHook(ErrorHook hook)
 
 int faultPoint(FaultKind kind)
 {
-    // Open, Fsync and Close are calls to refuse, not moments to stop at.
+    // Open, Fsync, Close and Read are calls to refuse, not moments to stop at.
     const bool moment = kind <= FaultKind::Rename;
     if (const FaultHook hook = g_hook.load(std::memory_order_acquire); hook && moment)
         hook(kind);

@@ -12,6 +12,7 @@ enum class FaultKind {
     Open,      // a file is about to be opened for writing
     Fsync,     // written bytes are about to be flushed to the disk
     Close,     // a written file is about to be closed
+    Read,      // a file's bytes are about to be read
 };
 
 using FaultHook = void (*)(FaultKind);

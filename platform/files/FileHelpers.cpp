@@ -1,5 +1,6 @@
 #include "platform/files/FileHelpers.h"
 
+#include "platform/faults/FaultPoint.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FolderEntries.h"
 #include "platform/files/NativePath.h"
@@ -159,11 +160,19 @@ QByteArray readRest(int fd, qint64 size, int *failure)
         if (got == bytes.size())
             bytes.resize(bytes.size() * 2);
         const qsizetype asked = bytes.size() - got;
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(asked));
+        // A read a test refuses meets a bad block halfway: the bytes before it, then the error.
+        const int bad = faults::faultPoint(faults::FaultKind::Read);
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bad ? asked / 2 : asked));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && failure)
             *failure = errno;
+        if (bad) {
+            got += std::max<ssize_t>(n, 0);
+            if (failure)
+                *failure = bad;
+            break;
+        }
         if (n <= 0)
             break;
         got += n;

@@ -4,6 +4,8 @@
 // it was before the file, and once the disk takes writes again the same file gives what an
 // undisturbed import gives.
 
+#include "core/DataKind.h"
+#include "core/DateTimeHelpers.h"
 #include "core/ImportSession.h"
 #include "core/TNbDbShareMod.h"
 #include "platform/db/Database.h"
@@ -414,5 +416,71 @@ INSTANTIATE_TEST_SUITE_P(FileImporters, FileRefusal,
                                     std::get<1>(info.param).name + "_" +
                                     std::get<2>(info.param).name;
                          });
+
+// A station file of the issue and kind whose records carry el9, for the stations' valid times.
+Item stationFile(int dataKind, double issue, double first, int el9)
+{
+    QList<StationDataWriter::Record> records =
+        StationDataWriter::series({6260, 6280, 6310}, first, 12, 1);
+    for (StationDataWriter::Record &record : records)
+        record.values[StationDataWriter::column(9)] = el9;
+    return ProviderDataSet::stationData(dataKind, "0112aa", issue, records);
+}
+
+// The importers that read a data file whole, each with a file of many records that replaces
+// the rows of an earlier one.
+const Importer kDataFileImporters[] = {
+    {"station_forecasts", "FcstSrt",
+     [](double now) { return stationFile(DataKind::ShortForecasts, now, now, 77); },
+     [](TNimbarDbModule &m, const QString &i, const QString &f) {
+         return m.ImportStationData(i, f, DataKind::ShortForecasts);
+     },
+     [](double now) { return stationFile(DataKind::ShortForecasts, now, now, 50); }},
+    {"observations", "ObsRo",
+     [](double now) { return stationFile(DataKind::ObsRo, now, AddHours(now, -12), 77); },
+     [](TNimbarDbModule &m, const QString &i, const QString &f) {
+         return m.ImportStationData(i, f, DataKind::ObsRo);
+     },
+     [](double now) {
+         return stationFile(DataKind::ObsRo, AddHours(now, -1), AddHours(now, -12), 50);
+     }},
+    importers()[5],
+};
+
+class ReadRefusal : public RefusedImport, public testing::WithParamInterface<Importer>
+{
+};
+
+// The data file's read fails halfway, as at a bad block: the part read is not the file, which
+// fails with the read error's box and changes nothing; read whole, it gives what an undisturbed
+// import gives.
+TEST_P(ReadRefusal, FailsTheFileWithTheReadErrorAndKeepsWhatWasThere)
+{
+    const Importer &importer = GetParam();
+    const StoreState reference = undisturbed(importer);
+    open(m_dir.filePath("data"));
+    ASSERT_TRUE(import(importer, importer.earlier(kNow)).ok());
+    const StoreState before = state();
+
+    const Item item = importer.item(kNow);
+    db::Result result;
+    {
+        fulldisk::RefuseCall refuse(faults::FaultKind::Read, EIO);
+        result = import(importer, item);
+        EXPECT_GT(refuse.refused(), 0);
+    }
+
+    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(m_recorder.boxes(),
+              QStringList{"Fout| Algemene leesfout  : (" + inbox() + item.indexName + ") "});
+
+    const db::Result again = import(importer, item);
+    EXPECT_TRUE(again.ok()) << again.error.toStdString();
+    EXPECT_EQ(state(), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFileImporters, ReadRefusal, testing::ValuesIn(kDataFileImporters),
+                         [](const auto &info) { return nameOf(info.param); });
 
 } // namespace

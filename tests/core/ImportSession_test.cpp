@@ -1,6 +1,7 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
 #include "core/ImportSession.h"
+#include "core/StagedFile.h"
 #include "platform/db/Transaction.h"
 #include "tests/core/ImportTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -62,10 +63,31 @@ TEST_P(LeftOverCopies, GoAtTheNextImportIntoTheirFolder)
 {
     const Item item = GetParam().item(kNow);
     const QString folder = folderOf(item.dataKind);
-    ASSERT_TRUE(testsupport::writeFile(folder + ".import-a1B2c3", item.data.left(10)));
+    ASSERT_TRUE(
+        testsupport::writeFile(folder + StagedFile::kPrefix + "a1B2c3", item.data.left(10)));
     ASSERT_TRUE(testsupport::writeFile(folder + ".keep", "x"));
     EXPECT_TRUE(GetParam().import(*m_module, put(item), inbox()).ok());
     EXPECT_EQ(filesIn(folder), (QStringList{".keep", item.record.fileName}));
+}
+
+// However a provider names its file, the clean-up of the next import into the folder never
+// takes it for a copy left over: the row keeps its file.
+TEST_P(LeftOverCopies, NeverTakeAProviderFile)
+{
+    for (const char *name : {".import-a1B2c3", ".import-"}) {
+        SCOPED_TRACE(name);
+        Item item = GetParam().item(kNow);
+        item.record.fileName = name;
+        const QString folder = folderOf(item.dataKind);
+        ASSERT_TRUE(GetParam().import(*m_module, put(item), inbox()).ok());
+        ASSERT_TRUE(QFileInfo::exists(folder + name));
+        // Into the same folder, superseding nothing of the first.
+        EXPECT_TRUE(GetParam().import(*m_module, put(GetParam().earlier(kNow)), inbox()).ok());
+        EXPECT_TRUE(QFileInfo::exists(folder + name)) << filesIn(folder).join(' ').toStdString();
+        EXPECT_EQ(m_db->column(QString("select count(*) from ") + GetParam().table +
+                               " where FileName = '" + name + "'"),
+                  QStringList{"1"});
+    }
 }
 
 // The journal of an import that died names the files it placed or superseded: those no row

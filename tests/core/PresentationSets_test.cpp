@@ -3,6 +3,7 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -198,12 +199,12 @@ TEST_F(Settings, PresentationSetsFileHoldsOnlyWhatIsThere)
 struct DamageCase
 {
     const char *name;
-    // What is done to a file of one rule per list and two ensemble entries.
+    // What is done to a file of two rules per list and two ensemble entries.
     std::function<void(QByteArray &)> damage;
     bool reported;
     bool blockUsed;
-    // How many lists, in file order, were read.
-    int listsRead;
+    // How many of its rules each list, in file order, holds afterwards.
+    std::array<int, 6> rules;
     int entries;
 };
 
@@ -223,12 +224,12 @@ TEST_P(DamagedPresentationSets, ReadWhatTheFileHolds)
         auto store = open();
         PresentationSets &sets = store->GetPresentationSets();
         for (int type : kFileOrder)
-            addRules(sets.GetRuleList(type), type, 1);
+            addRules(sets.GetRuleList(type), type, 2);
         sets.SetEpsDispList(ensembleEntries(2));
         sets.GetTableSet(2)->Elements[0] = 88;
     }
     QByteArray bytes = readFile(file("presset.ini"));
-    ASSERT_EQ(bytes.size(), kBlock + 6 * (4 + kRule) + 4 + 24);
+    ASSERT_EQ(bytes.size(), kBlock + 6 * (4 + 2 * kRule) + 4 + 24);
     c.damage(bytes);
     ASSERT_TRUE(writeFile(file("presset.ini"), bytes));
 
@@ -238,35 +239,86 @@ TEST_P(DamagedPresentationSets, ReadWhatTheFileHolds)
         EXPECT_EQ(reports.errors,
                   QStringList({LastErrorMessage("Filelengte niet OK  ", file("presset.ini"))}));
     else
-        EXPECT_TRUE(reports.errors.isEmpty());
+        EXPECT_TRUE(reports.errors.isEmpty()) << reports.errors.join('\n').toStdString();
     EXPECT_EQ(QFileInfo::exists(file("presset.ini")), c.blockUsed);
     EXPECT_EQ(sets.GetTableSet(2)->Elements[0], c.blockUsed ? 88 : 16);
     EXPECT_EQ(store->EpsLastStation, c.blockUsed ? 0 : -1);
     for (int i = 0; i < 6; ++i) {
         const int type = kFileOrder[i];
-        EXPECT_EQ(ruleElements(sets.GetRuleList(type)),
-                  i < c.listsRead ? std::vector<int>{type * 100} : std::vector<int>{})
-            << type;
+        std::vector<int> own;
+        for (int n = 0; n < c.rules[size_t(i)]; ++n)
+            own.push_back(type * 100 + n);
+        EXPECT_EQ(ruleElements(sets.GetRuleList(type)), own) << type;
     }
     EXPECT_EQ(sets.EpsDispList(), ensembleEntries(c.entries));
 }
 
-// Offsets in the undamaged file: list i's count at kBlock + 56 i, the ensemble count at 6672.
+// Offsets in the undamaged file: list i's count at kBlock + 108 i, the ensemble count at 6984.
+constexpr qsizetype kList = 4 + 2 * kRule;
+constexpr qsizetype kEntries = kBlock + 6 * kList;
 const DamageCase damageCases[] = {
-    {"block_one_byte_short", [](QByteArray &b) { b.truncate(kBlock - 1); }, true, false, 0, 0},
-    {"negative_rule_count", [](QByteArray &b) { put32(b, kBlock + 2 * 56, -1); }, true, true, 2, 0},
-    {"rule_count_past_the_end", [](QByteArray &b) { put32(b, kBlock + 3 * 56, 7); }, true, true, 3,
+    {"block_one_byte_short", [](QByteArray &b) { b.truncate(kBlock - 1); }, true, false, {}, 0},
+    {"negative_rule_count",
+     [](QByteArray &b) { put32(b, kBlock + 2 * kList, -1); },
+     true,
+     true,
+     {2, 2},
      0},
-    {"cut_inside_a_rule", [](QByteArray &b) { b.truncate(kBlock + 4 * 56 + 30); }, true, true, 4,
+    {"rule_count_past_the_end",
+     [](QByteArray &b) { put32(b, kBlock + 5 * kList, 7); },
+     false,
+     true,
+     {2, 2, 2, 2, 2, 2},
      0},
-    {"ends_before_a_count", [](QByteArray &b) { b.truncate(kBlock + 5 * 56 + 2); }, false, true, 5,
+    {"cut_inside_a_rule",
+     [](QByteArray &b) { b.truncate(kBlock + 4 * kList + 4 + kRule + 30); },
+     false,
+     true,
+     {2, 2, 2, 2, 1},
      0},
-    {"ends_before_the_ensemble_count", [](QByteArray &b) { b.truncate(6672); }, false, true, 6, 0},
-    {"negative_ensemble_count", [](QByteArray &b) { put32(b, 6672, -2); }, true, true, 6, 0},
-    {"ensemble_count_past_the_end", [](QByteArray &b) { put32(b, 6672, 3); }, true, true, 6, 0},
-    {"huge_ensemble_count", [](QByteArray &b) { put32(b, 6672, 0x7FFFFFFF); }, true, true, 6, 0},
-    {"ensemble_count_zero", [](QByteArray &b) { put32(b, 6672, 0); }, false, true, 6, 0},
-    {"bytes_after_the_entries", [](QByteArray &b) { b += "rest"; }, false, true, 6, 2},
+    {"ends_before_a_count",
+     [](QByteArray &b) { b.truncate(kBlock + 5 * kList + 2); },
+     false,
+     true,
+     {2, 2, 2, 2, 2},
+     0},
+    {"ends_before_the_ensemble_count",
+     [](QByteArray &b) { b.truncate(kEntries); },
+     false,
+     true,
+     {2, 2, 2, 2, 2, 2},
+     0},
+    {"negative_ensemble_count",
+     [](QByteArray &b) { put32(b, kEntries, -2); },
+     true,
+     true,
+     {2, 2, 2, 2, 2, 2},
+     0},
+    {"ensemble_count_past_the_end",
+     [](QByteArray &b) { put32(b, kEntries, 3); },
+     false,
+     true,
+     {2, 2, 2, 2, 2, 2},
+     0},
+    {"cut_inside_an_entry", [](QByteArray &b) { b.chop(5); }, false, true, {2, 2, 2, 2, 2, 2}, 0},
+    {"huge_ensemble_count",
+     [](QByteArray &b) { put32(b, kEntries, 0x7FFFFFFF); },
+     false,
+     true,
+     {2, 2, 2, 2, 2, 2},
+     0},
+    {"ensemble_count_zero",
+     [](QByteArray &b) { put32(b, kEntries, 0); },
+     false,
+     true,
+     {2, 2, 2, 2, 2, 2},
+     0},
+    {"bytes_after_the_entries",
+     [](QByteArray &b) { b += "rest"; },
+     false,
+     true,
+     {2, 2, 2, 2, 2, 2},
+     2},
 };
 INSTANTIATE_TEST_SUITE_P(Files, DamagedPresentationSets, testing::ValuesIn(damageCases),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -61,9 +61,9 @@ class SettingsRefused : public Settings,
 {
 };
 
-// Every call of the write refused in turn: each time the box names every file, the files hold
-// what they held before and nothing else appears; once the disk takes writes again the change
-// is saved and the next run reads it.
+// Every call of the write refused in turn: each time the box tells of every file that its
+// length is not right, the files hold what they held before and nothing else appears; once the disk
+// takes writes again the change is saved and the next run reads it.
 TEST_P(SettingsRefused, IsReportedKeepsTheOldFilesAndTheNextSaveWorks)
 {
     const auto &[site, refusal] = GetParam();
@@ -86,7 +86,7 @@ TEST_P(SettingsRefused, IsReportedKeepsTheOldFilesAndTheNextSaveWorks)
         }
         for (const QString &name : site.files)
             EXPECT_TRUE(
-                reports.errors.contains(LastErrorMessage("Algemene leesfout  ", file(name))))
+                reports.errors.contains(LastErrorMessage("Filelengte niet OK  ", file(name))))
                 << name.toStdString() << " in " << reports.errors.join('\n').toStdString();
         EXPECT_EQ(fulldisk::snapshot(dir.path()), before);
     }
@@ -124,7 +124,7 @@ TEST_F(Settings, AFullDiskKeepsEveryOldSettingsFileAndTheNextSaveWorks)
                                  "program.ini", "presset.ini", "TRVinst.txt"};
     for (const QString &name : written)
         EXPECT_TRUE(
-            reports.errors.contains(LastErrorMessage("Algemene leesfout  ", folder + "/" + name)))
+            reports.errors.contains(LastErrorMessage("Filelengte niet OK  ", folder + "/" + name)))
             << name.toStdString() << " in " << reports.errors.join('\n').toStdString();
     EXPECT_EQ(fulldisk::snapshot(disk.path()), before);
 

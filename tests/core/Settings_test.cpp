@@ -2,6 +2,7 @@
 #include "tests/support/Canary.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace settingstest;
 
@@ -102,36 +103,99 @@ TEST_F(Settings, UserSettingsKeepTheirPasswordsOutOfEveryFile)
     EXPECT_EQ(again->GetUserSettings(TInit::Edited)->PassWord, kUserPassword);
 }
 
-TEST_F(Settings, OlderPlainPasswordsMoveIntoTheStoreAtOnce)
+// What "user.ini" holds in its older plain password fields at a start, and what the password
+// store holds then.
+struct PlainFieldCase
 {
-    QByteArray old(643, '\0');
-    putText(old, 0, "boer01");
-    // 32 bytes, no terminator
-    const QByteArray oldPassword = QByteArray(canary::kOldUserPassword).leftJustified(32, 'x');
-    putText(old, 32, oldPassword);
-    putText(old, 224, canary::kOldProxyPassword);
-    put32(old, 256, 8080);
-    ASSERT_TRUE(writeFile(file("user.ini"), old));
+    const char *name;
+    // Writes "user.ini" (the store's own save has run before when stored is set).
+    std::function<void(QByteArray &)> damage;
+    bool stored;         // the store keeps kUserPassword and kProxyPassword
+    QString user, proxy; // the passwords in use after the start
+};
+
+void PrintTo(const PlainFieldCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// 32 bytes, no terminator: the password is its first 31.
+const QByteArray kOldUserField = QByteArray(canary::kOldUserPassword).leftJustified(32, 'x');
+
+const PlainFieldCase plainFieldCases[] = {
+    {"older_file_and_nothing_stored",
+     [](QByteArray &b) {
+         putText(b, 32, kOldUserField);
+         putText(b, 224, canary::kOldProxyPassword);
+     },
+     false, QString::fromLatin1(kOldUserField.left(31)), QLatin1String(canary::kOldProxyPassword)},
+    {"three_stray_bytes_beside_stored_passwords",
+     [](QByteArray &b) { putText(b, 32, QByteArray("\x07\x2a\x11")); }, true, kUserPassword,
+     kProxyPassword},
+    {"random_bytes_beside_stored_passwords",
+     [](QByteArray &b) {
+         quint32 x = 0x2545F491;
+         for (char &byte : b) {
+             x = x * 1664525u + 1013904223u;
+             byte = char(x >> 24);
+         }
+     },
+     true, kUserPassword, kProxyPassword},
+};
+
+class PlainPasswordField : public Settings, public testing::WithParamInterface<PlainFieldCase>
+{
+protected:
+    QString stored(const char *name) { return passwords.lookup(name).value_or("<unreadable>"); }
+};
+
+// A start never changes the stored passwords and writes no file: the older plain field is used
+// only while the store keeps nothing, and it goes into the store (and out of the file) only
+// when the user saves the settings.
+TEST_P(PlainPasswordField, IsTakenOverOnlyWhenTheUserSaves)
+{
+    const PlainFieldCase &c = GetParam();
+    QByteArray bytes(643, '\0');
+    if (c.stored) {
+        auto first = open();
+        first->GetUserSettings(TInit::Current)->PassWord = kUserPassword;
+        first->GetUserSettings(TInit::Current)->ProxyServerPassWord = kProxyPassword;
+        ASSERT_TRUE(first->WriteUserSettings());
+        first.reset();
+        bytes = readFile(file("user.ini"));
+        ASSERT_EQ(bytes.size(), 643);
+    }
+    putText(bytes, 0, "boer01");
+    c.damage(bytes);
+    ASSERT_TRUE(writeFile(file("user.ini"), bytes));
+    const QString storedUser = stored("PassWord");
+    const QString storedProxy = stored("ProxyServerPassWord");
 
     auto store = open();
-    EXPECT_EQ(store->GetUserSettings(TInit::Current)->PassWord,
-              QString::fromLatin1(oldPassword.left(31)));
-    EXPECT_EQ(store->GetUserSettings(TInit::Current)->ProxyServerPassWord,
-              QLatin1String(canary::kOldProxyPassword));
-    const QByteArray now = readFile(file("user.ini"));
-    ASSERT_EQ(now.size(), 643);
-    EXPECT_EQ(now.mid(32, 32), QByteArray(32, '\0'));
-    EXPECT_EQ(now.mid(224, 32), QByteArray(32, '\0'));
-    EXPECT_EQ(now.left(32), old.left(32));
-    EXPECT_EQ(now.mid(64, 160), old.mid(64, 160));
-    EXPECT_EQ(now.mid(256), old.mid(256));
+    EXPECT_EQ(store->GetUserSettings(TInit::Current)->PassWord, c.user);
+    EXPECT_EQ(store->GetUserSettings(TInit::Current)->ProxyServerPassWord, c.proxy);
+    EXPECT_EQ(store->GetUserSettings(TInit::Edited)->PassWord, c.user);
+    EXPECT_EQ(stored("PassWord"), storedUser);
+    EXPECT_EQ(stored("ProxyServerPassWord"), storedProxy);
+    EXPECT_EQ(readFile(file("user.ini")), bytes);
+
+    ASSERT_TRUE(store->WriteUserSettings());
+    const QByteArray saved = readFile(file("user.ini"));
+    ASSERT_EQ(saved.size(), 643);
+    EXPECT_EQ(saved.mid(32, 32), QByteArray(32, '\0'));
+    EXPECT_EQ(saved.mid(224, 32), QByteArray(32, '\0'));
+    EXPECT_EQ(stored("PassWord"), c.user);
+    EXPECT_EQ(stored("ProxyServerPassWord"), c.proxy);
     EXPECT_FALSE(everythingWritten().contains(canary::kOldProxyPassword));
 
     store.reset();
     auto again = open();
-    EXPECT_EQ(again->GetUserSettings(TInit::Current)->ProxyServerPassWord,
-              QLatin1String(canary::kOldProxyPassword));
+    EXPECT_EQ(again->GetUserSettings(TInit::Current)->PassWord, c.user);
+    EXPECT_EQ(again->GetUserSettings(TInit::Current)->ProxyServerPassWord, c.proxy);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, PlainPasswordField, testing::ValuesIn(plainFieldCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct LengthCase
 {

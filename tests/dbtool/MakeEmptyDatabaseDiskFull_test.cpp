@@ -39,7 +39,8 @@ QString filledRows(const QString &target)
 }
 
 // How far a run gets on a disk that is full: before the first table, or into the normals after
-// the tables before them fitted.
+// the tables before them fitted (the normals go in with one commit, which the room left cannot
+// take).
 struct FullDiskRow
 {
     const char *name;
@@ -51,7 +52,7 @@ struct FullDiskRow
 
 const FullDiskRow kFullDiskRows[] = {
     {"before_the_first_table", 512, 0, 40, false},
-    {"during_the_normals", 4096, 400 * 1024, 400, true},
+    {"during_the_normals", 4096, 400 * 1024, 16000, true},
 };
 
 class EmptyDatabaseOnAFullDisk : public testing::TestWithParam<FullDiskRow>
@@ -105,8 +106,9 @@ TEST_P(EmptyDatabaseOnAFullDisk, IsReportedAndTheNextRunCompletes)
 INSTANTIATE_TEST_SUITE_P(Rows, EmptyDatabaseOnAFullDisk, testing::ValuesIn(kFullDiskRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Where the disk starts to refuse, counted in the writes of a run.
-enum class At { FirstNormal, MiddleNormal, LastNormal, FirstAfterNormals };
+// Where the disk starts to refuse, counted in the writes of a run: in the one commit that puts
+// the normals in, or just after it.
+enum class At { FirstOfTheNormals, MiddleOfTheNormals, LastOfTheNormals, FirstAfterTheNormals };
 
 struct Row
 {
@@ -117,13 +119,13 @@ struct Row
 };
 
 const Row kRows[] = {
-    {"first_normal_once", At::FirstNormal, true, {}},
-    {"middle_normal_once", At::MiddleNormal, true, {}},
-    {"last_normal_once", At::LastNormal, true, {}},
-    {"middle_normal_until_room", At::MiddleNormal, false, {}},
-    {"next_table_until_room", At::FirstAfterNormals, false, {}},
-    {"completing_a_partial_database_middle_normal_once",
-     At::MiddleNormal,
+    {"first_write_of_the_normals_once", At::FirstOfTheNormals, true, {}},
+    {"middle_write_of_the_normals_once", At::MiddleOfTheNormals, true, {}},
+    {"last_write_of_the_normals_once", At::LastOfTheNormals, true, {}},
+    {"middle_write_of_the_normals_until_room", At::MiddleOfTheNormals, false, {}},
+    {"next_table_until_room", At::FirstAfterTheNormals, false, {}},
+    {"completing_a_partial_database_middle_write_of_the_normals_once",
+     At::MiddleOfTheNormals,
      true,
      {"NlRadar", "ObsRo"}},
 };
@@ -169,17 +171,17 @@ TEST_P(RefusedNormals, FailTheRunWithTheirBoxAndTheNextRunCompletes)
     const QString reference = dir.filePath("undisturbed/");
     ASSERT_TRUE(QDir().mkpath(reference));
     ASSERT_NO_FATAL_FAILURE(MakeTablesWithOneRow(reference, row.existing));
-    const QList<int> stored = normalswrites::afterEachNormal(vfs, reference, program(), kNormals);
-    ASSERT_EQ(stored.size(), kNormals);
+    const normalswrites::CommitWrites normals =
+        normalswrites::normalsCommit(vfs, reference, program(), kNormals);
     boxes.clear();
 
     ASSERT_TRUE(QDir().mkpath(target()));
     ASSERT_NO_FATAL_FAILURE(MakeTablesWithOneRow(target(), row.existing));
-    // The last write of a row's commit, or the first one after the last row.
-    const int after = row.at == At::FirstNormal    ? stored.first() - 1
-                      : row.at == At::MiddleNormal ? stored[kNormals / 2] - 1
-                      : row.at == At::LastNormal   ? stored.last() - 1
-                                                   : stored.last();
+    // The writes let through before the first one refused.
+    const int after = row.at == At::FirstOfTheNormals    ? normals.first
+                      : row.at == At::MiddleOfTheNormals ? (normals.first + normals.end) / 2
+                      : row.at == At::LastOfTheNormals   ? normals.end - 1
+                                                         : normals.end;
     db::Result result;
     {
         TNimbarDbModule module(" ", program(), "NimbdAkt");
@@ -190,7 +192,7 @@ TEST_P(RefusedNormals, FailTheRunWithTheirBoxAndTheNextRunCompletes)
     EXPECT_FALSE(result.ok());
     const char *reason = refusal.code == SQLITE_FULL ? "disk is full" : "I/O error";
     EXPECT_TRUE(result.error.contains(reason)) << result.error.toStdString();
-    const QStringList expected = row.at == At::FirstAfterNormals
+    const QStringList expected = row.at == At::FirstAfterTheNormals
                                      ? QStringList()
                                      : QStringList{" Algemene leesfout  : (" + normalen() + ") "};
     EXPECT_EQ(boxes, expected);

@@ -163,5 +163,6 @@ TEST_F(EmptyDatabase, ANormalenRecordThatCannotBeStoredShowsTheReadError)
     ImportNormalen(module, table, program());
     table.close();
     EXPECT_EQ(boxes, QStringList{" Algemene leesfout  : (" + normalen() + ") "});
-    EXPECT_EQ(FolderDb(target()).count("Normalen"), 2);
+    // The rows go in together or not at all.
+    EXPECT_EQ(FolderDb(target()).count("Normalen"), 0);
 }

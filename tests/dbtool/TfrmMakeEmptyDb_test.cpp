@@ -166,9 +166,8 @@ TEST_F(MakeEmptyDbWindow, ARefusedNormalShowsItsOneBoxAndTheNextTryMakesTheWhole
 {
     refusingvfs::RefusingVfs vfs;
     ASSERT_TRUE(QDir().mkpath(dir.filePath("undisturbed")));
-    const QList<int> stored =
-        normalswrites::afterEachNormal(vfs, dir.filePath("undisturbed/"), dir.path() + "/", 2);
-    ASSERT_EQ(stored.size(), 2);
+    const normalswrites::CommitWrites normals =
+        normalswrites::normalsCommit(vfs, dir.filePath("undisturbed/"), dir.path() + "/", 2);
     TfrmMakeEmptyDb window(dir.path());
     window.show();
     // Any other box the window opens, closed and kept.
@@ -182,7 +181,7 @@ TEST_F(MakeEmptyDbWindow, ARefusedNormalShowsItsOneBoxAndTheNextTryMakesTheWhole
     });
     closer.start(10);
 
-    vfs.refuse(refusingvfs::Call::Write, SQLITE_FULL, stored.first() - 1, 1);
+    vfs.refuse(refusingvfs::Call::Write, SQLITE_FULL, normals.first, 1);
     clickAndChoose(window, chosen());
     vfs.allow();
     EXPECT_EQ(boxes, QStringList{" Algemene leesfout  : (" + dir.filePath("Normalen.dat") + ") "});

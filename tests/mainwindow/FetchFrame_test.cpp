@@ -671,12 +671,39 @@ TEST_F(NewUser, FetchesOnceDisconnectsAndFetchesAutomatically)
     for (const auto &[table, rows] : expected)
         EXPECT_EQ(db.count(table), rows) << table.toStdString();
 
-    // Saved at the end as the store keeps it: no password in the file.
+    // The older plain password goes into the password store, out of the file, when the user
+    // saves the settings (as their dialog does), not before.
     const QString userIni = folders->InitFolder() + "/" + UserSettings::kFileName;
+    EXPECT_TRUE(testsupport::readFile(userIni).contains(canary::kFtpPassword));
+    ASSERT_TRUE(IniT->WriteUserSettings());
     main.reset();
-    QFile saved(userIni);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(saved.readAll().contains(canary::kFtpPassword));
+    EXPECT_FALSE(testsupport::readFile(userIni).contains(canary::kFtpPassword));
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    EXPECT_EQ(main->UserSettingsRec->PassWord, canary::kFtpPassword);
+}
+
+// A few stray bytes in the older plain password field of a "user.ini" whose password is kept
+// in the password store: the start leaves the stored one in use, and the next fetch logs in.
+TEST_F(FetchFrame, StrayBytesInTheOldPasswordFieldLeaveTheStoredPasswordInUse)
+{
+    const QList<ProviderDataSet::Archive> archives = writeProviderTree(root());
+    ASSERT_TRUE(IniT->WriteUserSettings());
+    main.reset();
+    const QString userIni = folders->InitFolder() + "/" + UserSettings::kFileName;
+    QByteArray bytes = testsupport::readFile(userIni);
+    ASSERT_EQ(bytes.size(), UserSettings::kSize);
+    bytes.replace(32, 3, "\x07\x2a\x11");
+    ASSERT_TRUE(testsupport::writeFile(userIni, bytes));
+
+    ASSERT_NO_FATAL_FAILURE(startServer({}, false));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(main->UserSettingsRec->PassWord, canary::kFtpPassword);
+    ASSERT_NE(main->FtpThread, nullptr);
+    chooseKinds();
+    action("mnuMainEenmaligophalen")->trigger();
+    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    EXPECT_EQ(log.last(), "Klaar met ophalen en verwerken") << log.join('\n').toStdString();
+    EXPECT_EQ(testsupport::readFile(userIni), bytes);
 }
 
 // ---- a data disk that fills up during the import

@@ -820,7 +820,7 @@ TEST_P(SettingsAtTheEnd, ARefusedDiskKeepsTheOlderFilesAndTheNextEndWritesThem)
         }
         for (const char *name : {"program.ini", "presset.ini", "mappres.ini", "comm.ini"})
             EXPECT_TRUE(
-                shown.contains("Fout|" + LastErrorMessage("Algemene leesfout  ", init + name)))
+                shown.contains("Fout|" + LastErrorMessage("Filelengte niet OK  ", init + name)))
                 << name << " in " << shown.join('\n').toStdString();
         EXPECT_EQ(fulldisk::snapshot(init), before);
     }

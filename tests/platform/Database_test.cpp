@@ -3,6 +3,8 @@
 #include "platform/db/QueryModel.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
+#include "platform/faults/FaultPoint.h"
+#include "tests/support/RefusingVfs.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -720,4 +722,136 @@ TEST_P(DbCopyFailures, SayWhyAndLeaveNoFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DbCopyFailures, testing::ValuesIn(copyFailureRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Counts the commits that returned while a database file, journal or log still held writes the
+// disk had not been told to keep.
+struct CommitWatch
+{
+    static inline std::atomic<int> commits{0};
+    static inline std::atomic<int> unsynced{0};
+    static void hook(faults::FaultKind kind)
+    {
+        if (kind != faults::FaultKind::Committed)
+            return;
+        ++commits;
+        if (refusingvfs::RefusingVfs::unsynced() > 0)
+            ++unsynced;
+    }
+};
+
+Result insertRow(Database &database, int station)
+{
+    Query query(database);
+    query.setSql("insert into Samples values(?, 45000.0, 1, 0.5, 1, 'd')");
+    query.setParam(0, station);
+    return query.exec();
+}
+
+// A way the layer commits, on the database of the folder (which holds the table Samples).
+struct DurableRow
+{
+    const char *name;
+    std::function<Result(Database &, Table &, const QString &folder)> write;
+};
+
+void PrintTo(const DurableRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const DurableRow durableRows[] = {
+    {"statement_on_its_own",
+     [](Database &database, Table &, const QString &) { return insertRow(database, 1); }},
+    {"table_row_posted",
+     [](Database &, Table &table, const QString &) {
+         if (Result opened = table.open(); !opened.ok())
+             return opened;
+         table.append();
+         table.setValue("Station", 2);
+         table.setValue("Dtg", 45000.0);
+         return table.post();
+     }},
+    {"statements_together",
+     [](Database &database, Table &, const QString &) {
+         return database.executeTogether(
+             {"insert into Samples values(3, 45000.0, 1, 0.5, 1, 'a')",
+              "insert into Samples values(4, 45000.0, 1, 0.5, 1, 'b')"});
+     }},
+    // As the fetch thread imports: a write transaction on a thread of its own.
+    {"write_transaction_of_another_thread",
+     [](Database &database, Table &, const QString &) {
+         Result done;
+         std::thread fetch([&] {
+             Transaction transaction(database);
+             done = transaction.begun();
+             for (int station = 5; station < 8 && done.ok(); ++station)
+                 done = insertRow(database, station);
+             if (done.ok())
+                 done = transaction.commit();
+         });
+         fetch.join();
+         return done;
+     }},
+    {"copy_into_a_new_folder",
+     [](Database &database, Table &, const QString &folder) {
+         if (Result written = insertRow(database, 8); !written.ok())
+             return written;
+         QDir().mkpath(folder + "/copy");
+         return Database::copyDatabase(folder, folder + "/copy");
+     }},
+    {"database_of_a_copy",
+     [](Database &, Table &, const QString &folder) {
+         QDir().mkpath(folder + "/copy");
+         if (Result copied = Database::copyDatabase(folder, folder + "/copy"); !copied.ok())
+             return copied;
+         Database copy("Copy");
+         copy.setFolder(folder + "/copy");
+         if (Result written = insertRow(copy, 9); !written.ok())
+             return written;
+         Transaction transaction(copy);
+         if (!transaction.begun().ok())
+             return transaction.begun();
+         if (Result written = insertRow(copy, 10); !written.ok())
+             return written;
+         return transaction.commit();
+     }},
+};
+
+class DbDurable : public testing::TestWithParam<DurableRow>
+{
+protected:
+    void SetUp() override
+    {
+        database.setFolder(dir.path());
+        ASSERT_TRUE(database.connect().ok()) << database.lastError().toStdString();
+        ASSERT_TRUE(table.create().ok()) << table.lastError().toStdString();
+        CommitWatch::commits = 0;
+        CommitWatch::unsynced = 0;
+        faults::installFaultHook(&CommitWatch::hook);
+    }
+    void TearDown() override { faults::installFaultHook(nullptr); }
+
+    QTemporaryDir dir;
+    // Before the database, whose connections must close before it goes.
+    refusingvfs::RefusingVfs files;
+    Database database{"Durable"};
+    Table table{samples(), &database};
+};
+
+} // namespace
+
+// Whichever way a write commits, on whichever connection of the layer, the disk has been told to
+// keep all of it when the commit returns: a power cut after it cannot undo the rows.
+TEST_P(DbDurable, EveryCommitIsOnTheDiskWhenItReturns)
+{
+    const Result written = GetParam().write(database, table, dir.path());
+    ASSERT_TRUE(written.ok()) << written.error.toStdString();
+    EXPECT_EQ(CommitWatch::unsynced, 0) << "of " << CommitWatch::commits << " commits";
+    EXPECT_EQ(refusingvfs::RefusingVfs::unsynced(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DbDurable, testing::ValuesIn(durableRows),
                          [](const auto &info) { return std::string(info.param.name); });

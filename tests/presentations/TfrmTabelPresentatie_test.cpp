@@ -705,7 +705,7 @@ public:
         const QString path = f.initFolder() + TfrmGrafiekPresentatie::kLayoutFileName;
         // No control reaches this save: it runs as the program would call it.
         return {path, [window] { window->frmGrafiekPresentatieSaveGraphicPositionsClick(); },
-                LastErrorMessage("Algemene leesfout  ", path),
+                LastErrorMessage("Filelengte niet OK  ", path),
                 [window](const QByteArray &bytes) {
                     return bytes == window->Layout().Record().ToBytes();
                 },

@@ -7,16 +7,16 @@
 #include "core/TStations.h"
 #include "core/TSysInfo.h"
 #include "core/TwwSymbol.h"
-#include "mainwindow/TKDXclient.h"
 #include "core/Zonoponder.h"
+#include "mainwindow/TKDXclient.h"
 #include "platform/db/Database.h"
 #include "platform/registry/Registry.h"
 #include "setup/SplashPicture.h"
 #include "setup/TrvSetup.h"
 #include "tests/dbtool/DbtoolTestSupport.h"
+#include "tests/fixtures/ProviderDataSet.h"
 #include "tests/support/RefusingVfs.h"
 #include "tests/support/TestSupport.h"
-#include "tests/fixtures/ProviderDataSet.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -142,31 +142,36 @@ TEST_F(Setup, SecondRunChangesNothingItLaidIn)
 TEST_F(Setup, ARefusedNormalFailsTheRunAndTheNextRunMakesTheWholeDatabase)
 {
     refusingvfs::RefusingVfs vfs;
-    // An undisturbed set-up elsewhere, its writes counted after each row it stores.
+    // An undisturbed set-up elsewhere, its writes counted at each commit, with the rows stored
+    // before it.
     QTemporaryDir elsewhere;
     Registry otherRegistry(elsewhere.filePath("registry.ini"));
     ASSERT_TRUE(QDir().mkpath(elsewhere.filePath("program/")));
-    QList<int> counts;
+    int normals = 0;
+    normalswrites::CommitWrites normalsCommit;
     {
         normalswrites::WriteCounter counter;
+        normalswrites::CommitWatch commits(counter);
         vfs.refuse(refusingvfs::Call::Write, SQLITE_FULL, std::numeric_limits<int>::max());
         const TrvSetup::Report undisturbed =
             TrvSetup(otherRegistry, elsewhere.filePath("program/"), elsewhere.filePath("xdg-data"))
                 .Run();
         vfs.allow();
         ASSERT_TRUE(undisturbed.ok()) << undisturbed.failures.join("; ").toStdString();
-        counts = counter.counts;
+        const QString otherCurrent =
+            TNbFolders(otherRegistry, elsewhere.filePath("xdg-data")).DataFolder() + "/Current";
+        normals = FolderDb(otherCurrent).count("Normalen");
+        ASSERT_GT(normals, 2);
+        ASSERT_EQ(counter.counts.size(), 62 + normals);
+        normalsCommit = commits.after(62 + normals);
+        ASSERT_LT(normalsCommit.first, normalsCommit.end);
     }
-    const QString otherCurrent =
-        TNbFolders(otherRegistry, elsewhere.filePath("xdg-data")).DataFolder() + "/Current";
-    const int normals = FolderDb(otherCurrent).count("Normalen");
-    ASSERT_GT(normals, 2);
-    ASSERT_EQ(counts.size(), 62 + normals);
 
     QStringList boxes;
     const ErrorSink previous =
         SetErrorSink([&](const QString &, const QString &message) { boxes << message; });
-    vfs.refuse(refusingvfs::Call::Write, SQLITE_FULL, counts[62 + normals / 2] - 1, 1);
+    vfs.refuse(refusingvfs::Call::Write, SQLITE_FULL, (normalsCommit.first + normalsCommit.end) / 2,
+               1);
     const TrvSetup::Report failed = run();
     vfs.allow();
     const QString current = TNbFolders(registry, userData()).DataFolder() + "/Current";

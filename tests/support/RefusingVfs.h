@@ -8,7 +8,8 @@
 
 // SQLite's own file calls made to refuse on demand: while it lives, a file layer around the
 // default one is the default, so that every connection opened meanwhile writes, syncs and
-// truncates through it. Connections opened on it must close before it goes.
+// truncates through it; it also tells which writes have not been synced yet. Connections opened
+// on it must close before it goes.
 namespace refusingvfs {
 
 enum class Call { Write, Sync, Truncate };
@@ -69,6 +70,7 @@ public:
             return s_real->xGetLastError(s_real, size, out);
         };
         allow();
+        s_unsynced = 0;
         sqlite3_vfs_register(&m_vfs, 1);
     }
     ~RefusingVfs()
@@ -95,15 +97,30 @@ public:
     // How many calls of each kind were made, and how many refused, since the last refuse().
     static int made(Call call) { return s_calls[int(call)]; }
     static int refused() { return s_refused; }
+    // The database files, journals and logs written or truncated since their last sync: those
+    // open now, and those closed so while it lived.
+    static int unsynced() { return s_unsynced; }
 
 private:
     struct File
     {
         sqlite3_file base;
         sqlite3_file *real;
+        bool durable; // the database, its journal or its log: not a temporary file
+        bool unsynced;
     };
 
     static sqlite3_file *real(sqlite3_file *file) { return reinterpret_cast<File *>(file)->real; }
+    // Counts a file once from its first change after a sync to its next sync.
+    static int changed(sqlite3_file *file, int rc)
+    {
+        File *own = reinterpret_cast<File *>(file);
+        if (rc == SQLITE_OK && own->durable && !own->unsynced) {
+            own->unsynced = true;
+            ++s_unsynced;
+        }
+        return rc;
+    }
 
     // The code a call of the kind gets, or SQLITE_OK to let it through.
     static int refusal(Call call)
@@ -120,6 +137,10 @@ private:
         File *own = reinterpret_cast<File *>(file);
         own->real = reinterpret_cast<sqlite3_file *>(own + 1);
         own->base.pMethods = nullptr;
+        own->durable =
+            (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) &&
+            !(flags & SQLITE_OPEN_DELETEONCLOSE);
+        own->unsynced = false;
         const int rc = s_real->xOpen(s_real, name, own->real, flags, outFlags);
         if (own->real->pMethods)
             own->base.pMethods = methods(own->real->pMethods->iVersion);
@@ -142,17 +163,23 @@ private:
         m.xWrite = [](sqlite3_file *f, const void *in, int amount, sqlite3_int64 offset) {
             if (const int rc = refusal(Call::Write))
                 return rc;
-            return real(f)->pMethods->xWrite(real(f), in, amount, offset);
+            return changed(f, real(f)->pMethods->xWrite(real(f), in, amount, offset));
         };
         m.xTruncate = [](sqlite3_file *f, sqlite3_int64 size) {
             if (const int rc = refusal(Call::Truncate))
                 return rc;
-            return real(f)->pMethods->xTruncate(real(f), size);
+            return changed(f, real(f)->pMethods->xTruncate(real(f), size));
         };
         m.xSync = [](sqlite3_file *f, int flags) {
             if (const int rc = refusal(Call::Sync))
                 return rc;
-            return real(f)->pMethods->xSync(real(f), flags);
+            const int rc = real(f)->pMethods->xSync(real(f), flags);
+            File *own = reinterpret_cast<File *>(f);
+            if (rc == SQLITE_OK && own->unsynced) {
+                own->unsynced = false;
+                --s_unsynced;
+            }
+            return rc;
         };
         m.xFileSize = [](sqlite3_file *f, sqlite3_int64 *size) {
             return real(f)->pMethods->xFileSize(real(f), size);
@@ -198,6 +225,7 @@ private:
     static inline std::atomic<int> s_times{-1};
     static inline std::atomic<int> s_calls[3]{};
     static inline std::atomic<int> s_refused{0};
+    static inline std::atomic<int> s_unsynced{0};
 };
 
 } // namespace refusingvfs

@@ -3,6 +3,7 @@
 // rows, every picture and text row has its whole file, no stored file is short, the clean-up
 // the next import starts with leaves no file without a row, and the import run again ends
 // exactly as an uninterrupted one.
+#include "core/StagedFile.h"
 #include "core/TNimbarDbModule.h"
 #include "tests/reliability/kill/KillImport.h"
 #include "tests/reliability/kill/StoreDump.h"
@@ -131,7 +132,7 @@ std::map<QString, long> countsOf(const QString &output)
 
 bool isTemporary(const QString &path)
 {
-    return QFileInfo(path).fileName().startsWith(QStringLiteral(".import-"));
+    return QFileInfo(path).fileName().startsWith(StagedFile::kPrefix);
 }
 
 std::unique_ptr<Reference> makeReference()
