@@ -131,7 +131,9 @@ TEST_P(Tabs, AHiddenOneIsReachedByNoKey)
             const int current = tabs->currentIndex();
             ASSERT_TRUE(tabs->isTabVisible(current)) << press;
             EXPECT_FALSE(opened.hidden.contains(stack->currentWidget())) << press;
-            EXPECT_EQ(tabs->tabBar()->currentIndex(), current) << press;
+            // The page shown is the one whose tab is marked chosen.
+            EXPECT_EQ(stack->currentWidget(), tabs->widget(tabs->tabBar()->currentIndex()))
+                << press;
         }
     }
 }

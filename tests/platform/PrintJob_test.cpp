@@ -193,4 +193,38 @@ TEST_F(PrintJobTest, OnThePrintersThePreviewIsAModalDialogOverThePages)
     EXPECT_TRUE(QDir(m_folder.path()).entryList(QDir::Files).isEmpty());
 }
 
+struct FileNameCase
+{
+    const char *name;
+    const char *title;
+    const char *fileName;
+};
+
+class FileNames : public testing::TestWithParam<FileNameCase>
+{
+};
+
+// What the print dialog offers to save under: no colon, slash or run of blanks, nothing
+// between the name and ".pdf", and a time's colon kept readable.
+TEST_P(FileNames, AreNamesAFileSystemAndAUserAreAtEaseWith)
+{
+    EXPECT_EQ(PrintJob::fileNameFor(QString::fromUtf8(GetParam().title)).toStdString(),
+              GetParam().fileName);
+}
+
+const FileNameCase fileNameCases[] = {
+    {"caption_with_colon_and_blanks", "Uurlijkse waarnemingen:   220  ",
+     "Uurlijkse waarnemingen 220.pdf"},
+    {"time_of_day", "Radar NL 17-12-2026 04:30", "Radar NL 17-12-2026 04.30.pdf"},
+    {"slashes_and_wildcards", "Neerslag / 6 uur * ? \"x\" <y> |z|",
+     "Neerslag 6 uur x y z.pdf"},
+    {"brackets_keep_their_text", "Temperatuur ( 2 m )", "Temperatuur (2 m).pdf"},
+    {"trailing_dots", "Verwachting...", "Verwachting.pdf"},
+    {"control_characters", "Tekst\tmet\nregels", "Tekst met regels.pdf"},
+    {"nothing_left", " : / ", "print.pdf"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Print, FileNames, testing::ValuesIn(fileNameCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
