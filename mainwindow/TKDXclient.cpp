@@ -251,6 +251,7 @@ void TKDXclient::ClearOldTaskFiles()
         }
     }
     m_taskOwnerType = -1;
+    m_unwritableTaskFiles.clear();
 }
 
 bool TKDXclient::AddTaskLine(int ownerType, const QString &name)
@@ -270,8 +271,6 @@ bool TKDXclient::AddTaskLine(int ownerType, const QString &name)
     }
     QFile file(folder + u'/' + m_taskFileName);
     const bool started = file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
     QByteArray text;
     if (!started) {
         text += "owner = " + OwnerWord(ownerType).toLatin1() + "\r\n";
@@ -279,7 +278,17 @@ bool TKDXclient::AddTaskLine(int ownerType, const QString &name)
         text += "description = Corvell\r\n";
     }
     text += "file = " + name.toLatin1() + "\r\n";
-    return file.write(text) == text.size();
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(text) == text.size())
+        return true;
+    // Else the user learns only that the client fetched nothing. One line per file: the
+    // builder adds many names to each.
+    if (!m_unwritableTaskFiles.contains(file.fileName())) {
+        m_unwritableTaskFiles << file.fileName();
+        if (m_setup.log)
+            m_setup.log(QStringLiteral("Fout : Kan het taakbestand niet schrijven: ") +
+                        file.fileName() + QStringLiteral(" (") + file.errorString() + u')');
+    }
+    return false;
 }
 
 // ---- the client's runs

@@ -128,6 +128,8 @@ private:
     QString m_taskDir = QStringLiteral("Task/");
     QString m_taskFileName;
     int m_taskOwnerType = -1;
+    // The task files of this run already logged as unwritable.
+    QStringList m_unwritableTaskFiles;
     QStringList m_archiveList;
     // The import lets events run; a fetch asked for meanwhile waits for its end.
     bool m_importing = false;

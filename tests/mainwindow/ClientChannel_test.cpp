@@ -209,6 +209,68 @@ TEST_F(Channel, ClearingRemovesOnlyTrvsOwnTaskFilesAndStartsANewOne)
                                            "description = Corvell\r\nfile = EI2.zip\r\n");
 }
 
+// The builder adds every wanted file; the user would read only that nothing was fetched.
+TEST_F(Channel, ATaskFileThatCannotBeWrittenIsLoggedOnceForEachFile)
+{
+    const QString folder = client() + "/Task";
+    const QString radar = folder + "/201003031405_02.Get";
+    const QString satellite = folder + "/201003031405_05.Get";
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> prepare;
+        QStringList unwritable;
+        QStringList written;
+    };
+    const Case cases[] = {
+        {"no task folder",
+         [&] { return QDir(folder).removeRecursively(); },
+         {radar, satellite},
+         {}},
+        {"a file for the task folder",
+         [&] { return QDir(folder).removeRecursively() && testsupport::writeFile(folder, "x"); },
+         {radar, satellite},
+         {}},
+        {"a folder for one task file",
+         [&] { return QDir().mkpath(radar); },
+         {radar},
+         {"201003031405_05.Get"}},
+    };
+    const QString text = "Fout : Kan het taakbestand niet schrijven: ";
+    const auto paths = [&] {
+        QStringList named;
+        for (const QString &line : std::as_const(logged))
+            named << line.left(line.lastIndexOf(" ("));
+        return named;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder);
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+        ASSERT_TRUE(c.prepare());
+        logged.clear();
+        auto channel = make();
+        channel->ClearOldTaskFiles();
+        for (int i = 0; i < 30; ++i)
+            channel->AddTaskLine(2, QString("R1%1.zip").arg(i, 6, 10, QLatin1Char('0')));
+        EXPECT_EQ(channel->AddTaskLine(5, "EI03????.zip"), !c.unwritable.contains(satellite));
+        // Back to the first owner type within the minute: its file once more.
+        EXPECT_FALSE(channel->AddTaskLine(2, "R8031405.zip"));
+
+        QStringList expected;
+        for (const QString &path : c.unwritable)
+            expected << text + path;
+        EXPECT_EQ(paths(), expected);
+        EXPECT_EQ(taskFiles(), c.written);
+
+        // The next run says it again.
+        logged.clear();
+        channel->ClearOldTaskFiles();
+        EXPECT_FALSE(channel->AddTaskLine(2, "R1031410.zip"));
+        EXPECT_EQ(paths(), QStringList{text + radar});
+    }
+}
+
 TEST_F(Channel, TheInBoxRowIsWrittenAndTaskDirReadSafely)
 {
     const QByteArray kept = "[Locations]\r\nDefaultPath3=CVSAT, /elsewhere/, replace\r\n"

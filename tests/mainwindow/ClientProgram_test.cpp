@@ -8,7 +8,9 @@
 #include "core/UserSettings.h"
 #include "mainwindow/TKDXclient.h"
 #include "mainwindow/TStatusPanels.h"
+#include "mainwindow/TfrmCommLog.h"
 #include "mainwindow/TfrmMain.h"
+#include "mainwindow/TrvForms.h"
 #include "platform/registry/Registry.h"
 #include "setup/TrvSetup.h"
 #include "tests/client/session/FeedbackHarness.h"
@@ -211,6 +213,28 @@ TEST_F(ClientRoad, TheClientFetchesAndTrvImportsEveryRowAtTheNextPoll)
     EXPECT_FALSE(QFile::exists(marker()));
     EXPECT_EQ(boxes.boxes(), QStringList());
     EXPECT_EQ(defunctChildren(), 0);
+}
+
+// An installation whose client has never run has no task folder: the fetch gets nothing, and
+// the communication log says why, once for the one task file of the many wanted files.
+TEST_F(ClientRoad, ATaskFileThatCannotBeWrittenIsInTheCommunicationLog)
+{
+    serveRegion();
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    ASSERT_TRUE(QDir(path("Task")).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(startTrv());
+    const TrvForms forms(*main, *folders);
+    ASSERT_NE(frmCommLog, nullptr);
+
+    EXPECT_EQ(fetchNow(), "Geen bestanden opgehaald");
+
+    const QStringList lines = frmCommLog->Lines();
+    const QRegularExpression unwritable(
+        "^\\d\\d:\\d\\d:\\d\\d Fout : Kan het taakbestand niet schrijven: " +
+        QRegularExpression::escape(path("Task")) + "/\\d{12}_\\d\\d\\.Get \\(.+\\)$");
+    EXPECT_EQ(lines.filter(unwritable).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("taakbestand").size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(boxes.boxes(), QStringList());
 }
 
 TEST_F(ClientRoad, AChannelDroppedMidRunLeavesNoDefunctClient)
