@@ -5,9 +5,12 @@
 #include "core/TNimbarDbModule.h"
 #include "dbtool/MakeEmptyDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -19,6 +22,21 @@ const QString kAppPathsKey =
 QString withSlash(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// A folder value of kdxclient.ini as a path inside the client's folder; empty when it names
+// none there.
+QString insideClientFolder(const QString &value)
+{
+    const QString path = files::toSlashes(value);
+    if (path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char(':')) ||
+        QDir::isAbsolutePath(path))
+        return QString();
+    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    if (parts.contains(QStringLiteral("..")))
+        return QString();
+    return parts.join(QLatin1Char('/'));
 }
 
 } // namespace
@@ -54,6 +72,7 @@ AccountSetup::Report AccountSetup::Run()
         report.laidIn << QStringLiteral("registry: FtpServer = ") + kDefaultFtpServer;
     }
     registerClient(report);
+    makeClientFolders(report);
     makeDatabases(report);
     return report;
 }
@@ -73,6 +92,47 @@ void AccountSetup::registerClient(Report &report)
                              QStringLiteral(" = ") + program;
     else
         report.failures << QStringLiteral("Kan niet schrijven: ") + m_registry.path();
+}
+
+QStringList AccountSetup::ClientFolders(const QString &clientFolder)
+{
+    const QString folder = QDir::cleanPath(files::toSlashes(clientFolder));
+    IniFile settings;
+    // An unreadable file counts as none, as the client reads it.
+    if (const auto path = files::findEntry(folder, QStringLiteral("kdxclient.ini")))
+        settings.load(*path);
+    static const std::pair<const char *, const char *> kFolders[] = {
+        {"InDir", "In"}, {"OutDir", "Out"}, {"TaskDir", "Task"}, {"TempDir", "Temp"}};
+    QStringList found;
+    for (const auto &[key, fallback] : kFolders) {
+        QString value =
+            settings.readString(QStringLiteral("Locations"), QLatin1String(key)).trimmed();
+        if (value.isEmpty())
+            value = QLatin1String(fallback);
+        const QString inside = insideClientFolder(value);
+        if (inside.isEmpty())
+            continue;
+        const QString path = files::resolveCase(folder + QLatin1Char('/') + inside);
+        if (!found.contains(path))
+            found << path;
+    }
+    return found;
+}
+
+void AccountSetup::makeClientFolders(Report &report)
+{
+    // TRV writes its task files into the client's task folder, which would otherwise come only
+    // with the client's first start.
+    if (!QFileInfo(m_programFolder).isDir())
+        return;
+    for (const QString &folder : ClientFolders(m_programFolder)) {
+        if (files::existsOnDisk(folder))
+            continue;
+        if (files::makePath(folder))
+            report.laidIn << folder;
+        else
+            report.failures << QStringLiteral("Kan de map niet maken: ") + folder;
+    }
 }
 
 void AccountSetup::makeDatabases(Report &report)

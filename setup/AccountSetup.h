@@ -7,7 +7,8 @@ class Registry;
 
 // What one account needs before TRV works there: its data root in the registry with the folders
 // below it, the empty weather database of the current data and the shared EpsInfo, the
-// provider's server and the client program's registry entry. The registry and the user's data folder are the account's own, so each
+// provider's server, the client program's registry entry and the folders the client's first
+// start would make. The registry and the user's data folder are the account's own, so each
 // account of a machine needs this once. Nothing that exists is touched: a second run changes
 // nothing.
 class AccountSetup
@@ -36,8 +37,14 @@ public:
 
     Report Run();
 
+    // The folders the client makes at its first start, inside clientFolder: In, Out, Task and
+    // Temp, or the relative ones that [Locations] of its kdxclient.ini names instead. A value
+    // that is absolute or leaves the client's folder is left out.
+    static QStringList ClientFolders(const QString &clientFolder);
+
 private:
     void registerClient(Report &report);
+    void makeClientFolders(Report &report);
     void makeDatabases(Report &report);
 
     Registry &m_registry;
