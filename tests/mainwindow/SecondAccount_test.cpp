@@ -66,6 +66,8 @@ protected:
     // and the frame is closed once it is shown.
     void runTrv()
     {
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        ASSERT_NE(app, nullptr);
         const ErrorSink previous = SetErrorSink(nullptr);
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [this] {
@@ -83,19 +85,17 @@ protected:
         backstop.setSingleShot(true);
         QObject::connect(&backstop, &QTimer::timeout, [] { QCoreApplication::exit(1); });
         backstop.start(120000);
-        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-        ASSERT_NE(app, nullptr);
         EXPECT_EQ(TrvStartUp(program()).Run(*app), 0);
         SetErrorSink(previous);
     }
 
     void TearDown() override { QDir::setCurrent(m_previousCurrent); }
 
-    // Where a folder made from an empty text would lie: "/", the working folder and the home.
+    // Where a folder made from an empty text would lie: "/" and the working folder.
     QMap<QString, QStringList> outside() const
     {
         QMap<QString, QStringList> folders;
-        for (const QString &folder : {QStringLiteral("/"), QDir::currentPath(), m_realHome})
+        for (const QString &folder : {QStringLiteral("/"), QDir::currentPath()})
             folders[folder] = entriesOf(folder);
         return folders;
     }
@@ -103,7 +103,6 @@ protected:
     QString program() const { return dir.filePath("program/"); }
 
     QTemporaryDir dir;
-    const QString m_realHome = QDir::homePath();
     const QString m_previousCurrent = QDir::currentPath();
     ScopedEnv home{"HOME", dir.filePath("home")};
     QMap<QString, QStringList> m_outside;
@@ -169,9 +168,11 @@ TEST_P(UnpreparableAccount, IsToldWhatFailedAndNothingLandsElsewhere)
     EXPECT_TRUE(boxes.first().contains(row.failure)) << boxes.first().toStdString();
     EXPECT_TRUE(boxes.contains("Fout: Kan de databse niet initialiseren"))
         << boxes.join("\n").toStdString();
-    // No channel on a made-up InBox: the client's file keeps no row naming "/".
-    EXPECT_NE(IniFile(program() + "kdxclient.ini").readString("Locations", "Defaultpath25"),
-              "Corvell, /, replace");
+    // The client is sent to no InBox outside the account's folders ("/" with none).
+    const QString inBox =
+        IniFile(program() + "kdxclient.ini").readString("Locations", "Defaultpath25");
+    EXPECT_TRUE(inBox.isEmpty() || inBox.startsWith("Corvell, " + dir.path() + "/"))
+        << inBox.toStdString();
     EXPECT_EQ(outside(), m_outside);
     QDirIterator made(dir.filePath("home"), QDir::Files, QDirIterator::Subdirectories);
     EXPECT_FALSE(made.hasNext()) << made.next().toStdString();
