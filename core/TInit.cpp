@@ -158,6 +158,9 @@ bool TInit::savePasswords(const UserSettings &settings)
 
 QString TInit::pathOf(const QString &fileName) const
 {
+    // No init folder names none: not the working folder, not "/".
+    if (m_initFolder.isEmpty())
+        return QString();
     if (const auto existing = files::findEntry(m_initFolder, fileName))
         return *existing;
     return files::safeJoin(m_initFolder, fileName).value_or(QString());
@@ -280,7 +283,7 @@ bool TInit::LoadPresentationSets(const QString &path)
 
 bool TInit::LoadInstalledPresentationSets(const QString &programFolder)
 {
-    if (files::findEntry(m_initFolder, PresentationSets::kFileName))
+    if (!m_initFolder.isEmpty() && files::findEntry(m_initFolder, PresentationSets::kFileName))
         return false;
     const auto installed =
         files::findEntry(files::toSlashes(programFolder), PresentationSets::kInstalledFileName);

@@ -33,13 +33,23 @@ QString defaultUserData(const QString &given)
 
 } // namespace
 
+QString TNbFolders::RegisteredDataRoot(const Registry &registry)
+{
+    return registry.readString(Registry::Root::LocalMachine, kTarvolaKey, "ReadWrite")
+        .value_or(QString());
+}
+
 QString TNbFolders::InstallDefaults(Registry &registry, const QString &userDataFolder)
 {
-    using Root = Registry::Root;
-    if (const auto root = registry.readString(Root::LocalMachine, kTarvolaKey, "ReadWrite"))
-        return *root;
-    const QString root = defaultUserData(userDataFolder) + QStringLiteral("/Corvell/Tarvola");
-    registry.writeString(Root::LocalMachine, kTarvolaKey, QStringLiteral("ReadWrite"), root);
+    if (const QString root = RegisteredDataRoot(registry); !root.isEmpty())
+        return root;
+    // Without a folder of the user's own the root would land in "/".
+    const QString userData = defaultUserData(userDataFolder);
+    if (userData.isEmpty() || !QDir::isAbsolutePath(userData))
+        return QString();
+    const QString root = userData + QStringLiteral("/Corvell/Tarvola");
+    registry.writeString(Registry::Root::LocalMachine, kTarvolaKey, QStringLiteral("ReadWrite"),
+                         root);
     return root;
 }
 
@@ -48,17 +58,18 @@ TNbFolders::TNbFolders(const Registry &registry, const QString &userDataFolder)
     using Root = Registry::Root;
     if (!registry.keyExists(Root::LocalMachine, kTarvolaKey))
         return;
-    const auto readWrite = registry.readString(Root::LocalMachine, kTarvolaKey, "ReadWrite");
-    if (!readWrite)
+    const QString readWrite = RegisteredDataRoot(registry);
+    if (readWrite.isEmpty())
         return;
-    m_dataRoot = withoutTrailingSeparator(*readWrite);
+    m_dataRoot = withoutTrailingSeparator(readWrite);
     m_tmpDataFolder = files::resolveCase(m_dataRoot + QStringLiteral("/TmpData"));
     m_inBoxFolder = files::resolveCase(m_dataRoot + QStringLiteral("/InBox"));
     m_dataFolder = files::resolveCase(m_dataRoot + QStringLiteral("/data"));
     m_commonFolder = files::resolveCase(m_dataRoot + QStringLiteral("/common"));
 
     const auto netFileDir = registry.readString(Root::LocalMachine, kTarvolaKey, "NetFileDir");
-    m_netFileDir = netFileDir ? withoutTrailingSeparator(*netFileDir) : m_dataRoot;
+    m_netFileDir =
+        netFileDir && !netFileDir->isEmpty() ? withoutTrailingSeparator(*netFileDir) : m_dataRoot;
 
     QString appData = registry.readString(Root::CurrentUser, kShellFolders, "AppData")
                           .value_or(defaultUserData(userDataFolder));

@@ -18,8 +18,12 @@ public:
     explicit TNbFolders(const Registry &registry, const QString &userDataFolder = QString());
 
     // What an installation writes: a data root under the user's data folder when the registry
-    // has none yet. Returns the data root in effect.
+    // has none yet. Returns the data root in effect; empty, and nothing written, when there is
+    // no user's data folder to put it in.
     static QString InstallDefaults(Registry &registry, const QString &userDataFolder = QString());
+
+    // The registry's "ReadWrite"; empty when it is missing or empty, which names no folder.
+    static QString RegisteredDataRoot(const Registry &registry);
 
     const QString &DataRoot() const { return m_dataRoot; }
     const QString &NetFileDir() const { return m_netFileDir; }

@@ -341,10 +341,14 @@ void TfrmMain::formCreateSteps(const TNbFolders &folders, const QString &program
     if (!ProgramFolder.endsWith(QLatin1Char('/')))
         ProgramFolder += QLatin1Char('/');
 
+    // A folder the layout could not give stays empty: with a separator it would name "/".
     const auto withSlash = [](const QString &folder) {
-        return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder
+                                                                     : folder + QLatin1Char('/');
     };
-    AktDataFolder = withSlash(folders.DataFolder()) + QStringLiteral("Current/");
+    AktDataFolder = folders.DataFolder().isEmpty()
+                        ? QString()
+                        : withSlash(folders.DataFolder()) + QStringLiteral("Current/");
     CurDataFolder = AktDataFolder;
     CommonFolder = withSlash(folders.CommonFolder());
     InitFolder = withSlash(folders.InitFolder());
@@ -352,7 +356,8 @@ void TfrmMain::formCreateSteps(const TNbFolders &folders, const QString &program
     InBoxFolder = withSlash(folders.InBoxFolder());
 
     SysInfo = new TSysInfo();
-    m_passwords = TInit::OpenPasswordStore(InitFolder);
+    if (!InitFolder.isEmpty())
+        m_passwords = TInit::OpenPasswordStore(InitFolder);
     IniT = new TInit(InitFolder, AktDataFolder, *SysInfo, m_passwords.get());
     Stations = new TStations(ProgramFolder);
     NlCity = std::make_unique<TCity>(ProgramFolder, QStringLiteral("NlCity.dat"), 1.0f, 1.3333334f);
@@ -422,8 +427,9 @@ void TfrmMain::formCreateSteps(const TNbFolders &folders, const QString &program
 std::unique_ptr<TNimbarDbModule> TfrmMain::openModule(const QString &folder, const QString &shared,
                                                       const QString &name)
 {
-    auto module = std::make_unique<TNimbarDbModule>(folder, shared, name);
-    if (!module->NimbarDatabase.isConnected()) {
+    auto module =
+        folder.isEmpty() ? nullptr : std::make_unique<TNimbarDbModule>(folder, shared, name);
+    if (!module || !module->NimbarDatabase.isConnected()) {
         ShowMessageBox(QStringLiteral("Kan de databse niet initialiseren"), QStringLiteral("Fout"),
                        false, 2);
         postClose();
@@ -443,7 +449,7 @@ void TfrmMain::SetupFetchChannel()
     if (UserSettingsRec->CommMethod == 1) {
         KDXclient.reset();
         // Without the database there is nothing to import into.
-        if (!FtpThread && NimbdAktModule) {
+        if (!FtpThread && NimbdAktModule && !TmpDataFolder.isEmpty()) {
             FtpThread = std::make_unique<TFtpCommThread>(this, NimbdAktModule.get());
             FtpThread->SetDebugLevel(ProgramSettingsRec ? ProgramSettingsRec->DebugLevel : 0);
             FtpThread->SetShareModule(NbDbModShare.get());
@@ -460,7 +466,9 @@ void TfrmMain::SetupFetchChannel()
     }
     m_dialUpLink.reset();
     KDXclient.reset();
-    KDXclient = m_clientFactory ? m_clientFactory(*this) : MakeClientChannel();
+    // Without the layout's InBox the client would be told to fill "/".
+    if (!InBoxFolder.isEmpty() && !TmpDataFolder.isEmpty())
+        KDXclient = m_clientFactory ? m_clientFactory(*this) : MakeClientChannel();
     setEnabled({"spdBtnVerbindingVerbreken"}, false);
     action("spdBtnVerbindingVerbreken")->setVisible(false);
     setEnabled({"spdBtnVerbindingmaken"}, true);

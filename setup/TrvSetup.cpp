@@ -1,13 +1,6 @@
 #include "setup/TrvSetup.h"
 
-#include "client/base/ClientStartup.h"
-#include "core/TNbDbShareMod.h"
-#include "core/TNbFolders.h"
-#include "core/TNimbarDbModule.h"
 #include "core/Zonoponder.h"
-#include "dbtool/MakeEmptyDatabase.h"
-#include "platform/db/Database.h"
-#include "platform/registry/Registry.h"
 #include "tests/fixtures/NormalenWriter.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/SampleMaps.h"
@@ -16,7 +9,6 @@
 
 #include <QColor>
 #include <QDate>
-#include <QDir>
 #include <QFileInfo>
 
 const QStringList TrvSetup::kSampleFiles = {
@@ -86,44 +78,13 @@ TrvSetup::TrvSetup(Registry &registry, const QString &programFolder, const QStri
 TrvSetup::Report TrvSetup::Run()
 {
     Report report;
-    const bool hadRoot = m_registry
-                             .readString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
-                                         QStringLiteral("ReadWrite"))
-                             .has_value();
-    report.dataRoot = TNbFolders::InstallDefaults(m_registry, m_userDataFolder);
-    if (!hadRoot)
-        report.laidIn << QStringLiteral("registry: ReadWrite = ") + report.dataRoot;
-    // The provider's server; a value the user set, even an empty one, stays.
-    if (!m_registry
-             .readString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey, kFtpServerValue)
-             .has_value()) {
-        m_registry.writeString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
-                               kFtpServerValue, kDefaultFtpServer);
-        report.laidIn << QStringLiteral("registry: FtpServer = ") + kDefaultFtpServer;
-    }
-    registerClient(report);
+    // First, so that the weather database takes its normals from the sample Normalen.dat.
     layInSamples(report);
-    makeDatabases(report);
+    const Report account = AccountSetup(m_registry, m_programFolder, m_userDataFolder).Run();
+    report.dataRoot = account.dataRoot;
+    report.laidIn << account.laidIn;
+    report.failures << account.failures;
     return report;
-}
-
-void TrvSetup::registerClient(Report &report)
-{
-    // As the client's first start writes it, so that TRV finds the client before it has run; an
-    // entry that is there, whoever wrote it, stays.
-    const QString key = QLatin1String(ClientStartup::AppPathsKey) + QLatin1Char('\\') +
-                        QLatin1String(ClientStartup::AppPathsName);
-    if (!m_registry.valueNames(Registry::Root::LocalMachine, key).isEmpty())
-        return;
-    const QString folder = QDir(m_programFolder).absolutePath();
-    const QString program = folder + QLatin1Char('/') + QLatin1String(kClientProgram);
-    if (m_registry.writeString(Registry::Root::LocalMachine, key, QStringLiteral("path"), folder) &&
-        m_registry.writeString(Registry::Root::LocalMachine, key, QString(), program))
-        report.laidIn << QStringLiteral("registry: App Paths ") +
-                             QLatin1String(ClientStartup::AppPathsName) + QStringLiteral(" = ") +
-                             program;
-    else
-        report.failures << QStringLiteral("Kan niet schrijven: ") + m_registry.path();
 }
 
 void TrvSetup::layInSamples(Report &report)
@@ -169,35 +130,4 @@ void TrvSetup::layInSamples(Report &report)
     }
 
     report.laidIn << SampleMaps::layIn(m_programFolder, &report.failures);
-}
-
-void TrvSetup::makeDatabases(Report &report)
-{
-    const TNbFolders folders(m_registry, m_userDataFolder);
-    if (!folders.FailedFolder().isEmpty() || folders.DataFolder().isEmpty()) {
-        report.failures << QStringLiteral("Map niet bruikbaar: ") +
-                               (folders.FailedFolder().isEmpty() ? report.dataRoot
-                                                                 : folders.FailedFolder());
-        return;
-    }
-    const QString current = withSlash(folders.DataFolder()) + QStringLiteral("Current");
-    if (!db::Database::fileExistsIn(current)) {
-        QDir().mkpath(current);
-        TNimbarDbModule module(current, folders.NetFileDir(), QStringLiteral("NimbdAkt"));
-        const db::Result made = MakeEmptyDatabase(module, current, m_programFolder);
-        if (made.ok())
-            report.laidIn << current + QStringLiteral(" (weather database)");
-        else
-            report.failures << current + QStringLiteral(": ") + made.error;
-    }
-    if (!db::Database::fileExistsIn(folders.CommonFolder())) {
-        TNbDbShareMod share(folders.CommonFolder(), folders.NetFileDir(),
-                            QStringLiteral("NimbdShare"));
-        share.OpenOrCreateTable(share.TableEpsInfo, true);
-        share.CloseTable(share.TableEpsInfo);
-        if (db::Database::fileExistsIn(folders.CommonFolder()))
-            report.laidIn << folders.CommonFolder() + QStringLiteral(" (EpsInfo)");
-        else
-            report.failures << QStringLiteral("EpsInfo niet gemaakt in ") + folders.CommonFolder();
-    }
 }

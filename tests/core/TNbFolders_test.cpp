@@ -148,3 +148,52 @@ TEST_F(NbFolders, InstallDefaultsWritesARootOnlyOnce)
     setRoot("/elsewhere");
     EXPECT_EQ(TNbFolders::InstallDefaults(registry, home()), "/elsewhere");
 }
+
+namespace {
+
+// A value that is there but empty names no folder: not "/", not the working folder.
+struct EmptyValueRow
+{
+    const char *name;
+    bool emptyReadWrite;
+    bool emptyNetFileDir;
+};
+
+const EmptyValueRow emptyValueRows[] = {
+    {"read_write", true, false},
+    {"net_file_dir", false, true},
+    {"both", true, true},
+};
+
+class NbFoldersEmptyValue : public NbFolders, public testing::WithParamInterface<EmptyValueRow>
+{
+};
+
+} // namespace
+
+TEST_P(NbFoldersEmptyValue, CountsAsMissing)
+{
+    const EmptyValueRow &row = GetParam();
+    setRoot(row.emptyReadWrite ? QString() : root());
+    if (row.emptyNetFileDir)
+        ASSERT_TRUE(
+            registry.writeString(Root::LocalMachine, TNbFolders::kTarvolaKey, "NetFileDir", ""));
+    const TNbFolders folders(registry, home());
+    if (row.emptyReadWrite) {
+        for (const QString &f : {folders.DataRoot(), folders.NetFileDir(), folders.DataFolder(),
+                                 folders.CommonFolder(), folders.TmpDataFolder(),
+                                 folders.InBoxFolder(), folders.UserFolder(), folders.InitFolder()})
+            EXPECT_TRUE(f.isEmpty()) << f.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home()));
+    } else {
+        EXPECT_EQ(folders.NetFileDir(), root());
+        EXPECT_EQ(folders.DataFolder(), root() + "/data");
+        EXPECT_TRUE(folders.FailedFolder().isEmpty());
+    }
+    // An installation gives the account a root where the value is empty.
+    EXPECT_EQ(TNbFolders::InstallDefaults(registry, home()),
+              row.emptyReadWrite ? home() + "/Corvell/Tarvola" : root());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NbFoldersEmptyValue, testing::ValuesIn(emptyValueRows),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -43,11 +43,13 @@ protected:
             ASSERT_TRUE(CityFileWriter::write(dir.filePath(files[map]), records));
             cities[map] = std::make_unique<TCity>(dir.path(), files[map], 1.0f, 1.0f);
         }
-        ASSERT_TRUE(module.CreateDatabase(data()).ok());
-        module.OpenDatabase(data(), "NimbdAkt");
-        ASSERT_TRUE(module.NimbarDatabase.isConnected());
+        // Made on its folder: a module made on none would open a database in "/".
+        module = std::make_unique<TNimbarDbModule>(data(), QString(), "NimbdAkt");
+        ASSERT_TRUE(module->CreateDatabase(data()).ok());
+        module->OpenDatabase(data(), "NimbdAkt");
+        ASSERT_TRUE(module->NimbarDatabase.isConnected());
         units.WindSpeedUnit = 1;
-        catalogue = std::make_unique<TElementsInfo>(module, units);
+        catalogue = std::make_unique<TElementsInfo>(*module, units);
     }
     void TearDown() override { SetErrorSink(m_previousSink); }
 
@@ -73,7 +75,7 @@ protected:
     TSysInfo sysInfo;
     std::unique_ptr<TInit> settings;
     std::unique_ptr<TCity> cities[3];
-    TNimbarDbModule module{QString(), QString(), "NimbdAkt"};
+    std::unique_ptr<TNimbarDbModule> module;
     ProgramSettings units;
     std::unique_ptr<TElementsInfo> catalogue;
     QStringList errors;

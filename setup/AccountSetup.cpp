@@ -1,0 +1,167 @@
+#include "setup/AccountSetup.h"
+
+#include "core/TNbDbShareMod.h"
+#include "core/TNbFolders.h"
+#include "core/TNimbarDbModule.h"
+#include "dbtool/MakeEmptyDatabase.h"
+#include "platform/db/Database.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/ini/IniFile.h"
+#include "platform/registry/Registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The client's entry under HKEY_LOCAL_MACHINE, as the client writes it at each start.
+const QString kAppPathsName = QStringLiteral("KDXClient.exe");
+const QString kAppPathsKey =
+    QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + kAppPathsName;
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// A folder value of kdxclient.ini as a path inside the client's folder; empty when it names
+// none there.
+QString insideClientFolder(const QString &value)
+{
+    const QString path = files::toSlashes(value);
+    if (path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char(':')) ||
+        QDir::isAbsolutePath(path))
+        return QString();
+    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    if (parts.contains(QStringLiteral("..")))
+        return QString();
+    return parts.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+AccountSetup::AccountSetup(Registry &registry, const QString &programFolder,
+                           const QString &userDataFolder)
+    : m_registry(registry), m_programFolder(withSlash(programFolder)),
+      m_userDataFolder(userDataFolder)
+{
+}
+
+AccountSetup::Report AccountSetup::Run()
+{
+    Report report;
+    const bool hadRoot = !TNbFolders::RegisteredDataRoot(m_registry).isEmpty();
+    report.dataRoot = TNbFolders::InstallDefaults(m_registry, m_userDataFolder);
+    if (report.dataRoot.isEmpty()) {
+        report.failures << QStringLiteral("Geen map voor de gegevens van de gebruiker");
+        return report;
+    }
+    if (TNbFolders::RegisteredDataRoot(m_registry).isEmpty()) {
+        report.failures << QStringLiteral("Kan niet schrijven: ") + m_registry.path();
+        return report;
+    }
+    if (!hadRoot)
+        report.laidIn << QStringLiteral("registry: ReadWrite = ") + report.dataRoot;
+    // The provider's server; a value the user set, even an empty one, stays.
+    if (!m_registry
+             .readString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey, kFtpServerValue)
+             .has_value()) {
+        m_registry.writeString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
+                               kFtpServerValue, kDefaultFtpServer);
+        report.laidIn << QStringLiteral("registry: FtpServer = ") + kDefaultFtpServer;
+    }
+    registerClient(report);
+    makeClientFolders(report);
+    makeDatabases(report);
+    return report;
+}
+
+void AccountSetup::registerClient(Report &report)
+{
+    // As the client's first start writes it, so that TRV finds the client before it has run; an
+    // entry that is there, whoever wrote it, stays.
+    if (!m_registry.valueNames(Registry::Root::LocalMachine, kAppPathsKey).isEmpty())
+        return;
+    const QString folder = QDir(m_programFolder).absolutePath();
+    const QString program = folder + QLatin1Char('/') + QLatin1String(kClientProgram);
+    if (m_registry.writeString(Registry::Root::LocalMachine, kAppPathsKey, QStringLiteral("path"),
+                               folder) &&
+        m_registry.writeString(Registry::Root::LocalMachine, kAppPathsKey, QString(), program))
+        report.laidIn << QStringLiteral("registry: App Paths ") + kAppPathsName +
+                             QStringLiteral(" = ") + program;
+    else
+        report.failures << QStringLiteral("Kan niet schrijven: ") + m_registry.path();
+}
+
+QStringList AccountSetup::ClientFolders(const QString &clientFolder)
+{
+    const QString folder = QDir::cleanPath(files::toSlashes(clientFolder));
+    IniFile settings;
+    // An unreadable file counts as none, as the client reads it.
+    if (const auto path = files::findEntry(folder, QStringLiteral("kdxclient.ini")))
+        settings.load(*path);
+    static const std::pair<const char *, const char *> kFolders[] = {
+        {"InDir", "In"}, {"OutDir", "Out"}, {"TaskDir", "Task"}, {"TempDir", "Temp"}};
+    QStringList found;
+    for (const auto &[key, fallback] : kFolders) {
+        QString value =
+            settings.readString(QStringLiteral("Locations"), QLatin1String(key)).trimmed();
+        if (value.isEmpty())
+            value = QLatin1String(fallback);
+        const QString inside = insideClientFolder(value);
+        if (inside.isEmpty())
+            continue;
+        const QString path = files::resolveCase(folder + QLatin1Char('/') + inside);
+        if (!found.contains(path))
+            found << path;
+    }
+    return found;
+}
+
+void AccountSetup::makeClientFolders(Report &report)
+{
+    // TRV writes its task files into the client's task folder, which would otherwise come only
+    // with the client's first start.
+    if (!QFileInfo(m_programFolder).isDir())
+        return;
+    for (const QString &folder : ClientFolders(m_programFolder)) {
+        if (files::existsOnDisk(folder))
+            continue;
+        if (files::makePath(folder))
+            report.laidIn << folder;
+        else
+            report.failures << QStringLiteral("Kan de map niet maken: ") + folder;
+    }
+}
+
+void AccountSetup::makeDatabases(Report &report)
+{
+    const TNbFolders folders(m_registry, m_userDataFolder);
+    if (!folders.FailedFolder().isEmpty() || folders.DataFolder().isEmpty()) {
+        report.failures << QStringLiteral("Map niet bruikbaar: ") +
+                               (folders.FailedFolder().isEmpty() ? report.dataRoot
+                                                                 : folders.FailedFolder());
+        return;
+    }
+    const QString current = withSlash(folders.DataFolder()) + QStringLiteral("Current");
+    if (!db::Database::fileExistsIn(current)) {
+        QDir().mkpath(current);
+        TNimbarDbModule module(current, folders.NetFileDir(), QStringLiteral("NimbdAkt"));
+        const db::Result made = MakeEmptyDatabase(module, current, m_programFolder);
+        if (made.ok())
+            report.laidIn << current + QStringLiteral(" (weather database)");
+        else
+            report.failures << current + QStringLiteral(": ") + made.error;
+    }
+    if (!db::Database::fileExistsIn(folders.CommonFolder())) {
+        TNbDbShareMod share(folders.CommonFolder(), folders.NetFileDir(),
+                            QStringLiteral("NimbdShare"));
+        share.OpenOrCreateTable(share.TableEpsInfo, true);
+        share.CloseTable(share.TableEpsInfo);
+        if (db::Database::fileExistsIn(folders.CommonFolder()))
+            report.laidIn << folders.CommonFolder() + QStringLiteral(" (EpsInfo)");
+        else
+            report.failures << QStringLiteral("EpsInfo niet gemaakt in ") + folders.CommonFolder();
+    }
+}

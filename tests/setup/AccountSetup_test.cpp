@@ -1,0 +1,129 @@
+#include "mainwindow/TKDXclient.h"
+#include "platform/registry/Registry.h"
+#include "setup/AccountSetup.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+// The folders the set-up makes for the client that has not run yet, from its kdxclient.ini
+// ("%ABS%" stands for a folder outside the client's, given as an absolute path).
+struct ClientFoldersRow
+{
+    const char *name;
+    const char *ini; // nullptr: no kdxclient.ini
+    QStringList existing;
+    QStringList made;
+    QStringList notMade; // relative to the client's folder
+};
+
+const ClientFoldersRow clientFoldersRows[] = {
+    {"no_settings_file", nullptr, {}, {"In", "Out", "Task", "Temp"}, {}},
+    {"relative_folders_of_the_file",
+     "[Locations]\r\nInDir=Binnen\\\r\nOutDir=Uit\\Verzonden\\\r\nTaskDir=.\\Taken\r\n"
+     "TempDir=  \r\n",
+     {},
+     {"Binnen", "Uit/Verzonden", "Taken", "Temp"},
+     {"In", "Out", "Task"}},
+    {"folders_outside_the_clients_are_not_made",
+     "[Locations]\r\nInDir=%ABS%\\\r\nTaskDir=..\\elsewhere\\\r\nOutDir=Uit\\..\\..\\weg\r\n",
+     {},
+     {"Temp"},
+     {"In", "Task", "Out", "Uit", "../elsewhere", "../weg", "../absolute"}},
+    {"folders_that_are_there_stay",
+     "[Locations]\r\nTaskDir=task\\\r\n",
+     {"TASK", "In"},
+     {"Out", "Temp"},
+     {"task", "Task"}},
+};
+
+class ClientFolders : public testing::TestWithParam<ClientFoldersRow>
+{
+protected:
+    QTemporaryDir dir;
+    Registry registry{dir.filePath("registry.ini")};
+    QString client() const { return dir.filePath("installation/program"); }
+};
+
+TEST_P(ClientFolders, AreThoseTheClientsFirstStartMakesInsideItsFolder)
+{
+    const ClientFoldersRow &row = GetParam();
+    ASSERT_TRUE(QDir().mkpath(client()));
+    if (row.ini) {
+        const QString text = QString::fromLatin1(row.ini).replace(
+            "%ABS%", QDir::toNativeSeparators(dir.filePath("installation/absolute")));
+        ASSERT_TRUE(writeFile(client() + "/kdxclient.ini", text.toLatin1()));
+    }
+    for (const QString &folder : row.existing)
+        ASSERT_TRUE(writeFile(client() + "/" + folder + "/kept.txt", "van eerder"));
+    const QByteArray iniBefore = readFile(client() + "/kdxclient.ini");
+
+    const AccountSetup::Report report =
+        AccountSetup(registry, client(), dir.filePath("xdg-data")).Run();
+    ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+
+    for (const QString &folder : row.made) {
+        EXPECT_TRUE(QFileInfo(client() + "/" + folder).isDir()) << folder.toStdString();
+        EXPECT_TRUE(report.laidIn.contains(client() + "/" + folder)) << folder.toStdString();
+    }
+    for (const QString &folder : row.notMade)
+        EXPECT_FALSE(QFileInfo::exists(client() + "/" + folder)) << folder.toStdString();
+    for (const QString &folder : row.existing) {
+        EXPECT_EQ(readFile(client() + "/" + folder + "/kept.txt"), "van eerder");
+        for (const QString &made : report.laidIn)
+            EXPECT_NE(made.compare(client() + "/" + folder, Qt::CaseInsensitive), 0)
+                << made.toStdString();
+    }
+    EXPECT_EQ(readFile(client() + "/kdxclient.ini"), iniBefore);
+    // A second run finds them all.
+    const AccountSetup::Report again =
+        AccountSetup(registry, client(), dir.filePath("xdg-data")).Run();
+    EXPECT_TRUE(again.laidIn.isEmpty()) << again.laidIn.join("; ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Setup, ClientFolders, testing::ValuesIn(clientFoldersRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// "Eenmalig ophalen" on an installation whose kdxclient.ini came from elsewhere, before the
+// client has ever run: its task file lands where the client will look.
+TEST(FetchBeforeTheClientsFirstStart, WritesItsTaskFileIntoTheClientsTaskFolder)
+{
+    QTemporaryDir dir;
+    Registry registry(dir.filePath("registry.ini"));
+    const QString program = dir.filePath("program");
+    ASSERT_TRUE(writeFile(program + "/kdxclient", "#!/bin/sh\n"));
+    ASSERT_TRUE(QFile::setPermissions(program + "/kdxclient",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(
+        writeFile(program + "/kdxclient.ini",
+                  "[Server]\r\nUrl=ftp.elders.example\r\n[Locations]\r\nTaskDir=Opdracht\\\r\n"));
+    ASSERT_TRUE(AccountSetup(registry, program, dir.filePath("xdg-data")).Run().ok());
+
+    TClientReaper reaper;
+    TKDXclient::Setup setup;
+    setup.tmpDataFolder = dir.filePath("data/TmpData");
+    setup.inBoxFolder = dir.filePath("data/InBox");
+    setup.programFolder = program;
+    setup.registryPath = registry.path();
+    setup.status = [](const QString &) {};
+    setup.message = [](const QString &) {};
+    setup.reaper = &reaper;
+    TKDXclient channel(std::move(setup));
+    channel.ClearOldTaskFiles();
+    ASSERT_TRUE(channel.AddTaskLine(2, "R1??????.ZIP"));
+
+    const QStringList tasks = QDir(program + "/Opdracht").entryList({"*.Get"}, QDir::Files);
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_TRUE(
+        readFile(program + "/Opdracht/" + tasks.first()).contains("file = R1??????.ZIP\r\n"));
+}
+
+} // namespace
