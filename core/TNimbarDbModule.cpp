@@ -26,10 +26,11 @@ namespace {
 
 const QString kTableMissing = QStringLiteral("Tabel niet aanwezig ");
 
+// No folder stays none: with a separator it would name "/".
 QString withSlash(const QString &folder)
 {
     QString path = files::toSlashes(folder);
-    if (!path.endsWith(QLatin1Char('/')))
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path;
 }
@@ -218,7 +219,9 @@ void TNimbarDbModule::SetPictureFolders(const QString &folder)
 {
     const QString root = withSlash(folder);
     for (FetchFileDef &row : m_fetchFileDefs) {
-        if (!row.RelativeFolder.isEmpty())
+        if (root.isEmpty())
+            row.Folder.clear(); // not below the working folder
+        else if (!row.RelativeFolder.isEmpty())
             row.Folder = withSlash(files::resolveCase(root + row.RelativeFolder));
     }
 }

@@ -266,6 +266,28 @@ TEST_F(DbModule, OpeningPointsTheConnectionAndThePictureFolders)
     EXPECT_EQ(recorder.boxes(), QStringList());
 }
 
+// A module on no folder, as a frame whose layout gave none makes it: it opens nothing, and
+// neither "/" nor the working folder gets a database or a picture folder.
+TEST_F(DbModule, OnNoFolderItOpensNothingAnywhere)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder()));
+    const auto entries = [](const QString &path) {
+        return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList rootBefore = entries("/");
+    {
+        TNimbarDbModule module(QString(), QString(), "NimbdAkt");
+        EXPECT_FALSE(module.NimbarDatabase.isConnected());
+        EXPECT_EQ(module.DataFolder(), QString());
+        EXPECT_EQ(module.FetchFileDefOf(DataKind::RadarNl)->Folder, QString());
+        EXPECT_FALSE(module.CreateDatabase(module.DataFolder()).ok());
+    }
+    EXPECT_EQ(entries("/"), rootBefore);
+    EXPECT_EQ(entries(folder()), QStringList());
+    QDir::setCurrent(previous);
+}
+
 TEST_F(DbModule, FileDefinitionsGiveThePrefixesAndIntervals)
 {
     TNimbarDbModule module(folder(), dir.path(), "NimbdAkt");
