@@ -195,32 +195,33 @@ class GraphAxis : public GraphWindow, public testing::WithParamInterface<AxisRow
 TEST_P(GraphAxis, LabelsStandOnMultiplesOfTheIncrement)
 {
     const AxisRow &row = GetParam();
-    import(DataKind::ShortForecasts, day, {A}, day, 24, 1, [&row](Record &r, int i) {
+    const Shape values = [&row](Record &r, int i) {
         set(r, 7, i == 3 ? row.high : row.low + 1);
-    set(r, 8, i == 5 ? row.low : row.low + 1);
-    set(r, 48, row.low + 1);
-});
-frame.areaWidth = 1000;
-frame.areaHeight = 650;
-const auto window = open(5);
-QApplication::processEvents();
-QApplication::processEvents();
-TimeChart *chart = window->Chart();
-ASSERT_TRUE(chart->isVisible());
-EXPECT_NEAR(chart->AxisMinimum(), row.minimum, 1e-6);
-EXPECT_NEAR(chart->AxisMaximum(), row.maximum, 1e-6);
-const double step = chart->AxisIncrement();
-EXPECT_DOUBLE_EQ(step, 0.5);
+        set(r, 8, i == 5 ? row.low : row.low + 1);
+        set(r, 48, row.low + 1);
+    };
+    import(DataKind::ShortForecasts, day, {A}, day, 24, 1, values);
+    frame.areaWidth = 1000;
+    frame.areaHeight = 650;
+    const auto window = open(5);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    TimeChart *chart = window->Chart();
+    ASSERT_TRUE(chart->isVisible());
+    EXPECT_NEAR(chart->AxisMinimum(), row.minimum, 1e-6);
+    EXPECT_NEAR(chart->AxisMaximum(), row.maximum, 1e-6);
+    const double step = chart->AxisIncrement();
+    EXPECT_DOUBLE_EQ(step, 0.5);
 
-const QStringList labels = drawnchart::leftAxisLabels(*chart);
-ASSERT_GE(labels.size(), 3) << labels.join(' ').toStdString();
-EXPECT_EQ(labels.front().toDouble(), row.firstLabel) << labels.join(' ').toStdString();
-for (const QString &label : labels) {
-    const double multiple = label.toDouble() / step;
-    EXPECT_NEAR(multiple, std::round(multiple), 1e-9) << label.toStdString();
+    const QStringList labels = drawnchart::leftAxisLabels(*chart);
+    ASSERT_GE(labels.size(), 3) << labels.join(' ').toStdString();
+    EXPECT_EQ(labels.front().toDouble(), row.firstLabel) << labels.join(' ').toStdString();
+    for (const QString &label : labels) {
+        const double multiple = label.toDouble() / step;
+        EXPECT_NEAR(multiple, std::round(multiple), 1e-9) << label.toStdString();
+    }
+    testsupport::keepScreenshot(window.get(), QStringLiteral("graph-axis-") + row.name);
 }
-testsupport::keepScreenshot(window.get(), QStringLiteral("graph-axis-") + row.name);
-} // namespace
 
 const AxisRow axisRows[] = {
     {"from_3_to_17_5", 3.0, 17.5, 2.5, 18.0, 2.5},
