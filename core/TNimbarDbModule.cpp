@@ -26,15 +26,6 @@ namespace {
 
 const QString kTableMissing = QStringLiteral("Tabel niet aanwezig ");
 
-// No folder stays none: with a separator it would name "/".
-QString withSlash(const QString &folder)
-{
-    QString path = files::toSlashes(folder);
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
 // The folders are written as the tree below a data folder is made ("Radar/NL"); the picture
 // folders of an older tree in another letter case are found by resolving the case.
 const std::vector<TNimbarDbModule::FetchFileDef> &designedFetchFileDefs()
@@ -82,9 +73,8 @@ TNimbarDbModule::TNimbarDbModule(const QString &dataFolder, const QString &share
       TableVerwachtMt(Definition(WeatherTable::FcstMid)),
       TableVerwachtKt(Definition(WeatherTable::FcstSrt)),
       TableNormalen(Definition(WeatherTable::Normalen)), TableEps(Definition(WeatherTable::Eps)),
-      m_dataFolder(withSlash(dataFolder)),
-      m_sharedFolder(sharedFolder.isEmpty() ? QString() : withSlash(sharedFolder)),
-      m_databaseName(databaseName)
+      m_dataFolder(files::folderWithSlash(dataFolder)),
+      m_sharedFolder(files::folderWithSlash(sharedFolder)), m_databaseName(databaseName)
 {
     NimbarDbModuleCreate();
 }
@@ -139,7 +129,7 @@ bool TNimbarDbModule::CheckTables(const QString &folder, bool quiet)
             continue;
         all = false;
         if (!quiet)
-            ShowLastError(kTableMissing, withSlash(folder) + table->tableName());
+            ShowLastError(kTableMissing, files::folderWithSlash(folder) + table->tableName());
     }
     return all;
 }
@@ -217,12 +207,12 @@ void TNimbarDbModule::SetTablesDatabaseName(const QString &name)
 
 void TNimbarDbModule::SetPictureFolders(const QString &folder)
 {
-    const QString root = withSlash(folder);
+    const QString root = files::folderWithSlash(folder);
     for (FetchFileDef &row : m_fetchFileDefs) {
         if (root.isEmpty())
             row.Folder.clear(); // not below the working folder
         else if (!row.RelativeFolder.isEmpty())
-            row.Folder = withSlash(files::resolveCase(root + row.RelativeFolder));
+            row.Folder = files::folderWithSlash(files::resolveCase(root + row.RelativeFolder));
     }
 }
 
@@ -266,7 +256,7 @@ db::Result TNimbarDbModule::WriteElementRows(db::Table &table)
 db::Result TNimbarDbModule::MakeTables(const QString &folder, bool rebuildElements,
                                        const FillNew &fillNew)
 {
-    const QString root = withSlash(folder);
+    const QString root = files::folderWithSlash(folder);
     for (db::Table *designed : TablesInCreationOrder()) {
         db::Table made(designed->definition());
         made.setTableName(root + designed->tableName());
@@ -288,7 +278,7 @@ db::Result TNimbarDbModule::MakeTables(const QString &folder, bool rebuildElemen
 
 void TNimbarDbModule::MakeDataFolders(const QString &folder)
 {
-    const QString root = withSlash(folder);
+    const QString root = files::folderWithSlash(folder);
     for (const QString &relative : WeatherSchema::DataFolders()) {
         const QString path = files::resolveCase(root + relative);
         if (!QFileInfo::exists(path))

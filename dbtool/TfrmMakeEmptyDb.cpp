@@ -5,6 +5,7 @@
 #include "core/TSysInfo.h"
 #include "core/widgets/StandardWidgets.h"
 #include "dbtool/MakeEmptyDatabase.h"
+#include "platform/files/FileHelpers.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,20 +16,11 @@
 #include <QScreen>
 #include <QStandardPaths>
 
-namespace {
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-} // namespace
-
 TfrmMakeEmptyDb::TfrmMakeEmptyDb(const QString &programFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_programFolder(withSlash(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                        : programFolder))
+      m_programFolder(files::folderWithSlash(
+          programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder))
 {
     setObjectName(QStringLiteral("frmMakeEmptyDb"));
     setWindowTitle(QStringLiteral("Fix TRV Db"));
@@ -89,7 +81,7 @@ void TfrmMakeEmptyDb::btnSelectDirClick()
     QString chosen;
     if (!BrowseForFolder(this, prompt, &chosen, start) || !m_module)
         return;
-    m_currentFolder = withSlash(chosen);
+    m_currentFolder = files::folderWithSlash(chosen);
     bool shown = false;
     const db::Result made = MakeEmptyDatabase(*m_module, m_currentFolder, m_programFolder, &shown);
     if (!made.ok()) {

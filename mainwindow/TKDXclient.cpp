@@ -10,6 +10,7 @@
 #include "platform/process/ChildProcess.h"
 #include "platform/registry/Registry.h"
 #include "platform/zip/ZipArchive.h"
+#include "setup/AccountSetup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,8 +27,7 @@ const QString TKDXclient::kNotFoundText =
     QStringLiteral("Kan het programma 'KDXClient.exe' niet vinden. \n\n"
                    "Start de KDX Client handmatig en sluit hem daarna weer af \n"
                    "en probeer het nog eens.");
-const QString TKDXclient::kAppPathsKey =
-    QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\KDXClient.exe");
+const QString TKDXclient::kAppPathsKey = QLatin1String(AccountSetup::kClientAppPathsKey);
 const QString TKDXclient::kInBoxCommaText = QStringLiteral("De InBox-map mag geen komma bevatten ");
 
 namespace {

@@ -35,6 +35,7 @@
 #include "maps/TfrmRadarDlColors.h"
 #include "maps/TfrmRadarNlColors.h"
 #include "platform/dialup/DialupSettings.h"
+#include "platform/files/FileHelpers.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/registry/Registry.h"
 #include "platform/secret/SecretStore.h"
@@ -342,18 +343,14 @@ void TfrmMain::formCreateSteps(const TNbFolders &folders, const QString &program
         ProgramFolder += QLatin1Char('/');
 
     // A folder the layout could not give stays empty: with a separator it would name "/".
-    const auto withSlash = [](const QString &folder) {
-        return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder
-                                                                     : folder + QLatin1Char('/');
-    };
     AktDataFolder = folders.DataFolder().isEmpty()
                         ? QString()
-                        : withSlash(folders.DataFolder()) + QStringLiteral("Current/");
+                        : files::folderWithSlash(folders.DataFolder()) + QStringLiteral("Current/");
     CurDataFolder = AktDataFolder;
-    CommonFolder = withSlash(folders.CommonFolder());
-    InitFolder = withSlash(folders.InitFolder());
-    TmpDataFolder = withSlash(folders.TmpDataFolder());
-    InBoxFolder = withSlash(folders.InBoxFolder());
+    CommonFolder = files::folderWithSlash(folders.CommonFolder());
+    InitFolder = files::folderWithSlash(folders.InitFolder());
+    TmpDataFolder = files::folderWithSlash(folders.TmpDataFolder());
+    InBoxFolder = files::folderWithSlash(folders.InBoxFolder());
 
     SysInfo = new TSysInfo();
     if (!InitFolder.isEmpty())

@@ -14,15 +14,7 @@
 
 namespace {
 
-// The client's entry under HKEY_LOCAL_MACHINE, as the client writes it at each start.
-const QString kAppPathsName = QStringLiteral("KDXClient.exe");
-const QString kAppPathsKey =
-    QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + kAppPathsName;
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
+const QString kAppPathsKey = QLatin1String(AccountSetup::kClientAppPathsKey);
 
 // A folder value of kdxclient.ini as a path inside the client's folder; empty when it names
 // none there.
@@ -43,7 +35,7 @@ QString insideClientFolder(const QString &value)
 
 AccountSetup::AccountSetup(Registry &registry, const QString &programFolder,
                            const QString &userDataFolder)
-    : m_registry(registry), m_programFolder(withSlash(programFolder)),
+    : m_registry(registry), m_programFolder(files::folderWithSlash(programFolder)),
       m_userDataFolder(userDataFolder)
 {
 }
@@ -88,8 +80,8 @@ void AccountSetup::registerClient(Report &report)
     if (m_registry.writeString(Registry::Root::LocalMachine, kAppPathsKey, QStringLiteral("path"),
                                folder) &&
         m_registry.writeString(Registry::Root::LocalMachine, kAppPathsKey, QString(), program))
-        report.laidIn << QStringLiteral("registry: App Paths ") + kAppPathsName +
-                             QStringLiteral(" = ") + program;
+        report.laidIn << QStringLiteral("registry: App Paths ") +
+                             QLatin1String(kClientAppPathsName) + QStringLiteral(" = ") + program;
     else
         report.failures << QStringLiteral("Kan niet schrijven: ") + m_registry.path();
 }
@@ -144,7 +136,8 @@ void AccountSetup::makeDatabases(Report &report)
                                                                  : folders.FailedFolder());
         return;
     }
-    const QString current = withSlash(folders.DataFolder()) + QStringLiteral("Current");
+    const QString current =
+        files::folderWithSlash(folders.DataFolder()) + QStringLiteral("Current");
     if (!db::Database::fileExistsIn(current)) {
         QDir().mkpath(current);
         TNimbarDbModule module(current, folders.NetFileDir(), QStringLiteral("NimbdAkt"));

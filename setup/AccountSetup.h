@@ -19,6 +19,11 @@ public:
     static constexpr const char *kDefaultFtpServer = "kdxserver.example";
     // The client program's file in the program folder.
     static constexpr const char *kClientProgram = "kdxclient";
+    // The client's entry under HKEY_LOCAL_MACHINE, as the client writes it at each start and TRV
+    // finds it by.
+    static constexpr const char *kClientAppPathsName = "KDXClient.exe";
+    static constexpr const char *kClientAppPathsKey =
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\KDXClient.exe";
 
     struct Report
     {

@@ -1,6 +1,7 @@
 #include "setup/TrvSetup.h"
 
 #include "core/Zonoponder.h"
+#include "platform/files/FileHelpers.h"
 #include "tests/fixtures/NormalenWriter.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/SampleMaps.h"
@@ -56,11 +57,6 @@ const QList<StationFileWriter::Record> &sampleStations()
     return stations;
 }
 
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 // A symbol's colour: the weather codes run through the hues, the arrows are one blue.
 QColor symbolColour(int code)
 {
@@ -70,7 +66,7 @@ QColor symbolColour(int code)
 } // namespace
 
 TrvSetup::TrvSetup(Registry &registry, const QString &programFolder, const QString &userDataFolder)
-    : m_registry(registry), m_programFolder(withSlash(programFolder)),
+    : m_registry(registry), m_programFolder(files::folderWithSlash(programFolder)),
       m_userDataFolder(userDataFolder)
 {
 }

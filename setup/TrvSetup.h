@@ -14,9 +14,6 @@ class Registry;
 class TrvSetup
 {
 public:
-    static constexpr const char *kFtpServerValue = AccountSetup::kFtpServerValue;
-    static constexpr const char *kDefaultFtpServer = AccountSetup::kDefaultFtpServer;
-
     using Report = AccountSetup::Report;
 
     // userDataFolder stands in for the user's data folder (the XDG data folder by default).
@@ -27,8 +24,6 @@ public:
 
     // The sample installation files laid into the program folder when missing.
     static const QStringList kSampleFiles;
-
-    static constexpr const char *kClientProgram = AccountSetup::kClientProgram;
 
 private:
     void layInSamples(Report &report);

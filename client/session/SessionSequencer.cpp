@@ -131,9 +131,9 @@ void SessionSequencer::Timer1_Timer()
         m_main.LogMsg(kCrLf + m_main.Environment().ProgramTitle() + QLatin1Char(' ') +
                           m_main.Environment().VersionText(),
                       modMain::Information);
-        m_main.DeleteOldFiles(FolderWithSlash(settings.InDir) + QStringLiteral("log/"), 14);
+        m_main.DeleteOldFiles(files::folderWithSlash(settings.InDir) + QStringLiteral("log/"), 14);
         m_main.DeleteOldFiles(QStringLiteral("log/"), 14);
-        m_main.DeleteOldFiles(FolderWithSlash(settings.OutDir) + QStringLiteral("log/"), 14);
+        m_main.DeleteOldFiles(files::folderWithSlash(settings.OutDir) + QStringLiteral("log/"), 14);
         if (m_session.AbortSession)
             return;
 

@@ -66,7 +66,7 @@ clsAction::clsAction(modMain &main, SessionState &session) : m_main(main), m_ses
 
 void clsAction::setLocation(const QString &value)
 {
-    m_location = FolderWithSlash(value);
+    m_location = files::folderWithSlash(value);
 }
 
 QString clsAction::RemoteFolder() const

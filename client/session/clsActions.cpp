@@ -100,7 +100,7 @@ std::shared_ptr<clsAction> clsActions::Item(int index) const
 
 void clsActions::setTaskDir(const QString &folder)
 {
-    m_taskDir = FolderWithSlash(folder);
+    m_taskDir = files::folderWithSlash(folder);
 }
 
 void clsActions::Execute(clsFTP &Ftp)

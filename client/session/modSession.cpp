@@ -43,14 +43,6 @@ QString GetFolderPart(const QString &path)
     return path.left(lastSeparator(path) + 1);
 }
 
-QString FolderWithSlash(const QString &folder)
-{
-    QString path = files::toSlashes(folder);
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
 std::optional<QStringList> ReadTextLines(const QString &path, QString *error)
 {
     std::optional<QByteArray> bytes = files::readWhole(path);

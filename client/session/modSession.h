@@ -15,8 +15,6 @@ struct ClientSettings;
 QString GetFileNamePart(const QString &path);
 // The path up to and including its last "\" or "/", as written; empty when it has none.
 QString GetFolderPart(const QString &path);
-// "\" becomes "/", and a folder that is not empty ends in "/".
-QString FolderWithSlash(const QString &folder);
 
 // The lines of a Windows-1252 text file without their line ends; nothing, with the reason in
 // error, when it cannot be read.

@@ -26,6 +26,14 @@ QString toSlashes(QString path)
     return path;
 }
 
+QString folderWithSlash(const QString &folder)
+{
+    QString path = toSlashes(folder);
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
 bool isPlainFileName(QStringView name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))

@@ -13,6 +13,9 @@ namespace files {
 
 // Stored paths may use "\"; inside the program "/" is the separator.
 QString toSlashes(QString path);
+// The folder in slashes, ending in one; no folder stays none, where a lone "/" would name the
+// root.
+QString folderWithSlash(const QString &folder);
 
 // A name that is safe to use as a file inside a folder: not empty, no "/" or "\", no NUL,
 // not "." or "..".

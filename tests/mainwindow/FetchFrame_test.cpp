@@ -20,6 +20,7 @@
 #include "platform/files/FileHelpers.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/registry/Registry.h"
+#include "setup/AccountSetup.h"
 #include "setup/TrvSetup.h"
 #include "tests/core/DatabaseTestSupport.h"
 #include "tests/fixtures/ProviderDataSet.h"
@@ -153,7 +154,7 @@ protected:
                                      extra))
             << server.error().toStdString();
         ASSERT_TRUE(registry.writeString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
-                                         TrvSetup::kFtpServerValue,
+                                         AccountSetup::kFtpServerValue,
                                          QStringLiteral("127.0.0.1:%1").arg(server.port())));
         if (!makeChannel)
             return;

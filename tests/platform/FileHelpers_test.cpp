@@ -83,6 +83,16 @@ const WildcardCase wildcardCases[] = {
 INSTANTIATE_TEST_SUITE_P(Patterns, Wildcard, testing::ValuesIn(wildcardCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A folder made from a setting that names none must not become the root.
+TEST(FileHelpers, AFolderEndsInOneSlashAndNoFolderStaysNone)
+{
+    EXPECT_EQ(files::folderWithSlash(""), "");
+    EXPECT_EQ(files::folderWithSlash("data"), "data/");
+    EXPECT_EQ(files::folderWithSlash("C:\\Tarvola\\InBox"), "C:/Tarvola/InBox/");
+    EXPECT_EQ(files::folderWithSlash("/home/grower/data/"), "/home/grower/data/");
+    EXPECT_EQ(files::folderWithSlash("/"), "/");
+}
+
 TEST(FileHelpers, FindsEntriesWithoutRegardToCase)
 {
     QTemporaryDir dir;
