@@ -34,17 +34,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The name, or the first of its forms with "-2", "-3"... before ".zip" that is not taken;
-// taken names are lower case, as a server may not tell case apart.
-QString untakenName(const QString &name, const QSet<QString> &taken)
-{
-    const QString stem = name.chopped(4);
-    QString candidate = name;
-    for (int n = 2; taken.contains(candidate.toLower()); ++n)
-        candidate = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".zip");
-    return candidate;
-}
-
 } // namespace
 
 SessionSequencer::SessionSequencer(modMain &main, clsRas &engine, SessionView &view,
@@ -479,7 +468,11 @@ void SessionSequencer::UploadOutbox()
         const double seconds =
             m_timeOfDay ? m_timeOfDay()
                         : m_main.Environment().Now().time().msecsSinceStartOfDay() / 10 / 100.0;
-        const QString remote = untakenName(UploadName(settings.Username, seconds), taken);
+        // Taken names are lower case, as a server may not tell case apart.
+        const QString remote =
+            UntakenZipName(UploadName(settings.Username, seconds), [&taken](const QString &name) {
+                return taken.contains(name.toLower());
+            });
         // Taken also when the store fails: part of the file may be there.
         taken.insert(remote.toLower());
         m_main.LogMsg(kCrLf + QStringLiteral("Bestand ") + file.FileName() +

@@ -247,10 +247,9 @@ void clsMessages::AttachReferences(const QString &requestPath, const QString &li
 QString clsMessages::FreeArchiveName(const QString &baseName) const
 {
     const QString outbox = m_main.LocalPath(m_main.Settings().OutDir);
-    QString name = baseName + QStringLiteral(".zip");
-    for (int n = 2; files::findEntry(outbox, name); ++n)
-        name = baseName + QLatin1Char('-') + QString::number(n) + QStringLiteral(".zip");
-    return name;
+    return UntakenZipName(baseName + QStringLiteral(".zip"), [&outbox](const QString &name) {
+        return files::findEntry(outbox, name).has_value();
+    });
 }
 
 QByteArray clsMessages::Header(const QString &baseName, const Request &request) const

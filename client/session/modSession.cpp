@@ -66,6 +66,15 @@ std::optional<QStringList> ReadTextLines(const QString &path, QString *error)
     return lines;
 }
 
+QString UntakenZipName(const QString &name, const std::function<bool(const QString &)> &taken)
+{
+    const QString stem = name.chopped(4);
+    QString candidate = name;
+    for (int n = 2; taken(candidate); ++n)
+        candidate = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".zip");
+    return candidate;
+}
+
 QString OwnerPath(const ClientSettings &settings, const QString &owner)
 {
     const DefaultPathRow *row = ownerRow(settings, owner);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class clsAction;
@@ -25,6 +26,10 @@ std::optional<QStringList> ReadTextLines(const QString &path, QString *error = n
 QString OwnerPath(const ClientSettings &settings, const QString &owner);
 // Whether that row's option is "replace" in any case; false when no row names the owner.
 bool ReplaceFiles(const ClientSettings &settings, const QString &owner);
+
+// name (ending in ".zip"), or the first of its forms with "-2", "-3"... before ".zip" that
+// taken does not hold: an upload or an archive must not replace one of the same name.
+QString UntakenZipName(const QString &name, const std::function<bool(const QString &)> &taken);
 
 // Logged in, and the server has not closed the connection since.
 bool SessionConnected(const clsFTP &session);
