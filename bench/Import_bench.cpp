@@ -172,7 +172,10 @@ DayRows dayRows()
     const DayFiles &files = dayFiles();
     for (const ProviderDataSet::Archive &archive : files.archives) {
         for (const ProviderDataSet::Item &item : archive.items) {
-            FetchedImport::importItem(module, item, files.inbox());
+            // A failed import would leave the baselines fewer rows to commit than the import.
+            if (const db::Result done = FetchedImport::importItem(module, item, files.inbox());
+                !done.ok())
+                qFatal("baseline rows: %s", qPrintable(done.error));
             std::map<QString, qint64> tops;
             for (db::Table *table : module.TablesInCreationOrder()) {
                 newest.setSql("select max(rowid) from " + table->sqlName());
