@@ -1,8 +1,6 @@
 // The built trv-setup as a user starts it, in a home of its own below a temporary folder.
 #include "tests/support/TestSupport.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,28 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Every file and folder below root with its bytes' hash and modification time, in order.
-QStringList tree(const QString &root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QString bytes = QStringLiteral("folder");
-        if (!info.isDir()) {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            bytes = QString::fromLatin1(
-                QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
-        }
-        entries << path + u' ' + bytes + u' ' + info.lastModified().toString(Qt::ISODateWithMs);
-    }
-    entries.sort();
-    return entries;
-}
 
 struct Row
 {
@@ -95,7 +71,7 @@ TEST_P(Command, ChecksItsArgumentBeforeItChangesAnything)
     env.insert("XDG_CACHE_HOME", home(".cache"));
     env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
     env.insert("TARVOLA_REGISTRY", home(".config/Tarvola/registry.ini"));
-    const QStringList before = tree(dir.path());
+    const QStringList before = testsupport::tree(dir.path());
 
     QProcess setup;
     setup.setProcessEnvironment(env);
@@ -116,7 +92,7 @@ TEST_P(Command, ChecksItsArgumentBeforeItChangesAnything)
     else
         EXPECT_EQ(error, "");
     if (!row.setsUp) {
-        EXPECT_EQ(tree(dir.path()), before);
+        EXPECT_EQ(testsupport::tree(dir.path()), before);
         return;
     }
     // The one program folder is set up for the home given.

@@ -18,10 +18,7 @@
 #include "tests/support/RefusingVfs.h"
 #include "tests/support/TestSupport.h"
 
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QFileInfo>
-#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -30,23 +27,6 @@
 #include <limits>
 
 namespace {
-
-// Every file below the folder with its bytes' hash and modification time.
-QMap<QString, QString> snapshot(const QString &folder)
-{
-    QMap<QString, QString> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        files[path] =
-            QString::fromLatin1(
-                QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex()) +
-            QLatin1Char(' ') + QFileInfo(path).lastModified().toString(Qt::ISODateWithMs);
-    }
-    return files;
-}
 
 class Setup : public testing::Test
 {
@@ -130,11 +110,11 @@ TEST_F(Setup, SampleStationsHoldWhatTheSunAndObservationMapsName)
 TEST_F(Setup, SecondRunChangesNothingItLaidIn)
 {
     ASSERT_TRUE(run().ok());
-    const QMap<QString, QString> before = snapshot(dir.path());
+    const QStringList before = testsupport::tree(dir.path());
     const TrvSetup::Report again = run();
     EXPECT_TRUE(again.ok());
     EXPECT_TRUE(again.laidIn.isEmpty()) << again.laidIn.join("; ").toStdString();
-    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_EQ(testsupport::tree(dir.path()), before);
 }
 
 // A write of the weather database's normals that the disk refuses once: the run says so and

@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <cstdlib>
@@ -30,6 +32,28 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
+}
+
+QStringList tree(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            entries << path + QStringLiteral(" folder");
+            continue;
+        }
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+        entries << path + u' ' + QString::fromLatin1(hash.toHex()) + u' ' +
+                       info.lastModified().toString(Qt::ISODateWithMs);
+    }
+    entries.sort();
+    return entries;
 }
 
 ScopedEnv::ScopedEnv(const char *name, const QString &value) : m_name(name)

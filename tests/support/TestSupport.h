@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -15,6 +16,10 @@ QString sourceDir();
 
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Every folder below root, and every file with its bytes' hash and modification time, sorted:
+// equal before and after a run that made, removed or changed nothing there.
+QStringList tree(const QString &root);
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv
