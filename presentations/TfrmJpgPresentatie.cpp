@@ -333,9 +333,6 @@ void TfrmJpgPresentatie::FirstLoad()
             BackgroundLabel->show();
         } else {
             BackgroundLabel->hide();
-            // A chart film does not play by itself: it opens on its newest chart.
-            if (!m_satelliteMode)
-                m_controller->NewestImage();
         }
         DrawPicture();
         SetBusyCursor(false);
