@@ -357,6 +357,55 @@ TEST_F(JpgWindow, AChartFilmOpensOnTodaysChartAndStepsForward)
         << subOf(w)->windowTitle().toStdString();
 }
 
+// The time under a printed chart is the time its caption tells: local time, on either side of
+// the end of summer time and across the turn of the year.
+struct ChartTimeRow
+{
+    const char *name;
+    double now;
+    double validUtc;
+    int version;
+    const char *local;
+};
+
+class ChartTime : public JpgWindow, public testing::WithParamInterface<ChartTimeRow>
+{
+};
+
+TEST_P(ChartTime, PrintTellsTheTimeTheCaptionTells)
+{
+    const ChartTimeRow &row = GetParam();
+    m_now = row.now;
+    importChart(12, row.validUtc, row.version);
+    TfrmJpgPresentatie *w = open(12);
+    ASSERT_EQ(w->Controller()->Count(), 1);
+    const QString local = QString::fromUtf8(row.local);
+    EXPECT_TRUE(subOf(w)->windowTitle().contains(" (" + local + " - gemaakt op: "))
+        << subOf(w)->windowTitle().toStdString();
+
+    pick(w, w->JpgPresentatieAfdrukken);
+    const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    ASSERT_TRUE(pdf.exists());
+    EXPECT_TRUE(pdf.text().contains("Neerslagkaarten -6 uurlijks- " + local))
+        << pdf.text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JpgWindow, ChartTime,
+    testing::Values(ChartTimeRow{"today_in_winter", *EncodeDateTime(2026, 12, 17, 10, 0, 0, 0),
+                                 *EncodeDateTime(2026, 12, 17, 12, 0, 0, 0), 20261217,
+                                 "13:00 donderdag 17 dec 2026"},
+                    ChartTimeRow{"last_summer_hour", *EncodeDateTime(2026, 10, 24, 22, 0, 0, 0),
+                                 *EncodeDateTime(2026, 10, 25, 0, 0, 0, 0), 20261024,
+                                 "02:00 zondag 25 okt 2026"},
+                    ChartTimeRow{"first_winter_hour", *EncodeDateTime(2026, 10, 24, 22, 0, 0, 0),
+                                 *EncodeDateTime(2026, 10, 25, 1, 0, 0, 0), 20261024,
+                                 "02:00 zondag 25 okt 2026"},
+                    ChartTimeRow{"into_the_new_year", *EncodeDateTime(2026, 12, 31, 9, 0, 0, 0),
+                                 *EncodeDateTime(2026, 12, 31, 23, 0, 0, 0), 20261231,
+                                 "00:00 vrijdag 1 jan 2027"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct FilmRow
 {
     int type;
