@@ -337,6 +337,45 @@ TEST_F(LogViewer, EmailMailsTheChosenLogByTheBuiltInClient)
               testsupport::readFile(log("tr240502.000")));
 }
 
+// A sender that the mail client would refuse is refused in the settings dialog, which stays
+// open for the correction: one box says why, and the mail goes out with what was corrected.
+TEST_F(LogViewer, ASenderTheMailClientRefusesIsRefusedWhereItIsTyped)
+{
+    addLogs();
+    const QString received = dir.filePath("received");
+    ASSERT_TRUE(QDir().mkpath(received));
+    testsupport::PeerProcess server;
+    ASSERT_TRUE(
+        server.start(testsupport::PeerProcess::script("smtp_server.py"), {"--folder", received}))
+        << server.error().toStdString();
+    installation.MailPort = server.port();
+    frmLog &viewer = open();
+
+    bool stayedOpen = false;
+    testsupport::whenModal<frmSMTP>([&](frmSMTP *dialog) {
+        testsupport::waitFor([&] { return dialog->Tag() == "0"; }, 30000);
+        auto *ok = dialog->findChild<QPushButton *>("cmdOK");
+        auto *sender = dialog->findChild<QComboBox *>("lstEmail");
+        dialog->findChild<QComboBox *>("lstServer")->setEditText("127.0.0.1");
+        sender->setEditText(QString::fromUtf8("jeroën@example.nl"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        stayedOpen = dialog->isVisible();
+        sender->setEditText("jeroen@example.nl");
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QTest::mouseClick(viewer.cmdEmail, Qt::LeftButton);
+
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(run.boxes.Prompts().join(" / ").toStdString(),
+              "Het emailadres 'jeroën@example.nl' is ongeldig.\n\nEen emailadres mag alleen "
+              "cijfers, letters, '@', '.', '-' en '_' bevatten. / De e-mail is verzonden.");
+    EXPECT_EQ(run.settings.Email, "jeroen@example.nl");
+    ASSERT_TRUE(server.waitForLine("MESSAGE 1")) << server.log().toStdString();
+    const QJsonObject message =
+        QJsonDocument::fromJson(testsupport::readFile(received + "/1.json")).object();
+    EXPECT_EQ(message["mail_from"].toString(), "jeroen@example.nl");
+}
+
 TEST_F(LogViewer, ClosingWhileAMailGoesOutWaitsForIt)
 {
     addLogs();
