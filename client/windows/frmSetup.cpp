@@ -301,6 +301,12 @@ void frmSetup::cmdOK_Click()
         return;
     }
     TxtTimeOut->setText(check.Text);
+    // A value the settings file or the server cannot carry whole is not taken over altered.
+    if (Refused(TxtSrvrUr, SetupChoices::UserNameRefusal(TxtSrvrUr->text())) ||
+        Refused(TxtSrvrPwd, m_settingsFile.CanStorePassword(TxtSrvrPwd->text())
+                                ? QString()
+                                : ClientSettingsFile::UnstorablePasswordText()))
+        return;
 
     ClientSettings &settings = m_main.Settings();
     SetupChoices::TakeOver(settings, {lstConnectionType->currentIndex(), TxtSrvrUr->text(),
@@ -314,6 +320,16 @@ void frmSetup::cmdOK_Click()
     }
     m_settingsFile.ReadIniFile();
     accept();
+}
+
+bool frmSetup::Refused(QLineEdit *box, const QString &warning)
+{
+    if (warning.isEmpty())
+        return false;
+    m_main.Boxes().Show(warning, MessageBoxes::Exclamation, QString());
+    // Getting the focus selects the whole text, ready to be typed over.
+    box->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void frmSetup::cmdCancel_Click()

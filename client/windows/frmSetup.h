@@ -76,6 +76,8 @@ protected:
 
 private:
     SetupChoices::Connection CurrentConnection() const;
+    // Shows the warning and puts the focus on the box; false when there is none.
+    bool Refused(QLineEdit *box, const QString &warning);
     void Form_Unload();
 
     modMain &m_main;

@@ -228,20 +228,25 @@ TEST_F(Session, TwentyRequestsOfOneInstantEachArriveWholeUnderANameOfTheirOwn)
 struct LogInRow
 {
     const char *name;
-    enum Server { Down, WrongPassword } server;
+    enum Server { Down, WrongPassword, UnsendableUser } server;
     bool online;
     const char *number;
     const char *state;
     const char *advice;
+    const char *reason; // the description the box gives; "" when not checked
 };
 
 const LogInRow logInRows[] = {
     {"server_down", LogInRow::Down, true, "10061", "Verbinding maken...",
-     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen."},
+     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.", ""},
     {"server_down_offline", LogInRow::Down, false, "10061", "Verbinding maken...",
-     "Uw internet verbinding is niet beschikbaar, controleer de instellingen."},
+     "Uw internet verbinding is niet beschikbaar, controleer de instellingen.", ""},
     {"wrong_password", LogInRow::WrongPassword, true, "16530", "Verbinding maken...",
-     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen."},
+     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.", ""},
+    // A hand-edited settings file: the name would reach the server altered.
+    {"user_name_outside_windows_1252", LogInRow::UnsendableUser, true, "380", "Verbinding maken...",
+     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.",
+     "De gebruikersnaam bevat een teken dat niet naar de server verzonden kan worden."},
 };
 
 class LogInFailure : public Session, public testing::WithParamInterface<LogInRow>
@@ -258,7 +263,10 @@ TEST_P(LogInFailure, ShowsTheErrorEndsTheSessionInOrderAndLosesNothing)
         pointAtNoServer();
     } else {
         ASSERT_TRUE(startServer()) << server.error().toStdString();
-        run.settings.Password = QLatin1String(canary::kFtpWrongPassword);
+        if (row.server == LogInRow::WrongPassword)
+            run.settings.Password = QLatin1String(canary::kFtpWrongPassword);
+        else
+            run.settings.Username = QString::fromUtf8("łukasz@example.nl");
     }
     if (!row.online)
         setNet(NetFixture({}, false));
@@ -271,8 +279,10 @@ TEST_P(LogInFailure, ShowsTheErrorEndsTheSessionInOrderAndLosesNothing)
     EXPECT_TRUE(prompt.endsWith("\n\nEr is een fout opgetreden bij het " + QString(row.state) +
                                 "\n" + row.advice))
         << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QString::fromUtf8(row.reason))) << prompt.toStdString();
     EXPECT_EQ(run.client.boxes.shown[0].style, MessageBoxes::Critical);
     EXPECT_EQ(run.client.boxes.shown[0].title, "");
+    EXPECT_EQ(logLines().filter("FTP: USER").isEmpty(), row.server != LogInRow::WrongPassword);
     EXPECT_TRUE(
         inOrder(logLines(), {"KDXClient 2.1.4", "[ERROR] FTP: Geen verbinding met de server",
                              "Verwerken binnengekomen berichten:"}));
