@@ -4,6 +4,7 @@
 #include "client/base/MessageBoxes.h"
 #include "client/base/modMain.h"
 #include "client/transport/clsRas.h"
+#include "client/windows/HiddenRunChoice.h"
 #include "client/windows/frmFileLocations.h"
 #include "client/windows/frmLog.h"
 #include "client/windows/frmRas.h"
@@ -65,7 +66,8 @@ frmSetup::frmSetup(modMain &main, clsRas &engine, ClientInstallation installatio
                    QWidget *parent)
     : QDialog(parent), m_main(main), m_engine(engine), m_installation(std::move(installation)),
       m_returnToStart(std::move(returnToStart)), m_net(std::move(net)),
-      m_settingsFile(main, std::move(registryPath))
+      m_settingsFile(main, std::move(registryPath)),
+      m_trayAvailable(HiddenRunChoice::DesktopHasTray())
 {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("Instellingen communicatie via internet"));
@@ -200,7 +202,8 @@ void frmSetup::Form_Load()
     TxtTimeOut->setText(QString::number(settings.TimeOut));
     chkRasAutoDisconnect->setChecked(settings.RasAutoDisconnect);
     chkPassive->setChecked(settings.Passive);
-    chkCommInSystray->setChecked(settings.CommInSystray);
+    // What the box shows is what OK takes: off where no icon can be shown.
+    HiddenRunChoice::Offer(chkCommInSystray, settings.CommInSystray, true, m_trayAvailable);
 }
 
 void frmSetup::showEvent(QShowEvent *event)

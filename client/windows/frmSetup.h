@@ -62,6 +62,10 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
 
+    // Whether the desktop has a notification area for the hidden run's icon; asked of the
+    // desktop unless set before loading.
+    void SetTrayAvailable(bool available) { m_trayAvailable = available; }
+
     // The dial-up entry dialog while it is open.
     frmRas *DialUpDialog() const { return m_ras.get(); }
     // Selects the box's whole text, as every text box of the dialog does on getting the focus.
@@ -87,4 +91,5 @@ private:
     modIsNetConnect m_net;
     ClientSettingsFile m_settingsFile;
     std::unique_ptr<frmRas> m_ras;
+    bool m_trayAvailable;
 };

@@ -9,6 +9,7 @@
 #include "client/windows/frmRas.h"
 #include "client/windows/frmSetup.h"
 #include "tests/client/transport/DialupTestSupport.h"
+#include "tests/client/windows/HoverToolTip.h"
 #include "tests/client/windows/TimeOutCases.h"
 #include "tests/support/Canary.h"
 #include "tests/support/EventLoopWait.h"
@@ -28,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 
@@ -83,6 +85,8 @@ protected:
         m_dialog = std::make_unique<frmSetup>(
             run.main, *m_engine, installation, [this] { ++returned; },
             modIsNetConnect(net.sources));
+        if (trayAvailable)
+            m_dialog->SetTrayAvailable(*trayAvailable);
         m_dialog->Form_Load();
         m_dialog->show();
         QApplication::processEvents();
@@ -95,6 +99,8 @@ protected:
     }
 
     NetFixture net = NetFixture::Lan();
+    // A desktop with a notification area, unless the test asks the desktop it runs on.
+    std::optional<bool> trayAvailable = true;
     ClientInstallation installation;
     int returned = 0;
     std::optional<int> ended;
@@ -422,6 +428,62 @@ TEST_P(SetupLogInValues, OkTakesOnlyWhatIsCarriedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SetupLogInValues, testing::ValuesIn(logInValueRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct HiddenRunRow
+{
+    const char *name;
+    bool desktopAsked; // the desktop the test runs on, which has no notification area
+    bool stored;
+    bool shownChecked;
+    bool offered;
+    const char *toolTip;
+};
+
+const char kNoTrayTip[] = "Niet beschikbaar: dit bureaublad heeft geen plaats voor een pictogram "
+                          "naast het klokje, dus het venster blijft tijdens het communiceren "
+                          "zichtbaar.";
+
+const HiddenRunRow hiddenRunRows[] = {
+    {"with_a_notification_area", false, true, true, true, ""},
+    {"without_a_notification_area_stored_on", true, true, false, false, kNoTrayTip},
+    {"without_a_notification_area_clicked", true, false, false, false, kNoTrayTip},
+};
+
+class SetupHiddenRun : public SetupDialog, public testing::WithParamInterface<HiddenRunRow>
+{
+};
+
+// The rule of the session window: the hidden run is chosen only where its icon can be shown,
+// and the greyed box says why.
+TEST_P(SetupHiddenRun, IsOfferedOnlyWhereTheIconCanBeShown)
+{
+    const HiddenRunRow &row = GetParam();
+    writeFile([&](ClientSettings &s) { s.CommInSystray = row.stored; });
+    if (row.desktopAsked) {
+        ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+        trayAvailable.reset();
+    }
+    frmSetup &dialog = open();
+    activate();
+    testsupport::keepScreenshot(&dialog, QStringLiteral("frmSetup-hidden-run-") + row.name);
+    EXPECT_EQ(dialog.chkCommInSystray->isChecked(), row.shownChecked);
+    EXPECT_EQ(dialog.chkCommInSystray->isEnabled(), row.offered);
+    EXPECT_EQ(clientwindowstest::HoverToolTip(dialog.chkCommInSystray, *row.toolTip ? 3000 : 1000)
+                  .toStdString(),
+              row.toolTip);
+
+    // On the box itself, at the caption's left: it turns the choice over where it is offered.
+    QTest::mouseClick(dialog.chkCommInSystray, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, dialog.chkCommInSystray->height() / 2));
+    const bool chosen = row.offered ? !row.stored : false;
+    EXPECT_EQ(dialog.chkCommInSystray->isChecked(), chosen);
+    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(fileSettings().CommInSystray, chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupHiddenRun, testing::ValuesIn(hiddenRunRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SetupDialog, ConfigureOpensTheDialUpDialogForAModemAndTheNetworkSettingsOtherwise)
