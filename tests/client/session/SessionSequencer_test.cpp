@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace feedbacktest;
 using basetest::NetFixture;
 using sessiontest::folderContents;
@@ -221,6 +223,54 @@ TEST_F(Session, TwentyRequestsOfOneInstantEachArriveWholeUnderANameOfTheirOwn)
     EXPECT_EQ(arrived, asked);
     EXPECT_TRUE(folderContents(path("Out")).filter(".zip").isEmpty());
     EXPECT_EQ(folderContents(path("Task")), QStringList{});
+}
+
+// A drop folder that the account may only write to cannot be listed. Two sessions of the
+// account whose clocks give the same instant still store under names of their own, and the
+// refused listing, which stopped no upload, is no failed file.
+TEST_F(Session, WhereTheUploadFolderCannotBeListedTwoSessionsOfOneInstantKeepBothMessages)
+{
+    ASSERT_TRUE(startServer({"--refuse-list", "/upload"})) << server.error().toStdString();
+    for (const char *message : {"first", "second"}) {
+        ASSERT_TRUE(writeFile(path("Out/a.zip"), message));
+        sequencer().setTimeOfDay([] { return 100.25; });
+        ASSERT_TRUE(runToEnd());
+        EXPECT_EQ(folderContents(path("Out")), QStringList{}) << message;
+        nextSession();
+    }
+
+    const QStringList uploaded = folderContents(remote("upload"));
+    EXPECT_EQ(uploaded.size(), 2) << uploaded.join(" ").toStdString();
+    QList<QByteArray> arrived;
+    for (const QString &file : uploaded) {
+        EXPECT_TRUE(file.startsWith("bob@example.nl100.25") && file.endsWith(".zip"))
+            << file.toStdString();
+        arrived << readFile(remote("upload/" + file));
+    }
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(arrived, QList<QByteArray>({"first", "second"}));
+    EXPECT_EQ(logLines().filter("FTP: 550 Permission denied.").size(), 2);
+    EXPECT_FALSE(logLines().contains("Samenvatting mislukte bestanden:"))
+        << logLines().join("\n").toStdString();
+}
+
+TEST_F(Session, AnUploadTheServerRefusesIsBookedWithItsFileWhichWaitsForTheNextSession)
+{
+    ASSERT_TRUE(writeFile(path("Out/vraag01.zip"), "outgoing"));
+    ASSERT_TRUE(startServer({"--refuse-stor", "bob@example.nl100.25.zip"}))
+        << server.error().toStdString();
+    sequencer().setTimeOfDay([] { return 100.25; });
+
+    ASSERT_TRUE(runToEnd());
+
+    const QStringList lines = logLines();
+    const qsizetype summary = lines.indexOf("Samenvatting mislukte bestanden:");
+    ASSERT_GE(summary, 0) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines.mid(summary + 1),
+              QStringList{"16452 vraag01.zip (bob@example.nl100.25.zip): Bezig met verzenden "
+                          "bestand..."});
+    EXPECT_EQ(readFile(path("Out/vraag01.zip")), "outgoing");
+    EXPECT_EQ(folderContents(remote("upload")), QStringList{});
 }
 
 // ---- the log-in fails
