@@ -10,6 +10,7 @@
 #include "tests/support/PeerProcess.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WholeTexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -131,6 +132,32 @@ TEST_F(LogViewer, ListsTheLogsNewestFirstWithTheNewestChosen)
     click(element("lblFile", 1));
     EXPECT_EQ(viewer.cmdText->toolTip(), "tr240503.000 openen...");
     EXPECT_TRUE(run.boxes.shown.empty());
+}
+
+// In the screen's font (the test runs under an X server too): the longest dates of an hour's
+// sessions and the names read whole, so that sessions of one hour are told apart.
+TEST_F(LogViewer, EveryColumnReadsWhole)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("log")));
+    writeAt(log("tr261217.000"), QDateTime(QDate(2026, 12, 17), QTime(12, 23, 45)));
+    writeAt(log("tr261217.001"), QDateTime(QDate(2026, 12, 17), QTime(12, 28, 59)));
+    writeAt(log("tr260928.000"), QDateTime(QDate(2026, 9, 28), QTime(23, 58, 58)));
+    writeAt(log("tr261130.000"), QDateTime(QDate(2026, 11, 30), QTime(22, 44, 48)));
+    frmLog &viewer = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    testsupport::keepScreenshot(&viewer, "frmLog-whole-columns");
+    ASSERT_EQ(viewer.Rows().Count("Err"), 4);
+    EXPECT_EQ(text("lblDT", 1), "17 december 2026 12:28:59");
+    EXPECT_EQ(text("lblDT", 3), "30 november 2026 22:44:48");
+    for (int row = 1; row <= 4; ++row) {
+        for (const char *column : {"lblDT", "lblFile"}) {
+            const auto *label = qobject_cast<QLabel *>(element(column, row));
+            ASSERT_NE(label, nullptr) << column << row;
+            EXPECT_TRUE(testsupport::ShowsItsTextWhole(label)) << row;
+        }
+        // Side by side, apart.
+        EXPECT_LT(element("lblDT", row)->geometry().right(), element("lblFile", row)->x()) << row;
+    }
 }
 
 TEST_F(LogViewer, WithoutLogsTheListStaysEmptyAndTheActionsHidden)
