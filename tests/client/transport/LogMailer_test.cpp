@@ -89,23 +89,29 @@ protected:
         return LogMailer(run.main, installation, window).Send(log(), mailCommand);
     }
     QStringList prompts() const { return run.boxes.Prompts(); }
+    // An SMTP server on 127.0.0.1 for the built-in client, keeping what it receives in received.
+    void startMailServer()
+    {
+        received = dir.filePath("received");
+        ASSERT_TRUE(QDir().mkpath(received));
+        ASSERT_TRUE(server.start(PeerProcess::script("smtp_server.py"), {"--folder", received}))
+            << server.error().toStdString();
+        installation.MailPort = server.port();
+    }
 
     QTemporaryDir dir;
     ClientRun run{dir.path()};
     ClientInstallation installation;
     ScriptedWindow window;
+    PeerProcess server;
+    QString received;
 };
 
 } // namespace
 
 TEST_F(Mailing, TheBuiltInClientMailsTheLogToTheServiceDesk)
 {
-    const QString received = dir.filePath("received");
-    ASSERT_TRUE(QDir().mkpath(received));
-    PeerProcess server;
-    ASSERT_TRUE(server.start(PeerProcess::script("smtp_server.py"), {"--folder", received}))
-        << server.error().toStdString();
-    installation.MailPort = server.port();
+    ASSERT_NO_FATAL_FAILURE(startMailServer());
     window.answer = {{"127.0.0.1", "Jan@Boer.nl"}};
 
     EXPECT_TRUE(send());
@@ -200,12 +206,7 @@ class RefusedAddress : public Mailing, public testing::WithParamInterface<Refuse
 TEST_P(RefusedAddress, IsToldInOneBoxAndNothingIsSent)
 {
     const RefusedAddressRow &row = GetParam();
-    const QString received = dir.filePath("received");
-    ASSERT_TRUE(QDir().mkpath(received));
-    PeerProcess server;
-    ASSERT_TRUE(server.start(PeerProcess::script("smtp_server.py"), {"--folder", received}))
-        << server.error().toStdString();
-    installation.MailPort = server.port();
+    ASSERT_NO_FATAL_FAILURE(startMailServer());
     installation.ServiceDeskAddress = QString::fromUtf8(row.serviceDesk);
     window.answer = {{"127.0.0.1", QString::fromUtf8(row.sender)}};
 

@@ -80,6 +80,16 @@ protected:
         return *m_viewer;
     }
     frmLog &open() { return open(run.main); }
+    // An SMTP server on 127.0.0.1 for the built-in client, keeping what it receives in received.
+    void startMailServer()
+    {
+        received = dir.filePath("received");
+        ASSERT_TRUE(QDir().mkpath(received));
+        ASSERT_TRUE(server.start(testsupport::PeerProcess::script("smtp_server.py"),
+                                 {"--folder", received}))
+            << server.error().toStdString();
+        installation.MailPort = server.port();
+    }
     QWidget *element(const char *family, int row)
     {
         return ControlFamilies::Of(m_viewer.get()).Element(family, row);
@@ -93,6 +103,8 @@ protected:
     ScopedEnv path{"PATH", dir.filePath("bin")};
     ClientRun run{dir.path()};
     ClientInstallation installation;
+    testsupport::PeerProcess server;
+    QString received;
     std::unique_ptr<frmLog> m_viewer;
 };
 
@@ -307,13 +319,7 @@ TEST_F(LogViewer, TextOpensTheChosenLogInTheViewerAndNamesAMissingOne)
 TEST_F(LogViewer, EmailMailsTheChosenLogByTheBuiltInClient)
 {
     addLogs();
-    const QString received = dir.filePath("received");
-    ASSERT_TRUE(QDir().mkpath(received));
-    testsupport::PeerProcess server;
-    ASSERT_TRUE(
-        server.start(testsupport::PeerProcess::script("smtp_server.py"), {"--folder", received}))
-        << server.error().toStdString();
-    installation.MailPort = server.port();
+    ASSERT_NO_FATAL_FAILURE(startMailServer());
     QtMessageBoxes boxes("KDXClient");
     modMain main(run.main.Environment(), run.settings, boxes);
     frmLog &viewer = open(main);
@@ -369,13 +375,7 @@ TEST_F(LogViewer, EmailMailsTheChosenLogByTheBuiltInClient)
 TEST_F(LogViewer, ASenderTheMailClientRefusesIsRefusedWhereItIsTyped)
 {
     addLogs();
-    const QString received = dir.filePath("received");
-    ASSERT_TRUE(QDir().mkpath(received));
-    testsupport::PeerProcess server;
-    ASSERT_TRUE(
-        server.start(testsupport::PeerProcess::script("smtp_server.py"), {"--folder", received}))
-        << server.error().toStdString();
-    installation.MailPort = server.port();
+    ASSERT_NO_FATAL_FAILURE(startMailServer());
     frmLog &viewer = open();
 
     bool stayedOpen = false;
