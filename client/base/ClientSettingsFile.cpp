@@ -108,11 +108,25 @@ QString ClientSettingsFile::Path() const
     return m_main.Environment().InProgramFolder(QStringLiteral("kdxclient.ini"));
 }
 
-QString ClientSettingsFile::RefusedPasswordText()
+QString ClientSettingsFile::UnstorablePasswordText()
 {
     return QStringLiteral("Het wachtwoord bevat een teken dat niet kan worden opgeslagen. "
                           "Gebruik alleen letters (a-z, A-Z), cijfers, spaties, leestekens, "
-                          "ë en ï. Het opgeslagen wachtwoord is niet gewijzigd.");
+                          "ë en ï.");
+}
+
+QString ClientSettingsFile::RefusedPasswordText()
+{
+    return UnstorablePasswordText() +
+           QStringLiteral(" Het opgeslagen wachtwoord is niet gewijzigd.");
+}
+
+bool ClientSettingsFile::CanStorePassword(const QString &password) const
+{
+    // Every valid alphabet holds the same characters; an invalid one is reported on writing.
+    clsEncrypt cipher;
+    cipher.SetAlphabet(Installation().alphabet);
+    return cipher.CanEncrypt(password);
 }
 
 ClientSettingsFile::Installed ClientSettingsFile::Installation() const

@@ -32,6 +32,11 @@ def main():
     parser.add_argument("--throttle", type=int, default=0, metavar="BYTES",
                         help="about this many bytes a second on each data connection, sent in "
                              "bursts of two buffers (0: no limit)")
+    parser.add_argument("--refuse-list", metavar="FOLDER",
+                        help="answer every listing of FOLDER (such as /upload) with 550, as a "
+                             "drop folder that may only be written to does")
+    parser.add_argument("--refuse-stor", action="append", default=[], metavar="NAME",
+                        help="answer STOR of a file named NAME with 452, as a full disk does")
     parser.add_argument("--hold-first-retr", metavar="PATH",
                         help="answer the first RETR only once PATH is gone (at most two minutes), "
                              "so that a test can act while a download is under way")
@@ -55,6 +60,32 @@ def main():
             if args.commands:
                 print("CMD", "PASS ****" if cmd == "PASS" else line, flush=True)
             return super().pre_process_command(line, cmd, arg)
+
+        def listing_refused(self, path):
+            if not args.refuse_list:
+                return False
+            if self.fs.fs2ftp(path).rstrip("/") != args.refuse_list.rstrip("/"):
+                return False
+            self.respond("550 Permission denied.")
+            return True
+
+        def ftp_LIST(self, path):
+            if not self.listing_refused(path):
+                return super().ftp_LIST(path)
+
+        def ftp_NLST(self, path):
+            if not self.listing_refused(path):
+                return super().ftp_NLST(path)
+
+        def ftp_MLSD(self, path):
+            if not self.listing_refused(path):
+                return super().ftp_MLSD(path)
+
+        def ftp_STOR(self, file, mode="w"):
+            if os.path.basename(file) in args.refuse_stor:
+                self.respond("452 Insufficient storage space.")
+                return
+            return super().ftp_STOR(file, mode)
 
         def ftp_RETR(self, file):
             if args.hold_first_retr:
