@@ -42,10 +42,10 @@ public:
 
     Report Run();
 
-    // The folders the client makes at its first start, inside clientFolder: In, Out, Task and
-    // Temp, or the relative ones that [Locations] of its kdxclient.ini names instead. A value
-    // that is absolute or leaves the client's folder is left out.
-    static QStringList ClientFolders(const QString &clientFolder);
+    // The folders the client makes at its first start, inside the folder of its own files: In,
+    // Out, Task and Temp, or the relative ones that [Locations] of its kdxclient.ini there names
+    // instead. A value that is absolute or leaves that folder is left out.
+    static QStringList ClientFolders(const QString &clientFilesFolder);
 
 private:
     void registerClient(Report &report);

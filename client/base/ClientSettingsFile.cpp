@@ -105,7 +105,8 @@ ClientSettingsFile::ClientSettingsFile(modMain &main, QString registryPath)
 
 QString ClientSettingsFile::Path() const
 {
-    return m_main.Environment().InProgramFolder(QStringLiteral("kdxclient.ini"));
+    // Beside the program, or the account's own copy, started from the installation's.
+    return m_main.Environment().Store().File(QStringLiteral("kdxclient.ini"));
 }
 
 QString ClientSettingsFile::UnstorablePasswordText()

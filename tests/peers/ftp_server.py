@@ -19,6 +19,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--user", action="append", default=[], metavar="NAME:PASSWORD")
+    parser.add_argument("--home", action="append", default=[], metavar="NAME=FOLDER",
+                        help="the folder that user sees as the root, instead of --root")
     parser.add_argument("--anonymous", action="store_true", help="anonymous users may write too")
     parser.add_argument("--masquerade", help="address to put into PASV replies")
     parser.add_argument("--lifetime", type=float, default=300.0, help="seconds")
@@ -44,10 +46,11 @@ def main():
 
     logging.basicConfig(stream=sys.stderr, level=logging.WARNING if args.quiet else logging.INFO)
 
+    homes = dict(entry.partition("=")[::2] for entry in args.home)
     authorizer = DummyAuthorizer()
     for entry in args.user:
         name, _, password = entry.partition(":")
-        authorizer.add_user(name, password, args.root, perm="elradfmwMT")
+        authorizer.add_user(name, password, homes.get(name, args.root), perm="elradfmwMT")
     if args.anonymous:
         authorizer.add_anonymous(args.root, perm="elradfmw")
 
