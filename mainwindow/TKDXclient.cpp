@@ -89,6 +89,16 @@ TKDXclient::TKDXclient(Setup setup, QObject *parent) : QObject(parent), m_setup(
     // installation's: the same ones the client finds.
     const AccountStore store(m_clientFolder);
     m_clientFilesFolder = store.Folder();
+    // An account set up before it had a store of its own would get its task folder only with
+    // the client's first run, and its first fetch would find none.
+    if (store.Separate()) {
+        AccountSetup::Report made;
+        AccountSetup::MakeClientFolders(store, made);
+        if (m_setup.log) {
+            for (const QString &failure : std::as_const(made.failures))
+                m_setup.log(QStringLiteral("Fout : ") + failure);
+        }
+    }
     const QString settingsFile = store.File(QStringLiteral("kdxclient.ini"));
     WriteInBoxRow(settingsFile);
     const IniFile ini(settingsFile);

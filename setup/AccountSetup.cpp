@@ -120,7 +120,11 @@ void AccountSetup::makeClientFolders(Report &report)
         return;
     // Beside the client, or in the account's own store where the program folder is the
     // installation's: where the client and TRV find them.
-    const AccountStore store(m_programFolder, m_userDataFolder);
+    MakeClientFolders(AccountStore(m_programFolder, m_userDataFolder), report);
+}
+
+void AccountSetup::MakeClientFolders(const AccountStore &store, Report &report)
+{
     store.File(QStringLiteral("kdxclient.ini"));
     for (const QString &folder : ClientFolders(store.Folder())) {
         if (files::existsOnDisk(folder))

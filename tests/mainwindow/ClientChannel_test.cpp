@@ -339,8 +339,8 @@ TEST_F(Channel, AnInBoxRowThatCannotBeWrittenIsReportedAndTheFileKept)
 
 // A client that another account installed (root's program folder, shared by the machine's
 // accounts): TRV finds the account's own copy of the client's settings file, started from the
-// installation's, and its task folder there, as the client does; the program folder stays as
-// installed, though root could write into it.
+// installation's, and its task folder there, as the client does, made when the account has none
+// yet; the program folder stays as installed, though root could write into it.
 TEST_F(Channel, OnAnotherAccountsInstallationTheAccountsOwnSettingsAndTaskFolderAreUsed)
 {
     if (::geteuid() != 0)
@@ -354,7 +354,7 @@ TEST_F(Channel, OnAnotherAccountsInstallationTheAccountsOwnSettingsAndTaskFolder
     const QStringList installed = testsupport::tree(client());
     const QString own = qEnvironmentVariable("XDG_DATA_HOME") + "/VirtualStore" +
                         QFileInfo(client()).canonicalFilePath();
-    ASSERT_TRUE(QDir().mkpath(own + "/Taken"));
+    ASSERT_FALSE(QFileInfo::exists(own));
 
     auto channel = make();
     EXPECT_EQ(channel->ClientFolder(), client());
