@@ -107,6 +107,30 @@ void TBaseCommThread::Wake()
     m_eventChanged.notify_all();
 }
 
+bool TBaseCommThread::QueueRequest(std::unique_ptr<FileInfo> request)
+{
+    if (!request)
+        return false;
+    std::lock_guard lock(m_takeLock);
+    for (int i = 0, count = m_requests.Count(); i < count; ++i) {
+        const FileInfo *waiting = m_requests.GetAt(i);
+        if (waiting && waiting->hourStep == request->hourStep &&
+            waiting->rounds == request->rounds &&
+            waiting->name.compare(request->name, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    if (m_requests.PushBack(request.get()) < 0)
+        return false;
+    request.release();
+    return true;
+}
+
+std::unique_ptr<FileInfo> TBaseCommThread::TakeRequest()
+{
+    std::lock_guard lock(m_takeLock);
+    return std::unique_ptr<FileInfo>(m_requests.DeleteAt(0));
+}
+
 void TBaseCommThread::Abort(bool flag)
 {
     m_requests.Clear();

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -83,6 +84,9 @@ public:
     void SetClock(std::function<double()> clock) { m_clock = std::move(clock); }
 
     TLinkedList<FileInfo> &Requests() { return m_requests; }
+    // Queues the request at the tail unless one for the same name and time steps is waiting;
+    // false when it was dropped as that one's twin.
+    bool QueueRequest(std::unique_ptr<FileInfo> request);
     bool Aborted() const { return m_abort; }
     bool Terminated() const { return m_terminated; }
     int ChannelKind() const { return m_channelKind; }
@@ -131,6 +135,8 @@ protected:
 
     bool WaitForWork();
     void ResetWake();
+    // The request at the head of the queue, now the caller's; none when the queue is empty.
+    std::unique_ptr<FileInfo> TakeRequest();
     static void FreeEntries(FileInfoList &list);
     double Now() const;
 
@@ -147,6 +153,7 @@ protected:
     {
         m_receivedTimes[name] = listed;
     }
+    bool ReceivedThisCycle(const QString &name) const { return m_receivedTimes.contains(name); }
     int m_connectTries = 0;
     QString m_remoteRoot;
 
@@ -188,6 +195,9 @@ private:
     QHash<QString, QDateTime> m_receivedTimes;
 
     TLinkedList<FileInfo> m_requests{true};
+    // Held while the queue is searched and while the worker takes from it, so that no request
+    // searched is freed meanwhile.
+    std::mutex m_takeLock;
     std::mutex m_threadLock;
     std::thread m_thread;
 };

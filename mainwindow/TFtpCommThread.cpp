@@ -1,16 +1,18 @@
 #include "mainwindow/TFtpCommThread.h"
 
 #include "core/DateTimeHelpers.h"
-#include "core/FormatDateTime.h"
 #include "mainwindow/TDialUpLink.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/ftp/FtpListingReader.h"
 #include "platform/ftp/ReceivedFile.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QTime>
 
 #include <algorithm>
 
@@ -45,6 +47,16 @@ bool sameSize(qint64 local, const std::optional<std::int64_t> &listed)
 QString partName(const QString &name)
 {
     return u'.' + name + QStringLiteral(".part");
+}
+
+// The time of day of a local date-time in the system's long time format.
+QString longTime(double localTime)
+{
+    const DateTimeParts p = DecodeDateTime(localTime);
+    const QDateTime t(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second),
+                      Qt::LocalTime);
+    const QLocale locale = QLocale::system();
+    return locale.toString(t, locale.timeFormat(QLocale::LongFormat));
 }
 
 } // namespace
@@ -156,10 +168,9 @@ void TFtpCommThread::SubmitBatch(const Connection &connection,
     }
     m_settings.direct = connection.direct;
     m_settings.link = connection.direct ? nullptr : connection.link;
-    for (auto &request : requests) {
-        if (request && Requests().PushBack(request.get()) >= 0)
-            request.release();
-    }
+    // A fetch asked for again before the last one got through adds nothing of its own.
+    for (auto &request : requests)
+        QueueRequest(std::move(request));
 }
 
 RemoteFolder TFtpCommThread::RemoteFolderOf(const QString &name)
@@ -290,8 +301,7 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
             m_remoteRoot += u'/';
         m_currentFolder = m_remoteRoot;
         m_lastActivity = Now();
-        Log(0, QStringLiteral("Verbinding met Corvell om ") +
-                   FormatDateTime(QStringLiteral("hh:nn:ss"), m_lastActivity));
+        Log(0, QStringLiteral("Verbinding met Corvell om ") + longTime(m_lastActivity));
         connected = true;
     }
     if (connected) {
@@ -304,6 +314,7 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
 void TFtpCommThread::ProcessQueue()
 {
     Log(30, QStringLiteral("ProcessQueue"));
+    m_listed.clear();
     m_folders = RemoteFolderFlags{};
     FreeEntries(m_listing);
     ListDirectory(m_remoteRoot, true, QString());
@@ -327,9 +338,8 @@ void TFtpCommThread::ProcessQueue()
     FreeEntries(m_listing);
     m_fetchedNames.clear();
 
-    TLinkedList<FileInfo> &queue = Requests();
     while (!Terminated() && !m_abort) {
-        std::unique_ptr<FileInfo> request(queue.DeleteAt(0));
+        std::unique_ptr<FileInfo> request = TakeRequest();
         if (!request)
             break;
         request->name = request->name.toLower();
@@ -342,24 +352,37 @@ void TFtpCommThread::ListDirectory(const QString &folder, bool changeFolder, con
 {
     if (!m_ftp.connected())
         return;
-    PostToOwner(WM_COMM_BUSY, kCommListing);
     if (changeFolder)
         m_currentFolder = folder;
+    const std::vector<FileInfo> *entries = Listed(m_currentFolder);
+    if (!entries)
+        return;
+    for (const FileInfo &entry : *entries) {
+        if (!entry.directory && !mask.isEmpty() && !files::wildcardMatch(mask, entry.name))
+            continue;
+        m_listing.push_back(new FileInfo(entry));
+    }
+}
+
+const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
+{
+    if (const auto known = m_listed.constFind(folder); known != m_listed.constEnd())
+        return &*known;
+    PostToOwner(WM_COMM_BUSY, kCommListing);
     QString error;
-    const std::optional<QByteArray> reply = m_ftp.list(m_currentFolder, &error);
+    const std::optional<QByteArray> reply = m_ftp.list(folder, &error);
     if (!reply) {
         Log(0, QStringLiteral("Fout : ") + error);
-        return;
+        return nullptr;
     }
     const DateTimeParts today = DecodeDateTime(Now());
     const ftplisting::Listing listing =
         ftplisting::read(*reply, {today.year, today.month, today.day});
     for (const QByteArray &line : listing.unreadable)
         Log(30, QStringLiteral("Regel niet gelezen: ") + QString::fromLatin1(line));
+    std::vector<FileInfo> entries;
     for (const ftplisting::Entry &entry : listing.entries) {
         if (entry.name.isEmpty() || entry.name == u'.' || entry.name == QLatin1String(".."))
-            continue;
-        if (!entry.directory && !mask.isEmpty() && !files::wildcardMatch(mask, entry.name))
             continue;
         // The name becomes a local file: only a plain name inside the work folder.
         if (!files::isPlainFileName(entry.name) || hasControlCharacter(entry.name) ||
@@ -370,8 +393,8 @@ void TFtpCommThread::ListDirectory(const QString &folder, bool changeFolder, con
         if (entry.name.startsWith(u'.'))
             continue;
         const QString lower = entry.name.toLower();
-        const bool twin = std::any_of(m_listing.begin(), m_listing.end(),
-                                      [&](const FileInfo *f) { return f->name == lower; });
+        const bool twin = std::any_of(entries.begin(), entries.end(),
+                                      [&](const FileInfo &f) { return f.name == lower; });
         if (twin) {
             Log(30, QStringLiteral("Dubbele naam overgeslagen: ") + entry.name);
             continue;
@@ -382,14 +405,15 @@ void TFtpCommThread::ListDirectory(const QString &folder, bool changeFolder, con
             Log(30, QStringLiteral("Regel niet gelezen: ") + entry.name);
             continue;
         }
-        auto *info = new FileInfo;
-        info->setName(lower);
-        info->remoteName = entry.rawName;
-        info->size = entry.size;
-        info->modified = DateTimeToFileTime(*local);
-        info->directory = entry.directory;
-        m_listing.push_back(info);
+        FileInfo info;
+        info.setName(lower);
+        info.remoteName = entry.rawName;
+        info.size = entry.size;
+        info.modified = DateTimeToFileTime(*local);
+        info.directory = entry.directory;
+        entries.push_back(std::move(info));
     }
+    return &*m_listed.insert(folder, std::move(entries));
 }
 
 bool TFtpCommThread::HasRemoteFolder(const QString &name) const
@@ -453,7 +477,11 @@ void TFtpCommThread::GetFile(const FileInfo &request)
                 if (Terminated() || m_abort)
                     break;
                 const QFileInfo local(work + u'/' + entry->name);
-                if (!local.exists()) {
+                // Asked for again in the cycle that received it: its time comes with the import.
+                if (ReceivedThisCycle(entry->name)) {
+                    Log(0, QStringLiteral("Bestand al aanwezig: ") + entry->name);
+                    present = true;
+                } else if (!local.exists()) {
                     m_downloads.push_back(new FileInfo(*entry));
                     Log(30, QStringLiteral("Adding new: ") + entry->name);
                 } else if (sameSize(local.size(), entry->size) &&

@@ -4,6 +4,7 @@
 #include "mainwindow/TCommDataKind.h"
 #include "platform/ftp/FtpClient.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -92,6 +93,9 @@ private:
     bool MakeDirList(const QString &wanted);
     void GetFile(const FileInfo &request);
     bool Download(const FileInfo &entry, const QString &localPath, QString *error);
+    // The entries of a remote folder as the server listed them in this run, listed at the
+    // folder's first use; none when the listing failed.
+    const std::vector<FileInfo> *Listed(const QString &folder);
     void Disconnect();
     bool Dialling() const { return m_cycle.link && !m_cycle.direct; }
 
@@ -116,4 +120,6 @@ private:
     QString m_currentFolder;
     std::int64_t m_expectedSize = 0;
     RemoteFolderFlags m_folders;
+    // Every remote folder is listed once a run; requests are matched against that listing.
+    QHash<QString, std::vector<FileInfo>> m_listed;
 };

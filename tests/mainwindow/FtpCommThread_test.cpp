@@ -14,12 +14,15 @@
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -253,9 +257,7 @@ TEST_F(FtpChannel, TheFirstCycleFetchesAndImportsTheSecondFindsTheFilePresent)
     EXPECT_TRUE(lines.contains(">>-- USER boer"));
     EXPECT_TRUE(lines.contains(">>-- PASS ********"));
     EXPECT_EQ(lines.filter(canary::kFtpPassword).size(), 0);
-    EXPECT_EQ(
-        lines.filter(QRegularExpression("^Verbinding met Corvell om \\d\\d:\\d\\d:\\d\\d$")).size(),
-        1);
+    EXPECT_EQ(lines.filter(QRegularExpression("^Verbinding met Corvell om \\d")).size(), 1);
     EXPECT_EQ(owner.lines(0).filter("Fout").join('\n'), "");
     EXPECT_EQ(owner.countOf(WM_COMM_STATE, kCommConnected), 1);
 
@@ -302,6 +304,62 @@ TEST_F(FtpChannel, APatternOfThreeWithOnePresentFetchesTwo)
     EXPECT_EQ(verbs().count("RETR"), 2);
     // No text/ folder: the files were found in the login folder.
     EXPECT_FALSE(owner.lines().contains("Text  Dir present"));
+}
+
+// The same archive asked for by its name and by a pattern in one cycle: the second request finds
+// it received, so it is downloaded and unpacked once.
+TEST_F(FtpChannel, AFileAskedForTwiceInACycleIsFetchedAndUnpackedOnce)
+{
+    const ProviderDataSet::Item item = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    putArchive("/text", "Wk0108aa.zip", {item});
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    request("Wk0108aa.zip");
+    request("wk????aa.*");
+    request("WK0108AA.ZIP");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+
+    EXPECT_EQ(verbs().count("RETR"), 1);
+    const QStringList lines = owner.lines(0);
+    EXPECT_EQ(lines.filter("Bestand ontvangen: ").join('\n').toStdString(),
+              "Bestand ontvangen: wk0108aa.zip");
+    EXPECT_EQ(lines.filter("Bestand al aanwezig: ").size(), 2) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("Uitpakken: ").join('\n').toStdString(), "Uitpakken: wk0108aa.zip");
+    EXPECT_EQ(lines.last().toStdString(), "Klaar met ophalen en verwerken");
+    Inspect db(data());
+    EXPECT_EQ(db.count(module->TableOfKind(DataKind::ShortTexts)->sqlName()), item.rows);
+}
+
+// However many requests a folder serves, a cycle lists it once, and the server's login folder
+// once for all kinds whose folder it has not.
+TEST_F(FtpChannel, EveryRemoteFolderIsListedOnceACycle)
+{
+    for (const char *name : {"Wk0108aa.zip", "Wl0106aa.zip"})
+        putArchive("/text", name, {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    putArchive("", "Tk0106aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    ASSERT_NO_FATAL_FAILURE(startServer({"--transfers"}));
+    for (const char *name : {"Wk????aa.*", "Wl????aa.*", "Tk????aa.*", "Tm????aa.*", "Tl????aa.*",
+                             "Ob????aa.zip", "Ep????aa.*", "Wk0108aa.zip"})
+        request(name);
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+
+    // The login folder, text/.
+    EXPECT_EQ(verbs().count("LIST"), 2) << commandLines().join('\n').toStdString();
+    EXPECT_EQ(server.lines().filter(QRegularExpression("^LISTED ")).size(), 2);
+    EXPECT_EQ(owner.lines(0).filter("Bestand ontvangen: ").size(), 3);
+    EXPECT_EQ(owner.lines().filter("Make Dir List ").size(), 8);
+}
+
+TEST_F(FtpChannel, TheConnectionIsLoggedInTheSystemsLongTimeFormat)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    channel->SetClock([] { return kNow; });
+    request("Wk0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    const QLocale system = QLocale::system();
+    const QString time = system.toString(QDateTime(QDate(2024, 3, 10), QTime(12, 0)),
+                                         system.timeFormat(QLocale::LongFormat));
+    EXPECT_EQ(owner.lines(0).filter("Verbinding met Corvell om ").join('\n').toStdString(),
+              ("Verbinding met Corvell om " + time).toStdString());
 }
 
 // A provider's server tree: each archive in its kind's remote folder.
