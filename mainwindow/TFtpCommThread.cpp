@@ -505,20 +505,22 @@ void TFtpCommThread::GetFile(const FileInfo &request)
             m_abort = true;
     }
 
+    // A file the server has but that did not come whole is not missing.
+    bool failed = false;
     for (const FileInfo *entry : m_downloads) {
         if (Terminated() || m_abort)
             break;
         Log(0, QStringLiteral("Bestand ophalen: ") + entry->name);
         if (m_ftp.connected()) {
-            const QString localPath = work + u'/' + entry->name;
-            QString error;
-            if (Download(*entry, localPath, &error)) {
+            const ftp::Result got = Download(*entry, work + u'/' + entry->name);
+            if (got.ok) {
                 Log(0, QStringLiteral("Bestand ontvangen: ") + entry->name);
                 m_fetchedNames << entry->name;
                 present = true;
                 received = true;
             } else {
-                Log(0, QStringLiteral("Fout : ") + error);
+                failed = true;
+                Log(0, QStringLiteral("Fout : ") + got.error);
                 Log(0, QStringLiteral("Fout bij het ontvangen van bestand: ") + entry->name);
             }
         }
@@ -527,45 +529,46 @@ void TFtpCommThread::GetFile(const FileInfo &request)
         if (!m_ftp.connected())
             m_abort = true;
     }
-    if (!present && !received && !m_abort)
+    if (!present && !received && !failed && !m_abort)
         Log(0, QStringLiteral("Bestand niet aanwezig: ") + request.name);
 }
 
-bool TFtpCommThread::Download(const FileInfo &entry, const QString &localPath, QString *error)
+ftp::Result TFtpCommThread::Download(const FileInfo &entry, const QString &localPath)
 {
+    const auto refused = [](const QString &why) {
+        return ftp::Result{false, why, false, ftp::Failure::Other};
+    };
     PostToOwner(WM_COMM_PROGRESS, 0);
     m_expectedSize = entry.size.value_or(0);
     const QString work = WorkFolder();
     // Received into a hidden file; only a complete one gets the final name.
     ftp::ReceivedFile part(work + u'/' + partName(entry.name));
-    if (!part.create()) {
-        *error = part.error();
-        return false;
-    }
+    if (!part.create())
+        return refused(part.error());
     // A server that sends more than the size it gave is cut off there, not after gigabytes.
     const ftp::Result got = m_ftp.retrieve(m_currentFolder, entry.remoteName, part, entry.size);
     // What the disk refused says more than the transfer's end it caused.
-    if (!part.error().isEmpty()) {
-        *error = part.error();
-        return false;
+    if (!part.error().isEmpty())
+        return refused(part.error());
+    if (got.tooLarge) {
+        return refused(QStringLiteral("%1: meer dan de %2 bytes van de lijst ontvangen")
+                           .arg(entry.name)
+                           .arg(entry.size.value_or(0)));
     }
+    if (!got.ok)
+        return got;
     // Without a known size the file is what the transfer gave.
-    const bool wrongSize = got.tooLarge || (got.ok && entry.size && part.written() != *entry.size);
-    if (!got.ok || wrongSize) {
-        *error = wrongSize ? QStringLiteral("Fout bij het ontvangen van bestand: ") : got.error;
-        return false;
+    if (entry.size && part.written() != *entry.size) {
+        return refused(QStringLiteral("%1: %2 van de %3 bytes van de lijst ontvangen")
+                           .arg(entry.name)
+                           .arg(part.written())
+                           .arg(*entry.size));
     }
-    if (!part.finish()) {
-        *error = part.error();
-        return false;
-    }
-    if (!part.moveTo(localPath)) {
-        *error = part.error();
-        return false;
-    }
+    if (!part.finish() || !part.moveTo(localPath))
+        return refused(part.error());
     // The listing's time marks the file as present: it is given once the import is done.
     ReceivedAt(entry.name, dateTimeOf(entry.modified));
-    return true;
+    return got;
 }
 
 void TFtpCommThread::Disconnect()

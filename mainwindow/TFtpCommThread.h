@@ -92,7 +92,8 @@ private:
     bool HasRemoteFolder(const QString &name) const;
     bool MakeDirList(const QString &wanted);
     void GetFile(const FileInfo &request);
-    bool Download(const FileInfo &entry, const QString &localPath, QString *error);
+    // Why it failed, in the log's words, when it did.
+    ftp::Result Download(const FileInfo &entry, const QString &localPath);
     // The entries of a remote folder as the server listed them in this run, listed at the
     // folder's first use; none when the listing failed.
     const std::vector<FileInfo> *Listed(const QString &folder);

@@ -609,7 +609,7 @@ const FaultCase kFaults[] = {
     {"HalfThen226",
      "half-then-226",
      "data.bin",
-     {"Fout : Fout bij het ontvangen van bestand: ", kFailed},
+     {"Fout : data.bin: 5120 van de 10240 bytes van de lijst ontvangen", kFailed},
      {},
      ""},
     {"SlowButSteady",
@@ -729,7 +729,8 @@ class OversizedDownload : public FtpChannel, public testing::WithParamInterface<
 
 const OversizedCase kOversized[] = {
     // libcurl knows nothing of the listing: the wrong size is found by the download itself.
-    {"ListedSizeWithoutSizeReply", "oversized", "Fout : Fout bij het ontvangen van bestand: "},
+    {"ListedSizeWithoutSizeReply", "oversized",
+     "Fout : big.bin: meer dan de 459 bytes van de lijst ontvangen"},
     // A size the server announced libcurl reads no further than, and says why it stopped.
     {"SizeReplyWithoutListedSize", "oversized-size-reply", "Fout : "},
 };
@@ -763,6 +764,20 @@ TEST_P(OversizedDownload, StopsAtTheGivenSizeAndTheNextFileFollows)
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, OversizedDownload, testing::ValuesIn(kOversized),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// Asked for by its name, a file that comes larger than listed: the reason once, with the name,
+// then the file's own line; the grower is not told that the server lacks it.
+TEST_F(FtpChannel, AFileLargerThanListedIsNotReportedMissing)
+{
+    ASSERT_NO_FATAL_FAILURE(startFaults("oversized"));
+    request("big.bin");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    const QStringList lines = owner.lines(0);
+    const QString reason = "big.bin: meer dan de 459 bytes van de lijst ontvangen";
+    EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(),
+              ("Fout : " + reason + "\nFout bij het ontvangen van bestand: big.bin").toStdString());
+    EXPECT_EQ(lines.filter("Bestand niet aanwezig").join('\n').toStdString(), "");
+}
 
 TEST_F(FtpChannel, AbortFromTheMainThreadEndsAStalledDownload)
 {
