@@ -357,7 +357,7 @@ void TBaseCommThread::ProcessDownloads()
         if (!m_terminated)
             MarkImported(work, received);
         Log(0, imported ? QStringLiteral("Klaar met ophalen en verwerken")
-                        : QStringLiteral("Geen bestanden opgehaald"));
+                        : FetchStatus::kNothingFetched);
     }
     DelrelEx(work, QStringLiteral(".zip"), 0);
     DelrelEx(work, QStringLiteral("wmessage.zip"), 24);

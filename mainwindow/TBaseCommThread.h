@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TLinkedList.h"
+#include "mainwindow/FetchStatus.h"
 #include "mainwindow/FileInfo.h"
 #include "mainwindow/TCommDataKind.h"
 #include "platform/messages/PostedMessage.h"
@@ -31,6 +32,8 @@ constexpr int WM_COMM_LOG = WM_USER + 16;
 constexpr int WM_COMM_STATE = WM_USER + 17;
 constexpr int WM_COMM_BUSY = WM_USER + 18;
 constexpr int WM_COMM_PROGRESS = WM_USER + 20;
+// Why the fetch under way failed: wParam a FetchFailure, the text its own words.
+constexpr int WM_COMM_FAILED = WM_USER + 21;
 
 // WM_COMM_STATE and WM_COMM_BUSY values.
 constexpr int kCommIdle = 0;
@@ -96,6 +99,11 @@ public:
     void PostToOwner(int msg, int wParam);
     void PostText(int msg, int wParam, const QString &text);
     void Log(int level, const QString &text) { PostText(WM_COMM_LOG, level, text); }
+    // Tells the owner why the fetch failed; never held back by the debug level.
+    void Failed(FetchFailure failure, const QString &text)
+    {
+        PostText(WM_COMM_FAILED, int(failure), text);
+    }
 
     // The first "dd", "uu" and "mm" of the name become the day, hour and month of t, two digits
     // each; later ones stay.

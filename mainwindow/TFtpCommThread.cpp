@@ -219,10 +219,12 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
     const ServerAddress server = ParseServer(m_cycle.login.host);
     if (!server.error.isEmpty()) {
         Log(0, server.error);
+        Failed(FetchFailure::Other, server.error.mid(QStringLiteral("Fout : ").size()));
         return ConnectResult::Failed;
     }
 
     bool connected = false;
+    bool reported = false;
     while (m_connectTries < 3 && !Terminated() && !m_abort && !connected) {
         ++m_connectTries;
         int number = 0;
@@ -291,6 +293,8 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
         const ftp::Result login = m_ftp.login(settings);
         if (!login.ok) {
             Log(0, QStringLiteral("Fout : ") + login.error);
+            Report(login.failure, login.error);
+            reported = true;
             m_connectTries = 5;
             if (Dialling())
                 m_cycle.link->OfferHangUp();
@@ -308,7 +312,12 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
         PostToOwner(WM_COMM_STATE, kCommConnected);
         return ConnectResult::Connected;
     }
-    return Terminated() ? ConnectResult::Terminated : ConnectResult::Failed;
+    if (Terminated())
+        return ConnectResult::Terminated;
+    // Three dials that failed, or a line that stayed down.
+    if (!reported && !m_abort)
+        Failed(FetchFailure::NoConnection, QStringLiteral("Internet Dial Not OK"));
+    return ConnectResult::Failed;
 }
 
 void TFtpCommThread::ProcessQueue()
@@ -370,9 +379,11 @@ const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
         return &*known;
     PostToOwner(WM_COMM_BUSY, kCommListing);
     QString error;
-    const std::optional<QByteArray> reply = m_ftp.list(folder, &error);
+    ftp::Failure failure = ftp::Failure::Other;
+    const std::optional<QByteArray> reply = m_ftp.list(folder, &error, &failure);
     if (!reply) {
         Log(0, QStringLiteral("Fout : ") + error);
+        Report(failure, error);
         return nullptr;
     }
     const DateTimeParts today = DecodeDateTime(Now());
@@ -522,6 +533,7 @@ void TFtpCommThread::GetFile(const FileInfo &request)
                 failed = true;
                 Log(0, QStringLiteral("Fout : ") + got.error);
                 Log(0, QStringLiteral("Fout bij het ontvangen van bestand: ") + entry->name);
+                Report(got.failure, got.error);
             }
         }
         m_expectedSize = 0;
@@ -569,6 +581,30 @@ ftp::Result TFtpCommThread::Download(const FileInfo &entry, const QString &local
     // The listing's time marks the file as present: it is given once the import is done.
     ReceivedAt(entry.name, dateTimeOf(entry.modified));
     return got;
+}
+
+void TFtpCommThread::Report(ftp::Failure failure, const QString &text)
+{
+    switch (failure) {
+    case ftp::Failure::None:
+    case ftp::Failure::Cancelled: // the user's own doing, or the watchdog's
+        return;
+    case ftp::Failure::NoConnection:
+        Failed(FetchFailure::NoConnection, text);
+        return;
+    case ftp::Failure::HostNotFound:
+        Failed(FetchFailure::HostNotFound, text);
+        return;
+    case ftp::Failure::LoginRefused:
+        Failed(FetchFailure::LoginRefused, text);
+        return;
+    case ftp::Failure::TimedOut:
+        Failed(FetchFailure::TimedOut, text);
+        return;
+    case ftp::Failure::Other:
+        break;
+    }
+    Failed(FetchFailure::Other, text);
 }
 
 void TFtpCommThread::Disconnect()

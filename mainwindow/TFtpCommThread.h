@@ -94,6 +94,8 @@ private:
     void GetFile(const FileInfo &request);
     // Why it failed, in the log's words, when it did.
     ftp::Result Download(const FileInfo &entry, const QString &localPath);
+    // Tells the owner of a failure of the fetch; a cancel is none.
+    void Report(ftp::Failure failure, const QString &text);
     // The entries of a remote folder as the server listed them in this run, listed at the
     // folder's first use; none when the listing failed.
     const std::vector<FileInfo> *Listed(const QString &folder);

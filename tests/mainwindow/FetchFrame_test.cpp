@@ -56,6 +56,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -547,6 +548,60 @@ TEST_F(FetchFrame, ADirectConnectionFreesTheDialUpWindow)
     EXPECT_NE(main->NetConnection(), nullptr);
     ASSERT_TRUE(cycleEnded(2)) << log.join('\n').toStdString();
 }
+
+struct OutcomeCase
+{
+    const char *label;
+    bool serverUp;
+    const char *password; // "" the right one
+    const char *panel;    // how the status bar's fetch panel ends
+};
+
+void PrintTo(const OutcomeCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class FetchOutcome : public FetchFrame, public testing::WithParamInterface<OutcomeCase>
+{
+};
+
+const OutcomeCase kOutcomes[] = {
+    {"ServerDown", false, "", "Ophalen mislukt: geen verbinding"},
+    {"LogInRefused", true, canary::kFtpWrongPassword, "Ophalen mislukt: aanmelden geweigerd"},
+    {"NothingNew", true, "", "Geen bestanden opgehaald"},
+};
+
+// The status bar ends a fetch that failed on why, drawn whole, and a fetch that worked and found
+// nothing on "Geen bestanden opgehaald"; the log keeps every line as it came.
+TEST_P(FetchOutcome, TheStatusBarSaysWhetherTheFetchFailed)
+{
+    const OutcomeCase &c = GetParam();
+    main->showNormal();
+    main->resize(1280, 800);
+    if (c.serverUp) {
+        ASSERT_NO_FATAL_FAILURE(startServer({}, false));
+    } else {
+        ASSERT_TRUE(registry.writeString(
+            Registry::Root::LocalMachine, TNbFolders::kTarvolaKey, AccountSetup::kFtpServerValue,
+            QStringLiteral("127.0.0.1:%1").arg(PeerProcess::closedPort())));
+    }
+    if (*c.password)
+        main->UserSettingsRec->PassWord = c.password;
+
+    button("spdBtnVerbindingmaken")->click();
+    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    QCoreApplication::processEvents();
+    TStatusPanels *bar = main->StatusBar1();
+    EXPECT_TRUE(bar->Text(1).endsWith(QString(" ") + c.panel)) << bar->Text(1).toStdString();
+    EXPECT_EQ(bar->ShownText(1).toStdString(), bar->Text(1).toStdString());
+    EXPECT_EQ(log.last(), "Geen bestanden opgehaald");
+    testsupport::keepScreenshot(main.get(), QString("trv-fetch-outcome-") + c.label);
+    EXPECT_EQ(log.filter(canary::kFtpWrongPassword).size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, FetchOutcome, testing::ValuesIn(kOutcomes),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(FetchFrame, NoRegionsShowsTheMessageAndQueuesNothing)
 {

@@ -29,6 +29,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -38,6 +39,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -777,6 +779,11 @@ TEST_F(FtpChannel, AFileLargerThanListedIsNotReportedMissing)
     EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(),
               ("Fout : " + reason + "\nFout bij het ontvangen van bestand: big.bin").toStdString());
     EXPECT_EQ(lines.filter("Bestand niet aanwezig").join('\n').toStdString(), "");
+    EXPECT_EQ(owner.countOf(WM_COMM_FAILED, int(FetchFailure::Other)), 1);
+    const auto failed = std::find_if(owner.posted.begin(), owner.posted.end(),
+                                     [](const auto &p) { return p.msg == WM_COMM_FAILED; });
+    ASSERT_NE(failed, owner.posted.end());
+    EXPECT_EQ(failed->text.toStdString(), reason.toStdString());
 }
 
 TEST_F(FtpChannel, AbortFromTheMainThreadEndsAStalledDownload)
@@ -801,6 +808,74 @@ TEST_F(FtpChannel, AbortFromTheMainThreadEndsAStalledDownload)
     EXPECT_TRUE(owner.lines(0).contains(kFailed));
     EXPECT_EQ(channel->Requests().Count(), 0);
 }
+
+struct FailedFetchCase
+{
+    const char *label;
+    const char *server;   // "" none; "plain" the provider's server; else a scenario of ftp_faults
+    const char *host;     // "" the server's address
+    const char *password; // "" the right one
+    int failure;          // the FetchFailure told, -1 none
+};
+
+void PrintTo(const FailedFetchCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class FailedFetch : public FtpChannel, public testing::WithParamInterface<FailedFetchCase>
+{
+};
+
+const FailedFetchCase kFailedFetches[] = {
+    {"NothingListens", "", "", "", int(FetchFailure::NoConnection)},
+    {"UnknownServer", "", "kdxserver.invalid", "", int(FetchFailure::HostNotFound)},
+    {"WrongPassword", "plain", "", canary::kFtpWrongPassword, int(FetchFailure::LoginRefused)},
+    {"ServerSettingUnusable", "", "host:0", "", int(FetchFailure::Other)},
+    {"GreetingRefuses", "greeting-421", "", "", int(FetchFailure::Other)},
+    // Reached, logged in, and nothing there: no failure.
+    {"NothingThere", "plain", "", "", -1},
+};
+
+// However the fetch failed, the owner is told once, before the import's end line.
+TEST_P(FailedFetch, TellsTheOwnerWhyBeforeItsEnd)
+{
+    const FailedFetchCase &c = GetParam();
+    const std::string kind = c.server;
+    if (kind == "plain") {
+        ASSERT_NO_FATAL_FAILURE(startServer());
+    } else if (!kind.empty()) {
+        ASSERT_NO_FATAL_FAILURE(startFaults(c.server));
+    } else {
+        makeChannel(QStringLiteral("127.0.0.1:%1").arg(PeerProcess::closedPort()));
+    }
+    if (*c.host)
+        channel->SetLogin("boer", canary::kFtpPassword, c.host);
+    if (*c.password)
+        channel->SetLogin("boer", c.password, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    request("Wk0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+
+    std::vector<int> told;
+    qsizetype toldAt = -1, endAt = -1;
+    for (qsizetype i = 0; i < qsizetype(owner.posted.size()); ++i) {
+        const RecordingOwner::Posted &p = owner.posted[size_t(i)];
+        if (p.msg == WM_COMM_FAILED) {
+            told.push_back(p.wParam);
+            toldAt = i;
+        } else if (p.msg == WM_COMM_LOG && p.text == "Geen bestanden opgehaald") {
+            endAt = i;
+        }
+    }
+    EXPECT_EQ(told, c.failure < 0 ? std::vector<int>{} : std::vector<int>{c.failure})
+        << owner.lines(0).join('\n').toStdString();
+    EXPECT_GE(endAt, 0);
+    EXPECT_LT(toldAt, endAt);
+    EXPECT_EQ(owner.lines().filter(canary::kFtpWrongPassword).size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, FailedFetch, testing::ValuesIn(kFailedFetches),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 struct ProxyCase
 {
