@@ -107,6 +107,30 @@ void TBaseCommThread::Wake()
     m_eventChanged.notify_all();
 }
 
+bool TBaseCommThread::QueueRequest(std::unique_ptr<FileInfo> request)
+{
+    if (!request)
+        return false;
+    std::lock_guard lock(m_takeLock);
+    for (int i = 0, count = m_requests.Count(); i < count; ++i) {
+        const FileInfo *waiting = m_requests.GetAt(i);
+        if (waiting && waiting->hourStep == request->hourStep &&
+            waiting->rounds == request->rounds &&
+            waiting->name.compare(request->name, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    if (m_requests.PushBack(request.get()) < 0)
+        return false;
+    request.release();
+    return true;
+}
+
+std::unique_ptr<FileInfo> TBaseCommThread::TakeRequest()
+{
+    std::lock_guard lock(m_takeLock);
+    return std::unique_ptr<FileInfo>(m_requests.DeleteAt(0));
+}
+
 void TBaseCommThread::Abort(bool flag)
 {
     m_requests.Clear();
@@ -333,7 +357,7 @@ void TBaseCommThread::ProcessDownloads()
         if (!m_terminated)
             MarkImported(work, received);
         Log(0, imported ? QStringLiteral("Klaar met ophalen en verwerken")
-                        : QStringLiteral("Geen bestanden opgehaald"));
+                        : FetchStatus::kNothingFetched);
     }
     DelrelEx(work, QStringLiteral(".zip"), 0);
     DelrelEx(work, QStringLiteral("wmessage.zip"), 24);

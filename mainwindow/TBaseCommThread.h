@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TLinkedList.h"
+#include "mainwindow/FetchStatus.h"
 #include "mainwindow/FileInfo.h"
 #include "mainwindow/TCommDataKind.h"
 #include "platform/messages/PostedMessage.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,6 +32,8 @@ constexpr int WM_COMM_LOG = WM_USER + 16;
 constexpr int WM_COMM_STATE = WM_USER + 17;
 constexpr int WM_COMM_BUSY = WM_USER + 18;
 constexpr int WM_COMM_PROGRESS = WM_USER + 20;
+// Why the fetch under way failed: wParam a FetchFailure, the text its own words.
+constexpr int WM_COMM_FAILED = WM_USER + 21;
 
 // WM_COMM_STATE and WM_COMM_BUSY values.
 constexpr int kCommIdle = 0;
@@ -83,6 +87,9 @@ public:
     void SetClock(std::function<double()> clock) { m_clock = std::move(clock); }
 
     TLinkedList<FileInfo> &Requests() { return m_requests; }
+    // Queues the request at the tail unless one for the same name and time steps is waiting;
+    // false when it was dropped as that one's twin.
+    bool QueueRequest(std::unique_ptr<FileInfo> request);
     bool Aborted() const { return m_abort; }
     bool Terminated() const { return m_terminated; }
     int ChannelKind() const { return m_channelKind; }
@@ -92,6 +99,11 @@ public:
     void PostToOwner(int msg, int wParam);
     void PostText(int msg, int wParam, const QString &text);
     void Log(int level, const QString &text) { PostText(WM_COMM_LOG, level, text); }
+    // Tells the owner why the fetch failed; never held back by the debug level.
+    void Failed(FetchFailure failure, const QString &text)
+    {
+        PostText(WM_COMM_FAILED, int(failure), text);
+    }
 
     // The first "dd", "uu" and "mm" of the name become the day, hour and month of t, two digits
     // each; later ones stay.
@@ -131,6 +143,8 @@ protected:
 
     bool WaitForWork();
     void ResetWake();
+    // The request at the head of the queue, now the caller's; none when the queue is empty.
+    std::unique_ptr<FileInfo> TakeRequest();
     static void FreeEntries(FileInfoList &list);
     double Now() const;
 
@@ -147,6 +161,7 @@ protected:
     {
         m_receivedTimes[name] = listed;
     }
+    bool ReceivedThisCycle(const QString &name) const { return m_receivedTimes.contains(name); }
     int m_connectTries = 0;
     QString m_remoteRoot;
 
@@ -188,6 +203,9 @@ private:
     QHash<QString, QDateTime> m_receivedTimes;
 
     TLinkedList<FileInfo> m_requests{true};
+    // Held while the queue is searched and while the worker takes from it, so that no request
+    // searched is freed meanwhile.
+    std::mutex m_takeLock;
     std::mutex m_threadLock;
     std::thread m_thread;
 };

@@ -1,16 +1,18 @@
 #include "mainwindow/TFtpCommThread.h"
 
 #include "core/DateTimeHelpers.h"
-#include "core/FormatDateTime.h"
 #include "mainwindow/TDialUpLink.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/ftp/FtpListingReader.h"
 #include "platform/ftp/ReceivedFile.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QTime>
 
 #include <algorithm>
 
@@ -45,6 +47,16 @@ bool sameSize(qint64 local, const std::optional<std::int64_t> &listed)
 QString partName(const QString &name)
 {
     return u'.' + name + QStringLiteral(".part");
+}
+
+// The time of day of a local date-time in the system's long time format.
+QString longTime(double localTime)
+{
+    const DateTimeParts p = DecodeDateTime(localTime);
+    const QDateTime t(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second),
+                      Qt::LocalTime);
+    const QLocale locale = QLocale::system();
+    return locale.toString(t, locale.timeFormat(QLocale::LongFormat));
 }
 
 } // namespace
@@ -156,10 +168,9 @@ void TFtpCommThread::SubmitBatch(const Connection &connection,
     }
     m_settings.direct = connection.direct;
     m_settings.link = connection.direct ? nullptr : connection.link;
-    for (auto &request : requests) {
-        if (request && Requests().PushBack(request.get()) >= 0)
-            request.release();
-    }
+    // A fetch asked for again before the last one got through adds nothing of its own.
+    for (auto &request : requests)
+        QueueRequest(std::move(request));
 }
 
 RemoteFolder TFtpCommThread::RemoteFolderOf(const QString &name)
@@ -208,10 +219,12 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
     const ServerAddress server = ParseServer(m_cycle.login.host);
     if (!server.error.isEmpty()) {
         Log(0, server.error);
+        Failed(FetchFailure::Other, server.error.mid(QStringLiteral("Fout : ").size()));
         return ConnectResult::Failed;
     }
 
     bool connected = false;
+    bool reported = false;
     while (m_connectTries < 3 && !Terminated() && !m_abort && !connected) {
         ++m_connectTries;
         int number = 0;
@@ -280,6 +293,8 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
         const ftp::Result login = m_ftp.login(settings);
         if (!login.ok) {
             Log(0, QStringLiteral("Fout : ") + login.error);
+            Report(login.failure, login.error);
+            reported = true;
             m_connectTries = 5;
             if (Dialling())
                 m_cycle.link->OfferHangUp();
@@ -290,20 +305,25 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
             m_remoteRoot += u'/';
         m_currentFolder = m_remoteRoot;
         m_lastActivity = Now();
-        Log(0, QStringLiteral("Verbinding met Corvell om ") +
-                   FormatDateTime(QStringLiteral("hh:nn:ss"), m_lastActivity));
+        Log(0, QStringLiteral("Verbinding met Corvell om ") + longTime(m_lastActivity));
         connected = true;
     }
     if (connected) {
         PostToOwner(WM_COMM_STATE, kCommConnected);
         return ConnectResult::Connected;
     }
-    return Terminated() ? ConnectResult::Terminated : ConnectResult::Failed;
+    if (Terminated())
+        return ConnectResult::Terminated;
+    // Three dials that failed, or a line that stayed down.
+    if (!reported && !m_abort)
+        Failed(FetchFailure::NoConnection, QStringLiteral("Internet Dial Not OK"));
+    return ConnectResult::Failed;
 }
 
 void TFtpCommThread::ProcessQueue()
 {
     Log(30, QStringLiteral("ProcessQueue"));
+    m_listed.clear();
     m_folders = RemoteFolderFlags{};
     FreeEntries(m_listing);
     ListDirectory(m_remoteRoot, true, QString());
@@ -327,9 +347,8 @@ void TFtpCommThread::ProcessQueue()
     FreeEntries(m_listing);
     m_fetchedNames.clear();
 
-    TLinkedList<FileInfo> &queue = Requests();
     while (!Terminated() && !m_abort) {
-        std::unique_ptr<FileInfo> request(queue.DeleteAt(0));
+        std::unique_ptr<FileInfo> request = TakeRequest();
         if (!request)
             break;
         request->name = request->name.toLower();
@@ -342,24 +361,39 @@ void TFtpCommThread::ListDirectory(const QString &folder, bool changeFolder, con
 {
     if (!m_ftp.connected())
         return;
-    PostToOwner(WM_COMM_BUSY, kCommListing);
     if (changeFolder)
         m_currentFolder = folder;
+    const std::vector<FileInfo> *entries = Listed(m_currentFolder);
+    if (!entries)
+        return;
+    for (const FileInfo &entry : *entries) {
+        if (!entry.directory && !mask.isEmpty() && !files::wildcardMatch(mask, entry.name))
+            continue;
+        m_listing.push_back(new FileInfo(entry));
+    }
+}
+
+const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
+{
+    if (const auto known = m_listed.constFind(folder); known != m_listed.constEnd())
+        return &*known;
+    PostToOwner(WM_COMM_BUSY, kCommListing);
     QString error;
-    const std::optional<QByteArray> reply = m_ftp.list(m_currentFolder, &error);
+    ftp::Failure failure = ftp::Failure::Other;
+    const std::optional<QByteArray> reply = m_ftp.list(folder, &error, &failure);
     if (!reply) {
         Log(0, QStringLiteral("Fout : ") + error);
-        return;
+        Report(failure, error);
+        return nullptr;
     }
     const DateTimeParts today = DecodeDateTime(Now());
     const ftplisting::Listing listing =
         ftplisting::read(*reply, {today.year, today.month, today.day});
     for (const QByteArray &line : listing.unreadable)
         Log(30, QStringLiteral("Regel niet gelezen: ") + QString::fromLatin1(line));
+    std::vector<FileInfo> entries;
     for (const ftplisting::Entry &entry : listing.entries) {
         if (entry.name.isEmpty() || entry.name == u'.' || entry.name == QLatin1String(".."))
-            continue;
-        if (!entry.directory && !mask.isEmpty() && !files::wildcardMatch(mask, entry.name))
             continue;
         // The name becomes a local file: only a plain name inside the work folder.
         if (!files::isPlainFileName(entry.name) || hasControlCharacter(entry.name) ||
@@ -370,8 +404,8 @@ void TFtpCommThread::ListDirectory(const QString &folder, bool changeFolder, con
         if (entry.name.startsWith(u'.'))
             continue;
         const QString lower = entry.name.toLower();
-        const bool twin = std::any_of(m_listing.begin(), m_listing.end(),
-                                      [&](const FileInfo *f) { return f->name == lower; });
+        const bool twin = std::any_of(entries.begin(), entries.end(),
+                                      [&](const FileInfo &f) { return f.name == lower; });
         if (twin) {
             Log(30, QStringLiteral("Dubbele naam overgeslagen: ") + entry.name);
             continue;
@@ -382,14 +416,15 @@ void TFtpCommThread::ListDirectory(const QString &folder, bool changeFolder, con
             Log(30, QStringLiteral("Regel niet gelezen: ") + entry.name);
             continue;
         }
-        auto *info = new FileInfo;
-        info->setName(lower);
-        info->remoteName = entry.rawName;
-        info->size = entry.size;
-        info->modified = DateTimeToFileTime(*local);
-        info->directory = entry.directory;
-        m_listing.push_back(info);
+        FileInfo info;
+        info.setName(lower);
+        info.remoteName = entry.rawName;
+        info.size = entry.size;
+        info.modified = DateTimeToFileTime(*local);
+        info.directory = entry.directory;
+        entries.push_back(std::move(info));
     }
+    return &*m_listed.insert(folder, std::move(entries));
 }
 
 bool TFtpCommThread::HasRemoteFolder(const QString &name) const
@@ -453,7 +488,11 @@ void TFtpCommThread::GetFile(const FileInfo &request)
                 if (Terminated() || m_abort)
                     break;
                 const QFileInfo local(work + u'/' + entry->name);
-                if (!local.exists()) {
+                // Asked for again in the cycle that received it: its time comes with the import.
+                if (ReceivedThisCycle(entry->name)) {
+                    Log(0, QStringLiteral("Bestand al aanwezig: ") + entry->name);
+                    present = true;
+                } else if (!local.exists()) {
                     m_downloads.push_back(new FileInfo(*entry));
                     Log(30, QStringLiteral("Adding new: ") + entry->name);
                 } else if (sameSize(local.size(), entry->size) &&
@@ -477,21 +516,24 @@ void TFtpCommThread::GetFile(const FileInfo &request)
             m_abort = true;
     }
 
+    // A file the server has but that did not come whole is not missing.
+    bool failed = false;
     for (const FileInfo *entry : m_downloads) {
         if (Terminated() || m_abort)
             break;
         Log(0, QStringLiteral("Bestand ophalen: ") + entry->name);
         if (m_ftp.connected()) {
-            const QString localPath = work + u'/' + entry->name;
-            QString error;
-            if (Download(*entry, localPath, &error)) {
+            const ftp::Result got = Download(*entry, work + u'/' + entry->name);
+            if (got.ok) {
                 Log(0, QStringLiteral("Bestand ontvangen: ") + entry->name);
                 m_fetchedNames << entry->name;
                 present = true;
                 received = true;
             } else {
-                Log(0, QStringLiteral("Fout : ") + error);
+                failed = true;
+                Log(0, QStringLiteral("Fout : ") + got.error);
                 Log(0, QStringLiteral("Fout bij het ontvangen van bestand: ") + entry->name);
+                Report(got.failure, got.error);
             }
         }
         m_expectedSize = 0;
@@ -499,45 +541,70 @@ void TFtpCommThread::GetFile(const FileInfo &request)
         if (!m_ftp.connected())
             m_abort = true;
     }
-    if (!present && !received && !m_abort)
+    if (!present && !received && !failed && !m_abort)
         Log(0, QStringLiteral("Bestand niet aanwezig: ") + request.name);
 }
 
-bool TFtpCommThread::Download(const FileInfo &entry, const QString &localPath, QString *error)
+ftp::Result TFtpCommThread::Download(const FileInfo &entry, const QString &localPath)
 {
+    const auto refused = [](const QString &why) {
+        return ftp::Result{false, why, false, ftp::Failure::Other};
+    };
     PostToOwner(WM_COMM_PROGRESS, 0);
     m_expectedSize = entry.size.value_or(0);
     const QString work = WorkFolder();
     // Received into a hidden file; only a complete one gets the final name.
     ftp::ReceivedFile part(work + u'/' + partName(entry.name));
-    if (!part.create()) {
-        *error = part.error();
-        return false;
-    }
+    if (!part.create())
+        return refused(part.error());
     // A server that sends more than the size it gave is cut off there, not after gigabytes.
     const ftp::Result got = m_ftp.retrieve(m_currentFolder, entry.remoteName, part, entry.size);
     // What the disk refused says more than the transfer's end it caused.
-    if (!part.error().isEmpty()) {
-        *error = part.error();
-        return false;
+    if (!part.error().isEmpty())
+        return refused(part.error());
+    if (got.tooLarge) {
+        return refused(QStringLiteral("%1: meer dan de %2 bytes van de lijst ontvangen")
+                           .arg(entry.name)
+                           .arg(entry.size.value_or(0)));
     }
+    if (!got.ok)
+        return got;
     // Without a known size the file is what the transfer gave.
-    const bool wrongSize = got.tooLarge || (got.ok && entry.size && part.written() != *entry.size);
-    if (!got.ok || wrongSize) {
-        *error = wrongSize ? QStringLiteral("Fout bij het ontvangen van bestand: ") : got.error;
-        return false;
+    if (entry.size && part.written() != *entry.size) {
+        return refused(QStringLiteral("%1: %2 van de %3 bytes van de lijst ontvangen")
+                           .arg(entry.name)
+                           .arg(part.written())
+                           .arg(*entry.size));
     }
-    if (!part.finish()) {
-        *error = part.error();
-        return false;
-    }
-    if (!part.moveTo(localPath)) {
-        *error = part.error();
-        return false;
-    }
+    if (!part.finish() || !part.moveTo(localPath))
+        return refused(part.error());
     // The listing's time marks the file as present: it is given once the import is done.
     ReceivedAt(entry.name, dateTimeOf(entry.modified));
-    return true;
+    return got;
+}
+
+void TFtpCommThread::Report(ftp::Failure failure, const QString &text)
+{
+    switch (failure) {
+    case ftp::Failure::None:
+    case ftp::Failure::Cancelled: // the user's own doing, or the watchdog's
+        return;
+    case ftp::Failure::NoConnection:
+        Failed(FetchFailure::NoConnection, text);
+        return;
+    case ftp::Failure::HostNotFound:
+        Failed(FetchFailure::HostNotFound, text);
+        return;
+    case ftp::Failure::LoginRefused:
+        Failed(FetchFailure::LoginRefused, text);
+        return;
+    case ftp::Failure::TimedOut:
+        Failed(FetchFailure::TimedOut, text);
+        return;
+    case ftp::Failure::Other:
+        break;
+    }
+    Failed(FetchFailure::Other, text);
 }
 
 void TFtpCommThread::Disconnect()

@@ -4,6 +4,7 @@
 #include "mainwindow/TCommDataKind.h"
 #include "platform/ftp/FtpClient.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -91,7 +92,13 @@ private:
     bool HasRemoteFolder(const QString &name) const;
     bool MakeDirList(const QString &wanted);
     void GetFile(const FileInfo &request);
-    bool Download(const FileInfo &entry, const QString &localPath, QString *error);
+    // Why it failed, in the log's words, when it did.
+    ftp::Result Download(const FileInfo &entry, const QString &localPath);
+    // Tells the owner of a failure of the fetch; a cancel is none.
+    void Report(ftp::Failure failure, const QString &text);
+    // The entries of a remote folder as the server listed them in this run, listed at the
+    // folder's first use; none when the listing failed.
+    const std::vector<FileInfo> *Listed(const QString &folder);
     void Disconnect();
     bool Dialling() const { return m_cycle.link && !m_cycle.direct; }
 
@@ -116,4 +123,6 @@ private:
     QString m_currentFolder;
     std::int64_t m_expectedSize = 0;
     RemoteFolderFlags m_folders;
+    // Every remote folder is listed once a run; requests are matched against that listing.
+    QHash<QString, std::vector<FileInfo>> m_listed;
 };

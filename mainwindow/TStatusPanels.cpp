@@ -43,6 +43,12 @@ QRect TStatusPanels::ItemRect(int panel) const
     return QRect(left, kBorder, PanelWidth(panel), height() - 2 * kBorder);
 }
 
+QString TStatusPanels::ShownText(int panel) const
+{
+    return fontMetrics().elidedText(m_texts.at(panel), Qt::ElideRight,
+                                    ItemRect(panel).width() - kBorder - 6);
+}
+
 QSize TStatusPanels::sizeHint() const
 {
     return QSize(400, fontMetrics().height() + 4 * kBorder);
@@ -61,8 +67,7 @@ void TStatusPanels::paintEvent(QPaintEvent *)
         frame.state |= QStyle::State_Sunken;
         style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &frame, &painter, this);
         painter.drawText(panel.adjusted(kBorder + 1, 0, -kBorder, 0),
-                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                         fontMetrics().elidedText(m_texts[i], Qt::ElideRight, panel.width() - 6));
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, ShownText(i));
     }
 }
 

@@ -21,6 +21,8 @@ public:
     int PanelWidth(int panel) const;
     void SetText(int panel, const QString &text);
     QString Text(int panel) const { return m_texts.at(panel); }
+    // The text as the panel draws it: cut with an ellipsis where the panel is too narrow.
+    QString ShownText(int panel) const;
     // The rectangle of the panels' items inside the bar: their top and height.
     QRect ItemRect(int panel) const;
 

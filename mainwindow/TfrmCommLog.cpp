@@ -7,16 +7,70 @@
 #include "core/TSysInfo.h"
 #include "platform/files/AtomicFile.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QStandardPaths>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TfrmCommLog *frmCommLog = nullptr;
+
+// Every line of the log is one line of text in one font, so all rows take the size of the
+// widest line met: the view lays them out as cheaply as rows of one size, and its scroll bar
+// reaches the end of every line. The lines added are measured when the view next lays its rows
+// out, not one by one as they come.
+class UniformLineDelegate : public QStyledItemDelegate
+{
+public:
+    // keep: how many of the last lines the list holds.
+    UniformLineDelegate(int keep, QObject *parent) : QStyledItemDelegate(parent), m_keep(keep) {}
+
+    void Added(const QString &text)
+    {
+        m_added << text;
+        if (m_added.size() > m_keep)
+            m_added.removeFirst();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (m_size.isValid() && m_added.isEmpty())
+            return m_size;
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        QString widest = row.text;
+        int advance = row.fontMetrics.horizontalAdvance(widest);
+        for (const QString &text : std::as_const(m_added)) {
+            if (const int width = row.fontMetrics.horizontalAdvance(text); width > advance) {
+                widest = text;
+                advance = width;
+            }
+        }
+        m_added.clear();
+        row.text = widest;
+        const QStyle *style = row.widget ? row.widget->style() : QApplication::style();
+        const QSize needed =
+            style->sizeFromContents(QStyle::CT_ItemViewItem, &row, QSize(), row.widget);
+        m_size = m_size.isValid() ? m_size.expandedTo(needed) : needed;
+        return m_size;
+    }
+
+private:
+    int m_keep;
+    mutable QStringList m_added; // not measured yet
+    mutable QSize m_size;
+};
 
 TfrmCommLog::TfrmCommLog(TInit *init, QWidget *parent) : QWidget(parent, Qt::Window), m_init(init)
 {
@@ -33,6 +87,10 @@ TfrmCommLog::TfrmCommLog(TInit *init, QWidget *parent) : QWidget(parent, Qt::Win
     lbLog->setObjectName(QStringLiteral("lbLog"));
     lbLog->setSelectionMode(QAbstractItemView::SingleSelection);
     lbLog->setUniformItemSizes(true);
+    lbLog->setTextElideMode(Qt::ElideNone);
+    lbLog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_lines = new UniformLineDelegate(kMaxLines, lbLog);
+    lbLog->setItemDelegate(m_lines);
     auto *tabLayout = new QVBoxLayout(tbshtLog);
     tabLayout->setContentsMargins(0, 0, 0, 0);
     tabLayout->addWidget(lbLog);
@@ -71,6 +129,7 @@ void TfrmCommLog::setListRedraw(bool on)
 
 void TfrmCommLog::AddLine(const QString &text)
 {
+    m_lines->Added(text);
     lbLog->addItem(text);
     while (lbLog->count() > kMaxLines)
         delete lbLog->takeItem(0);

@@ -7,6 +7,7 @@
 class QAction;
 class QListWidget;
 class QMenu;
+class UniformLineDelegate;
 class QTabWidget;
 class TInit;
 
@@ -57,6 +58,8 @@ private:
     QAction *mnuSaveToFile = nullptr;
     QAction *mnuStayOnTop = nullptr;
     QAction *mnuDebugLevel = nullptr;
+    // Gives every row the size of the widest line.
+    UniformLineDelegate *m_lines = nullptr;
     std::function<void(int)> m_levelSink;
     std::function<double()> m_clock;
 };

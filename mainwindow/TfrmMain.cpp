@@ -483,7 +483,7 @@ std::unique_ptr<TFetchClientChannel> TfrmMain::MakeClientChannel()
     setup.registryPath = RegistryPath;
     setup.status = [this](const QString &text) {
         if (!m_destroying)
-            m_statusBar->SetText(1, text);
+            m_statusBar->SetText(1, m_fetchStatus.Shown(text));
     };
     setup.message = [this](const QString &text) { ShowMessageBox(text, windowTitle(), false, -1); };
     // Only the failures: the channel's steps are the status panel's.
@@ -527,6 +527,7 @@ void TfrmMain::mnuMainEenmaligophalenClick()
         if (!KDXclient)
             return;
         KDXclient->ClearOldTaskFiles();
+        m_fetchStatus.Started();
     }
     const std::vector<WantedFile> files =
         FetchJobBuilder::Build(*FetchSettingsRec, *user, *NimbdAktModule, query.get(), *SysInfo);
@@ -1639,6 +1640,8 @@ bool TfrmMain::event(QEvent *event)
             OnCommBusy(static_cast<int>(message->wParam()));
         else if (message->msg() == ::WM_COMM_PROGRESS)
             OnCommProgress();
+        else if (message->msg() == ::WM_COMM_FAILED)
+            OnFetchFailed(FetchFailure(message->wParam()), message->text());
         return true;
     }
     if (event->type() == QEvent::WindowActivate && !m_activated)
@@ -1655,11 +1658,15 @@ void TfrmMain::OnCommLog(int level, const QString &text)
     if (m_destroying)
         return;
     const double now = SysInfo ? SysInfo->Now() : TSysInfo::SystemNow();
-    const QString line = frame::CommLogLine(now, text);
     if (level == 0)
-        m_statusBar->SetText(1, line);
+        m_statusBar->SetText(1, frame::CommLogLine(now, m_fetchStatus.Shown(text)));
     if (m_commLog)
-        m_commLog(line);
+        m_commLog(frame::CommLogLine(now, text));
+}
+
+void TfrmMain::OnFetchFailed(FetchFailure failure, const QString &text)
+{
+    m_fetchStatus.Failed(failure, text);
 }
 
 void TfrmMain::OnCommState(int state)
@@ -1692,6 +1699,9 @@ void TfrmMain::OnCommState(int state)
 
 void TfrmMain::OnCommBusy(int value)
 {
+    // Each cycle of the thread is a fetch of its own.
+    if (value == 1)
+        m_fetchStatus.Started();
     m_watchdog->OnBusy(value);
     if (value == 1)
         m_watchdogTimer->start();

@@ -2,6 +2,7 @@
 
 #include "core/widgets/TChildWindow.h"
 #include "core/widgets/TMainFrame.h"
+#include "mainwindow/FetchStatus.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -110,6 +111,9 @@ public:
     void SetCommLog(std::function<void(const QString &)> log) { m_commLog = std::move(log); }
     // Brings up the communication log window (a double click on the log line's panel).
     void ShowCommLog();
+    // A channel's word that the fetch under way failed; the status bar ends on the first one
+    // rather than on "Geen bestanden opgehaald".
+    void OnFetchFailed(FetchFailure failure, const QString &text);
 
     // The dial-up window for an FTP fetch thread that is not directly connected, made at the
     // first call with the machine's dial-up settings; the link runs its calls on the main
@@ -255,6 +259,7 @@ private:
     QList<QAction *> m_windowList;
     QHash<QString, QAction *> m_actions;
     std::function<void(const QString &)> m_commLog;
+    FetchStatus m_fetchStatus;
     std::unique_ptr<SecretStore> m_passwords;
     std::unique_ptr<TPresentationOpeners> m_openers;
     std::unique_ptr<TSituationCommands> m_situations;

@@ -49,6 +49,28 @@ QString pwdFolder(const QString &reply)
     return word.startsWith(u'/') ? word : QString();
 }
 
+Failure failureOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return Failure::None;
+    case CURLE_COULDNT_CONNECT:
+        return Failure::NoConnection;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return Failure::HostNotFound;
+    case CURLE_LOGIN_DENIED:
+        return Failure::LoginRefused;
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return Failure::TimedOut;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return Failure::Cancelled;
+    default:
+        return Failure::Other;
+    }
+}
+
 } // namespace
 
 struct FtpClient::Handle
@@ -160,15 +182,16 @@ Result FtpClient::login(const ConnectionSettings &settings)
     const auto type = ProxyType(settings.proxyType);
     const bool proxied = settings.proxyType != 0;
     if (settings.proxyType < 0 || settings.proxyType > 5)
-        return {false, QStringLiteral("proxy type %1 is not supported").arg(settings.proxyType)};
+        return {false, QStringLiteral("proxy type %1 is not supported").arg(settings.proxyType),
+                false, Failure::Other};
     if (proxied && settings.proxyHost.isEmpty())
-        return {false, QStringLiteral("no proxy host")};
+        return {false, QStringLiteral("no proxy host"), false, Failure::Other};
 
     m_handle = std::make_unique<Handle>();
     m_handle->curl = curl_easy_init();
     CURL *c = m_handle->curl;
     if (!c)
-        return {false, QStringLiteral("cannot start libcurl")};
+        return {false, QStringLiteral("cannot start libcurl"), false, Failure::Other};
 
     // Protocol lines go to the debug callback only; nothing reaches the standard output.
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
@@ -242,11 +265,13 @@ Result FtpClient::login(const ConnectionSettings &settings)
     return done;
 }
 
-std::optional<QByteArray> FtpClient::list(const QString &folder, QString *error)
+std::optional<QByteArray> FtpClient::list(const QString &folder, QString *error, Failure *failure)
 {
     if (!m_connected) {
         if (error)
             *error = QStringLiteral("not connected");
+        if (failure)
+            *failure = Failure::NoConnection;
         return std::nullopt;
     }
     QByteArray reply;
@@ -257,6 +282,8 @@ std::optional<QByteArray> FtpClient::list(const QString &folder, QString *error)
     if (!done.ok) {
         if (error)
             *error = done.error;
+        if (failure)
+            *failure = done.failure;
         return std::nullopt;
     }
     return reply;
@@ -274,7 +301,7 @@ Result FtpClient::retrieve(const QString &folder, const QByteArray &name, QIODev
                            std::optional<std::int64_t> listedSize)
 {
     if (!m_connected)
-        return {false, QStringLiteral("not connected")};
+        return {false, QStringLiteral("not connected"), false, Failure::NoConnection};
     m_sink = &out;
     m_sinkBytes = 0;
     m_listedSize = listedSize;
@@ -286,7 +313,7 @@ Result FtpClient::retrieve(const QString &folder, const QByteArray &name, QIODev
     if (m_tooLarge) {
         done = {false,
                 QStringLiteral("more than the listed %1 bytes").arg(QString::number(*m_listedSize)),
-                true};
+                true, Failure::Other};
         // libcurl closes a connection whose transfer was broken off.
         if (!m_connected) {
             const ConnectionSettings settings = m_settings;
@@ -317,6 +344,7 @@ Result FtpClient::perform(const QByteArray &path, bool bodyless)
     curl_easy_setopt(c, CURLOPT_NOBODY, bodyless ? 1L : 0L);
     m_handle->error[0] = 0;
     m_incoming.clear();
+    m_lastReply.clear();
     const CURLcode code = curl_easy_perform(c);
 
     // Whether libcurl kept the control connection for the next operation.
@@ -328,7 +356,10 @@ Result FtpClient::perform(const QByteArray &path, bool bodyless)
     QString message = QString::fromUtf8(curl_easy_strerror(code));
     if (m_handle->error[0])
         message += QStringLiteral(": ") + QString::fromUtf8(m_handle->error).trimmed();
-    return {false, message};
+    // libcurl ends on a 421 ("service not available") as on a time-out; the server said why.
+    if (code == CURLE_OPERATION_TIMEDOUT && m_lastReply.startsWith(QLatin1String("421")))
+        return {false, m_lastReply, false, Failure::Other};
+    return {false, message, false, failureOf(code)};
 }
 
 void FtpClient::onDebug(int type, const char *data, size_t size)
@@ -355,6 +386,7 @@ void FtpClient::onDebug(int type, const char *data, size_t size)
         } else if (infoType == CURLINFO_HEADER_IN) {
             if (line.startsWith(QLatin1String("257")))
                 m_lastPwdReply = line;
+            m_lastReply = line;
             if (m_observer.received)
                 m_observer.received(line);
         } else if (m_observer.status && !line.isEmpty()) {

@@ -42,12 +42,24 @@ struct ConnectionSettings
     int connectTimeoutMs = 10000;
 };
 
+// What kept an operation from its end, as far as a caller tells its user.
+enum class Failure {
+    None,
+    NoConnection, // nothing answered at the server's address
+    HostNotFound, // the server's (or proxy's) name did not resolve
+    LoginRefused, // the server refused the user name or password
+    TimedOut,
+    Cancelled, // the cancel check said so
+    Other,
+};
+
 struct Result
 {
     bool ok = false;
     QString error;
     // A download cut off because the server sent more than the listed size.
     bool tooLarge = false;
+    Failure failure = Failure::None;
 };
 
 // One FTP control connection on libcurl, used by one thread. Each operation blocks until it
@@ -82,8 +94,9 @@ public:
     bool connected() const { return m_connected; }
     QString loginFolder() const { return m_loginFolder; }
 
-    // The LIST reply of an absolute folder ("/" or "/data/text/").
-    std::optional<QByteArray> list(const QString &folder, QString *error);
+    // The LIST reply of an absolute folder ("/" or "/data/text/"); without one, why not.
+    std::optional<QByteArray> list(const QString &folder, QString *error,
+                                   Failure *failure = nullptr);
     // Downloads folder + name (the name's bytes as listed) in binary into out. libcurl reads no
     // further than the size the server answers SIZE with; a transfer that passes the listed
     // size stops there too: out gets no byte past it and the result says tooLarge. That cut
@@ -114,6 +127,8 @@ private:
     bool m_connected = false;
     QString m_loginFolder;
     QString m_lastPwdReply;
+    // The last reply line of the operation under way.
+    QString m_lastReply;
     std::int64_t m_reportedBytes = 0;
     QIODevice *m_sink = nullptr;
     std::int64_t m_sinkBytes = 0;

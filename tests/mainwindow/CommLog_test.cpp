@@ -16,6 +16,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +79,67 @@ TEST_F(CommLog, KeepsTheLatestTwoThousandLinesAndADoubleClickEmptiesIt)
     testsupport::keepScreenshot(window.get(), "TfrmCommLog");
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(list()->count(), 0);
+}
+
+// Whether the user reads every line of the list whole: its row gives the text the room it needs
+// in the font it is drawn in, and the scroll bar brings the row's end into view.
+testing::AssertionResult ShowsEveryLineWhole(const QListWidget *list)
+{
+    const QStyle *style = list->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const QScrollBar *bar = list->horizontalScrollBar();
+    const int reach = bar->maximum() + list->viewport()->width();
+    for (int i = 0; i < list->count(); ++i) {
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.widget = list;
+        option.rect = list->visualItemRect(list->item(i));
+        option.text = list->item(i)->text();
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+        const int needed = list->fontMetrics().horizontalAdvance(option.text);
+        if (needed > text.width() - 2 * margin) {
+            return testing::AssertionFailure()
+                   << "\"" << option.text.toStdString() << "\" needs " << needed
+                   << " pixels, its row gives " << text.width() - 2 * margin;
+        }
+        // Where the row ends in the list's contents, counted from its left edge.
+        const int end = text.right() + bar->value();
+        if (end >= reach) {
+            return testing::AssertionFailure() << "\"" << option.text.toStdString() << "\" ends at "
+                                               << end << ", scrolling reaches " << reach;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// A failed connection's line is far wider than the window, written while the log was closed, and
+// a wider one comes while it is open; the list scrolls to the end of each, and the short lines
+// around them lose nothing either.
+TEST_F(CommLog, EveryLineCanBeReadWhole)
+{
+    window->AddLine("12:00:00 Communicatie : internettoegang (ftp) gestart");
+    window->AddLine("12:00:01 Fout : Couldn't connect to server: Failed to connect to 127.0.0.1 "
+                    "port 2121 after 0 ms: Couldn't connect to server");
+    window->AddLine("12:00:01 Geen bestanden opgehaald");
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    EXPECT_TRUE(ShowsEveryLineWhole(list()));
+    EXPECT_GT(list()->horizontalScrollBar()->maximum(), 0);
+
+    window->AddLine("12:15:00 Fout : Couldn't resolve host name: Could not resolve host: "
+                    "kdxserver.invalid (Name or service not known), tried three times");
+    window->AddLine("12:15:01 Klaar met ophalen");
+    QApplication::processEvents();
+    EXPECT_TRUE(ShowsEveryLineWhole(list()));
+
+    // Scrolled to the end, as the user reads the reason.
+    list()->horizontalScrollBar()->setValue(list()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(ShowsEveryLineWhole(list()));
+    testsupport::keepScreenshot(window.get(), "TfrmCommLog-long-line");
 }
 
 TEST_F(CommLog, TheListDoesNotRepaintWhileNobodySeesIt)

@@ -57,6 +57,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -194,6 +195,28 @@ protected:
         return out;
     }
 
+    // Each archive of the server was asked for once and unpacked once, and its rows are there.
+    void expectEveryArchiveOnce(const QList<ProviderDataSet::Archive> &archives)
+    {
+        QStringList retrieved;
+        for (const QString &line : server.lines()) {
+            if (line.startsWith("CMD RETR "))
+                retrieved << line.mid(9).toLower();
+        }
+        QStringList expected;
+        for (const ProviderDataSet::Archive &archive : archives)
+            expected << archive.name.toLower();
+        retrieved.sort();
+        expected.sort();
+        EXPECT_EQ(retrieved, expected);
+        EXPECT_EQ(log.filter("Uitpakken: ").size(), archives.size());
+        EXPECT_EQ(log.last(), "Klaar met ophalen en verwerken");
+        const std::map<QString, int> rows = rowsByTable(*main->NimbdAktModule, archives);
+        Inspect db(main->AktDataFolder);
+        for (const auto &[table, count] : rows)
+            EXPECT_EQ(db.count(table), count) << table.toStdString();
+    }
+
     QTemporaryDir dir;
     Registry registry{dir.filePath("registry.ini")};
     std::unique_ptr<TNbFolders> folders;
@@ -258,6 +281,47 @@ TEST_F(FetchFrame, FetchNowOverFtpFetchesAndImportsEveryRow)
     EXPECT_EQ(log.last(), "Geen bestanden opgehaald");
     EXPECT_EQ(commands().count("RETR"), retrieved);
     EXPECT_EQ(commands().count("USER"), 2);
+}
+
+// Three presses of "Eenmalig ophalen" while the server cannot be reached, then one when it can:
+// the requests wait once, every archive comes once, and every remote folder is listed once.
+TEST_F(FetchFrame, FetchesAskedForWhileTheServerIsDownAreServedOnceWhenItIsBack)
+{
+    const QList<ProviderDataSet::Archive> archives = writeProviderTree(root());
+    ASSERT_TRUE(registry.writeString(
+        Registry::Root::LocalMachine, TNbFolders::kTarvolaKey, AccountSetup::kFtpServerValue,
+        QStringLiteral("127.0.0.1:%1").arg(PeerProcess::closedPort())));
+    for (int i = 0; i < 3; ++i) {
+        action("mnuMainEenmaligophalen")->trigger();
+        ASSERT_TRUE(cycleEnded(i)) << log.join('\n').toStdString();
+    }
+    // One job's requests: the five forecast patterns, the hourly observations, the ensembles.
+    ASSERT_NE(main->FtpThread, nullptr);
+    EXPECT_EQ(main->FtpThread->Requests().Count(), 7);
+
+    ASSERT_NO_FATAL_FAILURE(startServer({"--transfers"}, false));
+    action("mnuMainEenmaligophalen")->trigger();
+    ASSERT_TRUE(cycleEnded(3)) << log.join('\n').toStdString();
+    expectEveryArchiveOnce(archives);
+    // The login folder, text/, table/, obs/ and eps/.
+    EXPECT_EQ(commands().count("LIST"), 5);
+}
+
+// "Eenmalig ophalen" from the toolbar and, while its first download is under way, from the menu:
+// every archive is fetched and unpacked once.
+TEST_F(FetchFrame, TwoFetchesAskedForAtOnceFetchEveryArchiveOnce)
+{
+    const QList<ProviderDataSet::Archive> archives = writeProviderTree(root());
+    const QString hold = dir.filePath("hold-retr");
+    ASSERT_TRUE(testsupport::writeFile(hold, "hold"));
+    ASSERT_NO_FATAL_FAILURE(startServer({"--hold-first-retr", hold}));
+
+    button("spdBtnVerbindingmaken")->click();
+    ASSERT_TRUE(server.waitForLine("CMD RETR", 30000)) << log.join('\n').toStdString();
+    action("mnuMainEenmaligophalen")->trigger();
+    ASSERT_TRUE(QFile::remove(hold));
+    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    expectEveryArchiveOnce(archives);
 }
 
 TEST_F(FetchFrame, EachRequestsKindIsNamedForTheUser)
@@ -465,6 +529,60 @@ TEST_F(FetchFrame, ADirectConnectionFreesTheDialUpWindow)
     EXPECT_NE(main->NetConnection(), nullptr);
     ASSERT_TRUE(cycleEnded(2)) << log.join('\n').toStdString();
 }
+
+struct OutcomeCase
+{
+    const char *label;
+    bool serverUp;
+    const char *password; // "" the right one
+    const char *panel;    // how the status bar's fetch panel ends
+};
+
+void PrintTo(const OutcomeCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class FetchOutcome : public FetchFrame, public testing::WithParamInterface<OutcomeCase>
+{
+};
+
+const OutcomeCase kOutcomes[] = {
+    {"ServerDown", false, "", "Ophalen mislukt: geen verbinding"},
+    {"LogInRefused", true, canary::kFtpWrongPassword, "Ophalen mislukt: aanmelden geweigerd"},
+    {"NothingNew", true, "", "Geen bestanden opgehaald"},
+};
+
+// The status bar ends a fetch that failed on why, drawn whole, and a fetch that worked and found
+// nothing on "Geen bestanden opgehaald"; the log keeps every line as it came.
+TEST_P(FetchOutcome, TheStatusBarSaysWhetherTheFetchFailed)
+{
+    const OutcomeCase &c = GetParam();
+    main->showNormal();
+    main->resize(1280, 800);
+    if (c.serverUp) {
+        ASSERT_NO_FATAL_FAILURE(startServer({}, false));
+    } else {
+        ASSERT_TRUE(registry.writeString(
+            Registry::Root::LocalMachine, TNbFolders::kTarvolaKey, AccountSetup::kFtpServerValue,
+            QStringLiteral("127.0.0.1:%1").arg(PeerProcess::closedPort())));
+    }
+    if (*c.password)
+        main->UserSettingsRec->PassWord = c.password;
+
+    button("spdBtnVerbindingmaken")->click();
+    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    QCoreApplication::processEvents();
+    TStatusPanels *bar = main->StatusBar1();
+    EXPECT_TRUE(bar->Text(1).endsWith(QString(" ") + c.panel)) << bar->Text(1).toStdString();
+    EXPECT_EQ(bar->ShownText(1).toStdString(), bar->Text(1).toStdString());
+    EXPECT_EQ(log.last(), "Geen bestanden opgehaald");
+    testsupport::keepScreenshot(main.get(), QString("trv-fetch-outcome-") + c.label);
+    EXPECT_EQ(log.filter(canary::kFtpWrongPassword).size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, FetchOutcome, testing::ValuesIn(kOutcomes),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(FetchFrame, NoRegionsShowsTheMessageAndQueuesNothing)
 {

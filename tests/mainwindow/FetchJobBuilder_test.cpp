@@ -6,6 +6,7 @@
 #include "mainwindow/FetchJobBuilder.h"
 #include "mainwindow/TFtpCommThread.h"
 #include "tests/core/DatabaseTestSupport.h"
+#include "tests/fixtures/FetchChoices.h"
 #include "tests/mainwindow/RecordingOwner.h"
 #include "tests/support/Canary.h"
 
@@ -308,30 +309,7 @@ protected:
     static FetchSettings nothingChosen()
     {
         FetchSettings f = FetchSettings::Defaults(at(2024, 6, 15, 0, 0));
-        for (bool *flag : {&f.OphVerwachtingen,
-                           &f.OphVerwRegionaal,
-                           &f.OphVerwLuchtdrukkaarten,
-                           &f.OphVerwNeerslagkaarten06,
-                           &f.OphVerwNeerslagkaarten24,
-                           &f.OphVerwTempMinkaarten,
-                           &f.OphVerwTempMaxkaarten,
-                           &f.OphWaargenomenweer,
-                           &f.OphWgwUurlijks,
-                           &f.OphWgwLandelijk,
-                           &f.OphWgwRegionaal,
-                           &f.OphNeerslagbeelden,
-                           &f.OphNeerslagbeeldenNl,
-                           &f.bNlHighres,
-                           &f.OphNeerslagbeeldenDl,
-                           &f.OphNeerslagbeeldenGb,
-                           &f.OphNslVerwachtebeelden,
-                           &f.OphNslWaarnemingen,
-                           &f.OphNslRecent,
-                           &f.OphSatellietbeelden,
-                           &f.OphSatVis,
-                           &f.OphSatIr,
-                           &f.OphEps})
-            *flag = false;
+        FetchChoices::chooseEveryKind(f, false);
         return f;
     }
 

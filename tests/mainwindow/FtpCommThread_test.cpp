@@ -14,18 +14,22 @@
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -33,7 +37,9 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -253,9 +259,7 @@ TEST_F(FtpChannel, TheFirstCycleFetchesAndImportsTheSecondFindsTheFilePresent)
     EXPECT_TRUE(lines.contains(">>-- USER boer"));
     EXPECT_TRUE(lines.contains(">>-- PASS ********"));
     EXPECT_EQ(lines.filter(canary::kFtpPassword).size(), 0);
-    EXPECT_EQ(
-        lines.filter(QRegularExpression("^Verbinding met Corvell om \\d\\d:\\d\\d:\\d\\d$")).size(),
-        1);
+    EXPECT_EQ(lines.filter(QRegularExpression("^Verbinding met Corvell om \\d")).size(), 1);
     EXPECT_EQ(owner.lines(0).filter("Fout").join('\n'), "");
     EXPECT_EQ(owner.countOf(WM_COMM_STATE, kCommConnected), 1);
 
@@ -302,6 +306,62 @@ TEST_F(FtpChannel, APatternOfThreeWithOnePresentFetchesTwo)
     EXPECT_EQ(verbs().count("RETR"), 2);
     // No text/ folder: the files were found in the login folder.
     EXPECT_FALSE(owner.lines().contains("Text  Dir present"));
+}
+
+// The same archive asked for by its name and by a pattern in one cycle: the second request finds
+// it received, so it is downloaded and unpacked once.
+TEST_F(FtpChannel, AFileAskedForTwiceInACycleIsFetchedAndUnpackedOnce)
+{
+    const ProviderDataSet::Item item = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    putArchive("/text", "Wk0108aa.zip", {item});
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    request("Wk0108aa.zip");
+    request("wk????aa.*");
+    request("WK0108AA.ZIP");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+
+    EXPECT_EQ(verbs().count("RETR"), 1);
+    const QStringList lines = owner.lines(0);
+    EXPECT_EQ(lines.filter("Bestand ontvangen: ").join('\n').toStdString(),
+              "Bestand ontvangen: wk0108aa.zip");
+    EXPECT_EQ(lines.filter("Bestand al aanwezig: ").size(), 2) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("Uitpakken: ").join('\n').toStdString(), "Uitpakken: wk0108aa.zip");
+    EXPECT_EQ(lines.last().toStdString(), "Klaar met ophalen en verwerken");
+    Inspect db(data());
+    EXPECT_EQ(db.count(module->TableOfKind(DataKind::ShortTexts)->sqlName()), item.rows);
+}
+
+// However many requests a folder serves, a cycle lists it once, and the server's login folder
+// once for all kinds whose folder it has not.
+TEST_F(FtpChannel, EveryRemoteFolderIsListedOnceACycle)
+{
+    for (const char *name : {"Wk0108aa.zip", "Wl0106aa.zip"})
+        putArchive("/text", name, {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    putArchive("", "Tk0106aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    ASSERT_NO_FATAL_FAILURE(startServer({"--transfers"}));
+    for (const char *name : {"Wk????aa.*", "Wl????aa.*", "Tk????aa.*", "Tm????aa.*", "Tl????aa.*",
+                             "Ob????aa.zip", "Ep????aa.*", "Wk0108aa.zip"})
+        request(name);
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+
+    // The login folder, text/.
+    EXPECT_EQ(verbs().count("LIST"), 2) << commandLines().join('\n').toStdString();
+    EXPECT_EQ(server.lines().filter(QRegularExpression("^LISTED ")).size(), 2);
+    EXPECT_EQ(owner.lines(0).filter("Bestand ontvangen: ").size(), 3);
+    EXPECT_EQ(owner.lines().filter("Make Dir List ").size(), 8);
+}
+
+TEST_F(FtpChannel, TheConnectionIsLoggedInTheSystemsLongTimeFormat)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    channel->SetClock([] { return kNow; });
+    request("Wk0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    const QLocale system = QLocale::system();
+    const QString time = system.toString(QDateTime(QDate(2024, 3, 10), QTime(12, 0)),
+                                         system.timeFormat(QLocale::LongFormat));
+    EXPECT_EQ(owner.lines(0).filter("Verbinding met Corvell om ").join('\n').toStdString(),
+              ("Verbinding met Corvell om " + time).toStdString());
 }
 
 // A provider's server tree: each archive in its kind's remote folder.
@@ -551,7 +611,7 @@ const FaultCase kFaults[] = {
     {"HalfThen226",
      "half-then-226",
      "data.bin",
-     {"Fout : Fout bij het ontvangen van bestand: ", kFailed},
+     {"Fout : data.bin: 5120 van de 10240 bytes van de lijst ontvangen", kFailed},
      {},
      ""},
     {"SlowButSteady",
@@ -671,7 +731,8 @@ class OversizedDownload : public FtpChannel, public testing::WithParamInterface<
 
 const OversizedCase kOversized[] = {
     // libcurl knows nothing of the listing: the wrong size is found by the download itself.
-    {"ListedSizeWithoutSizeReply", "oversized", "Fout : Fout bij het ontvangen van bestand: "},
+    {"ListedSizeWithoutSizeReply", "oversized",
+     "Fout : big.bin: meer dan de 459 bytes van de lijst ontvangen"},
     // A size the server announced libcurl reads no further than, and says why it stopped.
     {"SizeReplyWithoutListedSize", "oversized-size-reply", "Fout : "},
 };
@@ -706,6 +767,25 @@ TEST_P(OversizedDownload, StopsAtTheGivenSizeAndTheNextFileFollows)
 INSTANTIATE_TEST_SUITE_P(Scenarios, OversizedDownload, testing::ValuesIn(kOversized),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// Asked for by its name, a file that comes larger than listed: the reason once, with the name,
+// then the file's own line; the grower is not told that the server lacks it.
+TEST_F(FtpChannel, AFileLargerThanListedIsNotReportedMissing)
+{
+    ASSERT_NO_FATAL_FAILURE(startFaults("oversized"));
+    request("big.bin");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+    const QStringList lines = owner.lines(0);
+    const QString reason = "big.bin: meer dan de 459 bytes van de lijst ontvangen";
+    EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(),
+              ("Fout : " + reason + "\nFout bij het ontvangen van bestand: big.bin").toStdString());
+    EXPECT_EQ(lines.filter("Bestand niet aanwezig").join('\n').toStdString(), "");
+    EXPECT_EQ(owner.countOf(WM_COMM_FAILED, int(FetchFailure::Other)), 1);
+    const auto failed = std::find_if(owner.posted.begin(), owner.posted.end(),
+                                     [](const auto &p) { return p.msg == WM_COMM_FAILED; });
+    ASSERT_NE(failed, owner.posted.end());
+    EXPECT_EQ(failed->text.toStdString(), reason.toStdString());
+}
+
 TEST_F(FtpChannel, AbortFromTheMainThreadEndsAStalledDownload)
 {
     ASSERT_NO_FATAL_FAILURE(startFaults("stall-after-150"));
@@ -728,6 +808,74 @@ TEST_F(FtpChannel, AbortFromTheMainThreadEndsAStalledDownload)
     EXPECT_TRUE(owner.lines(0).contains(kFailed));
     EXPECT_EQ(channel->Requests().Count(), 0);
 }
+
+struct FailedFetchCase
+{
+    const char *label;
+    const char *server;   // "" none; "plain" the provider's server; else a scenario of ftp_faults
+    const char *host;     // "" the server's address
+    const char *password; // "" the right one
+    int failure;          // the FetchFailure told, -1 none
+};
+
+void PrintTo(const FailedFetchCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class FailedFetch : public FtpChannel, public testing::WithParamInterface<FailedFetchCase>
+{
+};
+
+const FailedFetchCase kFailedFetches[] = {
+    {"NothingListens", "", "", "", int(FetchFailure::NoConnection)},
+    {"UnknownServer", "", "kdxserver.invalid", "", int(FetchFailure::HostNotFound)},
+    {"WrongPassword", "plain", "", canary::kFtpWrongPassword, int(FetchFailure::LoginRefused)},
+    {"ServerSettingUnusable", "", "host:0", "", int(FetchFailure::Other)},
+    {"GreetingRefuses", "greeting-421", "", "", int(FetchFailure::Other)},
+    // Reached, logged in, and nothing there: no failure.
+    {"NothingThere", "plain", "", "", -1},
+};
+
+// However the fetch failed, the owner is told once, before the import's end line.
+TEST_P(FailedFetch, TellsTheOwnerWhyBeforeItsEnd)
+{
+    const FailedFetchCase &c = GetParam();
+    const std::string kind = c.server;
+    if (kind == "plain") {
+        ASSERT_NO_FATAL_FAILURE(startServer());
+    } else if (!kind.empty()) {
+        ASSERT_NO_FATAL_FAILURE(startFaults(c.server));
+    } else {
+        makeChannel(QStringLiteral("127.0.0.1:%1").arg(PeerProcess::closedPort()));
+    }
+    if (*c.host)
+        channel->SetLogin("boer", canary::kFtpPassword, c.host);
+    if (*c.password)
+        channel->SetLogin("boer", c.password, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    request("Wk0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+
+    std::vector<int> told;
+    qsizetype toldAt = -1, endAt = -1;
+    for (qsizetype i = 0; i < qsizetype(owner.posted.size()); ++i) {
+        const RecordingOwner::Posted &p = owner.posted[size_t(i)];
+        if (p.msg == WM_COMM_FAILED) {
+            told.push_back(p.wParam);
+            toldAt = i;
+        } else if (p.msg == WM_COMM_LOG && p.text == "Geen bestanden opgehaald") {
+            endAt = i;
+        }
+    }
+    EXPECT_EQ(told, c.failure < 0 ? std::vector<int>{} : std::vector<int>{c.failure})
+        << owner.lines(0).join('\n').toStdString();
+    EXPECT_GE(endAt, 0);
+    EXPECT_LT(toldAt, endAt);
+    EXPECT_EQ(owner.lines().filter(canary::kFtpWrongPassword).size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, FailedFetch, testing::ValuesIn(kFailedFetches),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 struct ProxyCase
 {

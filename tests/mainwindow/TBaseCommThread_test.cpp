@@ -90,8 +90,8 @@ protected:
             std::lock_guard lock(m_lock);
             m_abortAtFetch.push_back(Aborted());
         }
-        while (FileInfo *request = Requests().DeleteAt(0))
-            delete request;
+        while (TakeRequest()) {
+        }
     }
 
 private:
@@ -164,6 +164,63 @@ INSTANTIATE_TEST_SUITE_P(Table, CommThreadLevels,
                                          LevelCase{"import_at_zero", 0, 5, false},
                                          LevelCase{"age_removal_at_fifty", 50, 50, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct TwinCase
+{
+    const char *name;
+    const char *request;
+    int hourStep;
+    int rounds;
+    bool queued;
+};
+
+class CommThreadQueue : public testing::TestWithParam<TwinCase>
+{
+};
+
+std::unique_ptr<FileInfo> wanted(const QString &name, int hourStep = 0, int rounds = 1)
+{
+    auto info = std::make_unique<FileInfo>();
+    info->setName(name);
+    info->hourStep = hourStep;
+    info->rounds = rounds;
+    return info;
+}
+
+// A fetch asked for again while the first still waits adds no request that is waiting already.
+TEST_P(CommThreadQueue, ARequestWaitingAlreadyIsNotQueuedTwice)
+{
+    RecordingOwner owner;
+    TestChannel channel(&owner, nullptr);
+    ASSERT_TRUE(channel.QueueRequest(wanted("Wk0108aa.zip")));
+    const TwinCase &c = GetParam();
+    EXPECT_EQ(channel.QueueRequest(wanted(c.request, c.hourStep, c.rounds)), c.queued);
+    EXPECT_EQ(channel.Requests().Count(), c.queued ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommThreadQueue,
+                         testing::Values(TwinCase{"same", "Wk0108aa.zip", 0, 1, false},
+                                         TwinCase{"other_case", "WK0108AA.ZIP", 0, 1, false},
+                                         TwinCase{"other_hour_step", "Wk0108aa.zip", 6, 1, true},
+                                         TwinCase{"other_rounds", "Wk0108aa.zip", 0, 2, true},
+                                         TwinCase{"other_name", "Wk0109aa.zip", 0, 1, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// While a cycle takes its requests, the main thread queues the same names again: each name
+// waits at most once, and a name already taken may wait again.
+TEST_F(CommThread, RequestsQueuedWhileACycleTakesThemWaitOnceEach)
+{
+    channel.Resume();
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 30; ++i)
+            channel.QueueRequest(wanted(QStringLiteral("Wk%1aa.zip").arg(i, 4, 10, QChar('0'))));
+        channel.Wake();
+        ASSERT_LE(channel.Requests().Count(), 30);
+    }
+    ASSERT_TRUE(owner.waitFor(WM_COMM_BUSY, kCommIdle, 2));
+    channel.Stop();
+    EXPECT_LE(channel.Requests().Count(), 30);
+}
 
 TEST_F(CommThread, AnEmptyTextIsPostedAsALine)
 {

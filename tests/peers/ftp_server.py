@@ -2,7 +2,8 @@
 """A real FTP server for the tests: pyftpdlib on 127.0.0.1, on a port the system chooses.
 
 Prints "PORT <n>" once it listens, then serves until it is stopped, its parent goes away or its
-lifetime has passed.
+lifetime has passed. With --transfers it also prints "LISTED <bytes>" for every listing it sent
+and "SENT <bytes>" for every file.
 """
 import argparse
 import logging
@@ -29,6 +30,9 @@ def main():
                                                "a path inside the root such as /data")
     parser.add_argument("--commands", action="store_true",
                         help='print "CMD <line>" for every command, a password masked')
+    parser.add_argument("--transfers", action="store_true",
+                        help='print "LISTED <bytes>" after each listing, "SENT <bytes>" after '
+                             "each file sent")
     parser.add_argument("--refuse-epsv", action="store_true",
                         help="answer EPSV with 502, as servers that know only PASV do")
     parser.add_argument("--throttle", type=int, default=0, metavar="BYTES",
@@ -53,6 +57,23 @@ def main():
         authorizer.add_user(name, password, homes.get(name, args.root), perm="elradfmwMT")
     if args.anonymous:
         authorizer.add_anonymous(args.root, perm="elradfmw")
+
+    class CountingProducer:
+        """Hands on a listing's chunks and prints their sum once it is spent."""
+
+        def __init__(self, inner):
+            self.inner = inner
+            self.total = 0
+            self.spent = False
+
+        def more(self):
+            chunk = self.inner.more()
+            if chunk:
+                self.total += len(chunk)
+            elif not self.spent:
+                self.spent = True
+                print("LISTED", self.total, flush=True)
+            return chunk
 
     class Handler(FTPHandler):
         def on_login(self, username):
@@ -89,6 +110,16 @@ def main():
                 self.respond("452 Insufficient storage space.")
                 return
             return super().ftp_STOR(file, mode)
+
+        def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+            if args.transfers and cmd == "LIST" and isproducer:
+                data = CountingProducer(data)
+            return super().push_dtp_data(data, isproducer, file, cmd)
+
+        def log_transfer(self, cmd, filename, receive, completed, elapsed, bytes):
+            if args.transfers and cmd == "RETR":
+                print("SENT", bytes, flush=True)
+            return super().log_transfer(cmd, filename, receive, completed, elapsed, bytes)
 
         def ftp_RETR(self, file):
             if args.hold_first_retr:

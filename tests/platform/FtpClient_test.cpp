@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -214,9 +216,68 @@ TEST_F(FtpClientTest, ACancelFromAnotherThreadEndsAStalledDownload)
     worker.join();
     ASSERT_TRUE(reached);
     EXPECT_FALSE(got.ok);
+    EXPECT_EQ(int(got.failure), int(ftp::Failure::Cancelled));
     EXPECT_FALSE(client.connected());
     EXPECT_TRUE(server.waitForLine("STALL ENDED"));
 }
+
+struct LoginFailureCase
+{
+    const char *label;
+    const char *peer;     // "" none, "server" the plain one, else a scenario of ftp_faults.py
+    const char *host;     // "" the peer's 127.0.0.1
+    const char *password; // "" the right one
+    ftp::Failure failure;
+    const char *says = ""; // how the error begins, where the server said why
+};
+
+void PrintTo(const LoginFailureCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class LoginFailure : public FtpClientTest, public testing::WithParamInterface<LoginFailureCase>
+{
+};
+
+const LoginFailureCase kLoginFailures[] = {
+    {"NothingListens", "", "", "", ftp::Failure::NoConnection},
+    {"UnknownHost", "", "kdxserver.invalid", "", ftp::Failure::HostNotFound},
+    {"WrongPassword", "server", "", canary::kFtpWrongPassword, ftp::Failure::LoginRefused},
+    {"NoGreeting", "silent-greeting", "", "", ftp::Failure::TimedOut},
+    // libcurl ends on it as on a time-out; the server's own words are the reason.
+    {"Refused421", "greeting-421", "", "", ftp::Failure::Other, "421 "},
+};
+
+TEST_P(LoginFailure, SaysWhatKeptTheConnectionFromComing)
+{
+    const LoginFailureCase &c = GetParam();
+    const std::string peer = c.peer;
+    int port = PeerProcess::closedPort();
+    if (peer == "server") {
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        port = server.port();
+    } else if (!peer.empty()) {
+        ASSERT_TRUE(server.start(PeerProcess::script("ftp_faults.py"), {c.peer}));
+        port = server.port();
+    }
+    ASSERT_GT(port, 0);
+    ftp::ConnectionSettings s = settings(port);
+    if (*c.host)
+        s.host = c.host;
+    if (*c.password)
+        s.password = c.password;
+    s.connectTimeoutMs = 1500;
+    const ftp::Result login = client.login(s);
+    EXPECT_FALSE(login.ok);
+    EXPECT_EQ(int(login.failure), int(c.failure)) << login.error.toStdString();
+    EXPECT_FALSE(login.error.isEmpty());
+    EXPECT_TRUE(login.error.startsWith(c.says)) << login.error.toStdString();
+    EXPECT_FALSE(client.connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, LoginFailure, testing::ValuesIn(kLoginFailures),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST(FtpClientPath, FoldersAndNamesAreEncodedAndAbsolute)
 {

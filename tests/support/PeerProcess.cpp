@@ -7,6 +7,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 PeerProcess::PeerProcess() = default;
@@ -14,6 +19,22 @@ PeerProcess::PeerProcess() = default;
 PeerProcess::~PeerProcess()
 {
     stop();
+}
+
+int PeerProcess::closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
 }
 
 QString PeerProcess::script(const QString &name)

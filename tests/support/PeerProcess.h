@@ -39,6 +39,8 @@ public:
 
     static QString python() { return QStringLiteral("/usr/bin/python3"); }
     static QString script(const QString &name);
+    // A port of 127.0.0.1 that nothing listens on: one the system just gave out and took back.
+    static int closedPort();
 
 private:
     void collect();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Why a fetch failed, as far as the grower is told; either fetch road reports these.
+enum class FetchFailure {
+    NoConnection,
+    HostNotFound,
+    LoginRefused,
+    TimedOut,
+    Other, // said by its own text
+};
+
+// What the status bar's fetch panel says of a fetch, on either road: the channel's lines as they
+// come and, for a fetch that failed, why, instead of the line that says nothing was fetched.
+class FetchStatus
+{
+public:
+    static const QString kNothingFetched;
+
+    // A fetch begins: the last one's failure no longer counts.
+    void Started();
+    // The first failure of a fetch is the one it ends on.
+    void Failed(FetchFailure failure, const QString &text);
+    // What the panel shows for a line of the channel.
+    QString Shown(const QString &line) const;
+
+    // The failure in the system's words; Other keeps its own text.
+    static QString Reason(FetchFailure failure, const QString &text);
+
+private:
+    std::optional<QString> m_failure;
+};

@@ -1,0 +1,95 @@
+#include "mainwindow/FetchStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Said by the channel during one fetch, in this order; "started" begins a new fetch.
+struct Said
+{
+    enum Kind { Started, Failed } kind;
+    FetchFailure failure = FetchFailure::Other;
+    const char *text = "";
+};
+
+struct StatusCase
+{
+    const char *label;
+    std::vector<Said> said;
+    const char *line;  // the channel's line for the panel
+    const char *shown; // what the panel shows for it
+};
+
+void PrintTo(const StatusCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+const StatusCase kStatus[] = {
+    {"NothingNewIsSaidAsSuch", {}, "Geen bestanden opgehaald", "Geen bestanden opgehaald"},
+    {"NoConnection",
+     {{Said::Failed, FetchFailure::NoConnection, "Couldn't connect to server"}},
+     "Geen bestanden opgehaald",
+     "Ophalen mislukt: geen verbinding"},
+    {"ServerNotFound",
+     {{Said::Failed, FetchFailure::HostNotFound, "Couldn't resolve host name"}},
+     "Geen bestanden opgehaald",
+     "Ophalen mislukt: server niet gevonden"},
+    {"LogInRefused",
+     {{Said::Failed, FetchFailure::LoginRefused, "Login denied"}},
+     "Geen bestanden opgehaald",
+     "Ophalen mislukt: aanmelden geweigerd"},
+    {"TimeOut",
+     {{Said::Failed, FetchFailure::TimedOut, "Timeout was reached"}},
+     "Geen bestanden opgehaald",
+     "Ophalen mislukt: time-out"},
+    {"WithoutWordsOfItsOwnItsText",
+     {{Said::Failed, FetchFailure::Other, "ongeldige FTP-server: host:0"}},
+     "Geen bestanden opgehaald",
+     "Ophalen mislukt: ongeldige FTP-server: host:0"},
+    {"TheFirstFailureCounts",
+     {{Said::Failed, FetchFailure::NoConnection, ""},
+      {Said::Failed, FetchFailure::LoginRefused, ""}},
+     "Geen bestanden opgehaald",
+     "Ophalen mislukt: geen verbinding"},
+    {"AFetchThatBroughtDataSaysSo",
+     {{Said::Failed, FetchFailure::Other,
+       "wk0108aa.zip: 5 van de 10 bytes van de lijst ontvangen"}},
+     "Klaar met ophalen en verwerken",
+     "Klaar met ophalen en verwerken"},
+    {"OtherLinesAsTheyCome",
+     {{Said::Failed, FetchFailure::NoConnection, ""}},
+     "Klaar met ophalen",
+     "Klaar met ophalen"},
+    {"TheNextFetchForgetsTheLastFailure",
+     {{Said::Failed, FetchFailure::NoConnection, ""}, {Said::Started}},
+     "Geen bestanden opgehaald",
+     "Geen bestanden opgehaald"},
+};
+
+class FetchStatusLine : public testing::TestWithParam<StatusCase>
+{
+};
+
+TEST_P(FetchStatusLine, EndsAFailedFetchOnWhyItFailed)
+{
+    const StatusCase &c = GetParam();
+    FetchStatus status;
+    status.Started();
+    for (const Said &said : c.said) {
+        if (said.kind == Said::Started)
+            status.Started();
+        else
+            status.Failed(said.failure, said.text);
+    }
+    EXPECT_EQ(status.Shown(c.line).toStdString(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FetchStatusLine, testing::ValuesIn(kStatus),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
