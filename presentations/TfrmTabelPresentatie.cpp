@@ -148,11 +148,6 @@ TfrmTabelPresentatie::TfrmTabelPresentatie(TMainFrame &frame, int presentationTy
     frmTabelPresentatieExporteren = frmTabelPresentatiePopupMenu->addAction(QString());
     frmTabelPresentatieExporteren->setObjectName(QStringLiteral("frmTabelPresentatieExporteren"));
 
-    ReportSaveDialog = new QFileDialog(this);
-    ReportSaveDialog->setObjectName(QStringLiteral("ReportSaveDialog"));
-    ReportSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    ReportSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-
     connect(mnuTableSettings, &QAction::triggered, this, [this] { mnuTableSettingsClick(); });
     connect(mnuSaveTableSettings, &QAction::triggered, this,
             [this] { mnuSaveTableSettingsClick(); });
@@ -234,8 +229,21 @@ void TfrmTabelPresentatie::SetCaptions()
     mnuPrint->setText(QStringLiteral("&Afdrukken"));
     frmTabelPresentatieL2->setText(QStringLiteral("Geen data aanwezig"));
     frmTabelPresentatieExporteren->setText(QStringLiteral("E&xporteren"));
-    ReportSaveDialog->setWindowTitle(QStringLiteral("Opslaan Als..."));
-    ReportSaveDialog->setNameFilters(kExportFilters);
+}
+
+QFileDialog *TfrmTabelPresentatie::ExportDialog()
+{
+    // Made at the first export: a file dialog's model reads and watches the folder it starts
+    // in, the program's working folder, for as long as the dialog lives.
+    if (!ReportSaveDialog) {
+        ReportSaveDialog = new QFileDialog(this);
+        ReportSaveDialog->setObjectName(QStringLiteral("ReportSaveDialog"));
+        ReportSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+        ReportSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        ReportSaveDialog->setWindowTitle(QStringLiteral("Opslaan Als..."));
+        ReportSaveDialog->setNameFilters(kExportFilters);
+    }
+    return ReportSaveDialog;
 }
 
 void TfrmTabelPresentatie::FillFileTimeList()
@@ -597,13 +605,13 @@ void TfrmTabelPresentatie::frmTabelPresentatieAfdrukkenClick(QObject *sender)
 
 void TfrmTabelPresentatie::Export(const QString &fileName, const QString &title)
 {
-    ReportSaveDialog->selectNameFilter(kExportFilters.first());
-    ReportSaveDialog->selectFile(fileName);
-    if (ReportSaveDialog->exec() != QDialog::Accepted ||
-        ReportSaveDialog->selectedFiles().isEmpty())
+    QFileDialog *files = ExportDialog();
+    files->selectNameFilter(kExportFilters.first());
+    files->selectFile(fileName);
+    if (files->exec() != QDialog::Accepted || files->selectedFiles().isEmpty())
         return;
-    const int kind = int(kExportFilters.indexOf(ReportSaveDialog->selectedNameFilter())) + 1;
-    m_grid->Grid2File(ReportSaveDialog->selectedFiles().first(), kind, title);
+    const int kind = int(kExportFilters.indexOf(files->selectedNameFilter())) + 1;
+    m_grid->Grid2File(files->selectedFiles().first(), kind, title);
 }
 
 void TfrmTabelPresentatie::Print(const QString &title)

@@ -97,7 +97,8 @@ public:
     QAction *mnuSaveTableSettings;
     QAction *mnuPrint;
     QAction *frmTabelPresentatieExporteren;
-    QFileDialog *ReportSaveDialog;
+    // Made by the first export.
+    QFileDialog *ReportSaveDialog = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -108,6 +109,7 @@ private:
     void BuildRowQuery(int tab);
     void Print(const QString &title);
     void Export(const QString &fileName, const QString &title);
+    QFileDialog *ExportDialog();
     QString ActiveTabCaption() const;
 
     int m_type;

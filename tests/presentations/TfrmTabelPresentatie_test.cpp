@@ -30,6 +30,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -569,6 +570,9 @@ TEST_F(TableWindow, ExportWritesTextAndCommaSeparatedFilesNamedAfterTheTab)
 {
     import(DataKind::ObsRo, day, {A}, day, 6, 1);
     const auto window = open(17, "Uurlijkse waarnemingen");
+    // A file dialog's model would read and watch the working folder while the window is open.
+    EXPECT_EQ(window->findChildren<QFileDialog *>().size(), 0);
+    EXPECT_EQ(window->findChildren<QFileSystemModel *>().size(), 0);
     QString proposed, title;
     QStringList filters;
     const QString stem = dir.path() + "/De Bilt";
