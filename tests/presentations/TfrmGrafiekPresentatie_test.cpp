@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
@@ -179,11 +180,11 @@ TEST_F(GraphWindow, TheTimeLabelsAtTheEdgesAreDrawnWhole)
 struct AxisRow
 {
     const char *name;
+    int type;
     double low;
     double high;
     double minimum;
     double maximum;
-    double firstLabel;
 };
 
 class GraphAxis : public GraphWindow, public testing::WithParamInterface<AxisRow>
@@ -191,8 +192,10 @@ class GraphAxis : public GraphWindow, public testing::WithParamInterface<AxisRow
 };
 
 // The temperature group (margin and steps 0.5) between low and high: the range runs a margin
-// beyond the values, and its labels stand on the multiples of the steps.
-TEST_P(GraphAxis, LabelsStandOnMultiplesOfTheIncrement)
+// beyond the values. Where the plot is too low to label every half degree, the labels are
+// thinned to a multiple of the increment, and every label drawn stands on a multiple of that
+// step, the hourly graph as the three-hourly one.
+TEST_P(GraphAxis, LabelsStandOnMultiplesOfTheirStep)
 {
     const AxisRow &row = GetParam();
     const Shape values = [&row](Record &r, int i) {
@@ -200,35 +203,92 @@ TEST_P(GraphAxis, LabelsStandOnMultiplesOfTheIncrement)
         set(r, 8, i == 5 ? row.low : row.low + 1);
         set(r, 48, row.low + 1);
     };
-    import(DataKind::ShortForecasts, day, {A}, day, 24, 1, values);
+    const bool hourly = row.type == 5;
+    import(hourly ? DataKind::ShortForecasts : DataKind::MidForecasts, day, {A}, day,
+           hourly ? 24 : 16, hourly ? 1 : 3, values);
     frame.areaWidth = 1000;
     frame.areaHeight = 650;
-    const auto window = open(5);
+    const auto window = open(row.type);
+    window->show();
     QApplication::processEvents();
     QApplication::processEvents();
     TimeChart *chart = window->Chart();
     ASSERT_TRUE(chart->isVisible());
     EXPECT_NEAR(chart->AxisMinimum(), row.minimum, 1e-6);
     EXPECT_NEAR(chart->AxisMaximum(), row.maximum, 1e-6);
-    const double step = chart->AxisIncrement();
-    EXPECT_DOUBLE_EQ(step, 0.5);
+    EXPECT_DOUBLE_EQ(chart->AxisIncrement(), 0.5);
 
     const QStringList labels = drawnchart::leftAxisLabels(*chart);
-    ASSERT_GE(labels.size(), 3) << labels.join(' ').toStdString();
-    EXPECT_EQ(labels.front().toDouble(), row.firstLabel) << labels.join(' ').toStdString();
-    for (const QString &label : labels) {
-        const double multiple = label.toDouble() / step;
-        EXPECT_NEAR(multiple, std::round(multiple), 1e-9) << label.toStdString();
-    }
+    EXPECT_EQ(drawnchart::valueLabelFaults(labels, row.minimum, row.maximum, 0.5).toStdString(), "")
+        << labels.join(' ').toStdString();
     testsupport::keepScreenshot(window.get(), QStringLiteral("graph-axis-") + row.name);
 }
 
 const AxisRow axisRows[] = {
-    {"from_3_to_17_5", 3.0, 17.5, 2.5, 18.0, 2.5},
-    {"below_zero", -5.1, 23.9, -5.6, 24.4, -5.5},
+    {"hourly_from_3_to_17_5", 5, 3.0, 17.5, 2.5, 18.0},
+    {"hourly_below_zero", 5, -5.1, 23.9, -5.6, 24.4},
+    {"three_hourly_below_zero", 6, -5.1, 23.9, -5.6, 24.4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Temperatures, GraphAxis, testing::ValuesIn(axisRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct NumberRow
+{
+    const char *name;
+    QLocale::Language language;
+    QLocale::Country country;
+    QStringList labels;
+};
+
+class GraphAxisNumbers : public GraphWindow, public testing::WithParamInterface<NumberRow>
+{
+protected:
+    void SetUp() override
+    {
+        GraphWindow::SetUp();
+        QLocale::setDefault(QLocale(GetParam().language, GetParam().country));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(m_previous);
+        GraphWindow::TearDown();
+    }
+
+private:
+    QLocale m_previous;
+};
+
+// The value axis has no number format of its own: its labels are written in the system's
+// number format, as the tables write theirs.
+TEST_P(GraphAxisNumbers, LabelsAreWrittenInTheSystemsNumberFormat)
+{
+    // Between 3.0 and 4.5 degrees: the axis runs from 2.5 to 5.0 in half degrees.
+    const Shape values = [](Record &r, int i) {
+        set(r, 7, i == 3 ? 4.5 : 3.5);
+        set(r, 8, i == 5 ? 3.0 : 3.5);
+        set(r, 48, 3.5);
+    };
+    import(DataKind::ShortForecasts, day, {A}, day, 24, 1, values);
+    frame.areaWidth = 1000;
+    frame.areaHeight = 650;
+    const auto window = open(5);
+    window->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    TimeChart *chart = window->Chart();
+    ASSERT_TRUE(chart->isVisible());
+    EXPECT_EQ(drawnchart::leftAxisLabels(*chart).join(' ').toStdString(),
+              GetParam().labels.join(' ').toStdString());
+    testsupport::keepScreenshot(chart, QStringLiteral("graph-axis-numbers-") + GetParam().name);
+}
+
+const NumberRow numberRows[] = {
+    {"dutch", QLocale::Dutch, QLocale::Netherlands, {"2,5", "3", "3,5", "4", "4,5", "5"}},
+    {"english", QLocale::English, QLocale::UnitedKingdom, {"2.5", "3", "3.5", "4", "4.5", "5"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, GraphAxisNumbers, testing::ValuesIn(numberRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Without observations the window has day 0 for its period: its period dialog offers the last
