@@ -221,6 +221,7 @@ void TimeChart::SetTimeAxis(double first, double last, double step, double margi
         axis->setRange(positionOf(first - m_margin), positionOf(m_last + m_margin));
     }
     m_labelEvery = 0;
+    m_topLabelGap = 0;
     layoutLabels();
 }
 
@@ -333,6 +334,9 @@ QStringList TimeChart::ValueAxisLabels() const
 void TimeChart::SetDepth(int depthPercent)
 {
     m_depthPercent = std::max(0, depthPercent);
+    m_labelEvery = 0;
+    m_topLabelGap = 0;
+    layoutLabels();
     if (m_depthPercent == 0) {
         delete m_walls;
         delete m_barDepth;
@@ -606,14 +610,28 @@ void TimeChart::layoutLabels()
                                       .width());
     const double perStep = width / (to - from);
     const int every = std::max(1, int(std::ceil((widest + kLabelGap) / perStep)));
-    if (every != m_labelEvery) {
+    // The depth of bars and walls rises above the plot: the labels along the top stand above
+    // it. Only growing while the axis stays, as the room for the last label below.
+    const int depth = m_depthPercent > 0 ? int(std::ceil(depthPixels())) : 0;
+    const int topGap = std::max(m_topLabelGap, depth);
+    if (every != m_labelEvery || topGap != m_topLabelGap) {
         m_layingOut = true;
         m_labelEvery = every;
+        m_topLabelGap = topGap;
         for (QCategoryAxis *axis : {m_bottom, m_top}) {
             clearCategories(axis);
             axis->setStartValue(from);
-            for (int k = 0; k <= int(steps); k += every)
-                axis->append(axisText(FormatDateTime(m_pattern, m_first + k * m_step)), k);
+            for (int k = 0; k <= int(steps); k += every) {
+                QString text = axisText(FormatDateTime(m_pattern, m_first + k * m_step));
+                // The rich text of a label keeps a table's bottom margin, not a paragraph's.
+                if (axis == m_top && topGap > 0)
+                    text = QStringLiteral("<table cellspacing=0 cellpadding=0 "
+                                          "style=\"margin-bottom:%1px\"><tr><td>%2</td></tr>"
+                                          "</table>")
+                               .arg(topGap)
+                               .arg(text);
+                axis->append(text, k);
+            }
             axis->setRange(from, to);
         }
         m_layingOut = false;

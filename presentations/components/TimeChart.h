@@ -245,6 +245,8 @@ private:
     // The check legend's height above the plot; the room right of it for the last time label.
     int m_legendHeight = 0;
     int m_timeLabelRoom = 0;
+    // Pixels between the plot and the labels along the top, where the depth rises.
+    int m_topLabelGap = 0;
     QGraphicsItem *m_walls = nullptr;
     QGraphicsItem *m_barDepth = nullptr;
 };

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -425,6 +426,61 @@ TEST_F(GraphWindow, TheDailyGraphDrawsItsBarsWithDepthAndWalls)
     }
     EXPECT_GT(wallPixels, plot.height()) << "a left wall along the plot";
     testsupport::keepScreenshot(window.get(), QStringLiteral("graph-daily-3d"));
+}
+
+// The depth of the warmest day's bar rises above the plot: it stays clear of the dates drawn
+// along the top, whose text keeps no pixel of a bar's colour.
+TEST_F(GraphWindow, TheDailyGraphsBarsStayClearOfTheTopDates)
+{
+    const Shape values = [](Record &r, int i) {
+        set(r, 45, i == 4 ? 24.0 : 12.0);
+        set(r, 46, 5.0);
+        set(r, 134, 4.0);
+        set(r, 162, 3.0);
+    };
+    import(DataKind::LongForecasts, day, {A}, day + 0.5, 6, 24, values);
+    frame.areaWidth = 1000;
+    frame.areaHeight = 650;
+    const auto window = open(7);
+    window->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    TimeChart *chart = window->Chart();
+    ASSERT_TRUE(chart->isVisible());
+    ASSERT_GT(chart->Depth(), 0);
+    const QImage image = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRectF plot =
+        chart->mapFromScene(chart->chart()->mapToScene(chart->chart()->plotArea())).boundingRect();
+    const auto grey = [](QColor c) { return c.hsvSaturation() < 40 && c.lightness() < 110; };
+    QStringList dates;
+    QStringList covered;
+    static const QRegularExpression datePattern("\\d\\d/\\d\\d");
+    for (const drawnchart::Text &text : drawnchart::texts(*chart)) {
+        const QRegularExpressionMatch date = datePattern.match(text.text);
+        if (text.title || text.rect.center().y() > plot.top() || !date.hasMatch())
+            continue;
+        dates << date.captured();
+        // The box of the text's own dark pixels, one pixel wider.
+        QRect ink;
+        const QRect box = text.rect.toAlignedRect().intersected(image.rect());
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (grey(QColor(image.pixel(x, y))))
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        ink = ink.adjusted(-1, -1, 1, 1).intersected(image.rect());
+        int coloured = 0;
+        for (int y = ink.top(); y <= ink.bottom(); ++y) {
+            for (int x = ink.left(); x <= ink.right(); ++x)
+                coloured += QColor(image.pixel(x, y)).hsvSaturation() > 150 ? 1 : 0;
+        }
+        if (ink.isEmpty() || coloured > 0)
+            covered << QStringLiteral("%1 (%2 pixels)").arg(date.captured()).arg(coloured);
+    }
+    EXPECT_EQ(dates.size(), 6) << dates.join(' ').toStdString();
+    EXPECT_EQ(covered.join(", ").toStdString(), "");
+    testsupport::keepScreenshot(window.get(), QStringLiteral("graph-daily-warmest-day"));
 }
 
 TEST_F(GraphWindow, ClicksOnTheTreeChooseWhatIsDrawn)
