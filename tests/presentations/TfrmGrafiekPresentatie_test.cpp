@@ -86,6 +86,18 @@ protected:
         return window;
     }
 
+    // Opened on a 1000 x 650 area and shown, its chart laid out.
+    std::unique_ptr<TfrmGrafiekPresentatie> openShown(int type)
+    {
+        frame.areaWidth = 1000;
+        frame.areaHeight = 650;
+        auto window = open(type);
+        window->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return window;
+    }
+
     // A click on the middle of a node's text.
     void clickNode(TfrmGrafiekPresentatie &window, int element)
     {
@@ -207,12 +219,7 @@ TEST_P(GraphAxis, LabelsStandOnMultiplesOfTheirStep)
     const bool hourly = row.type == 5;
     import(hourly ? DataKind::ShortForecasts : DataKind::MidForecasts, day, {A}, day,
            hourly ? 24 : 16, hourly ? 1 : 3, values);
-    frame.areaWidth = 1000;
-    frame.areaHeight = 650;
-    const auto window = open(row.type);
-    window->show();
-    QApplication::processEvents();
-    QApplication::processEvents();
+    const auto window = openShown(row.type);
     TimeChart *chart = window->Chart();
     ASSERT_TRUE(chart->isVisible());
     EXPECT_NEAR(chart->AxisMinimum(), row.minimum, 1e-6);
@@ -271,12 +278,7 @@ TEST_P(GraphAxisNumbers, LabelsAreWrittenInTheSystemsNumberFormat)
         set(r, 48, 3.5);
     };
     import(DataKind::ShortForecasts, day, {A}, day, 24, 1, values);
-    frame.areaWidth = 1000;
-    frame.areaHeight = 650;
-    const auto window = open(5);
-    window->show();
-    QApplication::processEvents();
-    QApplication::processEvents();
+    const auto window = openShown(5);
     TimeChart *chart = window->Chart();
     ASSERT_TRUE(chart->isVisible());
     EXPECT_EQ(drawnchart::leftAxisLabels(*chart).join(' ').toStdString(),
@@ -439,12 +441,7 @@ TEST_F(GraphWindow, TheDailyGraphsBarsStayClearOfTheTopDates)
         set(r, 162, 3.0);
     };
     import(DataKind::LongForecasts, day, {A}, day + 0.5, 6, 24, values);
-    frame.areaWidth = 1000;
-    frame.areaHeight = 650;
-    const auto window = open(7);
-    window->show();
-    QApplication::processEvents();
-    QApplication::processEvents();
+    const auto window = openShown(7);
     TimeChart *chart = window->Chart();
     ASSERT_TRUE(chart->isVisible());
     ASSERT_GT(chart->Depth(), 0);
