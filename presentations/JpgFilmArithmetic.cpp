@@ -13,16 +13,26 @@ namespace {
 const QString kPlainFormat = QStringLiteral("hh:nn dddd d mmm yyyy");
 const QString kRangeFormat = QStringLiteral("ddd d mmm hh:nn");
 
+bool IsDatedChart(int type, std::int32_t versionNo)
+{
+    return IsChart(type) && versionNo > kLastUndatedVersion;
+}
+
 } // namespace
+
+double ShownTime(const TSysInfo &sysInfo, int type, double fileTime, std::int32_t versionNo)
+{
+    return IsDatedChart(type, versionNo) ? sysInfo.UtcToLocal(fileTime) : fileTime;
+}
 
 QString CaptionSuffix(const TSysInfo &sysInfo, int type, bool painted, double fileTime,
                       std::int32_t versionNo)
 {
     if (!painted)
         return QStringLiteral(" ");
-    if (!IsChart(type) || versionNo <= kLastUndatedVersion)
-        return QStringLiteral(" (") + FormatDateTime(kPlainFormat, fileTime) + QStringLiteral(") ");
-    const double t = sysInfo.UtcToLocal(fileTime);
+    const double t = ShownTime(sysInfo, type, fileTime, versionNo);
+    if (!IsDatedChart(type, versionNo))
+        return QStringLiteral(" (") + FormatDateTime(kPlainFormat, t) + QStringLiteral(") ");
     QString text = QStringLiteral(" (");
     switch (type) {
     case 12:
@@ -56,12 +66,12 @@ QRect PrintRect(int pageWidth, int clientWidth, int clientHeight)
     return QRect(200, 400, pageWidth - 2 * 200, bottom - 400);
 }
 
-QString PrintCaption(const QString &caption, bool painted, double fileTime)
+QString PrintCaption(const QString &caption, bool painted, double shownTime)
 {
     const qsizetype open = caption.indexOf(QLatin1Char('('));
     QString line = open < 0 ? caption : caption.left(open);
     if (painted)
-        line += FormatDateTime(kPlainFormat, fileTime);
+        line += FormatDateTime(kPlainFormat, shownTime);
     return line;
 }
 

@@ -21,6 +21,10 @@ inline bool IsChart(int type)
     return type >= 12 && type <= 16;
 }
 
+// A picture's time as the window tells it: a dated chart's stored UTC time in local time,
+// any other picture's time as stored.
+double ShownTime(const TSysInfo &sysInfo, int type, double fileTime, std::int32_t versionNo);
+
 // The time text after the caption prefix: one blank without a picture; the plain form for
 // satellites and undated charts; otherwise the chart's validity in local time and its
 // creation date.
@@ -70,7 +74,8 @@ inline float ZoomFactorOf(int item)
 // is wider than the page: then the fraction, so that the picture still prints.
 QRect PrintRect(int pageWidth, int clientWidth, int clientHeight);
 
-// The caption line under a printed picture: the caption up to its first "(" and the time.
-QString PrintCaption(const QString &caption, bool painted, double fileTime);
+// The caption line under a printed picture: the caption up to its first "(" and the time,
+// which the caller gives as the caption tells it (ShownTime).
+QString PrintCaption(const QString &caption, bool painted, double shownTime);
 
 } // namespace JpgFilm

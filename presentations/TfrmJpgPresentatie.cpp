@@ -269,8 +269,8 @@ void TfrmJpgPresentatie::DrawPicture()
     double fileTime = 0;
     std::int32_t versionNo = 0;
     const bool painted = m_controller->Paint(fileTime, versionNo);
-    m_captionSuffix = JpgFilm::CaptionSuffix(m_sysInfo, m_chartCaption ? m_type : 10, painted,
-                                             fileTime, versionNo);
+    m_captionSuffix =
+        JpgFilm::CaptionSuffix(m_sysInfo, captionType(), painted, fileTime, versionNo);
     if (!m_closing)
         RedrawCaption();
     // The paint box shows the composed image from here, with whatever else is waiting.
@@ -333,9 +333,6 @@ void TfrmJpgPresentatie::FirstLoad()
             BackgroundLabel->show();
         } else {
             BackgroundLabel->hide();
-            // A chart film does not play by itself: it opens on its newest chart.
-            if (!m_satelliteMode)
-                m_controller->NewestImage();
         }
         DrawPicture();
         SetBusyCursor(false);
@@ -670,7 +667,10 @@ void TfrmJpgPresentatie::JpgPresentatieAfdrukkenClick()
             double fileTime = 0;
             std::int32_t versionNo = 0;
             const bool painted = m_controller->PaintTo(painter, rect, fileTime, versionNo);
-            const QString line = JpgFilm::PrintCaption(windowTitle(), painted, fileTime);
+            // The time the caption tells, which for a chart is local time.
+            const QString line = JpgFilm::PrintCaption(
+                windowTitle(), painted,
+                JpgFilm::ShownTime(m_sysInfo, captionType(), fileTime, versionNo));
             const QFontMetrics metrics(painter.font(), &job.printer());
             const int right = job.pageWidth() - 200;
             painter.setPen(Qt::black);

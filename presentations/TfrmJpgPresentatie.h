@@ -142,6 +142,9 @@ private:
     void ApplyNotStretched();
     // A redraw for a visible part that was not composed yet, after the drawing running now.
     void RedrawLater();
+    // The type whose caption the window writes: the plain form of a satellite without the
+    // chart caption.
+    int captionType() const { return m_chartCaption ? m_type : 10; }
 
     const TSysInfo &m_sysInfo;
     TInit *m_settings;

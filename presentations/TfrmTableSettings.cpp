@@ -156,18 +156,27 @@ TfrmTableSettings::TfrmTableSettings(PresentationSets *sets, const TElementsInfo
         if (pgctrlSettings->currentWidget() == tbshtElementRules && SelectedRule() < 0)
             SelectRule(0);
     });
+}
 
-    dlgOpen = new QFileDialog(this);
-    dlgOpen->setObjectName(QStringLiteral("dlgOpen"));
-    dlgOpen->setOption(QFileDialog::DontUseNativeDialog);
-    dlgOpen->setFileMode(QFileDialog::ExistingFile);
-    dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
-    frmMainSaveDialog = new QFileDialog(this);
-    frmMainSaveDialog->setObjectName(QStringLiteral("frmMainSaveDialog"));
-    frmMainSaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    frmMainSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    // The system's save dialog asks nothing before it replaces a file.
-    frmMainSaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+QFileDialog *TfrmTableSettings::RuleFileDialog(bool open)
+{
+    // Made at the first use: a file dialog's model reads and watches the folder it starts in,
+    // at start-up the program's working folder, for as long as the dialog lives.
+    QFileDialog *&dialog = open ? dlgOpen : frmMainSaveDialog;
+    if (!dialog) {
+        dialog = new QFileDialog(this);
+        dialog->setObjectName(open ? QStringLiteral("dlgOpen")
+                                   : QStringLiteral("frmMainSaveDialog"));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        if (open) {
+            dialog->setFileMode(QFileDialog::ExistingFile);
+        } else {
+            // The system's save dialog asks nothing before it replaces a file.
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        }
+    }
+    return dialog;
 }
 
 void TfrmTableSettings::buildElementsPage()
@@ -681,28 +690,29 @@ QString nameFilter(const QString &filter)
 
 void TfrmTableSettings::mnuLoadFromFileClick()
 {
-    dlgOpen->setWindowTitle(QStringLiteral("Open regels van disk..."));
-    dlgOpen->setNameFilter(nameFilter(kRuleFileFilter));
-    dlgOpen->setDirectory(m_desktopFolder);
-    dlgOpen->selectFile(QString());
-    if (dlgOpen->exec() != QDialog::Accepted || dlgOpen->selectedFiles().isEmpty())
+    QFileDialog *files = RuleFileDialog(true);
+    files->setWindowTitle(QStringLiteral("Open regels van disk..."));
+    files->setNameFilter(nameFilter(kRuleFileFilter));
+    files->setDirectory(m_desktopFolder);
+    files->selectFile(QString());
+    if (files->exec() != QDialog::Accepted || files->selectedFiles().isEmpty())
         return;
     PresentationSets::RuleList read;
-    if (PresentationSets::ReadRuleFile(&read, dlgOpen->selectedFiles().first()))
+    if (PresentationSets::ReadRuleFile(&read, files->selectedFiles().first()))
         ImportRules(read, true);
 }
 
 void TfrmTableSettings::mnuSaveToFileClick()
 {
-    frmMainSaveDialog->setWindowTitle(QStringLiteral("Bewaar regels op disk..."));
-    frmMainSaveDialog->setNameFilter(nameFilter(kRuleFileFilter));
-    frmMainSaveDialog->setDefaultSuffix(QStringLiteral("rul"));
-    frmMainSaveDialog->setDirectory(m_desktopFolder);
-    frmMainSaveDialog->selectFile(QString());
-    if (frmMainSaveDialog->exec() != QDialog::Accepted ||
-        frmMainSaveDialog->selectedFiles().isEmpty())
+    QFileDialog *files = RuleFileDialog(false);
+    files->setWindowTitle(QStringLiteral("Bewaar regels op disk..."));
+    files->setNameFilter(nameFilter(kRuleFileFilter));
+    files->setDefaultSuffix(QStringLiteral("rul"));
+    files->setDirectory(m_desktopFolder);
+    files->selectFile(QString());
+    if (files->exec() != QDialog::Accepted || files->selectedFiles().isEmpty())
         return;
-    WriteRules(frmMainSaveDialog->selectedFiles().first());
+    WriteRules(files->selectedFiles().first());
 }
 
 bool TfrmTableSettings::WriteRules(const QString &path)

@@ -116,8 +116,9 @@ public:
     QAction *mnuRulesAddOr;
     QAction *mnuLoadFromFile;
     QAction *mnuSaveToFile;
-    QFileDialog *dlgOpen;
-    QFileDialog *frmMainSaveDialog;
+    // The rule-file dialogs, made when first used; null until then.
+    QFileDialog *dlgOpen = nullptr;
+    QFileDialog *frmMainSaveDialog = nullptr;
     QWidget *pnlBottom;
     QPushButton *btnOk;
     QPushButton *btnCancel;
@@ -142,6 +143,8 @@ private:
     ElementRuleBuilder::Editor readEditor() const;
     QWidget *focusTarget(ElementRuleBuilder::Focus focus) const;
     QList<int> offeredElements() const;
+    // dlgOpen (open) or frmMainSaveDialog, made now when it does not exist yet.
+    QFileDialog *RuleFileDialog(bool open);
 
     PresentationSets *m_sets;
     const TElementsInfo *m_catalogue;

@@ -12,7 +12,9 @@
 #include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "platform/messages/PostedMessage.h"
 #include "platform/report/PrintTarget.h"
+#include "tests/core/ScopedZone.h"
 #include "tests/maps/NlWindowFixture.h"
+#include "tests/support/ContextMenus.h"
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
@@ -338,6 +340,41 @@ TEST_F(NlWindow, PeriodDialogTakesAnEndTimeAndACount)
     w->TijdinstellingenClick();
     EXPECT_EQ(c->Count(), 3);
     EXPECT_FALSE(c->NewestMode);
+}
+
+// The radar times are local times as the files state them: the dialog shows the end of the
+// measured frames as the caption tells that frame's time, not shifted. The expected frames run
+// on past it, so the newest caption lies an hour later here.
+TEST_F(NlWindow, PeriodDialogEndsAtTheNewestMeasuredFrameInTheTimeItsCaptionTells)
+{
+    // A zone ahead of UTC, where a shift to or from UTC would show.
+    const ScopedZone zone("Europe/Amsterdam");
+    measured(6, last);
+    for (int i = 1; i <= 6; ++i)
+        radar(AddMinutes(last, 10 * i), 101, QStringLiteral("f%1.dat").arg(i), rainFile());
+    MapSettings::Block &nl = settings->GetMapSettings(TInit::Current)->Blocks[MapSettings::Nl];
+    nl.ShowForecast = true;
+    nl.ImageCount = 6;
+    TfrmKaartNlPresentatie *w = open(21);
+    const auto pick = [w](QAction *item) {
+        testsupport::pickFromContextMenu(w->PaintBox, w->PopupMenu, item, QPoint(100, 100));
+    };
+    pick(w->Stoppenfilm);
+    pick(w->Nieuwstebeeld);
+    EXPECT_TRUE(w->windowTitle().endsWith(" (12:00 vrijdag 3 mei 2024 verwacht) "))
+        << w->windowTitle().toStdString();
+    for (int i = 0; i < 6; ++i)
+        pick(w->Vorigebeeld);
+    EXPECT_TRUE(w->windowTitle().endsWith(" (11:00 vrijdag 3 mei 2024) "))
+        << w->windowTitle().toStdString();
+
+    QString end;
+    testsupport::whenModal<TfrmPeriodeInstellingen>([&end](TfrmPeriodeInstellingen *dialog) {
+        end = dialog->frmPeriodeInstellingenEindtijd->displayText();
+        QTest::mouseClick(dialog->frmPeriodeInstellingenBbtnAnnuleren, Qt::LeftButton);
+    });
+    pick(w->Tijdinstellingen);
+    EXPECT_EQ(end.toStdString(), "03/05/2024 11:00");
 }
 
 // The place dialog and the legend are made once by the frame; the window only uses them.

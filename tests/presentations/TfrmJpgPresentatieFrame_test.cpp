@@ -50,25 +50,32 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(startTrv(QSize(1280, 900)));
 
-        // Three hourly satellite pictures up to the last full hour, and three six-hourly
-        // rain charts of today's run.
+        // Three hourly satellite pictures up to the last full hour, and today's run of the
+        // six-hourly rain charts, from 06:00 on.
         const double hour = std::floor(SysInfo->Now() * 24) / 24;
-        TNimbarDbModule &module = *main->NimbdCurModule;
-        const DateTimeParts today = DecodeDateTime(hour);
-        const int run = today.year * 10000 + today.month * 100 + today.day;
+        m_today = std::floor(hour);
         for (int i = 0; i < 3; ++i) {
             const auto picture =
                 ProviderDataSet::satellite(DataKind::SatEuropeInfrared, AddHours(hour, i - 2));
             ASSERT_TRUE(ProviderDataSet::write(picture, inbox()));
-            ASSERT_TRUE(module
-                            .ImportSatellite(inbox() + picture.indexName, inbox(),
-                                             DataKind::SatEuropeInfrared)
+            ASSERT_TRUE(main->NimbdCurModule
+                            ->ImportSatellite(inbox() + picture.indexName, inbox(),
+                                              DataKind::SatEuropeInfrared)
                             .ok());
-            const auto chart = ProviderDataSet::chart(13, AddHours(hour, 6 * i - 12), run);
-            ASSERT_TRUE(ProviderDataSet::write(chart, inbox()));
-            ASSERT_TRUE(module.ImportChart(inbox() + chart.indexName, inbox(), 13).ok());
+            ASSERT_NO_FATAL_FAILURE(importChart(13, AddHours(m_today, 6 * (i + 1))));
         }
         m_newest = hour;
+    }
+
+    // A chart of today's run.
+    void importChart(int type, double validTime)
+    {
+        const DateTimeParts today = DecodeDateTime(m_today);
+        const int run = today.year * 10000 + today.month * 100 + today.day;
+        const auto chart = ProviderDataSet::chart(type, validTime, run);
+        ASSERT_TRUE(ProviderDataSet::write(chart, inbox()));
+        ASSERT_TRUE(
+            main->NimbdCurModule->ImportChart(inbox() + chart.indexName, inbox(), type).ok());
     }
 
     TfrmJpgPresentatie *film() { return qobject_cast<TfrmJpgPresentatie *>(main->ActiveChild()); }
@@ -81,6 +88,7 @@ protected:
     }
 
     double m_newest = 0;
+    double m_today = 0;
 };
 
 // What the window system shows of a widget: a grab of the widget itself would paint it afresh
@@ -99,48 +107,55 @@ struct ChartRow
     const char *name;
     const char *action;
     int type;
+    // How the caption writes the chart's date.
+    const char *dateFormat;
 };
 
 class ChartFilmAtOpen : public FilmsFromTheMenu, public testing::WithParamInterface<ChartRow>
 {
 };
 
-// A chart film does not play: what it shows when it opens is what the user gets.
-TEST_P(ChartFilmAtOpen, ShowsTheSameNewestChartAsAStepToTheNewest)
+// A chart film does not play: what it shows when it opens is what the user gets, the first chart
+// of the run, today's, drawn on the screen as a step to the oldest draws it.
+TEST_P(ChartFilmAtOpen, ShowsTodaysChartAsAStepToTheOldest)
 {
     const ChartRow &row = GetParam();
-    const DateTimeParts today = DecodeDateTime(m_newest);
-    const int run = today.year * 10000 + today.month * 100 + today.day;
-    for (int i = 0; i < 3 && row.type != 13; ++i) {
-        const auto chart = ProviderDataSet::chart(row.type, AddHours(m_newest, 6 * i - 12), run);
-        ASSERT_TRUE(ProviderDataSet::write(chart, inbox()));
-        ASSERT_TRUE(
-            main->NimbdCurModule->ImportChart(inbox() + chart.indexName, inbox(), row.type).ok());
-    }
+    // The air pressure at noon of today and the two days ahead.
+    for (int day = 0; day < 3 && row.type != 13; ++day)
+        ASSERT_NO_FATAL_FAILURE(importChart(row.type, AddHours(m_today, 12 + 24 * day)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
 
     action(row.action)->trigger();
     TfrmJpgPresentatie *chart = film();
     ASSERT_NE(chart, nullptr);
     ASSERT_EQ(chart->PresentationType(), row.type);
+    ASSERT_EQ(chart->Controller()->Count(), 3);
     QWidget *picture = chart->JpgPresentatieScrollArea->viewport();
+    QWidget *sub = chart->parentWidget();
     wait(300);
     const QImage opened = onScreen(picture);
+    const QString openedTitle = sub->windowTitle();
     testsupport::keepScreenshot(onScreen(main.get()),
                                 QStringLiteral("trv-chart-film-at-open-%1").arg(row.type));
 
-    action("mnuMainNieuwstebeeld")->trigger();
+    action("mnuMainOudstebeeld")->trigger();
     wait(300);
-    const QImage newest = onScreen(picture);
-    ASSERT_FALSE(newest.isNull());
-    EXPECT_NE(newest.pixel(newest.rect().center()), 0xFFC0C0C0u) << "the empty grey";
-    EXPECT_TRUE(opened == newest) << "the chart at the opening differs from the newest";
+    const QImage oldest = onScreen(picture);
+    ASSERT_FALSE(oldest.isNull());
+    EXPECT_NE(oldest.pixel(oldest.rect().center()), 0xFFC0C0C0u) << "the empty grey";
+    EXPECT_TRUE(opened == oldest) << "the chart at the opening differs from the oldest";
+    EXPECT_EQ(openedTitle.toStdString(), sub->windowTitle().toStdString());
+    EXPECT_TRUE(openedTitle.contains(FormatDateTime(row.dateFormat, m_today)))
+        << openedTitle.toStdString();
+
+    action("mnuMainNieuwstebeeld")->trigger();
+    EXPECT_NE(sub->windowTitle().toStdString(), openedTitle.toStdString());
     EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
 }
 
 const ChartRow chartRows[] = {
-    {"air_pressure", "mnuMainWrkrtLuchtdruk", 12},
-    {"rain_six_hourly", "mnuMainWrkrtRR06", 13},
+    {"air_pressure", "mnuMainWrkrtLuchtdruk", 12, "dddd d mmm yyyy"},
+    {"rain_six_hourly", "mnuMainWrkrtRR06", 13, "ddd d mmm"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Charts, ChartFilmAtOpen, testing::ValuesIn(chartRows),

@@ -13,6 +13,7 @@
 #include "platform/report/PrintTarget.h"
 #include "presentations/JpgFilmArithmetic.h"
 #include "tests/core/ImportTestSupport.h"
+#include "tests/support/ContextMenus.h"
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
@@ -230,6 +231,13 @@ protected:
 
     static QString timeOf(const TfrmJpgPresentatie &window) { return window.CaptionSuffix(); }
 
+    // An item of the window's menu, picked by a right click on the picture.
+    static void pick(TfrmJpgPresentatie *window, QAction *item)
+    {
+        testsupport::pickFromContextMenu(window->JpgPresentatiePaintBox,
+                                         window->JpgPresentatiePopupMenu, item, QPoint(50, 50));
+    }
+
     static QStringList menuItems(const TfrmJpgPresentatie &window)
     {
         QStringList items;
@@ -322,21 +330,81 @@ TEST_F(JpgWindow, StartsWithItsMenuAndStateAsMade)
     }
 }
 
-// Charts do not play by themselves: the newest must be on the screen from the start.
-TEST_F(JpgWindow, AChartFilmShowsItsNewestChartWhenItOpens)
+// A film opens on its oldest picture and steps forward: a chart film on today's chart, which a
+// chart film, not playing by itself, must also show on the screen.
+TEST_F(JpgWindow, AChartFilmOpensOnTodaysChartAndStepsForward)
 {
-    for (int hour : {9, 10, 11})
-        importChart(13, at(hour, 0), 20240310);
-    TfrmJpgPresentatie *w = open(13);
-    QApplication::processEvents();
-    ASSERT_EQ(w->Controller()->Count(), 3);
+    // Today's run: the air pressure at noon UTC of today and the next three days.
+    m_now = *EncodeDateTime(2026, 12, 17, 10, 30, 0, 0);
+    for (int day = 0; day < 4; ++day)
+        importChart(12, *EncodeDateTime(2026, 12, 17 + day, 12, 0, 0, 0), 20261217);
+    TfrmJpgPresentatie *w = open(12);
+    ASSERT_EQ(w->Controller()->Count(), 4);
+    EXPECT_EQ(w->Controller()->Index, 3);
     const QImage shown = w->JpgPresentatiePaintBox->grab().toImage();
     const QPoint centre =
         w->JpgPresentatieScrollArea->viewport()->rect().center() - w->JpgPresentatiePaintBox->pos();
     EXPECT_NE(shown.pixel(centre), 0xFFC0C0C0u) << "the empty grey";
-    EXPECT_EQ(w->Controller()->Index, 0);
-    EXPECT_TRUE(w->CaptionSuffix().contains("gemaakt op")) << w->CaptionSuffix().toStdString();
+    EXPECT_TRUE(
+        subOf(w)->windowTitle().endsWith(" (13:00 donderdag 17 dec 2026 - gemaakt op: 17 dec) "))
+        << subOf(w)->windowTitle().toStdString();
+
+    pick(w, w->JpgPresentatieVolgendebeeld);
+    EXPECT_TRUE(subOf(w)->windowTitle().contains("(13:00 vrijdag 18 dec 2026"))
+        << subOf(w)->windowTitle().toStdString();
+    pick(w, w->JpgPresentatieNieuwstebeeld);
+    EXPECT_TRUE(subOf(w)->windowTitle().contains("(13:00 zondag 20 dec 2026"))
+        << subOf(w)->windowTitle().toStdString();
 }
+
+// The time under a printed chart is the time its caption tells: local time, on either side of
+// the end of summer time and across the turn of the year.
+struct ChartTimeRow
+{
+    const char *name;
+    double now;
+    double validUtc;
+    int version;
+    const char *local;
+};
+
+class ChartTime : public JpgWindow, public testing::WithParamInterface<ChartTimeRow>
+{
+};
+
+TEST_P(ChartTime, PrintTellsTheTimeTheCaptionTells)
+{
+    const ChartTimeRow &row = GetParam();
+    m_now = row.now;
+    importChart(12, row.validUtc, row.version);
+    TfrmJpgPresentatie *w = open(12);
+    ASSERT_EQ(w->Controller()->Count(), 1);
+    const QString local = QString::fromUtf8(row.local);
+    EXPECT_TRUE(subOf(w)->windowTitle().contains(" (" + local + " - gemaakt op: "))
+        << subOf(w)->windowTitle().toStdString();
+
+    pick(w, w->JpgPresentatieAfdrukken);
+    const testsupport::PdfFile pdf(PrintTarget::application().lastPdf());
+    ASSERT_TRUE(pdf.exists());
+    EXPECT_TRUE(pdf.text().contains("Neerslagkaarten -6 uurlijks- " + local))
+        << pdf.text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JpgWindow, ChartTime,
+    testing::Values(ChartTimeRow{"today_in_winter", *EncodeDateTime(2026, 12, 17, 10, 0, 0, 0),
+                                 *EncodeDateTime(2026, 12, 17, 12, 0, 0, 0), 20261217,
+                                 "13:00 donderdag 17 dec 2026"},
+                    ChartTimeRow{"last_summer_hour", *EncodeDateTime(2026, 10, 24, 22, 0, 0, 0),
+                                 *EncodeDateTime(2026, 10, 25, 0, 0, 0, 0), 20261024,
+                                 "02:00 zondag 25 okt 2026"},
+                    ChartTimeRow{"first_winter_hour", *EncodeDateTime(2026, 10, 24, 22, 0, 0, 0),
+                                 *EncodeDateTime(2026, 10, 25, 1, 0, 0, 0), 20261024,
+                                 "02:00 zondag 25 okt 2026"},
+                    ChartTimeRow{"into_the_new_year", *EncodeDateTime(2026, 12, 31, 9, 0, 0, 0),
+                                 *EncodeDateTime(2026, 12, 31, 23, 0, 0, 0), 20261231,
+                                 "00:00 vrijdag 1 jan 2027"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct FilmRow
 {
@@ -363,6 +431,10 @@ TEST_P(JpgFilm3, PlaysOldestMiddleNewestWithTheNewestThreeTimesLonger)
     }
     TfrmJpgPresentatie *w = open(row.type);
     ASSERT_EQ(w->Controller()->Count(), 3);
+    // Every film opens on its oldest picture and plays forward from it (a 20 ms film may have
+    // taken its first step already).
+    if (row.interval >= 1000)
+        EXPECT_EQ(w->Controller()->Index, 2);
     EXPECT_FALSE(w->BackgroundLabel->isVisible());
     // Satellite films start by themselves, charts wait for play.
     EXPECT_EQ(w->JpgPresentatieTimer->isActive(), !chart);

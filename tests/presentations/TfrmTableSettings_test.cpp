@@ -8,6 +8,7 @@
 #include "presentations/components/TCvEdit.h"
 #include "presentations/components/TfrmDragDrop.h"
 #include "tests/core/WeatherDbFixture.h"
+#include "tests/support/FileDialogs.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestSupport.h"
@@ -64,21 +65,6 @@ QByteArray bytesOf(const PresentationSets::RuleList &list)
     for (int i = 0; i < list.Count(); ++i)
         bytes += list.GetAt(i)->ToBytes();
     return bytes;
-}
-
-// Types the name into the file dialog and presses its accept button, as a user does.
-void typeFileName(QFileDialog *files, const QString &path)
-{
-    auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    auto *buttons = files->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-    ASSERT_NE(name, nullptr);
-    ASSERT_NE(buttons, nullptr);
-    name->setText(path);
-    QAbstractButton *accept = buttons->button(QDialogButtonBox::Open)
-                                  ? buttons->button(QDialogButtonBox::Open)
-                                  : buttons->button(QDialogButtonBox::Save);
-    ASSERT_NE(accept, nullptr);
-    QTest::mouseClick(accept, Qt::LeftButton);
 }
 
 // The dialog made as the main window makes it, opened for one table type.
@@ -156,7 +142,7 @@ protected:
     void chooseFile(QAction *command, const QString &path)
     {
         testsupport::whenModal<QFileDialog>(
-            [path](QFileDialog *files) { typeFileName(files, path); });
+            [path](QFileDialog *files) { testsupport::typeFileName(files, path); });
         command->trigger();
     }
 
@@ -431,7 +417,7 @@ TEST_F(TableSettings, ASavedRuleFileReadsBackTheSameRules)
     testsupport::whenModal<QFileDialog>([&](QFileDialog *files) {
         title = files->windowTitle();
         directory = files->directory().absolutePath();
-        typeFileName(files, desktop.filePath("regels"));
+        testsupport::typeFileName(files, desktop.filePath("regels"));
     });
     dialog->mnuSaveToFile->trigger();
     EXPECT_EQ(title, "Bewaar regels op disk...");
