@@ -203,7 +203,7 @@ class KeyChoice : public testing::TestWithParam<KeyChoiceCase>
 };
 
 // The place highlighted in the list is the one taken, whether the highlight got there by
-// typing, by the arrow keys or by the page keys; Enter in the list presses "Ok".
+// typing, by the arrow keys or by Home and End; Enter in the list presses "Ok".
 TEST_P(KeyChoice, EnterTakesThePlaceTheKeysHighlighted)
 {
     const KeyChoiceCase &c = GetParam();
