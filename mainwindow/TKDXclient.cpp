@@ -4,6 +4,7 @@
 #include "core/TNimbarDbModule.h"
 #include "mainwindow/IndexDispatch.h"
 #include "mainwindow/IndexOrder.h"
+#include "platform/files/AccountStore.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/files/FolderIndex.h"
 #include "platform/ini/IniFile.h"
@@ -40,11 +41,6 @@ QString withoutTrailingSlash(QString folder)
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     return folder;
-}
-
-QString inFolder(const QString &folder, const QString &name)
-{
-    return files::findEntry(folder, name).value_or(folder + u'/' + name);
 }
 
 } // namespace
@@ -89,8 +85,23 @@ TKDXclient::TKDXclient(Setup setup, QObject *parent) : QObject(parent), m_setup(
     FindClient();
     if (m_clientFolder.isEmpty())
         return;
-    WriteInBoxRow();
-    const IniFile ini(inFolder(m_clientFolder, QStringLiteral("kdxclient.ini")));
+    // The client's files lie beside it, or in the account's own store where its folder is the
+    // installation's: the same ones the client finds.
+    const AccountStore store(m_clientFolder);
+    m_clientFilesFolder = store.Folder();
+    // An account set up before it had a store of its own would get its task folder only with
+    // the client's first run, and its first fetch would find none.
+    if (store.Separate()) {
+        AccountSetup::Report made;
+        AccountSetup::MakeClientFolders(store, made);
+        if (m_setup.log) {
+            for (const QString &failure : std::as_const(made.failures))
+                m_setup.log(QStringLiteral("Fout : ") + failure);
+        }
+    }
+    const QString settingsFile = store.File(QStringLiteral("kdxclient.ini"));
+    WriteInBoxRow(settingsFile);
+    const IniFile ini(settingsFile);
     m_taskDir = CleanTaskDir(
         ini.readString(kLocations, QStringLiteral("TaskDir"), QStringLiteral("Task\\")));
 }
@@ -155,7 +166,7 @@ void TKDXclient::FindClient()
         m_clientFolder = folder;
 }
 
-void TKDXclient::WriteInBoxRow()
+void TKDXclient::WriteInBoxRow(const QString &path)
 {
     const QString inBox = m_setup.inBoxFolder;
     // The client splits the row at every comma.
@@ -163,7 +174,6 @@ void TKDXclient::WriteInBoxRow()
         ShowLastError(kInBoxCommaText, inBox);
         return;
     }
-    const QString path = inFolder(m_clientFolder, QStringLiteral("kdxclient.ini"));
     IniFile ini;
     // A file marked read-only stays as it is, also for a user whom the system would let write.
     const QFileInfo info(path);
@@ -194,9 +204,9 @@ QString TKDXclient::CleanTaskDir(const QString &value)
 
 QString TKDXclient::TaskFolder() const
 {
-    if (m_clientFolder.isEmpty())
+    if (m_clientFilesFolder.isEmpty())
         return QString();
-    return files::resolveCase(m_clientFolder + u'/' + m_taskDir);
+    return files::resolveCase(m_clientFilesFolder + u'/' + m_taskDir);
 }
 
 int TKDXclient::ClientProcessId() const

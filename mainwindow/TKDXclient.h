@@ -103,6 +103,8 @@ public:
     static bool IsOwnTaskFile(const QString &path);
 
     QString ClientFolder() const { return m_clientFolder; }
+    // Where the client keeps its kdxclient.ini and task folder, as the client itself finds it.
+    QString ClientFilesFolder() const { return m_clientFilesFolder; }
     QString ClientProgram() const { return m_program; }
     QString TaskDir() const { return m_taskDir; }
     QString TaskFolder() const;
@@ -112,7 +114,7 @@ public:
 
 private:
     void FindClient();
-    void WriteInBoxRow();
+    void WriteInBoxRow(const QString &path);
     QDateTime Now() const;
     void Release(std::unique_ptr<ChildProcess> process);
     bool Import();
@@ -124,6 +126,7 @@ private:
     Setup m_setup;
     QTimer m_pollTimer;
     QString m_clientFolder;
+    QString m_clientFilesFolder;
     QString m_program;
     QString m_taskDir = QStringLiteral("Task/");
     QString m_taskFileName;

@@ -5,6 +5,7 @@
 #include "core/TNimbarDbModule.h"
 #include "dbtool/MakeEmptyDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/files/AccountStore.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
@@ -86,9 +87,9 @@ void AccountSetup::registerClient(Report &report)
         report.failures << QStringLiteral("Kan niet schrijven: ") + m_registry.path();
 }
 
-QStringList AccountSetup::ClientFolders(const QString &clientFolder)
+QStringList AccountSetup::ClientFolders(const QString &clientFilesFolder)
 {
-    const QString folder = QDir::cleanPath(files::toSlashes(clientFolder));
+    const QString folder = QDir::cleanPath(files::toSlashes(clientFilesFolder));
     IniFile settings;
     // An unreadable file counts as none, as the client reads it.
     if (const auto path = files::findEntry(folder, QStringLiteral("kdxclient.ini")))
@@ -117,7 +118,15 @@ void AccountSetup::makeClientFolders(Report &report)
     // with the client's first start.
     if (!QFileInfo(m_programFolder).isDir())
         return;
-    for (const QString &folder : ClientFolders(m_programFolder)) {
+    // Beside the client, or in the account's own store where the program folder is the
+    // installation's: where the client and TRV find them.
+    MakeClientFolders(AccountStore(m_programFolder, m_userDataFolder), report);
+}
+
+void AccountSetup::MakeClientFolders(const AccountStore &store, Report &report)
+{
+    store.File(QStringLiteral("kdxclient.ini"));
+    for (const QString &folder : ClientFolders(store.Folder())) {
         if (files::existsOnDisk(folder))
             continue;
         if (files::makePath(folder))

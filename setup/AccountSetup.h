@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class AccountStore;
 class Registry;
 
 // What one account needs before TRV works there: its data root in the registry with the folders
@@ -42,10 +43,13 @@ public:
 
     Report Run();
 
-    // The folders the client makes at its first start, inside clientFolder: In, Out, Task and
-    // Temp, or the relative ones that [Locations] of its kdxclient.ini names instead. A value
-    // that is absolute or leaves the client's folder is left out.
-    static QStringList ClientFolders(const QString &clientFolder);
+    // The folders the client makes at its first start, inside the folder of its own files: In,
+    // Out, Task and Temp, or the relative ones that [Locations] of its kdxclient.ini there names
+    // instead. A value that is absolute or leaves that folder is left out.
+    static QStringList ClientFolders(const QString &clientFilesFolder);
+    // Those of the store's folder that are missing, made, with its kdxclient.ini started from the
+    // installation's; each made one goes to laidIn, each that could not be made to failures.
+    static void MakeClientFolders(const AccountStore &store, Report &report);
 
 private:
     void registerClient(Report &report);

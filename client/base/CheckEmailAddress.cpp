@@ -24,16 +24,22 @@ bool valid(const QString &address)
 
 } // namespace
 
+QString EmailAddressRefusal(const QString &address)
+{
+    const QString lower = address.toLower();
+    if (lower.isEmpty() || valid(lower))
+        return QString();
+    return QStringLiteral("Het emailadres '") + lower +
+           QStringLiteral("' is ongeldig.\n\nEen emailadres mag alleen cijfers, letters, '@', "
+                          "'.', '-' en '_' bevatten.");
+}
+
 bool CheckEmailAddress(MessageBoxes &boxes, QString &address)
 {
-    if (address.isEmpty())
-        return true;
+    const QString refusal = EmailAddressRefusal(address);
     address = address.toLower();
-    if (valid(address))
+    if (refusal.isEmpty())
         return true;
-    boxes.Show(QStringLiteral("Het emailadres '") + address +
-                   QStringLiteral("' is ongeldig.\n\nEen emailadres mag alleen cijfers, letters, "
-                                  "'@', '.', '-' en '_' bevatten."),
-               MessageBoxes::Exclamation, QString());
+    boxes.Show(refusal, MessageBoxes::Exclamation, QString());
     return false;
 }

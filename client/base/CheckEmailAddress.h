@@ -8,3 +8,6 @@ class MessageBoxes;
 // a dot at least one character behind it and no dot at the end. The caller's text is
 // lower-cased in place; a rejected address is shown to the user.
 bool CheckEmailAddress(MessageBoxes &boxes, QString &address);
+
+// The same check without the box: what it would show, or empty when the address passes.
+QString EmailAddressRefusal(const QString &address);

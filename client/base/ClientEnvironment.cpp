@@ -56,16 +56,24 @@ QString ClientEnvironment::ReportVersion() const
         .arg(VersionRevision, 4, 10, QLatin1Char('0'));
 }
 
-QString ClientEnvironment::InProgramFolder(const QString &path) const
+const AccountStore &ClientEnvironment::Store() const
+{
+    if (!m_store)
+        m_store.emplace(ProgramFolder);
+    return *m_store;
+}
+
+QString ClientEnvironment::InFilesFolder(const QString &path) const
 {
     if (files::isAbsoluteOnDisk(path))
         return path;
+    const QString &folder = Store().Folder();
     if (path.isEmpty())
-        return ProgramFolder;
+        return folder;
     // Made in one allocation: every file the session touches has its path made here.
     QString full;
-    full.reserve(ProgramFolder.size() + 1 + path.size());
-    full += ProgramFolder;
+    full.reserve(folder.size() + 1 + path.size());
+    full += folder;
     full += QLatin1Char('/');
     full += path;
     return full;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/files/AccountStore.h"
+
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Where the running client lives and what it was started with; tests build their own.
 struct ClientEnvironment
@@ -31,9 +34,17 @@ struct ClientEnvironment
     QString VersionText() const;
     // "2.01.0004", as error reports carry it.
     QString ReportVersion() const;
-    // ProgramFolder + "/" + name; a relative path refers to the program folder, which start-up
-    // makes the current folder.
-    QString InProgramFolder(const QString &path) const;
+    // Where the client's own files lie (kdxclient.ini, In, Out, Task, Temp, log, Log.txt and the
+    // ".err" report): the program folder where the account owns it, else the account's own
+    // store; decided at the first call.
+    const AccountStore &Store() const;
+    QString FilesFolder() const { return Store().Folder(); }
+    // FilesFolder() + "/" + name; a relative path refers to that folder, which start-up makes
+    // the current folder.
+    QString InFilesFolder(const QString &path) const;
     // The report file used before the run has a log file.
-    QString ErrFile() const { return InProgramFolder(ProgramName + QStringLiteral(".err")); }
+    QString ErrFile() const { return InFilesFolder(ProgramName + QStringLiteral(".err")); }
+
+private:
+    mutable std::optional<AccountStore> m_store;
 };

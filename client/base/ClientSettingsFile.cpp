@@ -105,14 +105,29 @@ ClientSettingsFile::ClientSettingsFile(modMain &main, QString registryPath)
 
 QString ClientSettingsFile::Path() const
 {
-    return m_main.Environment().InProgramFolder(QStringLiteral("kdxclient.ini"));
+    // Beside the program, or the account's own copy, started from the installation's.
+    return m_main.Environment().Store().File(QStringLiteral("kdxclient.ini"));
+}
+
+QString ClientSettingsFile::UnstorablePasswordText()
+{
+    return QStringLiteral("Het wachtwoord bevat een teken dat niet kan worden opgeslagen. "
+                          "Gebruik alleen letters (a-z, A-Z), cijfers, spaties, leestekens, "
+                          "ë en ï.");
 }
 
 QString ClientSettingsFile::RefusedPasswordText()
 {
-    return QStringLiteral("Het wachtwoord bevat een teken dat niet kan worden opgeslagen. "
-                          "Gebruik alleen letters (a-z, A-Z), cijfers, spaties, leestekens, "
-                          "ë en ï. Het opgeslagen wachtwoord is niet gewijzigd.");
+    return UnstorablePasswordText() +
+           QStringLiteral(" Het opgeslagen wachtwoord is niet gewijzigd.");
+}
+
+bool ClientSettingsFile::CanStorePassword(const QString &password) const
+{
+    // Every valid alphabet holds the same characters; an invalid one is reported on writing.
+    clsEncrypt cipher;
+    cipher.SetAlphabet(Installation().alphabet);
+    return cipher.CanEncrypt(password);
 }
 
 ClientSettingsFile::Installed ClientSettingsFile::Installation() const

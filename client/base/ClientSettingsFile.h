@@ -29,6 +29,11 @@ public:
     // Writes the settings back, the password enciphered.
     void WriteIniFile();
 
+    // Whether the file can hold the password: every character is one the installation's
+    // cipher knows.
+    bool CanStorePassword(const QString &password) const;
+    // Why a typed password cannot be stored.
+    static QString UnstorablePasswordText();
     // The text shown when a password cannot be stored.
     static QString RefusedPasswordText();
 

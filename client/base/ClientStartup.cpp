@@ -3,6 +3,7 @@
 #include "client/base/ClientText.h"
 #include "client/base/clsHPX_RegistryINI.h"
 #include "client/base/modMain.h"
+#include "platform/files/AccountStore.h"
 
 #include <QDir>
 
@@ -40,10 +41,19 @@ void ClientStartup::RegisterAppPaths(const QString &programFolder,
     store.SetValue(QString(), programFolder + QLatin1Char('/') + env.ProgramName);
 }
 
-void ClientStartup::MakeCurrent(const QString &programFolder)
+QString ClientStartup::FilesFolder() const
 {
-    if (!isNetworkPath(programFolder))
-        QDir::setCurrent(programFolder);
+    const AccountStore &store = m_main.Environment().Store();
+    if (!store.Separate())
+        return ProgramFolder();
+    store.Make();
+    return store.Folder();
+}
+
+void ClientStartup::MakeCurrent(const QString &folder)
+{
+    if (!isNetworkPath(folder))
+        QDir::setCurrent(folder);
 }
 
 ClientStartup::Missing ClientStartup::MissingSettings(bool entryMissing) const

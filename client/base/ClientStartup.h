@@ -22,8 +22,11 @@ public:
     // Writes the default value (the program file) and "path" (its folder); failures are
     // ignored, the registry then keeps what it held.
     void RegisterAppPaths(const QString &programFolder, const QString &registryPath) const;
+    // The folder of the client's own files, made when it is the account's own store: the
+    // program folder (as ProgramFolder gives it) where the account owns it.
+    QString FilesFolder() const;
     // Makes the folder current, so that the client's relative folders lie in it; errors ignored.
-    static void MakeCurrent(const QString &programFolder);
+    static void MakeCurrent(const QString &folder);
 
     // What a session still needs: empty when the settings are complete.
     struct Missing

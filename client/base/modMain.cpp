@@ -113,7 +113,7 @@ modMain::modMain(ClientEnvironment environment, ClientSettings &settings, Messag
 
 QString modMain::ChooseLogFileName()
 {
-    const QString folder = LocalPath(CheckDir(m_env.InProgramFolder(QStringLiteral("log"))));
+    const QString folder = LocalPath(CheckDir(m_env.InFilesFolder(QStringLiteral("log"))));
     const QString stem = QStringLiteral("tr") + m_env.DateStamp() + '.';
     // Names are compared without regard to case, as the folder may come from elsewhere.
     QSet<QString> taken;
@@ -206,7 +206,7 @@ int modMain::ShowMsg(const QString &prompt, int style, const QString &title)
         LogMsg(QStringLiteral("FTP: ") + prompt, Error);
         // Replaced whole, so that a disk that refuses leaves the earlier file as it was; the
         // run goes on either way.
-        files::saveAtomically(m_env.InProgramFolder(QStringLiteral("Log.txt")),
+        files::saveAtomically(m_env.InFilesFolder(QStringLiteral("Log.txt")),
                               QByteArrayLiteral("KDXServer down\r\n"));
         return MessageBoxes::NoButton;
     }
@@ -217,7 +217,7 @@ QString modMain::CheckDir(const QString &folder)
 {
     QString path = files::toSlashes(TrimBlanks(folder));
     if (path.isEmpty())
-        path = m_env.ProgramFolder;
+        path = m_env.FilesFolder();
     path = withoutTrailingSlash(path);
     const QString local = LocalPath(path);
     if (!files::existsOnDisk(local)) {
@@ -226,7 +226,7 @@ QString modMain::CheckDir(const QString &folder)
         if (files::isAbsoluteOnDisk(path)) {
             path = resolved;
         } else {
-            const QString base = QDir::cleanPath(m_env.ProgramFolder) + QLatin1Char('/');
+            const QString base = QDir::cleanPath(m_env.FilesFolder()) + QLatin1Char('/');
             if (resolved.startsWith(base))
                 path = resolved.mid(base.size());
         }

@@ -51,8 +51,8 @@ public:
     // The text up to its first NUL, stripped of blanks unless keepBlanks.
     static QString TrimNull(const QString &text, bool keepBlanks);
 
-    // Where a path of the client lies: a relative one in the program folder.
-    QString LocalPath(const QString &path) const { return m_env.InProgramFolder(path); }
+    // Where a path of the client lies: a relative one in the folder of its own files.
+    QString LocalPath(const QString &path) const { return m_env.InFilesFolder(path); }
 
 private:
     QString ChooseLogFileName();

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTimer>
 
@@ -418,6 +419,14 @@ void SessionSequencer::Step2()
     UploadOutbox();
 }
 
+QString SessionSequencer::SessionMark()
+{
+    // Eight hex digits: two sessions of the same hundredth of a second share them once in four
+    // thousand million.
+    return QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16,
+                                    QLatin1Char('0'));
+}
+
 QString SessionSequencer::UploadName(const QString &userName, double secondsSinceMidnight)
 {
     QLocale locale;
@@ -455,30 +464,41 @@ void SessionSequencer::UploadOutbox()
     const FtpFileList outbox = m_ftp->LocalDirectoryFiles();
     // A store replaces a file of its name. What waits in the folder, from this session or an
     // earlier one, keeps its name: two files of one hundredth of a second would share theirs.
-    // Where the folder cannot be listed, the names are still this session's own.
     QSet<QString> taken;
-    if (m_ftp->DirectoryList(QStringLiteral("*.*"))) {
+    m_listingUploads = true;
+    const bool listed = m_ftp->DirectoryList(QStringLiteral("*.*"));
+    m_listingUploads = false;
+    if (listed) {
         for (const clsFTPFile &entry : m_ftp->DirectoryFiles())
             taken.insert(entry.FileName().toLower());
     }
     if (!SessionConnected(*m_ftp) || m_session.AbortSession)
         return;
+    // A folder that cannot be listed (one the account may only write to) may hold this
+    // instant's names from another session of the account, which no clock tells apart: the
+    // names carry a mark that only this session has.
+    const QString mark = listed ? QString() : SessionMark();
     for (const clsFTPFile &file : outbox) {
         const QString local = m_ftp->LocalDir() + file.FileName();
         const double seconds =
             m_timeOfDay ? m_timeOfDay()
                         : m_main.Environment().Now().time().msecsSinceStartOfDay() / 10 / 100.0;
+        QString name = UploadName(settings.Username, seconds);
+        if (!mark.isEmpty())
+            name = name.chopped(4) + QLatin1Char('-') + mark + QStringLiteral(".zip");
         // Taken names are lower case, as a server may not tell case apart.
-        const QString remote =
-            UntakenZipName(UploadName(settings.Username, seconds), [&taken](const QString &name) {
-                return taken.contains(name.toLower());
-            });
+        const QString remote = UntakenZipName(name, [&taken](const QString &candidate) {
+            return taken.contains(candidate.toLower());
+        });
         // Taken also when the store fails: part of the file may be there.
         taken.insert(remote.toLower());
         m_main.LogMsg(kCrLf + QStringLiteral("Bestand ") + file.FileName() +
                           QStringLiteral(" opslaan als ") + remote,
                       modMain::Information);
-        if (m_ftp->FileUpload(local, remote, 0) && HPX_FileAvailable(m_main, local, true))
+        m_uploading = {file.FileName(), remote};
+        const bool stored = m_ftp->FileUpload(local, remote, 0);
+        m_uploading.reset();
+        if (stored && HPX_FileAvailable(m_main, local, true))
             QFile::remove(local);
         if (!SessionConnected(*m_ftp) || m_session.AbortSession)
             return;
@@ -564,8 +584,15 @@ void SessionSequencer::oFtp_Error(int action, const FtpErrorInfo &error)
         const QString state = clsFTP::SessionStateName(action);
         if (action != clsFTP::ActionConnect && action != clsFTP::ActionLogIn) {
             if (m_ftp && SessionConnected(*m_ftp)) {
+                // Without the upload folder's listing the names are made unique all the same.
+                if (m_listingUploads)
+                    return;
                 m_session.FailedFiles
-                    << FailedOperationEntry(error.number, m_session.RunningAction.get(), action);
+                    << (action == clsFTP::ActionFileUpload && m_uploading
+                            ? FailedUploadEntry(error.number, m_uploading->first,
+                                                m_uploading->second)
+                            : FailedOperationEntry(error.number, m_session.RunningAction.get(),
+                                                   action));
                 return;
             }
             if (m_ftp)

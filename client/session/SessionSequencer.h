@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class HangUpQuestion;
 class QTimer;
@@ -84,6 +86,8 @@ private:
     void Step500();
     void Step2();
     void UploadOutbox();
+    // What sets this session's upload names apart from those of another session of the account.
+    static QString SessionMark();
     void EndRule();
     // Runs the next step after `step` milliseconds, unless the session is being aborted.
     void Schedule(int step);
@@ -104,6 +108,10 @@ private:
     SessionProgress m_progress;
     std::function<double()> m_timeOfDay;
     bool m_sessionRunning = false;
+    // The upload folder is being listed.
+    bool m_listingUploads = false;
+    // The outbox file being stored and its remote name.
+    std::optional<std::pair<QString, QString>> m_uploading;
     bool m_unloaded = false;
     std::unique_ptr<clsActions> m_actions;
     // The zip wrapper before the message files that use it, the FTP object last: it goes first.

@@ -102,3 +102,9 @@ QString FailedOperationEntry(int number, const clsAction *running, int operation
            running->File() + QStringLiteral(" (") + running->Description() + QStringLiteral(") ") +
            state;
 }
+
+QString FailedUploadEntry(int number, const QString &file, const QString &remoteName)
+{
+    return QString::number(number) + QLatin1Char(' ') + file + QStringLiteral(" (") + remoteName +
+           QStringLiteral("): ") + clsFTP::SessionStateName(clsFTP::ActionFileUpload);
+}

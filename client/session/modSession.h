@@ -37,3 +37,6 @@ bool SessionConnected(const clsFTP &session);
 // The summary's entry for an operation that failed with the error number while the action ran
 // (or none did): the number, the action's owner, mask and description, the operation's state.
 QString FailedOperationEntry(int number, const clsAction *running, int operation);
+// The summary's entry for an outbox file whose store failed: the number, the file and the name
+// it was to have on the server, the upload's state.
+QString FailedUploadEntry(int number, const QString &file, const QString &remoteName);

@@ -167,12 +167,16 @@ bool LogMailer::SendBuiltIn(const QString &path)
         smtp.setRemoteServer(settings.SMTPServer);
         smtp.setRemotePort(m_installation.MailPort);
         smtp.setTimeOut(kSmtpTimeOutSeconds);
-        smtp.From(settings.Email, QString());
-        smtp.RecipientAdd(m_installation.ServiceDeskAddress, QString(), 0);
-        smtp.setSubject(Subject(settings.Username));
-        smtp.setBody(Body(settings.Username));
-        smtp.AttachmentAdd(path);
-        sent = smtp.SendMail();
+        // A refused address has been shown already; sending would only add a box that says
+        // no address was given. A missing one is left to the sending to tell.
+        const QString &serviceDesk = m_installation.ServiceDeskAddress;
+        if (smtp.From(settings.Email, QString()) &&
+            (smtp.RecipientAdd(serviceDesk, QString(), 0) || serviceDesk.isEmpty())) {
+            smtp.setSubject(Subject(settings.Username));
+            smtp.setBody(Body(settings.Username));
+            smtp.AttachmentAdd(path);
+            sent = smtp.SendMail();
+        }
     }
     m_window.HideStatus();
     m_window.SetBusy(false);

@@ -195,6 +195,19 @@ void clsFTPClient::Connect()
                  QStringLiteral("Connect"));
         return;
     }
+    // The control connection speaks Windows-1252: anything else would reach the server altered.
+    const QString unsendable =
+        !cp1252::canEncode(m_userName) ? QStringLiteral("De gebruikersnaam")
+        : !cp1252::canEncode(m_userName.isEmpty() ? m_anonymousPassword : m_password)
+            ? QStringLiteral("Het wachtwoord")
+            : QString();
+    if (!unsendable.isEmpty()) {
+        setError(380,
+                 unsendable + QStringLiteral(" bevat een teken dat niet naar de server "
+                                             "verzonden kan worden."),
+                 QStringLiteral("clsFTPClient.Connect"), QStringLiteral("Connect"));
+        return;
+    }
     if (m_userName.isEmpty()) {
         m_userName = QStringLiteral("anonymous");
         m_password = m_anonymousPassword;

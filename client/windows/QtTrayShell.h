@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/windows/HiddenRunChoice.h"
 #include "client/windows/TrayShell.h"
 
 #include <QSystemTrayIcon>
@@ -23,10 +24,11 @@ public:
     };
 
     // trayAvailable: whether the desktop has a notification area.
-    explicit QtTrayShell(bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable());
+    explicit QtTrayShell(bool trayAvailable = HiddenRunChoice::DesktopHasTray());
     ~QtTrayShell() override;
 
     qint32 Shell_NotifyIcon(int message, const NotifyIconData &data) override;
+    bool Available() const override { return m_trayAvailable; }
 
     // The icon while it is added; nothing otherwise.
     QSystemTrayIcon *TrayIcon() const { return m_icon.get(); }

@@ -45,6 +45,9 @@ public:
     // The leading number of the text, cut to a whole number and held within the range.
     static TimeOutCheck CheckTimeOut(const QString &text);
 
+    // Why the server cannot be sent the user name as typed; empty when it can.
+    static QString UserNameRefusal(const QString &userName);
+
     // What the controls hold when OK is pressed.
     struct Controls
     {

@@ -1,5 +1,6 @@
 #include "client/windows/SmtpSettingsChoices.h"
 
+#include "client/base/CheckEmailAddress.h"
 #include "client/base/clsHPX_RegistryINI.h"
 
 namespace {
@@ -74,5 +75,6 @@ QString SmtpSettingsChoices::Check(const QString &server, const QString &email)
     const qsizetype point = email.lastIndexOf(QLatin1Char('.'));
     if (email.isEmpty() || at < 0 || point < 0 || at > point)
         return QStringLiteral("U heeft een ongeldig e-mail adres opgegeven.");
-    return QString();
+    // The mail client checks the sender again and would refuse it only once it sends.
+    return EmailAddressRefusal(email);
 }

@@ -36,6 +36,7 @@ public:
                               const QString &defaultMailServer);
     static ChoiceList Addresses(const std::vector<Account> &accounts, const QString &proposed);
 
-    // The warning for the two entries, or empty when both will do.
+    // The warning for the two entries, or empty when both will do: also for an address that
+    // the mail client itself would refuse.
     static QString Check(const QString &server, const QString &email);
 };

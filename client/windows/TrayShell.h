@@ -30,4 +30,6 @@ public:
 
     virtual ~TrayShell() = default;
     virtual qint32 Shell_NotifyIcon(int message, const NotifyIconData &data) = 0;
+    // Whether the desktop has a notification area at all.
+    virtual bool Available() const { return true; }
 };

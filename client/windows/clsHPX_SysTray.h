@@ -24,6 +24,8 @@ public:
     // What the last call to the notification area gave; 0 before the first.
     qint32 LastReturnCode() const { return m_lastReturnCode; }
     bool Shown() const { return m_shown; }
+    // Whether the desktop has a notification area to show it in.
+    bool Available() const { return m_shell->Available(); }
 
     QString ToolTip() const { return m_toolTip; }
     // Shows at most the first 63 characters.

@@ -2,6 +2,7 @@
 
 #include "client/base/modMain.h"
 #include "client/windows/FormLayout.h"
+#include "client/windows/HiddenRunChoice.h"
 #include "client/windows/QtTrayShell.h"
 #include "client/windows/Twips.h"
 #include "client/windows/frmCloseConn.h"
@@ -208,7 +209,7 @@ bool frmFeedback::AddTrayIcon()
         return true;
     // A desktop without a notification area: the window stays, and the choice is not offered.
     m_trayRefused = true;
-    chkCommInSystray->setEnabled(false);
+    HiddenRunChoice::Offer(chkCommInSystray, false, false, false);
     ShowWindow();
     return false;
 }
@@ -374,9 +375,8 @@ void frmFeedback::ShowTrayIcon(bool shown)
 
 void frmFeedback::SetTrayChoice(bool checked, bool enabled)
 {
-    chkCommInSystray->setEnabled(false);
-    chkCommInSystray->setChecked(checked);
-    chkCommInSystray->setEnabled(enabled && !m_trayRefused);
+    HiddenRunChoice::Offer(chkCommInSystray, checked, enabled,
+                           m_tray.Available() && !m_trayRefused);
 }
 
 void frmFeedback::ShowWindow()

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -22,6 +23,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -200,6 +204,7 @@ void frmLog::Fill()
     const std::vector<LogFileList::Row> files = LogFileList::Read(m_main);
     if (m_closed)
         return;
+    FitColumns(files);
     ControlFamilies &families = ControlFamilies::Of(this);
     for (const LogFileList::Row &file : files) {
         const qint32 row = m_frames->Add(kList, true, true);
@@ -223,6 +228,26 @@ void frmLog::Fill()
         return;
 
     m_mailCommand = LogMailer::ReadMailCommand();
+}
+
+void frmLog::FitColumns(const std::vector<LogFileList::Row> &files)
+{
+    // The design's room cuts the long month names off, and with them the minutes and seconds
+    // that tell an hour's sessions apart: the column takes what its widest time needs in the
+    // font it is drawn in, and the name column starts the same distance behind it. New rows
+    // copy both.
+    const QFontMetrics metrics = lblDT->fontMetrics();
+    int widest = 0;
+    for (const LogFileList::Row &file : files)
+        widest = std::max(widest, metrics.horizontalAdvance(file.DateTimeText));
+    // A pixel over, as the edges are rounded to pixels.
+    const int width = std::max(kLblDT.width(), Twips::FromPixels(widest + 1));
+    FormControl::SetWidth(lblDT, width);
+    const int gap = kLblFile.x() - (kLblDT.x() + kLblDT.width());
+    const int left = kLblDT.x() + width + gap;
+    FormControl::SetGeometry(
+        lblFile,
+        QRect(left, kLblFile.y(), kLblFile.x() + kLblFile.width() - left, kLblFile.height()));
 }
 
 void frmLog::SelectRow(int index)

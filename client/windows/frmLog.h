@@ -1,12 +1,14 @@
 #pragma once
 
 #include "client/base/ClientInstallation.h"
+#include "client/base/LogFileList.h"
 #include "client/transport/LogMailer.h"
 #include "client/windows/BusyCursor.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -69,6 +71,8 @@ protected:
 
 private:
     void Fill();
+    // Widens the time column to the texts it is to show.
+    void FitColumns(const std::vector<LogFileList::Row> &files);
     bool AskMailSettings(QString &server, QString &sender) override;
     void SetSendEnabled(bool enabled) override;
     void ShowStatus(const QString &text) override;

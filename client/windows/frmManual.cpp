@@ -93,9 +93,8 @@ void frmManual::Form_Load()
     settings.VersionText = m_main.Environment().VersionText();
     LblVersion->setText(QStringLiteral("Versie ") + settings.VersionText);
 
-    const QString folder = m_startup.ProgramFolder();
-    m_startup.RegisterAppPaths(folder, m_registryPath);
-    ClientStartup::MakeCurrent(folder);
+    m_startup.RegisterAppPaths(m_startup.ProgramFolder(), m_registryPath);
+    ClientStartup::MakeCurrent(m_startup.FilesFolder());
 
     if (!m_words.Comm)
         show();

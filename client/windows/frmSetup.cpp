@@ -4,6 +4,7 @@
 #include "client/base/MessageBoxes.h"
 #include "client/base/modMain.h"
 #include "client/transport/clsRas.h"
+#include "client/windows/HiddenRunChoice.h"
 #include "client/windows/frmFileLocations.h"
 #include "client/windows/frmLog.h"
 #include "client/windows/frmRas.h"
@@ -65,7 +66,8 @@ frmSetup::frmSetup(modMain &main, clsRas &engine, ClientInstallation installatio
                    QWidget *parent)
     : QDialog(parent), m_main(main), m_engine(engine), m_installation(std::move(installation)),
       m_returnToStart(std::move(returnToStart)), m_net(std::move(net)),
-      m_settingsFile(main, std::move(registryPath))
+      m_settingsFile(main, std::move(registryPath)),
+      m_trayAvailable(HiddenRunChoice::DesktopHasTray())
 {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("Instellingen communicatie via internet"));
@@ -200,7 +202,8 @@ void frmSetup::Form_Load()
     TxtTimeOut->setText(QString::number(settings.TimeOut));
     chkRasAutoDisconnect->setChecked(settings.RasAutoDisconnect);
     chkPassive->setChecked(settings.Passive);
-    chkCommInSystray->setChecked(settings.CommInSystray);
+    // What the box shows is what OK takes: off where no icon can be shown.
+    HiddenRunChoice::Offer(chkCommInSystray, settings.CommInSystray, true, m_trayAvailable);
 }
 
 void frmSetup::showEvent(QShowEvent *event)
@@ -301,6 +304,12 @@ void frmSetup::cmdOK_Click()
         return;
     }
     TxtTimeOut->setText(check.Text);
+    // A value the settings file or the server cannot carry whole is not taken over altered.
+    if (Refused(TxtSrvrUr, SetupChoices::UserNameRefusal(TxtSrvrUr->text())) ||
+        Refused(TxtSrvrPwd, m_settingsFile.CanStorePassword(TxtSrvrPwd->text())
+                                ? QString()
+                                : ClientSettingsFile::UnstorablePasswordText()))
+        return;
 
     ClientSettings &settings = m_main.Settings();
     SetupChoices::TakeOver(settings, {lstConnectionType->currentIndex(), TxtSrvrUr->text(),
@@ -314,6 +323,16 @@ void frmSetup::cmdOK_Click()
     }
     m_settingsFile.ReadIniFile();
     accept();
+}
+
+bool frmSetup::Refused(QLineEdit *box, const QString &warning)
+{
+    if (warning.isEmpty())
+        return false;
+    m_main.Boxes().Show(warning, MessageBoxes::Exclamation, QString());
+    // Getting the focus selects the whole text, ready to be typed over.
+    box->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void frmSetup::cmdCancel_Click()

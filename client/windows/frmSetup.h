@@ -62,6 +62,10 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
 
+    // Whether the desktop has a notification area for the hidden run's icon; asked of the
+    // desktop unless set before loading.
+    void SetTrayAvailable(bool available) { m_trayAvailable = available; }
+
     // The dial-up entry dialog while it is open.
     frmRas *DialUpDialog() const { return m_ras.get(); }
     // Selects the box's whole text, as every text box of the dialog does on getting the focus.
@@ -76,6 +80,8 @@ protected:
 
 private:
     SetupChoices::Connection CurrentConnection() const;
+    // Shows the warning and puts the focus on the box; false when there is none.
+    bool Refused(QLineEdit *box, const QString &warning);
     void Form_Unload();
 
     modMain &m_main;
@@ -85,4 +91,5 @@ private:
     modIsNetConnect m_net;
     ClientSettingsFile m_settingsFile;
     std::unique_ptr<frmRas> m_ras;
+    bool m_trayAvailable;
 };

@@ -31,6 +31,7 @@
 
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -334,6 +335,40 @@ TEST_F(Channel, AnInBoxRowThatCannotBeWrittenIsReportedAndTheFileKept)
         // The channel goes on.
         EXPECT_TRUE(channel->AddTaskLine(2, "R1.zip"));
     }
+}
+
+// A client that another account installed (root's program folder, shared by the machine's
+// accounts): TRV finds the account's own copy of the client's settings file, started from the
+// installation's, and its task folder there, as the client does, made when the account has none
+// yet; the program folder stays as installed, though root could write into it.
+TEST_F(Channel, OnAnotherAccountsInstallationTheAccountsOwnSettingsAndTaskFolderAreUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+    ASSERT_TRUE(testsupport::writeFile(client() + "/kdxclient.ini",
+                                       "[Server]\r\nUrl=ftp.installatie.example\r\n"
+                                       "[Locations]\r\nTaskDir=Taken\\\r\n"));
+    ASSERT_TRUE(
+        testsupport::writeFile(client() + "/Taken/installer.Get", "description = Corvell\r\n"));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(client()));
+    const QStringList installed = testsupport::tree(client());
+    const QString own = qEnvironmentVariable("XDG_DATA_HOME") + "/VirtualStore" +
+                        QFileInfo(client()).canonicalFilePath();
+    ASSERT_FALSE(QFileInfo::exists(own));
+
+    auto channel = make();
+    EXPECT_EQ(channel->ClientFolder(), client());
+    EXPECT_EQ(channel->ClientProgram(), client() + "/kdxclient");
+    EXPECT_EQ(channel->TaskFolder(), own + "/Taken");
+    channel->ClearOldTaskFiles();
+    ASSERT_TRUE(channel->AddTaskLine(2, "R1??????.ZIP"));
+
+    EXPECT_EQ(errors, QStringList());
+    const IniFile ini(own + "/kdxclient.ini");
+    EXPECT_EQ(ini.readString("Locations", "Defaultpath25"), "Corvell, " + inBox() + "/, replace");
+    EXPECT_EQ(ini.readString("Server", "Url"), "ftp.installatie.example");
+    EXPECT_EQ(QDir(own + "/Taken").entryList(QDir::Files), QStringList{"201003031405_02.Get"});
+    EXPECT_EQ(testsupport::tree(client()), installed);
 }
 
 TEST_F(Channel, TheClientIsTheProgramBesideTrvAndAppPathsOnlyWhenSound)

@@ -1,7 +1,6 @@
 // TRV on the client program's channel with the real client, which fetches from pyftpdlib on
 // 127.0.0.1 into TRV's InBox.
 #include "core/DataKind.h"
-#include "core/FetchSettings.h"
 #include "core/TNbFolders.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
@@ -19,6 +18,7 @@
 #include "tests/core/DatabaseTestSupport.h"
 #undef PrintTo
 #include "tests/fixtures/ProviderDataSet.h"
+#include "tests/mainwindow/RegionOneFetch.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/TestSupport.h"
 
@@ -96,47 +96,16 @@ protected:
         main = std::make_unique<TfrmMain>();
         main->RegistryPath = registry.path();
         main->FormCreate(*folders, program());
-        FetchSettings &f = *main->FetchSettingsRec;
-        f = FetchSettings::Defaults(TSysInfo::SystemNow());
-        for (bool *flag :
-             {&f.OphVerwLuchtdrukkaarten, &f.OphVerwNeerslagkaarten06, &f.OphVerwNeerslagkaarten24,
-              &f.OphVerwTempMinkaarten, &f.OphVerwTempMaxkaarten, &f.OphWgwLandelijk,
-              &f.OphWgwRegionaal, &f.OphNeerslagbeelden, &f.OphSatellietbeelden, &f.OphTijdvak})
-            *flag = false;
-        f.OphVerwachtingen = f.OphVerwRegionaal = true;
-        f.OphWaargenomenweer = f.OphWgwUurlijks = true;
-        f.OphEps = true;
-        UserSettings &user = *main->UserSettingsRec;
-        user.CommMethod = 0;
-        user.RegionCount = 1;
-        user.Regions[0] = 1;
-        main->SetupFetchChannel();
+        regionone::ChooseOnTheClientRoad(*main);
     }
 
-    // The provider's archives of region 1 in its owner folder, stamped an hour ago.
+    // The provider's archives of region 1 in its owner folder.
     QList<ProviderDataSet::Archive> serveRegion()
     {
-        ProviderDataSet::Shape shape;
-        shape.issueTime = std::floor(TSysInfo::SystemNow()) + 6.0 / 24;
-        shape.regions = {1};
-        shape.ensembleMembers = 4;
-        shape.kinds = ProviderDataSet::ShortTexts | ProviderDataSet::LongTexts |
-                      ProviderDataSet::ShortForecasts | ProviderDataSet::MidForecasts |
-                      ProviderDataSet::LongForecasts | ProviderDataSet::HourlyObservations |
-                      ProviderDataSet::Ensembles;
-        const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
-        const QString folder = remote("CVNLDATA01");
-        QDir().mkpath(folder);
-        QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-3600);
-        when.setTime(QTime(when.time().hour(), when.time().minute()));
-        for (const ProviderDataSet::Archive &archive : archives) {
-            QString error;
-            ProviderDataSet::writeArchives({archive}, folder, &error);
-            EXPECT_EQ(error, "");
-            QFile file(folder + "/" + archive.name);
-            EXPECT_TRUE(file.open(QIODevice::ReadWrite));
-            EXPECT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
-        }
+        QString error;
+        const QList<ProviderDataSet::Archive> archives = regionone::Serve(
+            remote("CVNLDATA01"), std::floor(TSysInfo::SystemNow()) + 6.0 / 24, &error);
+        EXPECT_EQ(error, "");
         return archives;
     }
 

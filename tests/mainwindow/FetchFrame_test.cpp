@@ -24,6 +24,7 @@
 #include "setup/TrvSetup.h"
 #include "tests/core/DatabaseTestSupport.h"
 #include "tests/fixtures/ProviderDataSet.h"
+#include "tests/mainwindow/RegionOneFetch.h"
 #include "tests/support/Canary.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FullDisk.h"
@@ -125,17 +126,8 @@ protected:
     // The regional forecasts, hourly observations and ensembles of the provider tree.
     void chooseKinds()
     {
-        FetchSettings &f = *main->FetchSettingsRec;
-        f = FetchSettings::Defaults(TSysInfo::SystemNow());
-        for (bool *flag :
-             {&f.OphVerwLuchtdrukkaarten, &f.OphVerwNeerslagkaarten06, &f.OphVerwNeerslagkaarten24,
-              &f.OphVerwTempMinkaarten, &f.OphVerwTempMaxkaarten, &f.OphWgwLandelijk,
-              &f.OphWgwRegionaal, &f.OphNeerslagbeelden, &f.OphSatellietbeelden, &f.OphTijdvak})
-            *flag = false;
-        f.OphVerwachtingen = f.OphVerwRegionaal = true;
-        f.OphWaargenomenweer = f.OphWgwUurlijks = true;
-        f.OphEps = true;
-        f.OphPerMinuten = 20;
+        regionone::ChooseKinds(*main->FetchSettingsRec);
+        main->FetchSettingsRec->OphPerMinuten = 20;
     }
 
     void TearDown() override { main.reset(); }
@@ -214,17 +206,8 @@ protected:
 // The provider's archives of the chosen kinds, each in its kind's remote folder.
 QList<ProviderDataSet::Archive> writeProviderTree(const QString &root)
 {
-    ProviderDataSet::Shape shape;
-    shape.issueTime = std::floor(TSysInfo::SystemNow()) + 6.0 / 24;
-    shape.regions = {1};
-    shape.ensembleMembers = 4;
-    shape.kinds = ProviderDataSet::ShortTexts | ProviderDataSet::LongTexts |
-                  ProviderDataSet::ShortForecasts | ProviderDataSet::MidForecasts |
-                  ProviderDataSet::LongForecasts | ProviderDataSet::HourlyObservations |
-                  ProviderDataSet::Ensembles;
-    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
-    QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    when.setTime(QTime(when.time().hour(), when.time().minute()));
+    const QList<ProviderDataSet::Archive> archives =
+        ProviderDataSet::fetch(regionone::Shape(std::floor(TSysInfo::SystemNow()) + 6.0 / 24));
     const RemoteFolderFlags all{true, true, true, true};
     for (const ProviderDataSet::Archive &archive : archives) {
         const QString folder =
@@ -232,10 +215,8 @@ QList<ProviderDataSet::Archive> writeProviderTree(const QString &root)
         QDir().mkpath(folder);
         QString error;
         ProviderDataSet::writeArchives({archive}, folder, &error);
+        regionone::StampAsServed(folder + "/" + archive.name, &error);
         EXPECT_EQ(error, "");
-        QFile file(folder + "/" + archive.name);
-        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
-        EXPECT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
     }
     return archives;
 }

@@ -19,6 +19,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--user", action="append", default=[], metavar="NAME:PASSWORD")
+    parser.add_argument("--home", action="append", default=[], metavar="NAME=FOLDER",
+                        help="the folder that user sees as the root, instead of --root")
     parser.add_argument("--anonymous", action="store_true", help="anonymous users may write too")
     parser.add_argument("--masquerade", help="address to put into PASV replies")
     parser.add_argument("--lifetime", type=float, default=300.0, help="seconds")
@@ -32,6 +34,11 @@ def main():
     parser.add_argument("--throttle", type=int, default=0, metavar="BYTES",
                         help="about this many bytes a second on each data connection, sent in "
                              "bursts of two buffers (0: no limit)")
+    parser.add_argument("--refuse-list", metavar="FOLDER",
+                        help="answer every listing of FOLDER (such as /upload) with 550, as a "
+                             "drop folder that may only be written to does")
+    parser.add_argument("--refuse-stor", action="append", default=[], metavar="NAME",
+                        help="answer STOR of a file named NAME with 452, as a full disk does")
     parser.add_argument("--hold-first-retr", metavar="PATH",
                         help="answer the first RETR only once PATH is gone (at most two minutes), "
                              "so that a test can act while a download is under way")
@@ -39,10 +46,11 @@ def main():
 
     logging.basicConfig(stream=sys.stderr, level=logging.WARNING if args.quiet else logging.INFO)
 
+    homes = dict(entry.partition("=")[::2] for entry in args.home)
     authorizer = DummyAuthorizer()
     for entry in args.user:
         name, _, password = entry.partition(":")
-        authorizer.add_user(name, password, args.root, perm="elradfmwMT")
+        authorizer.add_user(name, password, homes.get(name, args.root), perm="elradfmwMT")
     if args.anonymous:
         authorizer.add_anonymous(args.root, perm="elradfmw")
 
@@ -55,6 +63,32 @@ def main():
             if args.commands:
                 print("CMD", "PASS ****" if cmd == "PASS" else line, flush=True)
             return super().pre_process_command(line, cmd, arg)
+
+        def listing_refused(self, path):
+            if not args.refuse_list:
+                return False
+            if self.fs.fs2ftp(path).rstrip("/") != args.refuse_list.rstrip("/"):
+                return False
+            self.respond("550 Permission denied.")
+            return True
+
+        def ftp_LIST(self, path):
+            if not self.listing_refused(path):
+                return super().ftp_LIST(path)
+
+        def ftp_NLST(self, path):
+            if not self.listing_refused(path):
+                return super().ftp_NLST(path)
+
+        def ftp_MLSD(self, path):
+            if not self.listing_refused(path):
+                return super().ftp_MLSD(path)
+
+        def ftp_STOR(self, file, mode="w"):
+            if os.path.basename(file) in args.refuse_stor:
+                self.respond("452 Insufficient storage space.")
+                return
+            return super().ftp_STOR(file, mode)
 
         def ftp_RETR(self, file):
             if args.hold_first_retr:

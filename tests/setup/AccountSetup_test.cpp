@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using testsupport::readFile;
@@ -92,6 +94,15 @@ TEST_P(ClientFolders, AreThoseTheClientsFirstStartMakesInsideItsFolder)
 INSTANTIATE_TEST_SUITE_P(Setup, ClientFolders, testing::ValuesIn(clientFoldersRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A program folder with a stand-in client that has never run and the settings file ini.
+void installClient(const QString &program, const QByteArray &ini)
+{
+    ASSERT_TRUE(writeFile(program + "/kdxclient", "#!/bin/sh\n"));
+    ASSERT_TRUE(QFile::setPermissions(program + "/kdxclient",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(writeFile(program + "/kdxclient.ini", ini));
+}
+
 // "Eenmalig ophalen" on an installation whose kdxclient.ini came from elsewhere, before the
 // client has ever run: its task file lands where the client will look.
 TEST(FetchBeforeTheClientsFirstStart, WritesItsTaskFileIntoTheClientsTaskFolder)
@@ -99,12 +110,8 @@ TEST(FetchBeforeTheClientsFirstStart, WritesItsTaskFileIntoTheClientsTaskFolder)
     QTemporaryDir dir;
     Registry registry(dir.filePath("registry.ini"));
     const QString program = dir.filePath("program");
-    ASSERT_TRUE(writeFile(program + "/kdxclient", "#!/bin/sh\n"));
-    ASSERT_TRUE(QFile::setPermissions(program + "/kdxclient",
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    ASSERT_TRUE(
-        writeFile(program + "/kdxclient.ini",
-                  "[Server]\r\nUrl=ftp.elders.example\r\n[Locations]\r\nTaskDir=Opdracht\\\r\n"));
+    ASSERT_NO_FATAL_FAILURE(installClient(
+        program, "[Server]\r\nUrl=ftp.elders.example\r\n[Locations]\r\nTaskDir=Opdracht\\\r\n"));
     ASSERT_TRUE(AccountSetup(registry, program, dir.filePath("xdg-data")).Run().ok());
 
     TClientReaper reaper;
@@ -124,6 +131,33 @@ TEST(FetchBeforeTheClientsFirstStart, WritesItsTaskFileIntoTheClientsTaskFolder)
     ASSERT_EQ(tasks.size(), 1);
     EXPECT_TRUE(
         readFile(program + "/Opdracht/" + tasks.first()).contains("file = R1??????.ZIP\r\n"));
+}
+
+// A program folder that another account installed, shared by the machine's accounts: the
+// set-up makes the client's folders in this account's own store, where TRV and the client look,
+// and nothing in the program folder, though root could write into it.
+TEST(AnotherAccountsInstallation, GetsTheClientsFoldersInTheAccountsOwnStore)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+    QTemporaryDir dir;
+    Registry registry(dir.filePath("registry.ini"));
+    const QString program = dir.filePath("program");
+    ASSERT_NO_FATAL_FAILURE(installClient(program, "[Locations]\r\nTaskDir=Opdracht\\\r\n"));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(program));
+    const QStringList installed = testsupport::tree(program);
+    const QString data = dir.filePath("xdg-data");
+    const QString own = data + "/VirtualStore" + QFileInfo(program).canonicalFilePath();
+
+    const AccountSetup::Report report = AccountSetup(registry, program, data).Run();
+    ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
+
+    for (const char *folder : {"In", "Out", "Opdracht", "Temp"}) {
+        EXPECT_TRUE(QFileInfo(own + "/" + folder).isDir()) << folder;
+        EXPECT_TRUE(report.laidIn.contains(own + "/" + folder)) << folder;
+    }
+    EXPECT_EQ(readFile(own + "/kdxclient.ini"), readFile(program + "/kdxclient.ini"));
+    EXPECT_EQ(testsupport::tree(program), installed);
 }
 
 } // namespace

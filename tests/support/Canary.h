@@ -17,6 +17,8 @@ inline constexpr const char kProxyPassword[] = "Cn#ProxyPw!h2Ns6";
 inline constexpr const char kOldUserPassword[] = "Cn#OldUserPw!f5Gk3";
 inline constexpr const char kOldProxyPassword[] = "Cn#OldProxy!b9Jy7";
 inline constexpr const char kClientPassword[] = "Cn#ClientPw!w6Pe4";
+// A second account's, on the same installation.
+inline constexpr const char kSecondClientPassword[] = "Cn#SecondPw!k2Zm7";
 // Typed into the settings dialog; with a blank, as passwords may have one.
 inline constexpr const char kClientTypedPassword[] = "Cn#Client Typed!u5Rn";
 // Enciphered with the installation's default cipher it holds an "ë": K=-IJ|'[eCSOëi
@@ -35,12 +37,13 @@ inline constexpr const char kDialSavedPassword[] = "Cn#DialSaved!g7Hd";
 inline constexpr const char kDialTypedPassword[] = "Cn#DialTyped!j3Lx";
 
 inline constexpr std::array kAll = {
-    kFtpPassword,      kFtpWrongPassword,    kAnonymousPassword,
-    kUserPassword,     kProxyPassword,       kOldUserPassword,
-    kOldProxyPassword, kClientPassword,      kStoredClientPassword,
-    kRefusedPassword,  kPlaceholderPassword, kSmtpPassword,
-    kSecret,           kDialPassword,        kDialStoredPassword,
-    kDialOncePassword, kDialSavedPassword,   kDialTypedPassword,
+    kFtpPassword,          kFtpWrongPassword, kAnonymousPassword,
+    kUserPassword,         kProxyPassword,    kOldUserPassword,
+    kOldProxyPassword,     kClientPassword,   kSecondClientPassword,
+    kStoredClientPassword, kRefusedPassword,  kPlaceholderPassword,
+    kSmtpPassword,         kSecret,           kDialPassword,
+    kDialStoredPassword,   kDialOncePassword, kDialSavedPassword,
+    kDialTypedPassword,
 };
 
 // A stand-in peer that records what it was sent (a dial command's input) names the file so; the

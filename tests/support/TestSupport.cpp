@@ -111,4 +111,23 @@ void openUpTo(const QString &path)
     }
 }
 
+bool giveToAnotherAccount(const QString &path)
+{
+    if (::geteuid() != 0)
+        return false;
+    const passwd *nobody = ::getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    QStringList paths{path};
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString &entry : paths) {
+        if (::lchown(QFile::encodeName(entry).constData(), uid, gid) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace testsupport

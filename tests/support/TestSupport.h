@@ -44,4 +44,12 @@ std::optional<int> runUnprivileged(const std::function<int()> &check);
 // unprivileged child reaches it.
 void openUpTo(const QString &path);
 
+// Gives path and everything below it to an account other than this process's ("nobody"), as an
+// installation made by another account has it. Only root can: false otherwise, or when a change
+// failed.
+bool giveToAnotherAccount(const QString &path);
+// Why a test that needs giveToAnotherAccount is skipped.
+inline constexpr char kNeedsRootToGiveAway[] =
+    "needs root to give a folder to another account; skipped";
+
 } // namespace testsupport

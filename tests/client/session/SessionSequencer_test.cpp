@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace feedbacktest;
 using basetest::NetFixture;
 using sessiontest::folderContents;
@@ -223,25 +225,78 @@ TEST_F(Session, TwentyRequestsOfOneInstantEachArriveWholeUnderANameOfTheirOwn)
     EXPECT_EQ(folderContents(path("Task")), QStringList{});
 }
 
+// A drop folder that the account may only write to cannot be listed. Two sessions of the
+// account whose clocks give the same instant still store under names of their own, and the
+// refused listing, which stopped no upload, is no failed file.
+TEST_F(Session, WhereTheUploadFolderCannotBeListedTwoSessionsOfOneInstantKeepBothMessages)
+{
+    ASSERT_TRUE(startServer({"--refuse-list", "/upload"})) << server.error().toStdString();
+    for (const char *message : {"first", "second"}) {
+        ASSERT_TRUE(writeFile(path("Out/a.zip"), message));
+        sequencer().setTimeOfDay([] { return 100.25; });
+        ASSERT_TRUE(runToEnd());
+        EXPECT_EQ(folderContents(path("Out")), QStringList{}) << message;
+        nextSession();
+    }
+
+    const QStringList uploaded = folderContents(remote("upload"));
+    EXPECT_EQ(uploaded.size(), 2) << uploaded.join(" ").toStdString();
+    QList<QByteArray> arrived;
+    for (const QString &file : uploaded) {
+        EXPECT_TRUE(file.startsWith("bob@example.nl100.25") && file.endsWith(".zip"))
+            << file.toStdString();
+        arrived << readFile(remote("upload/" + file));
+    }
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(arrived, QList<QByteArray>({"first", "second"}));
+    EXPECT_EQ(logLines().filter("FTP: 550 Permission denied.").size(), 2);
+    EXPECT_FALSE(logLines().contains("Samenvatting mislukte bestanden:"))
+        << logLines().join("\n").toStdString();
+}
+
+TEST_F(Session, AnUploadTheServerRefusesIsBookedWithItsFileWhichWaitsForTheNextSession)
+{
+    ASSERT_TRUE(writeFile(path("Out/vraag01.zip"), "outgoing"));
+    ASSERT_TRUE(startServer({"--refuse-stor", "bob@example.nl100.25.zip"}))
+        << server.error().toStdString();
+    sequencer().setTimeOfDay([] { return 100.25; });
+
+    ASSERT_TRUE(runToEnd());
+
+    const QStringList lines = logLines();
+    const qsizetype summary = lines.indexOf("Samenvatting mislukte bestanden:");
+    ASSERT_GE(summary, 0) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines.mid(summary + 1),
+              QStringList{"16452 vraag01.zip (bob@example.nl100.25.zip): Bezig met verzenden "
+                          "bestand..."});
+    EXPECT_EQ(readFile(path("Out/vraag01.zip")), "outgoing");
+    EXPECT_EQ(folderContents(remote("upload")), QStringList{});
+}
+
 // ---- the log-in fails
 
 struct LogInRow
 {
     const char *name;
-    enum Server { Down, WrongPassword } server;
+    enum Server { Down, WrongPassword, UnsendableUser } server;
     bool online;
     const char *number;
     const char *state;
     const char *advice;
+    const char *reason; // the description the box gives; "" when not checked
 };
 
 const LogInRow logInRows[] = {
     {"server_down", LogInRow::Down, true, "10061", "Verbinding maken...",
-     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen."},
+     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.", ""},
     {"server_down_offline", LogInRow::Down, false, "10061", "Verbinding maken...",
-     "Uw internet verbinding is niet beschikbaar, controleer de instellingen."},
+     "Uw internet verbinding is niet beschikbaar, controleer de instellingen.", ""},
     {"wrong_password", LogInRow::WrongPassword, true, "16530", "Verbinding maken...",
-     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen."},
+     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.", ""},
+    // A hand-edited settings file: the name would reach the server altered.
+    {"user_name_outside_windows_1252", LogInRow::UnsendableUser, true, "380", "Verbinding maken...",
+     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.",
+     "De gebruikersnaam bevat een teken dat niet naar de server verzonden kan worden."},
 };
 
 class LogInFailure : public Session, public testing::WithParamInterface<LogInRow>
@@ -258,7 +313,10 @@ TEST_P(LogInFailure, ShowsTheErrorEndsTheSessionInOrderAndLosesNothing)
         pointAtNoServer();
     } else {
         ASSERT_TRUE(startServer()) << server.error().toStdString();
-        run.settings.Password = QLatin1String(canary::kFtpWrongPassword);
+        if (row.server == LogInRow::WrongPassword)
+            run.settings.Password = QLatin1String(canary::kFtpWrongPassword);
+        else
+            run.settings.Username = QString::fromUtf8("łukasz@example.nl");
     }
     if (!row.online)
         setNet(NetFixture({}, false));
@@ -271,8 +329,10 @@ TEST_P(LogInFailure, ShowsTheErrorEndsTheSessionInOrderAndLosesNothing)
     EXPECT_TRUE(prompt.endsWith("\n\nEr is een fout opgetreden bij het " + QString(row.state) +
                                 "\n" + row.advice))
         << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QString::fromUtf8(row.reason))) << prompt.toStdString();
     EXPECT_EQ(run.client.boxes.shown[0].style, MessageBoxes::Critical);
     EXPECT_EQ(run.client.boxes.shown[0].title, "");
+    EXPECT_EQ(logLines().filter("FTP: USER").isEmpty(), row.server != LogInRow::WrongPassword);
     EXPECT_TRUE(
         inOrder(logLines(), {"KDXClient 2.1.4", "[ERROR] FTP: Geen verbinding met de server",
                              "Verwerken binnengekomen berichten:"}));

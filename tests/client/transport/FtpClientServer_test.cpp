@@ -117,6 +117,48 @@ INSTANTIATE_TEST_SUITE_P(
             "wrong_password", "bob", canary::kFtpWrongPassword, 1, "bob", 16530, {2, 3, 4, 4, 1}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct UnsendableCase
+{
+    const char *name;
+    const char *user;
+    const char *password; // after the marker
+    const char *description;
+};
+
+class FtpUnsendableLogIn : public FtpServerTest, public testing::WithParamInterface<UnsendableCase>
+{
+};
+
+// The control connection carries Windows-1252: a letter outside it would reach the server
+// altered ("USER ?ukasz"), so such a log-in is refused before anything is sent.
+TEST_P(FtpUnsendableLogIn, IsRefusedBeforeAnythingIsSent)
+{
+    const UnsendableCase &c = GetParam();
+    ftp.client.setFtpServer(QStringLiteral("127.0.0.1"));
+    ftp.client.setRemotePort(server.port());
+    ftp.client.setUserName(QString::fromUtf8(c.user));
+    ftp.client.setPassword(kPassword + QString::fromUtf8(c.password));
+    ftp.client.Connect();
+
+    EXPECT_EQ(ftp.client.LastFtpError().number, 380);
+    EXPECT_EQ(ftp.client.LastFtpError().description, QString::fromUtf8(c.description));
+    EXPECT_EQ(ftp.client.LastFtpError().source, QStringLiteral("clsFTPClient.Connect"));
+    testsupport::processEventsFor(100);
+    EXPECT_EQ(ftp.client.FtpSessionState(), 1);
+    EXPECT_TRUE(ftp.commandsSent().isEmpty()) << ftp.transcript();
+    EXPECT_TRUE(ftp.completions.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FtpUnsendableLogIn,
+    testing::Values(UnsendableCase{"user_name", "łukasz", "",
+                                   "De gebruikersnaam bevat een teken dat niet naar de server "
+                                   "verzonden kan worden."},
+                    UnsendableCase{"password", "bob", "ł",
+                                   "Het wachtwoord bevat een teken dat niet naar de server "
+                                   "verzonden kan worden."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(FtpServerTest, RunsTheFolderAndFileCommandsThroughTheirStates)
 {
     logIn();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 using namespace basetest;
 using testsupport::PeerProcess;
@@ -88,23 +89,29 @@ protected:
         return LogMailer(run.main, installation, window).Send(log(), mailCommand);
     }
     QStringList prompts() const { return run.boxes.Prompts(); }
+    // An SMTP server on 127.0.0.1 for the built-in client, keeping what it receives in received.
+    void startMailServer()
+    {
+        received = dir.filePath("received");
+        ASSERT_TRUE(QDir().mkpath(received));
+        ASSERT_TRUE(server.start(PeerProcess::script("smtp_server.py"), {"--folder", received}))
+            << server.error().toStdString();
+        installation.MailPort = server.port();
+    }
 
     QTemporaryDir dir;
     ClientRun run{dir.path()};
     ClientInstallation installation;
     ScriptedWindow window;
+    PeerProcess server;
+    QString received;
 };
 
 } // namespace
 
 TEST_F(Mailing, TheBuiltInClientMailsTheLogToTheServiceDesk)
 {
-    const QString received = dir.filePath("received");
-    ASSERT_TRUE(QDir().mkpath(received));
-    PeerProcess server;
-    ASSERT_TRUE(server.start(PeerProcess::script("smtp_server.py"), {"--folder", received}))
-        << server.error().toStdString();
-    installation.MailPort = server.port();
+    ASSERT_NO_FATAL_FAILURE(startMailServer());
     window.answer = {{"127.0.0.1", "Jan@Boer.nl"}};
 
     EXPECT_TRUE(send());
@@ -181,6 +188,48 @@ TEST_F(Mailing, AServerThatCannotBeReachedIsReportedWithTheErrorNumber)
     EXPECT_FALSE(window.statusShown);
     EXPECT_EQ(window.sendEnabled, (std::vector<bool>{false, true}));
 }
+
+struct RefusedAddressRow
+{
+    const char *name;
+    const char *sender;
+    const char *serviceDesk;
+    const char *shown; // the address as the one box names it
+};
+
+class RefusedAddress : public Mailing, public testing::WithParamInterface<RefusedAddressRow>
+{
+};
+
+// The mail client's own check of an address has told the user why: the mailing ends there, and
+// no second box claims that no address was given.
+TEST_P(RefusedAddress, IsToldInOneBoxAndNothingIsSent)
+{
+    const RefusedAddressRow &row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startMailServer());
+    installation.ServiceDeskAddress = QString::fromUtf8(row.serviceDesk);
+    window.answer = {{"127.0.0.1", QString::fromUtf8(row.sender)}};
+
+    EXPECT_FALSE(send());
+
+    ASSERT_EQ(prompts().join(" / ").toStdString(),
+              "Het emailadres '" + std::string(row.shown) +
+                  "' is ongeldig.\n\nEen emailadres mag alleen cijfers, letters, '@', '.', '-' "
+                  "en '_' bevatten.");
+    EXPECT_EQ(run.boxes.shown[0].style, MessageBoxes::Exclamation);
+    EXPECT_FALSE(window.statusShown);
+    EXPECT_FALSE(window.busy);
+    EXPECT_EQ(window.sendEnabled, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(QDir(received).isEmpty());
+}
+
+const RefusedAddressRow refusedAddressRows[] = {
+    {"sender", "jeroën@example.nl", "servicedesk@kdx.nl", "jeroën@example.nl"},
+    {"service_desk", "jan@boer.nl", "Service Desk@kdx.nl", "service desk@kdx.nl"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedAddress, testing::ValuesIn(refusedAddressRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct DesktopRow
 {

@@ -12,6 +12,7 @@
 #include "platform/messages/PostedMessage.h"
 
 #include "tests/client/session/FeedbackHarness.h"
+#include "tests/client/windows/HoverToolTip.h"
 #include "tests/fixtures/SampleFiles.h"
 #include "tests/fixtures/TaskFileWriter.h"
 #include "tests/support/EventLoopWait.h"
@@ -328,18 +329,46 @@ TEST_F(CommWindow, WithoutANotificationAreaTheCheckBoxLeavesTheWindowShown)
     EXPECT_EQ(returned, 1);
 }
 
-TEST_F(CommWindow, WithoutANotificationAreaTheHiddenRunStillShowsTheWindow)
+class CommWindowWithoutTray : public CommWindow, public testing::WithParamInterface<bool>
 {
+};
+
+// Greyed from the start and saying why, whether the settings ask for the hidden run or not: the
+// rule of the settings dialog.
+TEST_P(CommWindowWithoutTray, ShowsTheWindowAndTheGreyedChoiceSaysWhy)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     desktopTray = true;
-    run.settings.CommInSystray = true;
-    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    run.settings.CommInSystray = GetParam();
+    makeBigFile(400000);
+    ASSERT_TRUE(startServer({"--throttle", "100000"})) << server.error().toStdString();
     frmFeedback &w = window();
-    w.Form_Load();
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(w.chkCommInSystray->isEnabled());
+    bool shown = false, offered = true, checked = true;
+    QString tip;
+    // While the session runs, as a user would look at it.
+    when([&] { return w.txtFileNo->text() == "big.bin"; },
+         [&] {
+             shown = w.isVisible();
+             offered = w.chkCommInSystray->isEnabled();
+             checked = w.chkCommInSystray->isChecked();
+             tip = clientwindowstest::HoverToolTip(w.chkCommInSystray);
+             w.CmdQuit->click();
+         });
+
+    ASSERT_TRUE(runToEnd());
+
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(offered);
+    EXPECT_FALSE(checked);
     EXPECT_FALSE(w.Tray().Shown());
-    ASSERT_TRUE(testsupport::waitFor([this] { return returned > 0; }, 30000));
+    EXPECT_EQ(tip.toStdString(),
+              "Niet beschikbaar: dit bureaublad heeft geen plaats voor een pictogram naast het "
+              "klokje, dus het venster blijft tijdens het communiceren zichtbaar.");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CommWindowWithoutTray, testing::Bool(), [](const auto &info) {
+    return std::string(info.param ? "hidden_run_asked" : "hidden_run_not_asked");
+});
 
 struct WordsRow
 {

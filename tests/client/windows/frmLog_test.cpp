@@ -10,6 +10,7 @@
 #include "tests/support/PeerProcess.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WholeTexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,6 +80,16 @@ protected:
         return *m_viewer;
     }
     frmLog &open() { return open(run.main); }
+    // An SMTP server on 127.0.0.1 for the built-in client, keeping what it receives in received.
+    void startMailServer()
+    {
+        received = dir.filePath("received");
+        ASSERT_TRUE(QDir().mkpath(received));
+        ASSERT_TRUE(server.start(testsupport::PeerProcess::script("smtp_server.py"),
+                                 {"--folder", received}))
+            << server.error().toStdString();
+        installation.MailPort = server.port();
+    }
     QWidget *element(const char *family, int row)
     {
         return ControlFamilies::Of(m_viewer.get()).Element(family, row);
@@ -92,6 +103,8 @@ protected:
     ScopedEnv path{"PATH", dir.filePath("bin")};
     ClientRun run{dir.path()};
     ClientInstallation installation;
+    testsupport::PeerProcess server;
+    QString received;
     std::unique_ptr<frmLog> m_viewer;
 };
 
@@ -131,6 +144,32 @@ TEST_F(LogViewer, ListsTheLogsNewestFirstWithTheNewestChosen)
     click(element("lblFile", 1));
     EXPECT_EQ(viewer.cmdText->toolTip(), "tr240503.000 openen...");
     EXPECT_TRUE(run.boxes.shown.empty());
+}
+
+// In the screen's font (the test runs under an X server too): the longest dates of an hour's
+// sessions and the names read whole, so that sessions of one hour are told apart.
+TEST_F(LogViewer, EveryColumnReadsWhole)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("log")));
+    writeAt(log("tr261217.000"), QDateTime(QDate(2026, 12, 17), QTime(12, 23, 45)));
+    writeAt(log("tr261217.001"), QDateTime(QDate(2026, 12, 17), QTime(12, 28, 59)));
+    writeAt(log("tr260928.000"), QDateTime(QDate(2026, 9, 28), QTime(23, 58, 58)));
+    writeAt(log("tr261130.000"), QDateTime(QDate(2026, 11, 30), QTime(22, 44, 48)));
+    frmLog &viewer = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    testsupport::keepScreenshot(&viewer, "frmLog-whole-columns");
+    ASSERT_EQ(viewer.Rows().Count("Err"), 4);
+    EXPECT_EQ(text("lblDT", 1), "17 december 2026 12:28:59");
+    EXPECT_EQ(text("lblDT", 3), "30 november 2026 22:44:48");
+    for (int row = 1; row <= 4; ++row) {
+        for (const char *column : {"lblDT", "lblFile"}) {
+            const auto *label = qobject_cast<QLabel *>(element(column, row));
+            ASSERT_NE(label, nullptr) << column << row;
+            EXPECT_TRUE(testsupport::ShowsItsTextWhole(label)) << row;
+        }
+        // Side by side, apart.
+        EXPECT_LT(element("lblDT", row)->geometry().right(), element("lblFile", row)->x()) << row;
+    }
 }
 
 TEST_F(LogViewer, WithoutLogsTheListStaysEmptyAndTheActionsHidden)
@@ -280,13 +319,7 @@ TEST_F(LogViewer, TextOpensTheChosenLogInTheViewerAndNamesAMissingOne)
 TEST_F(LogViewer, EmailMailsTheChosenLogByTheBuiltInClient)
 {
     addLogs();
-    const QString received = dir.filePath("received");
-    ASSERT_TRUE(QDir().mkpath(received));
-    testsupport::PeerProcess server;
-    ASSERT_TRUE(
-        server.start(testsupport::PeerProcess::script("smtp_server.py"), {"--folder", received}))
-        << server.error().toStdString();
-    installation.MailPort = server.port();
+    ASSERT_NO_FATAL_FAILURE(startMailServer());
     QtMessageBoxes boxes("KDXClient");
     modMain main(run.main.Environment(), run.settings, boxes);
     frmLog &viewer = open(main);
@@ -335,6 +368,39 @@ TEST_F(LogViewer, EmailMailsTheChosenLogByTheBuiltInClient)
     EXPECT_EQ(attachments[0].toObject()["filename"].toString(), "tr240502.000");
     EXPECT_EQ(testsupport::readFile(attachments[0].toObject()["file"].toString()),
               testsupport::readFile(log("tr240502.000")));
+}
+
+// A sender that the mail client would refuse is refused in the settings dialog, which stays
+// open for the correction: one box says why, and the mail goes out with what was corrected.
+TEST_F(LogViewer, ASenderTheMailClientRefusesIsRefusedWhereItIsTyped)
+{
+    addLogs();
+    ASSERT_NO_FATAL_FAILURE(startMailServer());
+    frmLog &viewer = open();
+
+    bool stayedOpen = false;
+    testsupport::whenModal<frmSMTP>([&](frmSMTP *dialog) {
+        testsupport::waitFor([&] { return dialog->Tag() == "0"; }, 30000);
+        auto *ok = dialog->findChild<QPushButton *>("cmdOK");
+        auto *sender = dialog->findChild<QComboBox *>("lstEmail");
+        dialog->findChild<QComboBox *>("lstServer")->setEditText("127.0.0.1");
+        sender->setEditText(QString::fromUtf8("jeroën@example.nl"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        stayedOpen = dialog->isVisible();
+        sender->setEditText("jeroen@example.nl");
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QTest::mouseClick(viewer.cmdEmail, Qt::LeftButton);
+
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(run.boxes.Prompts().join(" / ").toStdString(),
+              "Het emailadres 'jeroën@example.nl' is ongeldig.\n\nEen emailadres mag alleen "
+              "cijfers, letters, '@', '.', '-' en '_' bevatten. / De e-mail is verzonden.");
+    EXPECT_EQ(run.settings.Email, "jeroen@example.nl");
+    ASSERT_TRUE(server.waitForLine("MESSAGE 1")) << server.log().toStdString();
+    const QJsonObject message =
+        QJsonDocument::fromJson(testsupport::readFile(received + "/1.json")).object();
+    EXPECT_EQ(message["mail_from"].toString(), "jeroen@example.nl");
 }
 
 TEST_F(LogViewer, ClosingWhileAMailGoesOutWaitsForIt)

@@ -185,16 +185,16 @@ class SmtpDialogOk : public SmtpDialog, public testing::WithParamInterface<OkRow
 {
 };
 
-TEST_P(SmtpDialogOk, AcceptsOnlyAServerWithAPointAndAPlausibleAddress)
+TEST_P(SmtpDialogOk, AcceptsOnlyAServerWithAPointAndAnAddressTheMailClientTakes)
 {
     const OkRow &r = GetParam();
     const auto dialog = shown("smtp.boer.nl", "jan@boer.nl");
-    list(*dialog, "lstServer")->setEditText(QString::fromLatin1(r.server));
-    list(*dialog, "lstEmail")->setEditText(QString::fromLatin1(r.email));
+    list(*dialog, "lstServer")->setEditText(QString::fromUtf8(r.server));
+    list(*dialog, "lstEmail")->setEditText(QString::fromUtf8(r.email));
     press(*dialog, "cmdOK");
     if (*r.warning) {
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].prompt, QString::fromLatin1(r.warning));
+        EXPECT_EQ(boxes.shown[0].prompt, QString::fromUtf8(r.warning));
         EXPECT_EQ(boxes.shown[0].style, MessageBoxes::Exclamation);
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->Tag(), QStringLiteral("0"));
@@ -205,8 +205,8 @@ TEST_P(SmtpDialogOk, AcceptsOnlyAServerWithAPointAndAPlausibleAddress)
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(dialog->Tag(), QStringLiteral("1"));
-        EXPECT_EQ(dialog->gsSMTPServer, QString::fromLatin1(r.server));
-        EXPECT_EQ(dialog->gsEmail, QString::fromLatin1(r.email));
+        EXPECT_EQ(dialog->gsSMTPServer, QString::fromUtf8(r.server));
+        EXPECT_EQ(dialog->gsEmail, QString::fromUtf8(r.email));
     }
 }
 
@@ -222,7 +222,19 @@ INSTANTIATE_TEST_SUITE_P(
                     OkRow{"no_at", "smtp.boer.nl", "jan.boer.nl",
                           "U heeft een ongeldig e-mail adres opgegeven."},
                     OkRow{"no_point_after_the_at", "smtp.boer.nl", "jan.boer@nl",
-                          "U heeft een ongeldig e-mail adres opgegeven."}),
+                          "U heeft een ongeldig e-mail adres opgegeven."},
+                    // What the mail client would refuse is refused here, with its reason.
+                    OkRow{"capitals_are_taken", "smtp.boer.nl", "Jan@Boer.NL", ""},
+                    OkRow{"accented_letter", "smtp.boer.nl", "jeroën@example.nl",
+                          "Het emailadres 'jeroën@example.nl' is ongeldig.\n\nEen emailadres "
+                          "mag alleen cijfers, letters, '@', '.', '-' en '_' bevatten."},
+                    OkRow{"blank", "smtp.boer.nl", "Jan de Boer@example.nl",
+                          "Het emailadres 'jan de boer@example.nl' is ongeldig.\n\nEen "
+                          "emailadres mag alleen cijfers, letters, '@', '.', '-' en '_' "
+                          "bevatten."},
+                    OkRow{"five_characters", "smtp.boer.nl", "a@b.n",
+                          "Het emailadres 'a@b.n' is ongeldig.\n\nEen emailadres mag alleen "
+                          "cijfers, letters, '@', '.', '-' en '_' bevatten."}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SmtpDialog, CancelAndTheCloseBoxKeepTheProposals)

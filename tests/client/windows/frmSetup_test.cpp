@@ -9,6 +9,7 @@
 #include "client/windows/frmRas.h"
 #include "client/windows/frmSetup.h"
 #include "tests/client/transport/DialupTestSupport.h"
+#include "tests/client/windows/HoverToolTip.h"
 #include "tests/client/windows/TimeOutCases.h"
 #include "tests/support/Canary.h"
 #include "tests/support/EventLoopWait.h"
@@ -21,12 +22,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSystemTrayIcon>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -81,6 +85,8 @@ protected:
         m_dialog = std::make_unique<frmSetup>(
             run.main, *m_engine, installation, [this] { ++returned; },
             modIsNetConnect(net.sources));
+        if (trayAvailable)
+            m_dialog->SetTrayAvailable(*trayAvailable);
         m_dialog->Form_Load();
         m_dialog->show();
         QApplication::processEvents();
@@ -93,6 +99,8 @@ protected:
     }
 
     NetFixture net = NetFixture::Lan();
+    // A desktop with a notification area, unless the test asks the desktop it runs on.
+    std::optional<bool> trayAvailable = true;
     ClientInstallation installation;
     int returned = 0;
     std::optional<int> ended;
@@ -340,6 +348,143 @@ TEST_F(SetupDialog, OkWithATimeOutOutOfRangeWarnsAndTakesNothingOver)
     EXPECT_EQ(fileSettings().TimeOut, 10);
     EXPECT_EQ(fileSettings().Username, "akker");
 }
+
+namespace {
+
+// Typed as the keyboard does, one character at a time.
+void type(QLineEdit *box, const QString &text)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    box->clear();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &release);
+    }
+}
+
+} // namespace
+
+struct LogInValueRow
+{
+    const char *name;
+    const char *user;     // typed, UTF-8
+    const char *password; // typed after the marker, UTF-8
+    const char *warning;  // "" when OK takes them
+    const char *refusedBox;
+};
+
+const LogInValueRow logInValueRows[] = {
+    {"user_name_outside_windows_1252", "łukasz", "",
+     "De gebruikersnaam bevat het teken 'ł', dat niet naar de KDX Server verzonden kan "
+     "worden.\n\nVul de gebruikersnaam in zoals u die van KDX heeft gekregen.",
+     "TxtSrvrUr"},
+    {"password_outside_the_cipher", "akker", "€10",
+     "Het wachtwoord bevat een teken dat niet kan worden opgeslagen. Gebruik alleen letters "
+     "(a-z, A-Z), cijfers, spaties, leestekens, ë en ï.",
+     "TxtSrvrPwd"},
+    {"both_within_what_is_carried_whole", "jeroën", "ë", "", ""},
+};
+
+class SetupLogInValues : public SetupDialog, public testing::WithParamInterface<LogInValueRow>
+{
+};
+
+// A value that the settings file or the server cannot carry whole is refused where it is
+// typed: the dialog stays open on it and nothing is taken over or written.
+TEST_P(SetupLogInValues, OkTakesOnlyWhatIsCarriedWhole)
+{
+    const LogInValueRow &row = GetParam();
+    writeFile([](ClientSettings &s) {
+        s.Username = "boer";
+        s.Password = QLatin1String(canary::kPlaceholderPassword);
+    });
+    const QByteArray before = testsupport::readFile(iniPath());
+    frmSetup &dialog = open();
+    activate();
+    const QString password =
+        QLatin1String(canary::kRefusedPassword) + QString::fromUtf8(row.password);
+    type(dialog.TxtSrvrUr, QString::fromUtf8(row.user));
+    type(dialog.TxtSrvrPwd, password);
+    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+
+    if (*row.warning) {
+        ASSERT_EQ(run.boxes.Prompts().join(" / ").toStdString(), row.warning);
+        EXPECT_EQ(run.boxes.shown[0].style, MessageBoxes::Exclamation);
+        EXPECT_EQ(run.boxes.shown[0].title, ""); // the program's title
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QLineEdit *>(row.refusedBox));
+        EXPECT_EQ(returned, 0);
+        EXPECT_EQ(run.settings.Username, "boer");
+        EXPECT_EQ(testsupport::readFile(iniPath()), before);
+    } else {
+        EXPECT_TRUE(run.boxes.shown.empty()) << run.boxes.Prompts().join(" / ").toStdString();
+        EXPECT_FALSE(dialog.isVisible());
+        const ClientSettings stored = fileSettings();
+        EXPECT_EQ(stored.Username, QString::fromUtf8(row.user));
+        EXPECT_EQ(stored.Password, password);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupLogInValues, testing::ValuesIn(logInValueRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct HiddenRunRow
+{
+    const char *name;
+    bool desktopAsked; // the desktop the test runs on, which has no notification area
+    bool stored;
+    bool shownChecked;
+    bool offered;
+    const char *toolTip;
+};
+
+const char kNoTrayTip[] = "Niet beschikbaar: dit bureaublad heeft geen plaats voor een pictogram "
+                          "naast het klokje, dus het venster blijft tijdens het communiceren "
+                          "zichtbaar.";
+
+const HiddenRunRow hiddenRunRows[] = {
+    {"with_a_notification_area", false, true, true, true, ""},
+    {"without_a_notification_area_stored_on", true, true, false, false, kNoTrayTip},
+    {"without_a_notification_area_clicked", true, false, false, false, kNoTrayTip},
+};
+
+class SetupHiddenRun : public SetupDialog, public testing::WithParamInterface<HiddenRunRow>
+{
+};
+
+// The rule of the session window: the hidden run is chosen only where its icon can be shown,
+// and the greyed box says why.
+TEST_P(SetupHiddenRun, IsOfferedOnlyWhereTheIconCanBeShown)
+{
+    const HiddenRunRow &row = GetParam();
+    writeFile([&](ClientSettings &s) { s.CommInSystray = row.stored; });
+    if (row.desktopAsked) {
+        ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+        trayAvailable.reset();
+    }
+    frmSetup &dialog = open();
+    activate();
+    testsupport::keepScreenshot(&dialog, QStringLiteral("frmSetup-hidden-run-") + row.name);
+    EXPECT_EQ(dialog.chkCommInSystray->isChecked(), row.shownChecked);
+    EXPECT_EQ(dialog.chkCommInSystray->isEnabled(), row.offered);
+    EXPECT_EQ(clientwindowstest::HoverToolTip(dialog.chkCommInSystray, *row.toolTip ? 3000 : 1000)
+                  .toStdString(),
+              row.toolTip);
+
+    // On the box itself, at the caption's left: it turns the choice over where it is offered.
+    QTest::mouseClick(dialog.chkCommInSystray, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, dialog.chkCommInSystray->height() / 2));
+    const bool chosen = row.offered ? !row.stored : false;
+    EXPECT_EQ(dialog.chkCommInSystray->isChecked(), chosen);
+    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(fileSettings().CommInSystray, chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupHiddenRun, testing::ValuesIn(hiddenRunRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SetupDialog, ConfigureOpensTheDialUpDialogForAModemAndTheNetworkSettingsOtherwise)
 {
