@@ -271,7 +271,7 @@ void TfrmToepBodem::ShowCourse()
     double minimum = 0;
     double maximum = 0;
     if (SoilCourse::AxisRange(m_course.soil, withThreshold, threshold, &minimum, &maximum))
-        m_chart->SetValueAxis(minimum, maximum, tickStep(maximum - minimum));
+        m_chart->SetValueAxis(minimum, maximum, tickStep(maximum - minimum), true);
     m_chart->SetSeriesActive(QStringLiteral("BodemTemperatuurDrempel"), withThreshold);
     m_chart->show();
 }
@@ -344,7 +344,7 @@ void TfrmToepBodem::ShowSums()
         set->setPen(Qt::NoPen);
     }
     const SoilSums::Axis axis = SoilSums::AxisOf(lo, hi);
-    m_chart->SetValueAxis(axis.minimum, axis.maximum, axis.increment);
+    m_chart->SetValueAxis(axis.minimum, axis.maximum, axis.increment, true);
     if (QValueAxis *left = valueAxis(m_chart)) {
         left->setGridLinePen(QPen(Qt::gray, 1, axis.grid ? Qt::DotLine : Qt::SolidLine));
         left->setTitleText(QString::fromUtf8("Tsom °C"));

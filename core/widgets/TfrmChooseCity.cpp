@@ -61,6 +61,10 @@ TfrmChooseCity::TfrmChooseCity(QWidget *parent)
     connect(frmChooseCityEdit, &QLineEdit::textEdited, this, &TfrmChooseCity::frmChooseCityChange);
     connect(frmChooseCityListBox, &QListWidget::itemClicked, this,
             &TfrmChooseCity::frmChooseCityListClick);
+    // The arrow keys, Home, End and the page keys move the highlight without a click; the
+    // place highlighted is the one taken.
+    connect(frmChooseCityListBox, &QListWidget::currentRowChanged, this,
+            &TfrmChooseCity::frmChooseCityListRowChanged);
     connect(frmChooseCityBbtnOk, &QPushButton::clicked, this,
             &TfrmChooseCity::frmChooseCityBbtnOkClick);
     connect(frmChooseCityBbtnAnnuleren, &QPushButton::clicked, this,
@@ -83,9 +87,9 @@ bool TfrmChooseCity::FillList(const PlaceNameTable *table, std::int32_t index, b
     m_firstActivation = true;
     m_okFlag = okFlag;
     frmChooseCityListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_chosen = index;
     if (!m_names.isEmpty())
         frmChooseCityListBox->setCurrentRow(index);
-    m_chosen = index;
     frmChooseCityEdit->setText(m_names.value(index));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -111,8 +115,8 @@ void TfrmChooseCity::frmChooseCityChange()
 {
     const PlaceMatch match = MatchTypedPlace(m_names, frmChooseCityEdit->text());
     if (match.position != m_chosen) {
-        frmChooseCityListBox->setCurrentRow(match.position);
         m_chosen = match.position;
+        frmChooseCityListBox->setCurrentRow(match.position);
     }
     if (m_names.isEmpty())
         return;
@@ -124,6 +128,15 @@ void TfrmChooseCity::frmChooseCityListClick()
 {
     const int row = frmChooseCityListBox->currentRow();
     if (row < 0)
+        return;
+    m_chosen = row;
+    frmChooseCityEdit->setText(m_names.value(row));
+}
+
+void TfrmChooseCity::frmChooseCityListRowChanged(int row)
+{
+    // The dialog's own moves (a fill, typing) have set the chosen index already.
+    if (row < 0 || row == m_chosen)
         return;
     m_chosen = row;
     frmChooseCityEdit->setText(m_names.value(row));

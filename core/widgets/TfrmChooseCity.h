@@ -37,6 +37,8 @@ public:
     void FormActivate();
     void frmChooseCityChange();
     void frmChooseCityListClick();
+    // The highlight moved, by key or by mouse.
+    void frmChooseCityListRowChanged(int row);
     void frmChooseCityBbtnOkClick();
     void frmChooseCityBbtnAnnulerenClick();
 

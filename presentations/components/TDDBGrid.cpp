@@ -422,14 +422,14 @@ QString TDDBGrid::exportText(int kind, const QString &title)
     QString out = title + QLatin1String("\n\n");
     for (int c = 0; c <= last; ++c)
         MakeTabelHeader(c, Column(c).TitleCaption);
+    const auto headerWidth = [this](int c) {
+        return Column(c).TitleCaption == QLatin1String("Weertype") ? 40 : c == 0 ? 25 : 20;
+    };
     if (text) {
         for (int l = 0; l < kHeaderLines; ++l) {
             for (int c = 0; c <= last; ++c) {
-                const int width = Column(c).TitleCaption == QLatin1String("Weertype") ? 40
-                                  : c == 0                                            ? 25
-                                                                                      : 20;
                 out += padded(c < kHeaderColumns ? TabelHeader[size_t(c)][size_t(l)] : QString(),
-                              width);
+                              headerWidth(c));
             }
             out += QLatin1Char('\n');
         }
@@ -444,26 +444,29 @@ QString TDDBGrid::exportText(int kind, const QString &title)
     for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) {
         for (int c = 0; c <= last; ++c) {
             const DataSetField *field = ColumnField(c);
-            if (!field)
-                continue;
+            // A column without a field, or of a kind that is not written, keeps its place
+            // with an empty cell: the later values stay under their own headers.
             QString value;
-            int width = 20;
-            switch (field->DataType()) {
-            case db::FieldType::String:
-                value = field->AsString();
-                width = field->FieldName() == QLatin1String("cEl16") ? 40 : c == 0 ? 25 : 20;
-                break;
-            case db::FieldType::Smallint:
-            case db::FieldType::Integer:
-            case db::FieldType::Float:
-                value = field->DisplayText();
-                break;
-            case db::FieldType::DateTime:
-                value = field->DisplayText();
-                width = 25;
-                break;
-            case db::FieldType::Boolean:
-                continue;
+            int width = headerWidth(c);
+            if (field) {
+                switch (field->DataType()) {
+                case db::FieldType::String:
+                    value = field->AsString();
+                    width = field->FieldName() == QLatin1String("cEl16") ? 40 : c == 0 ? 25 : 20;
+                    break;
+                case db::FieldType::Smallint:
+                case db::FieldType::Integer:
+                case db::FieldType::Float:
+                    value = field->DisplayText();
+                    width = 20;
+                    break;
+                case db::FieldType::DateTime:
+                    value = field->DisplayText();
+                    width = 25;
+                    break;
+                case db::FieldType::Boolean:
+                    break;
+                }
             }
             out += text ? padded(value, width) : quoted(value);
         }

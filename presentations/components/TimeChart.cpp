@@ -29,11 +29,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 constexpr int kLabelGap = 6;
+// Pixels between two value labels beyond their text's height.
+constexpr int kValueLabelGap = 4;
 // Above the series and their marks, below the legend.
 constexpr qreal kFrontZ = 7;
 // The walls lie on the plot's background under the grid; the bars' depth just over the bars.
@@ -92,7 +95,7 @@ QString printfLabel(const QString &format, double value)
     const QRegularExpressionMatch match = conversion.match(format);
     // One value goes in: a format that asks for another, or none, is not used.
     if (!match.hasMatch() || format.count(QLatin1Char('%')) != 1)
-        return QString::number(value, 'g', 4);
+        return FormatNumberPattern(value, QString());
     const QChar kind = match.captured(1).front();
     if (QStringLiteral("dic").contains(kind))
         return QString::asprintf(pattern.constData(), int(std::lround(value)));
@@ -147,6 +150,9 @@ TimeChart::TimeChart(QWidget *parent)
     c->addAxis(m_valueAxis, Qt::AlignLeft);
 
     connect(c, &QChart::plotAreaChanged, this, [this] {
+        // A taller or lower plot may fit the value labels at another step.
+        if (ValueLabelStep() != m_labelStep)
+            buildValueCategories();
         layoutLabels();
         placeTexts();
         placeValueLabels();
@@ -215,12 +221,14 @@ void TimeChart::SetTimeAxis(double first, double last, double step, double margi
         axis->setRange(positionOf(first - m_margin), positionOf(m_last + m_margin));
     }
     m_labelEvery = 0;
+    m_topLabelGap = 0;
     layoutLabels();
 }
 
 void TimeChart::SetValueAxis(double minimum, double maximum, double increment, bool wholeSteps)
 {
     m_valueAxis->setRange(minimum, maximum);
+    m_wholeSteps = wholeSteps;
     if (increment > 0 && (maximum - minimum) / increment <= 200) {
         m_valueAxis->setTickType(QValueAxis::TicksDynamic);
         m_valueAxis->setTickAnchor(wholeSteps ? std::ceil(minimum / increment) * increment
@@ -239,17 +247,52 @@ void TimeChart::SetValueAxisPattern(const QString &pattern)
     buildValueCategories();
 }
 
+double TimeChart::ValueLabelStep() const
+{
+    if (m_valueAxis->tickType() != QValueAxis::TicksDynamic || m_valueAxis->tickInterval() <= 0)
+        return 0;
+    const double increment = m_valueAxis->tickInterval();
+    const double range = m_valueAxis->max() - m_valueAxis->min();
+    const double height = chart()->plotArea().height();
+    if (!std::isfinite(range) || range <= 0 || !(height > 0))
+        return increment;
+    // The chart hides a label that comes nearer to the one below than its own height.
+    const double room = QFontMetricsF(m_valueAxis->labelsFont()).height() + kValueLabelGap;
+    // The multiples of the increment that are 1, 2 or 5 times a power of ten, and 1, 2 or 5
+    // times a power of ten times the increment (for an increment such as 0.3), smallest first.
+    std::vector<double> steps;
+    const double power = std::pow(10.0, std::floor(std::log10(increment)));
+    for (double decade = 1; increment * decade < range * 10; decade *= 10) {
+        for (const double factor : {1.0, 2.0, 5.0}) {
+            steps.push_back(increment * decade * factor);
+            const double round = power * decade * factor;
+            const double times = round / increment;
+            if (times >= 1 && std::abs(times - std::round(times)) < 1e-9 * times)
+                steps.push_back(round);
+        }
+    }
+    std::sort(steps.begin(), steps.end());
+    for (const double step : steps) {
+        if (step * height / range >= room || step >= range)
+            return step;
+    }
+    return steps.empty() ? increment : steps.back();
+}
+
 void TimeChart::buildValueCategories()
 {
     const double low = m_valueAxis->min();
     const double high = m_valueAxis->max();
     std::vector<double> ticks;
-    if (m_valueAxis->tickType() == QValueAxis::TicksDynamic && m_valueAxis->tickInterval() > 0) {
-        const double step = m_valueAxis->tickInterval();
-        const double anchor = m_valueAxis->tickAnchor();
-        const double first = anchor + std::ceil((low - anchor) / step - 1e-9) * step;
-        for (int k = 0; first + k * step <= high + step * 1e-9; ++k)
-            ticks.push_back(first + k * step);
+    m_labelStep = ValueLabelStep();
+    if (m_labelStep > 0) {
+        // Every labelled tick stands on a multiple of the label step: counted from zero with
+        // whole steps, else from the minimum.
+        const double step = m_labelStep;
+        const double anchor = m_wholeSteps ? 0.0 : low;
+        const double first = std::ceil((low - anchor) / step - 1e-9);
+        for (int k = 0; anchor + (first + k) * step <= high + step * 1e-9; ++k)
+            ticks.push_back(anchor + (first + k) * step);
     } else {
         const int count = std::max(2, m_valueAxis->tickCount());
         for (int k = 0; k < count; ++k)
@@ -268,7 +311,7 @@ void TimeChart::buildValueCategories()
         else if (!m_valueAxis->labelFormat().isEmpty())
             text = printfLabel(m_valueAxis->labelFormat(), value);
         else
-            text = QString::number(value, 'g', 4);
+            text = FormatNumberPattern(value, QString());
         // The axis knows its ticks by their labels.
         while (used.contains(text))
             text += QChar(0x200B);
@@ -291,6 +334,9 @@ QStringList TimeChart::ValueAxisLabels() const
 void TimeChart::SetDepth(int depthPercent)
 {
     m_depthPercent = std::max(0, depthPercent);
+    m_labelEvery = 0;
+    m_topLabelGap = 0;
+    layoutLabels();
     if (m_depthPercent == 0) {
         delete m_walls;
         delete m_barDepth;
@@ -564,14 +610,28 @@ void TimeChart::layoutLabels()
                                       .width());
     const double perStep = width / (to - from);
     const int every = std::max(1, int(std::ceil((widest + kLabelGap) / perStep)));
-    if (every != m_labelEvery) {
+    // The depth of bars and walls rises above the plot: the labels along the top stand above
+    // it. Only growing while the axis stays, as the room for the last label below.
+    const int depth = m_depthPercent > 0 ? int(std::ceil(depthPixels())) : 0;
+    const int topGap = std::max(m_topLabelGap, depth);
+    if (every != m_labelEvery || topGap != m_topLabelGap) {
         m_layingOut = true;
         m_labelEvery = every;
+        m_topLabelGap = topGap;
         for (QCategoryAxis *axis : {m_bottom, m_top}) {
             clearCategories(axis);
             axis->setStartValue(from);
-            for (int k = 0; k <= int(steps); k += every)
-                axis->append(axisText(FormatDateTime(m_pattern, m_first + k * m_step)), k);
+            for (int k = 0; k <= int(steps); k += every) {
+                QString text = axisText(FormatDateTime(m_pattern, m_first + k * m_step));
+                // The rich text of a label keeps a table's bottom margin, not a paragraph's.
+                if (axis == m_top && topGap > 0)
+                    text = QStringLiteral("<table cellspacing=0 cellpadding=0 "
+                                          "style=\"margin-bottom:%1px\"><tr><td>%2</td></tr>"
+                                          "</table>")
+                               .arg(topGap)
+                               .arg(text);
+                axis->append(text, k);
+            }
             axis->setRange(from, to);
         }
         m_layingOut = false;

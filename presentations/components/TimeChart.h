@@ -80,12 +80,18 @@ public:
     // the top.
     void SetTimeAxis(double first, double last, double step, double margin, const QString &pattern,
                      const QString &title);
-    // The value scale; an increment of 0 or less leaves the ticks to the chart. Ticks start at
-    // the minimum, or with wholeSteps at the whole multiples of the increment.
+    // The value scale; an increment of 0 or less leaves the ticks to the chart. A labelled tick
+    // every increment, or where the labels would not fit the plot's height every few: the
+    // smallest multiple of the increment that fits and is a round number (1, 2 or 5 times a
+    // power of ten) or 2, 5, 10 ... increments. The ticks count from the minimum, or with
+    // wholeSteps from zero, so that they stand on the whole multiples of their step.
     void SetValueAxis(double minimum, double maximum, double increment, bool wholeSteps = false);
     // The number pattern of the value scale's labels ("#####0.#"); empty for the printf format
-    // set on the axis (QValueAxis::setLabelFormat), or four significant digits without one.
+    // set on the axis (QValueAxis::setLabelFormat), or without one the shortest exact text in
+    // the locale's number format, as the tables write numbers.
     void SetValueAxisPattern(const QString &pattern);
+    // The step between the value scale's ticks as drawn; 0 while the chart chooses them.
+    double ValueLabelStep() const;
     // The value scale's labels from bottom to top.
     QStringList ValueAxisLabels() const;
     // Bars in a 3D view: every bar gets a top and a side in depth, and the plot a left wall and
@@ -152,7 +158,8 @@ public:
     QList<Label> TopTexts() const;
     double AxisMinimum() const;
     double AxisMaximum() const;
-    // The value axis's step between ticks; 0 while the chart chooses them.
+    // The value axis's increment as set, of which the drawn step is a multiple; 0 while the
+    // chart chooses the ticks.
     double AxisIncrement() const;
     double TimeAxisFirst() const { return m_first - m_margin; }
     double TimeAxisLast() const { return m_last + m_margin; }
@@ -222,7 +229,8 @@ private:
     QWidget *m_checkLegend = nullptr;
     bool m_legendLayoutDue = false;
     QString m_valuePattern;
-    double m_increment = 0;
+    // The value labels' step when they were last built.
+    double m_labelStep = 0;
     bool m_wholeSteps = false;
     bool m_axisBehind = true;
     QGraphicsPathItem *m_frontGrid = nullptr;
@@ -237,6 +245,8 @@ private:
     // The check legend's height above the plot; the room right of it for the last time label.
     int m_legendHeight = 0;
     int m_timeLabelRoom = 0;
+    // Pixels between the plot and the labels along the top, where the depth rises.
+    int m_topLabelGap = 0;
     QGraphicsItem *m_walls = nullptr;
     QGraphicsItem *m_barDepth = nullptr;
 };

@@ -134,12 +134,13 @@ protected:
         return window;
     }
 
-    // Two days of three-hourly air temperatures of 8, 6, 7, 12, 15, 13, 10 and 9 degrees.
-    void fillCourse()
+    // Two days of three-hourly air temperatures of 8, 6, 7, 12, 15, 13, 10 and 9 degrees, plus
+    // shift.
+    void fillCourse(double shift = 0)
     {
         const double temperatures[] = {8.0, 6.0, 7.0, 12.0, 15.0, 13.0, 10.0, 9.0};
         for (int i = 0; i < 16; ++i)
-            db.midRange(midRun, kStation, midRun + 0.125 * i, temperatures[i % 8]);
+            db.midRange(midRun, kStation, midRun + 0.125 * i, temperatures[i % 8] + shift);
     }
     void observations(double from, double to, double tx, double tn)
     {
@@ -224,6 +225,47 @@ TEST_F(Bodem, TheCourseIsComputedAtTheFirstActivation)
     EXPECT_EQ(chart->chart()->title(), "");
     shot(window.get(), "toep-bodem-verloop");
 }
+
+struct CourseAxisRow
+{
+    const char *name;
+    double shift;
+    // In cm, as typed into the depth edit.
+    const char *depth;
+};
+
+class CourseAxis : public Bodem, public testing::WithParamInterface<CourseAxisRow>
+{
+};
+
+// The course's value axis follows the graphs' rule: its labels stand on the multiples of their
+// step, not on the range's minimum (8.4, 8.9 ...).
+TEST_P(CourseAxis, LabelsStandOnMultiplesOfTheirStep)
+{
+    fillCourse(GetParam().shift);
+    auto window = make(TfrmToepBodem::kCourse);
+    window->findChild<QLineEdit *>("ToepBodemDiepteEdit")->setText(GetParam().depth);
+    window->Activated();
+    TimeChart *chart = window->Chart();
+    ASSERT_TRUE(chart->isVisible());
+    const QStringList labels = drawnValueLabels(chart);
+    EXPECT_EQ(drawnchart::valueLabelFaults(labels, chart->AxisMinimum(), chart->AxisMaximum(),
+                                           chart->AxisIncrement())
+                  .toStdString(),
+              "")
+        << labels.join(' ').toStdString();
+    for (const QString &label : labels)
+        EXPECT_TRUE(oneDecimal(label)) << label.toStdString();
+    shot(window.get(), QStringLiteral("toep-bodem-verloop-as-") + GetParam().name);
+}
+
+const CourseAxisRow courseAxisRows[] = {
+    {"mild_at_15_cm", 0, "15.0"},
+    {"around_freezing_at_the_surface", -7, "0.0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Courses, CourseAxis, testing::ValuesIn(courseAxisRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Bodem, TheThresholdBoxDrawsTheLineAndWidensTheAxis)
 {

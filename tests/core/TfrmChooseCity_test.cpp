@@ -11,8 +11,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -183,3 +186,62 @@ TEST(TfrmChooseCity, FirstActivationSelectsTheWholeNameAndAClickTakesAPlace)
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_FALSE(second);
 }
+
+struct KeyChoiceCase
+{
+    const char *name;
+    const char *typed;
+    // Pressed in the list after Tab has moved there from the edit.
+    std::vector<Qt::Key> keys;
+    int taken;
+    // The edit: the typed beginning, or the whole name of a place the keys moved to.
+    const char *shown;
+};
+
+class KeyChoice : public testing::TestWithParam<KeyChoiceCase>
+{
+};
+
+// The place highlighted in the list is the one taken, whether the highlight got there by
+// typing, by the arrow keys or by Home and End; Enter in the list presses "Ok".
+TEST_P(KeyChoice, EnterTakesThePlaceTheKeysHighlighted)
+{
+    const KeyChoiceCase &c = GetParam();
+    FakePlaceTable table(
+        {"Aalten", "NL0100", "NL0101", "NL0102", "NL0103", "NL0104", "NL0200", "Zwolle"});
+    TfrmChooseCity dialog;
+    bool ok = false;
+    ASSERT_TRUE(dialog.FillList(&table, 0, &ok));
+    QString highlighted;
+    QString shown;
+    testsupport::whenModal<TfrmChooseCity>([&](TfrmChooseCity *d) {
+        QTest::keyClicks(d->frmChooseCityEdit, QString::fromUtf8(c.typed));
+        QTest::keyClick(d->frmChooseCityEdit, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), d->frmChooseCityListBox);
+        for (Qt::Key key : c.keys)
+            QTest::keyClick(d->frmChooseCityListBox, key);
+        highlighted = d->frmChooseCityListBox->currentItem()
+                          ? d->frmChooseCityListBox->currentItem()->text()
+                          : QString();
+        shown = d->frmChooseCityEdit->text();
+        testsupport::keepScreenshot(d, QStringLiteral("TfrmChooseCity-") + c.name);
+        QTest::keyClick(d->frmChooseCityListBox, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(dialog.ChosenIndex(), c.taken);
+    QString name;
+    ASSERT_TRUE(table.GetName(c.taken, name));
+    EXPECT_EQ(highlighted.toStdString(), name.toStdString());
+    EXPECT_EQ(shown.toStdString(), c.shown);
+}
+
+const KeyChoiceCase keyChoiceCases[] = {
+    {"typed_then_down_three", "nl01", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, 4, "NL0103"},
+    {"typed_then_up", "nl0103", {Qt::Key_Up}, 3, "NL0102"},
+    {"typed_then_end", "nl", {Qt::Key_End}, 7, "Zwolle"},
+    {"typed_then_home", "zw", {Qt::Key_Home}, 0, "Aalten"},
+    {"typed_only", "nl02", {}, 6, "NL02"},
+};
+INSTANTIATE_TEST_SUITE_P(Keys, KeyChoice, testing::ValuesIn(keyChoiceCases),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -23,10 +23,15 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -80,6 +85,18 @@ protected:
     std::unique_ptr<TfrmGrafiekPresentatie> open(int type)
     {
         auto window = std::make_unique<TfrmGrafiekPresentatie>(frame, type, &module);
+        QApplication::processEvents();
+        return window;
+    }
+
+    // Opened on a 1000 x 650 area and shown, its chart laid out.
+    std::unique_ptr<TfrmGrafiekPresentatie> openShown(int type)
+    {
+        frame.areaWidth = 1000;
+        frame.areaHeight = 650;
+        auto window = open(type);
+        window->show();
+        QApplication::processEvents();
         QApplication::processEvents();
         return window;
     }
@@ -179,11 +196,11 @@ TEST_F(GraphWindow, TheTimeLabelsAtTheEdgesAreDrawnWhole)
 struct AxisRow
 {
     const char *name;
+    int type;
     double low;
     double high;
     double minimum;
     double maximum;
-    double firstLabel;
 };
 
 class GraphAxis : public GraphWindow, public testing::WithParamInterface<AxisRow>
@@ -191,8 +208,10 @@ class GraphAxis : public GraphWindow, public testing::WithParamInterface<AxisRow
 };
 
 // The temperature group (margin and steps 0.5) between low and high: the range runs a margin
-// beyond the values, and its labels stand on the multiples of the steps.
-TEST_P(GraphAxis, LabelsStandOnMultiplesOfTheIncrement)
+// beyond the values. Where the plot is too low to label every half degree, the labels are
+// thinned to a multiple of the increment, and every label drawn stands on a multiple of that
+// step, the hourly graph as the three-hourly one.
+TEST_P(GraphAxis, LabelsStandOnMultiplesOfTheirStep)
 {
     const AxisRow &row = GetParam();
     const Shape values = [&row](Record &r, int i) {
@@ -200,35 +219,82 @@ TEST_P(GraphAxis, LabelsStandOnMultiplesOfTheIncrement)
         set(r, 8, i == 5 ? row.low : row.low + 1);
         set(r, 48, row.low + 1);
     };
-    import(DataKind::ShortForecasts, day, {A}, day, 24, 1, values);
-    frame.areaWidth = 1000;
-    frame.areaHeight = 650;
-    const auto window = open(5);
-    QApplication::processEvents();
-    QApplication::processEvents();
+    const bool hourly = row.type == 5;
+    import(hourly ? DataKind::ShortForecasts : DataKind::MidForecasts, day, {A}, day,
+           hourly ? 24 : 16, hourly ? 1 : 3, values);
+    const auto window = openShown(row.type);
     TimeChart *chart = window->Chart();
     ASSERT_TRUE(chart->isVisible());
     EXPECT_NEAR(chart->AxisMinimum(), row.minimum, 1e-6);
     EXPECT_NEAR(chart->AxisMaximum(), row.maximum, 1e-6);
-    const double step = chart->AxisIncrement();
-    EXPECT_DOUBLE_EQ(step, 0.5);
+    EXPECT_DOUBLE_EQ(chart->AxisIncrement(), 0.5);
 
     const QStringList labels = drawnchart::leftAxisLabels(*chart);
-    ASSERT_GE(labels.size(), 3) << labels.join(' ').toStdString();
-    EXPECT_EQ(labels.front().toDouble(), row.firstLabel) << labels.join(' ').toStdString();
-    for (const QString &label : labels) {
-        const double multiple = label.toDouble() / step;
-        EXPECT_NEAR(multiple, std::round(multiple), 1e-9) << label.toStdString();
-    }
+    EXPECT_EQ(drawnchart::valueLabelFaults(labels, row.minimum, row.maximum, 0.5).toStdString(), "")
+        << labels.join(' ').toStdString();
     testsupport::keepScreenshot(window.get(), QStringLiteral("graph-axis-") + row.name);
 }
 
 const AxisRow axisRows[] = {
-    {"from_3_to_17_5", 3.0, 17.5, 2.5, 18.0, 2.5},
-    {"below_zero", -5.1, 23.9, -5.6, 24.4, -5.5},
+    {"hourly_from_3_to_17_5", 5, 3.0, 17.5, 2.5, 18.0},
+    {"hourly_below_zero", 5, -5.1, 23.9, -5.6, 24.4},
+    {"three_hourly_below_zero", 6, -5.1, 23.9, -5.6, 24.4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Temperatures, GraphAxis, testing::ValuesIn(axisRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct NumberRow
+{
+    const char *name;
+    QLocale::Language language;
+    QLocale::Country country;
+    QStringList labels;
+};
+
+class GraphAxisNumbers : public GraphWindow, public testing::WithParamInterface<NumberRow>
+{
+protected:
+    void SetUp() override
+    {
+        GraphWindow::SetUp();
+        QLocale::setDefault(QLocale(GetParam().language, GetParam().country));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(m_previous);
+        GraphWindow::TearDown();
+    }
+
+private:
+    QLocale m_previous;
+};
+
+// The value axis has no number format of its own: its labels are written in the system's
+// number format, as the tables write theirs.
+TEST_P(GraphAxisNumbers, LabelsAreWrittenInTheSystemsNumberFormat)
+{
+    // Between 3.0 and 4.5 degrees: the axis runs from 2.5 to 5.0 in half degrees.
+    const Shape values = [](Record &r, int i) {
+        set(r, 7, i == 3 ? 4.5 : 3.5);
+        set(r, 8, i == 5 ? 3.0 : 3.5);
+        set(r, 48, 3.5);
+    };
+    import(DataKind::ShortForecasts, day, {A}, day, 24, 1, values);
+    const auto window = openShown(5);
+    TimeChart *chart = window->Chart();
+    ASSERT_TRUE(chart->isVisible());
+    EXPECT_EQ(drawnchart::leftAxisLabels(*chart).join(' ').toStdString(),
+              GetParam().labels.join(' ').toStdString());
+    testsupport::keepScreenshot(chart, QStringLiteral("graph-axis-numbers-") + GetParam().name);
+}
+
+const NumberRow numberRows[] = {
+    {"dutch", QLocale::Dutch, QLocale::Netherlands, {"2,5", "3", "3,5", "4", "4,5", "5"}},
+    {"english", QLocale::English, QLocale::UnitedKingdom, {"2.5", "3", "3.5", "4", "4.5", "5"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, GraphAxisNumbers, testing::ValuesIn(numberRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Without observations the window has day 0 for its period: its period dialog offers the last
@@ -365,6 +431,56 @@ TEST_F(GraphWindow, TheDailyGraphDrawsItsBarsWithDepthAndWalls)
     }
     EXPECT_GT(wallPixels, plot.height()) << "a left wall along the plot";
     testsupport::keepScreenshot(window.get(), QStringLiteral("graph-daily-3d"));
+}
+
+// The depth of the warmest day's bar rises above the plot: it stays clear of the dates drawn
+// along the top, whose text keeps no pixel of a bar's colour.
+TEST_F(GraphWindow, TheDailyGraphsBarsStayClearOfTheTopDates)
+{
+    const Shape values = [](Record &r, int i) {
+        set(r, 45, i == 4 ? 24.0 : 12.0);
+        set(r, 46, 5.0);
+        set(r, 134, 4.0);
+        set(r, 162, 3.0);
+    };
+    import(DataKind::LongForecasts, day, {A}, day + 0.5, 6, 24, values);
+    const auto window = openShown(7);
+    TimeChart *chart = window->Chart();
+    ASSERT_TRUE(chart->isVisible());
+    ASSERT_GT(chart->Depth(), 0);
+    const QImage image = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRectF plot =
+        chart->mapFromScene(chart->chart()->mapToScene(chart->chart()->plotArea())).boundingRect();
+    const auto grey = [](QColor c) { return c.hsvSaturation() < 40 && c.lightness() < 110; };
+    QStringList dates;
+    QStringList covered;
+    static const QRegularExpression datePattern("\\d\\d/\\d\\d");
+    for (const drawnchart::Text &text : drawnchart::texts(*chart)) {
+        const QRegularExpressionMatch date = datePattern.match(text.text);
+        if (text.title || text.rect.center().y() > plot.top() || !date.hasMatch())
+            continue;
+        dates << date.captured();
+        // The box of the text's own dark pixels, one pixel wider.
+        QRect ink;
+        const QRect box = text.rect.toAlignedRect().intersected(image.rect());
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (grey(QColor(image.pixel(x, y))))
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        ink = ink.adjusted(-1, -1, 1, 1).intersected(image.rect());
+        int coloured = 0;
+        for (int y = ink.top(); y <= ink.bottom(); ++y) {
+            for (int x = ink.left(); x <= ink.right(); ++x)
+                coloured += QColor(image.pixel(x, y)).hsvSaturation() > 150 ? 1 : 0;
+        }
+        if (ink.isEmpty() || coloured > 0)
+            covered << QStringLiteral("%1 (%2 pixels)").arg(date.captured()).arg(coloured);
+    }
+    EXPECT_EQ(dates.size(), 6) << dates.join(' ').toStdString();
+    EXPECT_EQ(covered.join(", ").toStdString(), "");
+    testsupport::keepScreenshot(window.get(), QStringLiteral("graph-daily-warmest-day"));
 }
 
 TEST_F(GraphWindow, ClicksOnTheTreeChooseWhatIsDrawn)

@@ -5,11 +5,13 @@
 #include <QChartView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QLocale>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 // The texts a chart view's scene draws, as the user sees them, read from the scene's text
@@ -101,6 +103,42 @@ inline std::vector<Text> bottomAxisLabels(const QChartView &view)
         return a.rect.center().x() < b.rect.center().x();
     });
     return below;
+}
+
+// What breaks the rule of a value axis's drawn labels, empty when nothing does: read in the
+// locale's number format, they follow one another at one step, a whole multiple of the axis's
+// increment, each label a whole multiple of that step, from the lowest such multiple within
+// minimum and maximum up to the highest.
+inline QString valueLabelFaults(const QStringList &labels, double minimum, double maximum,
+                                double increment)
+{
+    const auto whole = [](double x) { return std::abs(x - std::round(x)) < 1e-9; };
+    std::vector<double> values;
+    for (const QString &label : labels) {
+        bool ok = false;
+        values.push_back(QLocale().toDouble(label, &ok));
+        if (!ok)
+            return QStringLiteral("no number: ") + label;
+    }
+    if (values.size() < 2)
+        return QStringLiteral("fewer than two labels");
+    const double step = values[1] - values[0];
+    QStringList faults;
+    if (!(step > 0) || !whole(step / increment))
+        faults << QStringLiteral("step %1 is no multiple of %2").arg(step).arg(increment);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0 && std::abs(values[i] - values[i - 1] - step) > 1e-9)
+            faults << QStringLiteral("gap %1-%2").arg(labels[int(i - 1)], labels[int(i)]);
+        if (step > 0 && !whole(values[i] / step))
+            faults << QStringLiteral("%1 off the step %2").arg(labels[int(i)]).arg(step);
+    }
+    if (step > 0) {
+        if (std::abs(values.front() - std::ceil(minimum / step - 1e-9) * step) > 1e-9)
+            faults << QStringLiteral("first %1").arg(labels.front());
+        if (std::abs(values.back() - std::floor(maximum / step + 1e-9) * step) > 1e-9)
+            faults << QStringLiteral("last %1").arg(labels.back());
+    }
+    return faults.join(QStringLiteral("; "));
 }
 
 } // namespace drawnchart

@@ -186,6 +186,40 @@ const ExportRow exportRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, GridExport, testing::ValuesIn(exportRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A column whose field the data set lacks, and one of a kind that is not written, keep their
+// places: every later value stays under its own header, in both kinds of export.
+TEST_F(Grid, AColumnWithoutAValueKeepsItsPlaceInTheExport)
+{
+    fill(1);
+    dataSet.AddField("Dtg", FieldType::DateTime, 0, "ddd d mmm yyyy hh:nn");
+    dataSet.AddField("El1", FieldType::Float, 0, "0.0");
+    dataSet.AddField("Station", FieldType::Boolean);
+    dataSet.AddField("cStation", FieldType::String, 38);
+    ASSERT_TRUE(dataSet.Open().ok());
+    grid.SetDataSet(&dataSet);
+    grid.AddColumn("Tijd", "Dtg", 150);
+    grid.AddColumn("Neerslag", "El99", 90);
+    grid.AddColumn("Lucht", "El1", 90);
+    grid.AddColumn("Vlag", "Station", 90);
+    grid.AddColumn("Plaats", "cStation", 90);
+    QTemporaryDir dir;
+
+    ASSERT_TRUE(grid.Grid2File(dir.filePath("tabel"), 2, "T"));
+    const QList<QByteArray> csv = readAll(dir.filePath("tabel.csv")).split('\n');
+    ASSERT_GE(csv.size(), 4);
+    EXPECT_EQ(csv[2].toStdString(), "\"Tijd\",\"Neerslag\",\"Lucht\",\"Vlag\",\"Plaats\",\r");
+    EXPECT_EQ(csv[3].toStdString(), "\"di 15 dec 2026 00:00\",\"\",\"5,4\",\"\",\"De Bilt °\",\r");
+
+    ASSERT_TRUE(grid.Grid2File(dir.filePath("tabel"), 1, "T"));
+    const QStringList txt = QString::fromUtf8(readAll(dir.filePath("tabel.txt"))).split("\r\n");
+    ASSERT_GE(txt.size(), 10);
+    const QString &header = txt[2];
+    const QString &values = txt[9];
+    EXPECT_EQ(values.indexOf("5,4"), header.indexOf("Lucht")) << values.toStdString();
+    EXPECT_EQ(values.indexOf("De Bilt"), header.indexOf("Plaats")) << values.toStdString();
+    EXPECT_EQ(values.size(), header.size());
+}
+
 TEST_F(Grid, CommaSeparatedExportDoublesAQuoteAndKeepsCommas)
 {
     samples.insert({0.0, 1, 1.0, 1, 1.0, 1, QStringLiteral("Zeist \"N\", oost")});
