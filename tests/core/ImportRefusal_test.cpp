@@ -364,9 +364,10 @@ void PrintTo(const FileCall &call, std::ostream *out)
 const FileCall kFileCalls[] = {
     {"staged_open", faults::FaultKind::Open, 0},
     {"staged_write", faults::FaultKind::Write, 0},
-    {"staged_fsync", faults::FaultKind::Fsync, 0, true},
+    {"staged_fsync", faults::FaultKind::Fsync, 0},
     {"staged_close", faults::FaultKind::Close, 0, true},
     {"staged_rename", faults::FaultKind::Rename, 0},
+    {"folder_fsync", faults::FaultKind::Fsync, 1},
     {"journal_open", faults::FaultKind::Open, 1},
     {"journal_placed", faults::FaultKind::Write, 1},
     {"journal_superseded", faults::FaultKind::Write, 2},

@@ -482,15 +482,16 @@ class RefusedCopyCall : public RefusedCopy, public testing::WithParamInterface<f
 
 } // namespace
 
-// The copy is the only flushed write before the dispatch, so a refused flush is the copy's.
-// Waiting would not mend it: it is tried once, not five times 5 s apart.
+// The copy's is the first flushed write of the import, so a refused first flush is the copy's.
+// Waiting would not mend it: it is tried once, not five times 5 s apart (a second try would
+// replace the earlier copy).
 TEST_P(RefusedCopyCall, IsTriedOnceLoggedAndTheImportGoesOn)
 {
     const fulldisk::Refusal refusal = GetParam();
     ASSERT_NO_FATAL_FAILURE(copyInto(copy()));
     ASSERT_NO_FATAL_FAILURE(fetched({archive}));
     {
-        fulldisk::RefuseCall refuse(faults::FaultKind::Fsync, refusal.error);
+        fulldisk::RefuseCall refuse(faults::FaultKind::Fsync, refusal.error, 0, 1);
         import();
         EXPECT_EQ(refuse.refused(), 1);
     }
