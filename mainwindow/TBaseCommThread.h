@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -186,6 +187,8 @@ private:
     QString m_host;
 
     QHash<QString, QDateTime> m_receivedTimes;
+    // The index files (in lower case) whose import failed: their archives are not marked.
+    QSet<QString> m_failedIndexFiles;
 
     TLinkedList<FileInfo> m_requests{true};
     std::mutex m_threadLock;

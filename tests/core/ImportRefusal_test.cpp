@@ -453,8 +453,8 @@ class ReadRefusal : public RefusedImport, public testing::WithParamInterface<Imp
 };
 
 // The data file's read fails halfway, as at a bad block: the part read is not the file, which
-// fails with the read error's box and changes nothing; read whole, it gives what an undisturbed
-// import gives.
+// fails with the data file's own name in the box and the system's reason in the failure, and
+// changes nothing; read whole, it gives what an undisturbed import gives.
 TEST_P(ReadRefusal, FailsTheFileWithTheReadErrorAndKeepsWhatWasThere)
 {
     const Importer &importer = GetParam();
@@ -471,10 +471,15 @@ TEST_P(ReadRefusal, FailsTheFileWithTheReadErrorAndKeepsWhatWasThere)
         EXPECT_GT(refuse.refused(), 0);
     }
 
-    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    const QString dataPath = inbox() + item.record.fileName;
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.unread);
+    EXPECT_FALSE(result.refused);
+    EXPECT_TRUE(result.error.contains(dataPath + ": ")) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QString::fromLocal8Bit(std::strerror(EIO))))
+        << result.error.toStdString();
     EXPECT_EQ(state(), before);
-    EXPECT_EQ(m_recorder.boxes(),
-              QStringList{"Fout| Algemene leesfout  : (" + inbox() + item.indexName + ") "});
+    EXPECT_EQ(m_recorder.boxes(), QStringList{"Fout| Algemene leesfout  : (" + dataPath + ") "});
 
     const db::Result again = import(importer, item);
     EXPECT_TRUE(again.ok()) << again.error.toStdString();

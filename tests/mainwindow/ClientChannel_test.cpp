@@ -836,6 +836,44 @@ TEST_F(ClientImportRefused, EveryFileACommitNamesIsOnTheDiskWhenItReturns)
     EXPECT_GT(pictures, 4);
 }
 
+// A data file whose read meets a bad block once: the box and the log name that file with the
+// system's reason, the other archives are imported and taken, and the one that held the file
+// is left untaken, so the next run takes it again and imports it whole.
+TEST_F(ClientImportRefused, AReadErrorInADataFileLeavesOnlyItsArchiveForTheNextRun)
+{
+    auto channel = make();
+    {
+        importfaults::ReadErrorOnceImporting badBlock;
+        EXPECT_TRUE(channel->ProcessFetched());
+        ASSERT_EQ(badBlock.refused(), 1);
+    }
+
+    EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
+    ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+    const importfaults::UnreadDataFile unread = importfaults::unreadDataFile(logged[0], archives);
+    ASSERT_NE(unread.item, nullptr) << logged[0].toStdString();
+    const QString &path = unread.path;
+    EXPECT_EQ(QFileInfo(path).canonicalFilePath(),
+              QFileInfo(work() + "/" + unread.item->record.fileName).canonicalFilePath());
+    EXPECT_EQ(errors, QStringList{"Fout|" + LastErrorMessage("Algemene leesfout  ", path)});
+    const QString unreadName = unread.archive->name.toUpper();
+    for (auto it = inBoxBefore.begin(); it != inBoxBefore.end(); ++it) {
+        const bool taken = QFileInfo(work() + "/" + it.key()).lastModified() ==
+                           QFileInfo(inBox() + "/" + it.key()).lastModified();
+        EXPECT_EQ(taken, it.key() != unreadName) << it.key().toStdString();
+    }
+    EXPECT_EQ(rowsImported(), rowsOfTheArchives() - unread.item->rows);
+
+    statuses.clear();
+    logged.clear();
+    EXPECT_TRUE(channel->ProcessFetched());
+    EXPECT_EQ(statuses.filter("Uitpakken: "), QStringList{"Uitpakken: " + unreadName});
+    EXPECT_EQ(logged, QStringList());
+    EXPECT_EQ(rowsImported(), rowsOfTheArchives());
+    EXPECT_EQ(QFileInfo(work() + "/" + unreadName).lastModified(),
+              QFileInfo(inBox() + "/" + unreadName).lastModified());
+}
+
 // A full disk under TmpData: the copies out of the InBox meet ENOSPC; no half copy stays.
 TEST_F(ClientImportRefused, ACopyIntoAFullWorkFolderStopsAndTheNextRunCompletes)
 {

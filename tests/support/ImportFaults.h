@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/faults/FaultPoint.h"
+#include "tests/fixtures/ProviderDataSet.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,12 +14,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
-// What a power cut would do to an import, told by the calls of the fault points
-// (faults::installErrorHook sees every one of them).
+// What a power cut or a passing read error would do to an import, told by the calls of the
+// fault points (faults::installErrorHook sees every one of them).
 namespace importfaults {
 
 // The pages of a file that the page cache holds and the disk has not yet been given: a power cut
@@ -96,5 +100,69 @@ private:
     static inline int s_commits = 0;
     static inline QStringList s_notOnTheDisk;
 };
+
+// While it lives, the first read of a file after the first commit meets a bad block once: the
+// import has begun, so the read is that of a data file an index file names, not of an archive.
+class ReadErrorOnceImporting
+{
+public:
+    explicit ReadErrorOnceImporting(int error = EIO)
+    {
+        s_error = error;
+        s_committed = false;
+        s_refused = 0;
+        faults::installErrorHook(&hook);
+    }
+    ~ReadErrorOnceImporting() { faults::installErrorHook(nullptr); }
+    ReadErrorOnceImporting(const ReadErrorOnceImporting &) = delete;
+    ReadErrorOnceImporting &operator=(const ReadErrorOnceImporting &) = delete;
+
+    int refused() const { return s_refused; }
+
+private:
+    static int hook(faults::FaultKind kind)
+    {
+        if (kind == faults::FaultKind::Committed)
+            s_committed = true;
+        if (kind != faults::FaultKind::Read || !s_committed || s_refused > 0)
+            return 0;
+        ++s_refused;
+        return s_error;
+    }
+    static inline int s_error = EIO;
+    static inline bool s_committed = false;
+    static inline int s_refused = 0;
+};
+
+// The data file that a communication log line "Fout : <path>: <the error's text>" names, with
+// the archive of the fetch that held it; no item when the line is not such or names no file of
+// the archives.
+struct UnreadDataFile
+{
+    QString path;
+    const ProviderDataSet::Archive *archive = nullptr;
+    const ProviderDataSet::Item *item = nullptr;
+};
+
+inline UnreadDataFile unreadDataFile(const QString &line,
+                                     const QList<ProviderDataSet::Archive> &archives,
+                                     int error = EIO)
+{
+    const QString prefix = QStringLiteral("Fout : ");
+    const QString reason = QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    UnreadDataFile unread;
+    if (!line.startsWith(prefix) || !line.endsWith(reason))
+        return unread;
+    unread.path = line.mid(prefix.size()).chopped(reason.size());
+    for (const ProviderDataSet::Archive &archive : archives) {
+        for (const ProviderDataSet::Item &item : archive.items) {
+            if (unread.path.endsWith(u'/' + item.record.fileName)) {
+                unread.archive = &archive;
+                unread.item = &item;
+            }
+        }
+    }
+    return unread;
+}
 
 } // namespace importfaults
