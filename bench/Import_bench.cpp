@@ -1,7 +1,9 @@
 // A generated day of provider data of every kind imported through the importers, in rows per
 // second, against bare prepared sqlite3 inserts of the same rows (read back from the imported
 // database) on a database of the same schema and settings, each commit as durable as theirs:
-// one transaction for each index file, as the importers commit, and all rows in one.
+// one transaction for each index file, as the importers commit, and all rows in one. The
+// unpacked files are written anew before each run of the importers, as a fetch unpacks them,
+// so that the run pays for putting the pictures and texts on the disk.
 #include "core/DateTimeHelpers.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
@@ -137,6 +139,10 @@ void BM_ImportDayThroughImporters(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = freshFolder();
+        if (!ProviderDataSet::writeUnpacked(dayFiles().archives, dayFiles().inbox())) {
+            state.SkipWithError("the unpacked files cannot be written");
+            return;
+        }
         state.ResumeTiming();
         if (const QString error = importDay(dir->path(), endOfDay()); !error.isEmpty()) {
             state.SkipWithError(error.toUtf8().constData());

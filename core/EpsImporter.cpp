@@ -100,8 +100,9 @@ db::Result EpsImporter::ImportEps(const QString &indexPath, const QString &folde
     return session.StoreIndexed(
         indexPath, folder, m_sysInfo,
         [&](const ImportInfoRecord &record, const ImportInfoRecord::Located &data) {
-            return storeFile(insert, lookup, remove, data.dataPath, data.fileTime,
-                             record.Separator);
+            const db::Result stored =
+                storeFile(insert, lookup, remove, data.dataPath, data.fileTime, record.Separator);
+            return stored.unread ? session.Unreadable(data.dataPath, stored.error) : stored;
         });
 }
 
@@ -113,7 +114,7 @@ db::Result EpsImporter::storeFile(db::Query &insert, db::Query &lookup, db::Quer
     if (!read)
         return {};
     if (!error.isEmpty())
-        return db::Result::failure(error);
+        return db::Result::unreadable(error);
     const QByteArray &text = *read;
     insert.useSql(insertSql());
     if (db::Result prepared = insert.prepare(); !prepared.ok())

@@ -251,6 +251,20 @@ db::Result ImportSession::Finish(const QString &path, const db::Result &stored)
     if (stored.refused)
         return stored.about(path);
     // The box comes after the rollback, so that no one waits for the file while it shows.
+    if (stored.unread) {
+        if (m_unreadable.isEmpty())
+            ReadError(path, stored.error);
+        else
+            ReadError(m_unreadable, m_unreadableReason);
+        return stored;
+    }
     ReadError(path, stored.error);
     return {};
+}
+
+db::Result ImportSession::Unreadable(const QString &dataPath, const QString &reason)
+{
+    m_unreadable = dataPath;
+    m_unreadableReason = reason;
+    return db::Result::unreadable(dataPath + QStringLiteral(": ") + reason);
 }

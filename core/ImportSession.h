@@ -78,8 +78,13 @@ public:
     db::Result StoreIndexed(const QString &indexPath, const QString &folder,
                             const TSysInfo &sysInfo, const Store &store);
     // Rolls back for a file that failed, showing the read error or returning the refusal; else
-    // commits.
+    // commits. A data file that could not be read (Unreadable) is shown by its own path and
+    // comes back as the failure.
     db::Result Finish(const QString &path, const db::Result &stored);
+    // For the store of a data file that could not be read to its end: the failure with the
+    // file's path and the system's reason, which Finish shows by that path and hands back, as
+    // the file may be read whole when it is fetched again.
+    db::Result Unreadable(const QString &dataPath, const QString &reason);
 
     // The bytes of a fetched data file as QFile::readAll gives them after QFile::open(ReadOnly),
     // read through a bare descriptor (QFile looks at the file again before it reads); nothing
@@ -109,4 +114,6 @@ private:
     bool m_holding = false; // the folder's changes, until the session ends
     int m_journal = -1;     // its descriptor, while it is open
     QString m_journalPath;
+    QString m_unreadable; // the data file that could not be read, and why
+    QString m_unreadableReason;
 };

@@ -119,7 +119,10 @@ StagedFile::StagedFile(const QString &source, const QString &target) : m_target(
         if (!files::refused(faults::FaultKind::Open) &&
             ::linkat(AT_FDCWD, procPath(from.get()).constData(), AT_FDCWD, name.constData(),
                      AT_SYMLINK_FOLLOW) == 0) {
-            if (files::refused(faults::FaultKind::Write)) {
+            // The unpacking wrote the bytes without putting them on the disk; the row that
+            // names the file must not be committed before them.
+            if (files::refused(faults::FaultKind::Write) ||
+                files::refused(faults::FaultKind::Fsync) || ::fsync(from.get()) != 0) {
                 m_error = QStringLiteral("%1: %2").arg(temporary, errorText(errno));
                 ::unlink(name.constData());
                 return;
@@ -196,5 +199,17 @@ bool StagedFile::Commit()
     if (m_linked)
         ::unlink(QFile::encodeName(m_temporary).constData());
     m_temporary.clear();
+    // The new name is on the disk only once its folder is; a folder the disk cannot keep fails
+    // the file, which is there but must not be named by a committed row.
+    const qsizetype slash = m_target.lastIndexOf(u'/');
+    const QByteArray folder =
+        QFile::encodeName(slash < 0 ? QStringLiteral(".") : m_target.left(slash + 1));
+    Descriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0 || files::refused(faults::FaultKind::Fsync) ||
+        ::fsync(directory.get()) != 0) {
+        m_error = QStringLiteral("%1: %2").arg(m_target, errorText(errno));
+        m_refused = true;
+        return false;
+    }
     return true;
 }

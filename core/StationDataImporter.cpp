@@ -92,7 +92,8 @@ db::Result StationDataImporter::ImportStationData(const QString &indexPath, cons
         located ? readFile(located->dataPath) : std::optional<FileRecords>();
     // A data file that could not be read to its end changes nothing, not even by the retention.
     if (file && !file->unreadable.ok())
-        return session.Finish(indexPath, file->unreadable);
+        return session.Finish(indexPath,
+                              session.Unreadable(located->dataPath, file->unreadable.error));
     // What the table holds is known from the last file unless something else changed it.
     StationTableRows &known = m_module.StationRowsOf(*m_table);
     db::Database *database = m_table->activeDatabase();

@@ -8,6 +8,7 @@
 #include "platform/text/Cp1252.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -20,6 +21,7 @@ namespace {
 
 const QString kFileLengthError = QStringLiteral("Filelengte niet OK  ");
 const QString kReadError = QStringLiteral("Algemene leesfout  ");
+const QString kCannotSave = QStringLiteral("Kan de instelling niet opslaan ");
 const QString kPassWordName = QStringLiteral("PassWord");
 const QString kProxyPassWordName = QStringLiteral("ProxyServerPassWord");
 
@@ -43,6 +45,13 @@ void logResets(const QString &fileName, const QStringList &resets)
     for (const QString &field : resets)
         qWarning().noquote() << fileName << ": the stored value of" << field
                              << "cannot be used; its default is taken";
+}
+
+// The record files are written only into a folder that takes files; the others are passed by.
+bool takesFiles(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
 }
 
 } // namespace
@@ -235,12 +244,12 @@ bool TInit::WriteRecordFile(const QString &fileName, const QByteArray &bytes) co
     if (!files::isPlainFileName(fileName))
         return false;
     const QString path = pathOf(fileName);
-    const QFileInfo folder(m_initFolder);
-    if (!folder.isDir() || !folder.isWritable())
+    if (!takesFiles(m_initFolder))
         return false;
     // Fewer bytes than the record reached the disk: the old file stays whole.
-    if (!files::saveAtomically(path, bytes)) {
-        ShowLastError(kFileLengthError, path);
+    QString reason;
+    if (!files::saveAtomically(path, bytes, &reason)) {
+        ShowLastError(kFileLengthError, path + QStringLiteral(": ") + reason);
         return false;
     }
     return true;
@@ -297,6 +306,10 @@ bool TInit::SavePresentationSets()
 
 void TInit::Save()
 {
+    // Each write passes such a folder by without a word; the user is told once that nothing
+    // the run changed is kept.
+    if (!m_initFolder.isEmpty() && !takesFiles(m_initFolder))
+        ShowLastError(kCannotSave, QDir::toNativeSeparators(QDir::cleanPath(m_initFolder)));
     WriteRecordFile(MapSettings::kFileName, m_map[Current].ToBytes());
     WriteRecordFile(FetchSettings::kFileName, m_fetch[0].ToBytes());
     WriteRecordFile(ProgramSettings::kFileName, m_program[0].ToBytes());

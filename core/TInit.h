@@ -58,7 +58,8 @@ public:
     // one gives false without a word. The buffer changes only on success.
     bool ReadRecordFile(const QString &fileName, QByteArray *buffer, qsizetype size) const;
     // Replaces the file whole; a folder that cannot be written to is skipped silently. A write
-    // that falls short keeps the old file and is reported with "Filelengte niet OK  ".
+    // that falls short keeps the old file and is reported with "Filelengte niet OK  ", the path
+    // and the system's reason.
     bool WriteRecordFile(const QString &fileName, const QByteArray &bytes) const;
     // "user.ini" from the given copy, its passwords into the password store. False when either
     // could not be saved.
@@ -77,7 +78,8 @@ public:
     PresentationSets &GetPresentationSets() { return m_presentationSets; }
 
     // Everything the store saves when it goes: map, fetch and program settings, the
-    // presentation sets and the dump.
+    // presentation sets and the dump. An init folder that takes no files is reported once,
+    // with "Kan de instelling niet opslaan " and the folder.
     void Save();
     // "TRVinst.txt", reported like a record file when the disk refuses it.
     bool WriteSettingsDump() const;

@@ -167,7 +167,9 @@ public:
     // error then holds the reason (SQLite's or the system's message) and, where refused is
     // set, the same files may be imported again later. What is wrong with the fetched files
     // themselves is shown as "Algemene leesfout  " with the index path, changes nothing and is
-    // no failure. They open no window and may run on the fetch thread.
+    // no failure; a data file whose read fails is shown so with its own path and fails, with
+    // unread set, as it may be read whole when fetched again. They open no window and may run
+    // on the fetch thread.
     db::Result ImportRadar(const QString &indexPath, const QString &folder, int radarKind);
     db::Result ImportSatellite(const QString &indexPath, const QString &folder, int type);
     db::Result ImportChart(const QString &indexPath, const QString &folder, int type);

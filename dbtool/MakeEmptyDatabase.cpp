@@ -21,12 +21,18 @@ QString databaseFile(const QString &folder)
     return QFileInfo(db::Database::filePath(folder)).absoluteFilePath();
 }
 
-// Unlinking needs no room, unlike dropping the tables, so it also works on a full disk.
-void removeDatabase(TNimbarDbModule &module, const QString &folder)
+// The module's own connection lets go of the folder's file, if it holds it.
+void disconnectFrom(TNimbarDbModule &module, const QString &folder)
 {
     if (!module.NimbarDatabase.folder().trimmed().isEmpty() &&
         databaseFile(module.NimbarDatabase.folder()) == databaseFile(folder))
         module.NimbarDatabase.disconnect();
+}
+
+// Unlinking needs no room, unlike dropping the tables, so it also works on a full disk.
+void removeDatabase(TNimbarDbModule &module, const QString &folder)
+{
+    disconnectFrom(module, folder);
     db::Database::removeFileIn(folder);
 }
 
@@ -35,6 +41,15 @@ void removeDatabase(TNimbarDbModule &module, const QString &folder)
 db::Result MakeEmptyDatabase(TNimbarDbModule &module, const QString &targetFolder,
                              const QString &programFolder, bool *failureShown)
 {
+    if (failureShown)
+        *failureShown = false;
+    // All sixteen tables live in the one file: one the disk damaged is kept under a new name,
+    // and the empty tables take its place.
+    if (db::Database::isDamagedIn(targetFolder)) {
+        disconnectFrom(module, targetFolder);
+        if (db::Result aside = db::Database::setAsideFileIn(targetFolder); !aside.ok())
+            return aside;
+    }
     // A file that cannot be read is not taken for an empty one.
     const bool fromNothing =
         db::Database::tablesIn(targetFolder).value_or(QStringList{QString()}).isEmpty();

@@ -2,12 +2,14 @@
 
 #include "core/DataKind.h"
 #include "core/TNimbarDbModule.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <QLatin1StringView>
 #include <QStringList>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -51,6 +53,23 @@ bool IndexDispatch::DiskRefused(const QString &error)
         QString::fromLocal8Bit(std::strerror(EDQUOT)), QString::fromLocal8Bit(std::strerror(EIO))};
     for (const QString &refusal : refusals) {
         if (error.contains(refusal, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool IndexDispatch::Stops(const db::Result &imported)
+{
+    return !imported.unread && DiskRefused(imported.error);
+}
+
+bool IndexDispatch::Holds(const QString &archive, const QSet<QString> &indexNames)
+{
+    if (indexNames.isEmpty())
+        return false;
+    for (const ziparchive::Entry &entry : ziparchive::list(archive).entries) {
+        const std::optional<QString> name = ziparchive::extractedName(entry);
+        if (name && indexNames.contains(name->toLower()))
             return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "platform/db/Result.h"
 
+#include <QSet>
 #include <QString>
 
 class TNimbarDbModule;
@@ -32,4 +33,11 @@ public:
     // Whether an error says the disk refused a write (full, over quota, or failing), after
     // which the index files that follow would fail as well.
     static bool DiskRefused(const QString &error);
+    // Whether an importer's failure ends the import: the disk refused a write. A data file that
+    // could not be read ends only its own index file.
+    static bool Stops(const db::Result &imported);
+
+    // Whether the archive holds an index file of one of the names, which are in lower case: an
+    // archive whose index file failed stays untaken, so that the next fetch takes it again.
+    static bool Holds(const QString &archive, const QSet<QString> &indexNames);
 };

@@ -420,9 +420,13 @@ QString TBaseCommThread::Unpack(const QString &name, files::FolderIndex &work)
 
 void TBaseCommThread::MarkImported(const QString &work, const QHash<QString, QDateTime> &received)
 {
+    const QSet<QString> failed = std::exchange(m_failedIndexFiles, {});
     for (auto it = received.begin(); it != received.end(); ++it) {
         const auto path = files::findEntry(work, it.key());
         if (work.isEmpty() || !path || !QFileInfo(*path).isFile())
+            continue;
+        // Fetched again, as its copy keeps the time of its download.
+        if (IndexDispatch::Holds(*path, failed))
             continue;
         QFile file(*path);
         const bool stamped = file.open(QIODevice::ReadWrite) &&
@@ -478,6 +482,7 @@ QString TBaseCommThread::ImportEpsInfo(files::FolderIndex &work)
 QString TBaseCommThread::Dispatch(const files::FolderIndex &index, bool &taken)
 {
     const QString &work = index.folder();
+    m_failedIndexFiles.clear();
     while (!m_fetchedNames.isEmpty() && !m_terminated) {
         const QString name = m_fetchedNames.takeFirst();
         const QString base = name.left(name.indexOf(u'.')).toLower();
@@ -495,17 +500,18 @@ QString TBaseCommThread::Dispatch(const files::FolderIndex &index, bool &taken)
         const QString indexPath = index.Find(indexName).value_or(inFolder(work, indexName));
         // An importer's error ends only its own index file, unless the disk refused: then the
         // ones after it would fail as well.
-        QString error;
+        db::Result imported;
         try {
-            error = IndexDispatch::Run(*entry, *m_target, indexPath, work + u'/').error;
+            imported = IndexDispatch::Run(*entry, *m_target, indexPath, work + u'/');
         } catch (const std::exception &failure) {
-            error = QString::fromLocal8Bit(failure.what());
+            imported = db::Result::failure(QString::fromLocal8Bit(failure.what()));
         }
-        if (error.isEmpty())
+        if (imported.ok())
             continue;
-        Log(0, QStringLiteral("Fout : ") + error);
-        if (IndexDispatch::DiskRefused(error))
-            return error;
+        Log(0, QStringLiteral("Fout : ") + imported.error);
+        if (IndexDispatch::Stops(imported))
+            return imported.error;
+        m_failedIndexFiles.insert(indexName);
     }
     return QString();
 }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -201,6 +202,8 @@ private:
     QString m_host;
 
     QHash<QString, QDateTime> m_receivedTimes;
+    // The index files (in lower case) whose import failed: their archives are not marked.
+    QSet<QString> m_failedIndexFiles;
 
     TLinkedList<FileInfo> m_requests{true};
     // Held while the queue is searched and while the worker takes from it, so that no request

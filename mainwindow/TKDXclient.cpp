@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <exception>
@@ -523,6 +524,7 @@ bool TKDXclient::Import()
             return false;
     }
 
+    QSet<QString> failed;
     if (stopped.isEmpty()) {
         QStringList indexFiles;
         for (const QString &name : files::matchingFiles(work, QStringLiteral("*.inf"))) {
@@ -530,7 +532,7 @@ bool TKDXclient::Import()
                 indexFiles << name;
         }
         IndexOrder::Order(indexFiles, ImportRoad::Client);
-        handled = Dispatch(indexFiles, folder, stopped);
+        handled = Dispatch(indexFiles, folder, stopped, failed);
         if (!*alive)
             return handled;
     }
@@ -539,8 +541,11 @@ bool TKDXclient::Import()
         return handled;
     }
 
-    for (const QString &name : std::as_const(copied))
-        markTaken(inBox + u'/' + name, work + u'/' + name);
+    // An archive whose index file failed is taken again at the next run.
+    for (const QString &name : std::as_const(copied)) {
+        if (!IndexDispatch::Holds(work + u'/' + name, failed))
+            markTaken(inBox + u'/' + name, work + u'/' + name);
+    }
     DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now);
     DeleteFilesOlderThan(inBox, QStringLiteral("*.zip"), 24, now);
     ShowStatus(QStringLiteral("Klaar met ophalen en verwerken"));
@@ -548,7 +553,7 @@ bool TKDXclient::Import()
 }
 
 bool TKDXclient::Dispatch(QStringList &indexFiles, const files::FolderIndex &folder,
-                          QString &stopped)
+                          QString &stopped, QSet<QString> &failed)
 {
     const QString work = m_setup.tmpDataFolder;
     const std::shared_ptr<bool> alive = m_alive;
@@ -567,19 +572,20 @@ bool TKDXclient::Dispatch(QStringList &indexFiles, const files::FolderIndex &fol
                 const QString index =
                     folder.Find(base + QStringLiteral(".INF"))
                         .value_or(work + QStringLiteral("/") + base + QStringLiteral(".INF"));
-                QString error;
+                db::Result imported;
                 try {
-                    error = IndexDispatch::Run(*entry, *m_setup.module, index, work + u'/').error;
+                    imported = IndexDispatch::Run(*entry, *m_setup.module, index, work + u'/');
                 } catch (const std::exception &failure) {
-                    error = QString::fromLocal8Bit(failure.what());
+                    imported = db::Result::failure(QString::fromLocal8Bit(failure.what()));
                 }
-                if (!error.isEmpty()) {
-                    Report(QStringLiteral("Fout : ") + error);
+                if (!imported.ok()) {
+                    Report(QStringLiteral("Fout : ") + imported.error);
                     // The index files after it would meet the same disk.
-                    if (IndexDispatch::DiskRefused(error)) {
-                        stopped = error;
+                    if (IndexDispatch::Stops(imported)) {
+                        stopped = imported.error;
                         return handled;
                     }
+                    failed.insert(QFileInfo(index).fileName().toLower());
                 }
             }
         }

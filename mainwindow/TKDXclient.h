@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -118,8 +119,10 @@ private:
     QDateTime Now() const;
     void Release(std::unique_ptr<ChildProcess> process);
     bool Import();
-    // Why the disk stopped the import is left in stopped.
-    bool Dispatch(QStringList &indexFiles, const files::FolderIndex &work, QString &stopped);
+    // Why the disk stopped the import is left in stopped, the index files (in lower case) whose
+    // import failed in failed.
+    bool Dispatch(QStringList &indexFiles, const files::FolderIndex &work, QString &stopped,
+                  QSet<QString> &failed);
     // Shown and logged.
     void Report(const QString &text);
 

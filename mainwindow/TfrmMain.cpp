@@ -427,8 +427,11 @@ std::unique_ptr<TNimbarDbModule> TfrmMain::openModule(const QString &folder, con
     auto module =
         folder.isEmpty() ? nullptr : std::make_unique<TNimbarDbModule>(folder, shared, name);
     if (!module || !module->NimbarDatabase.isConnected()) {
-        ShowMessageBox(QStringLiteral("Kan de databse niet initialiseren"), QStringLiteral("Fout"),
-                       false, 2);
+        // Which file and why, so that a damaged one can be found and mended.
+        QString text = QStringLiteral("Kan de databse niet initialiseren");
+        if (module)
+            text += u'\n' + module->NimbarDatabase.lastError();
+        ShowMessageBox(text, QStringLiteral("Fout"), false, 2);
         postClose();
         return nullptr;
     }

@@ -10,9 +10,15 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcDatabase, "tarvola.db")
@@ -261,6 +267,81 @@ void Database::removeFileIn(const QString &folder)
     const QString file = filePath(folder);
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(file + QLatin1String(suffix));
+}
+
+bool Database::isDamagedIn(const QString &folder, QString *reason)
+{
+    const QString path = filePath(folder);
+    if (!QFileInfo(path).isFile())
+        return false;
+    sqlite3 *handle = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+        // The first read of the schema checks the header against the file's length.
+        rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    const bool damaged = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+    if (damaged && reason)
+        *reason = errorOf(handle);
+    sqlite3_close(handle);
+    return damaged;
+}
+
+Result Database::setAsideFileIn(const QString &folder, QString *newPath)
+{
+    const QString file = filePath(folder);
+    static const char *const kJournals[] = {"-wal", "-shm", "-journal"};
+    const auto taken = [](const QString &path) {
+        struct stat info;
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    };
+    // Never over a file: a name taken meanwhile fails the move, and the next name is tried.
+    const auto move = [](const QString &from, const QString &to) {
+        const QByteArray source = QFile::encodeName(from);
+        const QByteArray target = QFile::encodeName(to);
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                        RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        // A file system without the flag.
+        if (::link(source.constData(), target.constData()) != 0)
+            return errno;
+        return ::unlink(source.constData()) == 0 ? 0 : errno;
+    };
+    for (int number = 1; number <= 1000; ++number) {
+        const QString aside = file + QStringLiteral(".beschadigd") +
+                              (number > 1 ? QStringLiteral(".%1").arg(number) : QString());
+        bool free = !taken(aside);
+        for (const char *journal : kJournals)
+            free = free && !taken(aside + QLatin1String(journal));
+        if (!free)
+            continue;
+        // The journals first: a log left under the old name would be read into the new file.
+        int error = 0;
+        for (const char *journal : kJournals) {
+            const QString from = file + QLatin1String(journal);
+            if (!error && taken(from))
+                error = move(from, aside + QLatin1String(journal));
+        }
+        if (!error)
+            error = move(file, aside);
+        if (error == EEXIST)
+            continue;
+        if (error) {
+            const QString reason = QStringLiteral("%1 cannot be set aside: %2")
+                                       .arg(file, QString::fromLocal8Bit(std::strerror(error)));
+            qCWarning(lcDatabase).noquote() << reason;
+            return Result::refusal(reason);
+        }
+        qCWarning(lcDatabase).noquote() << QStringLiteral("%1 set aside as %2").arg(file, aside);
+        if (newPath)
+            *newPath = aside;
+        return {};
+    }
+    return Result::failure(QStringLiteral("%1 cannot be set aside: every name is taken").arg(file));
 }
 
 std::optional<QStringList> Database::tablesIn(const QString &folder, QString *error)

@@ -102,6 +102,14 @@ public:
     // Removes the folder's database file with its journals. Unlinking needs no room, so this
     // also undoes a creation that a full disk stopped.
     static void removeFileIn(const QString &folder);
+    // Whether SQLite finds the folder's database file damaged: no database, or cut short as a
+    // disk fault or a power cut leaves it. A file that is missing, sound or unreadable for
+    // another reason (locked, no permission) is not; reason gets SQLite's words.
+    static bool isDamagedIn(const QString &folder, QString *reason = nullptr);
+    // Moves the folder's database file and its journals aside under the first free name of
+    // "Tarvola.sqlite.beschadigd", "Tarvola.sqlite.beschadigd.2" ... in the same folder,
+    // replacing nothing; newPath gets the database file's new path.
+    static Result setAsideFileIn(const QString &folder, QString *newPath = nullptr);
     // The tables of the folder's database file, read without creating anything: empty when the
     // folder has no database file, nothing when the file cannot be read.
     static std::optional<QStringList> tablesIn(const QString &folder, QString *error = nullptr);

@@ -364,9 +364,10 @@ void PrintTo(const FileCall &call, std::ostream *out)
 const FileCall kFileCalls[] = {
     {"staged_open", faults::FaultKind::Open, 0},
     {"staged_write", faults::FaultKind::Write, 0},
-    {"staged_fsync", faults::FaultKind::Fsync, 0, true},
+    {"staged_fsync", faults::FaultKind::Fsync, 0},
     {"staged_close", faults::FaultKind::Close, 0, true},
     {"staged_rename", faults::FaultKind::Rename, 0},
+    {"folder_fsync", faults::FaultKind::Fsync, 1},
     {"journal_open", faults::FaultKind::Open, 1},
     {"journal_placed", faults::FaultKind::Write, 1},
     {"journal_superseded", faults::FaultKind::Write, 2},
@@ -452,8 +453,8 @@ class ReadRefusal : public RefusedImport, public testing::WithParamInterface<Imp
 };
 
 // The data file's read fails halfway, as at a bad block: the part read is not the file, which
-// fails with the read error's box and changes nothing; read whole, it gives what an undisturbed
-// import gives.
+// fails with the data file's own name in the box and the system's reason in the failure, and
+// changes nothing; read whole, it gives what an undisturbed import gives.
 TEST_P(ReadRefusal, FailsTheFileWithTheReadErrorAndKeepsWhatWasThere)
 {
     const Importer &importer = GetParam();
@@ -470,10 +471,15 @@ TEST_P(ReadRefusal, FailsTheFileWithTheReadErrorAndKeepsWhatWasThere)
         EXPECT_GT(refuse.refused(), 0);
     }
 
-    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    const QString dataPath = inbox() + item.record.fileName;
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.unread);
+    EXPECT_FALSE(result.refused);
+    EXPECT_TRUE(result.error.contains(dataPath + ": ")) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QString::fromLocal8Bit(std::strerror(EIO))))
+        << result.error.toStdString();
     EXPECT_EQ(state(), before);
-    EXPECT_EQ(m_recorder.boxes(),
-              QStringList{"Fout| Algemene leesfout  : (" + inbox() + item.indexName + ") "});
+    EXPECT_EQ(m_recorder.boxes(), QStringList{"Fout| Algemene leesfout  : (" + dataPath + ") "});
 
     const db::Result again = import(importer, item);
     EXPECT_TRUE(again.ok()) << again.error.toStdString();

@@ -1,6 +1,7 @@
 #include "tests/core/SettingsFixture.h"
 #include "tests/support/FullDisk.h"
 
+#include <cstring>
 #include <functional>
 
 using namespace settingstest;
@@ -76,6 +77,7 @@ TEST_P(SettingsRefused, IsReportedKeepsTheOldFilesAndTheNextSaveWorks)
         ASSERT_TRUE(before.contains("init/" + name)) << name.toStdString();
 
     site.change(*store);
+    const QString reason = QString::fromLocal8Bit(std::strerror(refusal.error));
     for (const fulldisk::Call &call : fulldisk::kWriteCalls) {
         SCOPED_TRACE(call.name);
         reports.errors.clear();
@@ -84,9 +86,10 @@ TEST_P(SettingsRefused, IsReportedKeepsTheOldFilesAndTheNextSaveWorks)
             EXPECT_FALSE(site.save(*store) && reports.errors.isEmpty());
             EXPECT_GT(refuse.refused(), 0);
         }
+        // The system's reason follows the path.
         for (const QString &name : site.files)
-            EXPECT_TRUE(
-                reports.errors.contains(LastErrorMessage("Filelengte niet OK  ", file(name))))
+            EXPECT_TRUE(reports.errors.contains(
+                LastErrorMessage("Filelengte niet OK  ", file(name) + ": " + reason)))
                 << name.toStdString() << " in " << reports.errors.join('\n').toStdString();
         EXPECT_EQ(fulldisk::snapshot(dir.path()), before);
     }
@@ -123,8 +126,8 @@ TEST_F(Settings, AFullDiskKeepsEveryOldSettingsFileAndTheNextSaveWorks)
     const QStringList written = {"user.ini",    "mappres.ini", "comm.ini",
                                  "program.ini", "presset.ini", "TRVinst.txt"};
     for (const QString &name : written)
-        EXPECT_TRUE(
-            reports.errors.contains(LastErrorMessage("Filelengte niet OK  ", folder + "/" + name)))
+        EXPECT_TRUE(reports.errors.contains(LastErrorMessage(
+            "Filelengte niet OK  ", folder + "/" + name + ": No space left on device")))
             << name.toStdString() << " in " << reports.errors.join('\n').toStdString();
     EXPECT_EQ(fulldisk::snapshot(disk.path()), before);
 

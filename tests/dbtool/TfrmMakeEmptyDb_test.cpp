@@ -6,6 +6,7 @@
 #include "tests/fixtures/NormalenWriter.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,10 +15,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,27 @@ void pick(QFileDialog *dialog, const QString &folder)
         edit->setText(folder);
     static_cast<QDialog *>(dialog)->accept();
 }
+
+// Any message box the window opens, closed and kept, so that a test sees what a user was told.
+class MessageBoxCloser
+{
+public:
+    MessageBoxCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
 
 class MakeEmptyDbWindow : public testing::Test
 {
@@ -125,6 +150,49 @@ TEST_F(MakeEmptyDbWindow, ASecondRunOnTheSameFolderKeepsEveryRow)
     EXPECT_TRUE(QFileInfo(chosen() + "/Charts").isDir());
 }
 
+// A disk fault cut the grower's database to half its length: the tool keeps the damaged file
+// under a new name beside the new one, never over an earlier one, and makes the whole empty
+// database in its place, each time it is run on such a file.
+TEST_F(MakeEmptyDbWindow, ADatabaseCutToHalfIsKeptAsideAndAnEmptyOneMadeInItsPlace)
+{
+    const QString file = chosen() + "/" + db::Database::kFileName;
+    QList<QByteArray> cut;
+    for (int run = 0; run < 2; ++run) {
+        {
+            TNimbarDbModule module(" ", dir.path(), "NimbdAkt");
+            ASSERT_TRUE(MakeEmptyDatabase(module, chosen() + "/", dir.path()).ok());
+        }
+        {
+            FolderDb db(chosen());
+            for (int station = 0; station < 400; ++station)
+                ASSERT_TRUE(db.execute(QStringLiteral("insert into ObsRo (FileTime, Station, "
+                                                      "Dtg, El7) values (45000, %1, 45000.5, 7)")
+                                           .arg(station)));
+        }
+        ASSERT_FALSE(QFileInfo::exists(file + "-wal"));
+        const qint64 size = QFileInfo(file).size();
+        ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), size / 2), 0);
+        cut << testsupport::readFile(file);
+
+        TfrmMakeEmptyDb window(dir.path());
+        window.show();
+        const MessageBoxCloser messageBoxes;
+        clickAndChoose(window, chosen());
+
+        EXPECT_EQ(messageBoxes.texts, QStringList());
+        EXPECT_EQ(boxes, QStringList());
+        EXPECT_FALSE(window.btnSelectDir->isEnabled());
+        FolderDb db(chosen());
+        EXPECT_EQ(db.scalar("pragma integrity_check").toString(), "ok");
+        EXPECT_EQ(db.count("sqlite_master where type = 'table'"), 16);
+        EXPECT_EQ(db.count("Elements"), 62);
+        EXPECT_EQ(db.count("Normalen"), 2);
+        EXPECT_EQ(db.count("ObsRo"), 0);
+    }
+    EXPECT_EQ(testsupport::readFile(file + ".beschadigd"), cut.value(0));
+    EXPECT_EQ(testsupport::readFile(file + ".beschadigd.2"), cut.value(1));
+}
+
 TEST_F(MakeEmptyDbWindow, CancellingMakesNothingAndLeavesTheButtonDisabled)
 {
     TfrmMakeEmptyDb window(dir.path());
@@ -170,22 +238,13 @@ TEST_F(MakeEmptyDbWindow, ARefusedNormalShowsItsOneBoxAndTheNextTryMakesTheWhole
         normalswrites::normalsCommit(vfs, dir.filePath("undisturbed/"), dir.path() + "/", 2);
     TfrmMakeEmptyDb window(dir.path());
     window.show();
-    // Any other box the window opens, closed and kept.
-    QStringList messageBoxes;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&messageBoxes] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            messageBoxes << box->text();
-            box->accept();
-        }
-    });
-    closer.start(10);
+    const MessageBoxCloser messageBoxes;
 
     vfs.refuse(refusingvfs::Call::Write, SQLITE_FULL, normals.first, 1);
     clickAndChoose(window, chosen());
     vfs.allow();
     EXPECT_EQ(boxes, QStringList{" Algemene leesfout  : (" + dir.filePath("Normalen.dat") + ") "});
-    EXPECT_EQ(messageBoxes, QStringList());
+    EXPECT_EQ(messageBoxes.texts, QStringList());
     EXPECT_TRUE(window.btnSelectDir->isEnabled());
     EXPECT_FALSE(db::Database::fileExistsIn(chosen()));
 
@@ -193,7 +252,7 @@ TEST_F(MakeEmptyDbWindow, ARefusedNormalShowsItsOneBoxAndTheNextTryMakesTheWhole
     clickAndChoose(window, chosen());
     EXPECT_FALSE(window.btnSelectDir->isEnabled());
     EXPECT_EQ(boxes, QStringList());
-    EXPECT_EQ(messageBoxes, QStringList());
+    EXPECT_EQ(messageBoxes.texts, QStringList());
     FolderDb db(chosen());
     EXPECT_EQ(db.count("sqlite_master where type = 'table'"), 16);
     EXPECT_EQ(db.count("Elements"), 62);

@@ -1,9 +1,11 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
 #include "core/Errorhandling.h"
+#include "core/StagedFile.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "mainwindow/TKDXclient.h"
+#include "platform/db/Database.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
@@ -12,6 +14,7 @@
 #include "tests/fixtures/TaskFileWriter.h"
 #include "tests/fixtures/ZipWriter.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/ImportFaults.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -24,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -837,6 +842,72 @@ INSTANTIATE_TEST_SUITE_P(Calls, ClientUnpackRefused,
                          testing::Combine(testing::ValuesIn(fulldisk::kUnflushedWriteCalls),
                                           testing::ValuesIn(fulldisk::kRefusals)),
                          fulldisk::CaseName());
+
+// After each commit of the import, a power cut would find every file its rows name whole on
+// the disk: the pictures and texts that the unpacking wrote a moment before.
+TEST_F(ClientImportRefused, EveryFileACommitNamesIsOnTheDiskWhenItReturns)
+{
+    const QString database = db::Database::filePath(data());
+    if (!importfaults::pageCacheTells(database))
+        GTEST_SKIP() << "this system does not tell which pages are not on the disk (cachestat)";
+    auto channel = make();
+    QStringList notOnTheDisk;
+    int commits = 0;
+    {
+        importfaults::CommitsNameFilesOnTheDisk watch(
+            data(), {db::Database::kFileName, StagedFile::kPrefix});
+        EXPECT_TRUE(channel->ProcessFetched());
+        notOnTheDisk = watch.notOnTheDisk();
+        commits = watch.commits();
+    }
+    EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
+    EXPECT_EQ(rowsImported(), rowsOfTheArchives());
+    EXPECT_GT(commits, 0);
+    EXPECT_EQ(notOnTheDisk.size(), 0)
+        << "first: " << notOnTheDisk.mid(0, 5).join('\n').toStdString();
+    int pictures = 0;
+    for (const char *folder : {"Radar/NL", "Sat/Europe", "Charts", "Text/Forecast/Short"})
+        pictures += QDir(data() + "/" + folder).entryList(QDir::Files).size();
+    EXPECT_GT(pictures, 4);
+}
+
+// A data file whose read meets a bad block once: the box and the log name that file with the
+// system's reason, the other archives are imported and taken, and the one that held the file
+// is left untaken, so the next run takes it again and imports it whole.
+TEST_F(ClientImportRefused, AReadErrorInADataFileLeavesOnlyItsArchiveForTheNextRun)
+{
+    auto channel = make();
+    {
+        importfaults::ReadErrorOnceImporting badBlock;
+        EXPECT_TRUE(channel->ProcessFetched());
+        ASSERT_EQ(badBlock.refused(), 1);
+    }
+
+    EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
+    ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+    const importfaults::UnreadDataFile unread = importfaults::unreadDataFile(logged[0], archives);
+    ASSERT_NE(unread.item, nullptr) << logged[0].toStdString();
+    const QString &path = unread.path;
+    EXPECT_EQ(QFileInfo(path).canonicalFilePath(),
+              QFileInfo(work() + "/" + unread.item->record.fileName).canonicalFilePath());
+    EXPECT_EQ(errors, QStringList{"Fout|" + LastErrorMessage("Algemene leesfout  ", path)});
+    const QString unreadName = unread.archive->name.toUpper();
+    for (auto it = inBoxBefore.begin(); it != inBoxBefore.end(); ++it) {
+        const bool taken = QFileInfo(work() + "/" + it.key()).lastModified() ==
+                           QFileInfo(inBox() + "/" + it.key()).lastModified();
+        EXPECT_EQ(taken, it.key() != unreadName) << it.key().toStdString();
+    }
+    EXPECT_EQ(rowsImported(), rowsOfTheArchives() - unread.item->rows);
+
+    statuses.clear();
+    logged.clear();
+    EXPECT_TRUE(channel->ProcessFetched());
+    EXPECT_EQ(statuses.filter("Uitpakken: "), QStringList{"Uitpakken: " + unreadName});
+    EXPECT_EQ(logged, QStringList());
+    EXPECT_EQ(rowsImported(), rowsOfTheArchives());
+    EXPECT_EQ(QFileInfo(work() + "/" + unreadName).lastModified(),
+              QFileInfo(inBox() + "/" + unreadName).lastModified());
+}
 
 // A full disk under TmpData: the copies out of the InBox meet ENOSPC; no half copy stays.
 TEST_F(ClientImportRefused, ACopyIntoAFullWorkFolderStopsAndTheNextRunCompletes)

@@ -1,5 +1,6 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
+#include "core/Errorhandling.h"
 #include "core/TNbDbShareMod.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
@@ -10,6 +11,7 @@
 #include "tests/fixtures/ZipWriter.h"
 #include "tests/mainwindow/RecordingOwner.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/ImportFaults.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -405,6 +407,54 @@ INSTANTIATE_TEST_SUITE_P(Calls, RefusedUnpack,
                                           testing::ValuesIn(fulldisk::kRefusals)),
                          fulldisk::CaseName());
 
+// A data file whose read meets a bad block once: the box and the log name that file with the
+// system's reason, the other archives are imported and marked, and the one that held the file
+// stays without the listing's time, so the next fetch takes it again and imports it whole.
+TEST_F(RefusedImport, AReadErrorInADataFileLeavesOnlyItsArchiveForTheNextFetch)
+{
+    ASSERT_NO_FATAL_FAILURE(fetchInto(work()));
+    {
+        importfaults::ReadErrorOnceImporting badBlock;
+        import();
+        ASSERT_EQ(badBlock.refused(), 1);
+    }
+
+    const QStringList lines = owner.lines(0);
+    const QStringList failures = lines.filter("Fout");
+    ASSERT_EQ(failures.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.last(), "Klaar met ophalen en verwerken");
+    const importfaults::UnreadDataFile unread = importfaults::unreadDataFile(failures[0], archives);
+    ASSERT_NE(unread.item, nullptr) << failures[0].toStdString();
+    const QString &path = unread.path;
+    EXPECT_EQ(QFileInfo(path).canonicalFilePath(),
+              QFileInfo(work() + "/" + unread.item->record.fileName).canonicalFilePath());
+    // (The shared database's table is made at its first use, with a box of its own.)
+    EXPECT_EQ(boxes.boxes().filter("Algemene leesfout"),
+              QStringList{"Fout|" + LastErrorMessage("Algemene leesfout  ", path)});
+    for (const QString &name : names) {
+        const bool held = name.compare(unread.archive->name, Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(QFileInfo(work() + "/" + name).lastModified() == listed, !held)
+            << name.toStdString();
+    }
+    const QString table = unread.item->dataKind == DataKind::None
+                              ? QStringLiteral("Eps")
+                              : module->TableOfKind(unread.item->dataKind)->sqlName();
+    Inspect db(data());
+    EXPECT_EQ(db.count(table), rowsByTable(*module, archives)[table] - unread.item->rows);
+
+    // The next fetch receives only the archive without the listing's time.
+    owner.posted.clear();
+    QString error;
+    ASSERT_EQ(ProviderDataSet::writeArchives({*unread.archive}, work(), &error).size(), 1)
+        << error.toStdString();
+    channel->fetched() << unread.archive->name.toLower();
+    channel->received(unread.archive->name.toLower(), listed);
+    import();
+    EXPECT_EQ(owner.lines(0).filter("Fout").join('\n'), "");
+    expectEverythingImported();
+    expectOnlyTheArchives(work(), true);
+}
+
 // The same on a real full disk under the work folder.
 TEST_F(RefusedImport, AWorkFolderOnAFullDiskKeepsTheArchivesForTheNextFetch)
 {
@@ -482,15 +532,16 @@ class RefusedCopyCall : public RefusedCopy, public testing::WithParamInterface<f
 
 } // namespace
 
-// The copy is the only flushed write before the dispatch, so a refused flush is the copy's.
-// Waiting would not mend it: it is tried once, not five times 5 s apart.
+// The copy's is the first flushed write of the import, so a refused first flush is the copy's.
+// Waiting would not mend it: it is tried once, not five times 5 s apart (a second try would
+// replace the earlier copy).
 TEST_P(RefusedCopyCall, IsTriedOnceLoggedAndTheImportGoesOn)
 {
     const fulldisk::Refusal refusal = GetParam();
     ASSERT_NO_FATAL_FAILURE(copyInto(copy()));
     ASSERT_NO_FATAL_FAILURE(fetched({archive}));
     {
-        fulldisk::RefuseCall refuse(faults::FaultKind::Fsync, refusal.error);
+        fulldisk::RefuseCall refuse(faults::FaultKind::Fsync, refusal.error, 0, 1);
         import();
         EXPECT_EQ(refuse.refused(), 1);
     }

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -166,7 +167,9 @@ TEST_P(UnpreparableAccount, IsToldWhatFailedAndNothingLandsElsewhere)
     EXPECT_TRUE(boxes.first().startsWith("Fout: " + TrvStartUp::kAccountFailedText + "\n"))
         << boxes.first().toStdString();
     EXPECT_TRUE(boxes.first().contains(row.failure)) << boxes.first().toStdString();
-    EXPECT_TRUE(boxes.contains("Fout: Kan de databse niet initialiseren"))
+    // With the file and the reason on a line of their own where there is a data folder.
+    EXPECT_FALSE(boxes.filter(QRegularExpression("^Fout: Kan de databse niet initialiseren(\n|$)"))
+                     .isEmpty())
         << boxes.join("\n").toStdString();
     // The client is sent to no InBox outside the account's folders ("/" with none).
     const QString inBox =

@@ -14,6 +14,7 @@
 #include "mainwindow/TfrmMain.h"
 #include "mainwindow/TrvForms.h"
 #include "maps/TfrmKaartInstellingen.h"
+#include "platform/db/Database.h"
 #include "platform/registry/Registry.h"
 #include "platform/translations/QtTranslations.h"
 #include "presentations/TfrmTableSettings.h"
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QLibraryInfo>
 #include <QListWidget>
@@ -59,6 +61,8 @@
 #include <mutex>
 #include <ostream>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace {
 
@@ -209,6 +213,40 @@ TEST_F(StartUp, EmptyDataFolderShowsEveryMissingTableTwiceAndEnds)
     for (const QString &message : shown) {
         EXPECT_TRUE(message.startsWith(" Tabel niet aanwezig : (" + current))
             << message.toStdString();
+    }
+}
+
+// A disk fault cut the database to half its length: each module's box names the file and why,
+// and the program ends, at this start as at the next.
+TEST_F(StartUp, ADatabaseCutToHalfIsNamedWithItsReasonAndTheProgramEnds)
+{
+    const QString current = folders->DataFolder() + "/Current";
+    const QString file = db::Database::filePath(current);
+    const qint64 size = QFileInfo(file).size();
+    ASSERT_GT(size, 0);
+    ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), size / 2), 0);
+
+    for (int run = 0; run < 2; ++run) {
+        QStringList shown;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&shown] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown << box->windowTitle() + "|" + box->text();
+                box->accept();
+            }
+        });
+        user.start(10);
+        Boxes boxes;
+        auto main = start();
+        main->show();
+        EXPECT_TRUE(runFor([&] { return !main->isVisible(); }, 30000));
+
+        const QString reason = ": cannot open " + file + ": database disk image is malformed";
+        EXPECT_EQ(
+            shown,
+            (QStringList{"Fout|Kan de databse niet initialiseren\ndatabase NimbdAkt" + reason,
+                         "Fout|Kan de databse niet initialiseren\ndatabase NimbdCur" + reason}));
+        EXPECT_TRUE(boxes.messages().isEmpty()) << boxes.messages().join("\n").toStdString();
     }
 }
 

@@ -25,12 +25,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -38,10 +42,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <thread>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::FakeChildWindow;
 
@@ -176,11 +186,13 @@ protected:
         start();
     }
 
-    void start()
+    void start() { startIn(dir.path()); }
+    // TRV on the installation that SetUp made below root.
+    void startIn(const QString &root)
     {
-        folders = std::make_unique<TNbFolders>(Registry(), userData());
+        folders = std::make_unique<TNbFolders>(Registry(), userDataIn(root));
         main = std::make_unique<TfrmMain>();
-        main->FormCreate(*folders, program());
+        main->FormCreate(*folders, programIn(root));
         main->Situations().SetDialogs(std::make_unique<ScriptedDialogs>(script));
         main->show();
         if (main->NimbdAktModule)
@@ -195,8 +207,10 @@ protected:
             .value_or(QString());
     }
 
-    QString program() const { return dir.filePath("program/"); }
-    QString userData() const { return dir.filePath("xdg-data"); }
+    static QString programIn(const QString &root) { return root + "/program/"; }
+    static QString userDataIn(const QString &root) { return root + "/xdg-data"; }
+    QString program() const { return programIn(dir.path()); }
+    QString userData() const { return userDataIn(dir.path()); }
     QString inbox() const { return dir.filePath("TmpData/"); }
 
     QTemporaryDir dir;
@@ -770,7 +784,7 @@ INSTANTIATE_TEST_SUITE_P(Disks, MoveRefused, testing::ValuesIn(kMoveRefusals),
 
 // The window and print settings the user changes in the frame are written when the program
 // ends; a disk that refuses them then keeps the older files, and the next end writes them.
-class SettingsAtTheEnd : public Situations, public testing::WithParamInterface<fulldisk::Refusal>
+class EndOfRun : public Situations
 {
 protected:
     // One new window per presentation, and the print font of the tables at the size given.
@@ -801,11 +815,16 @@ protected:
     int printFontSize() { return IniT->GetPresentationSets().TablePrintFont.Size; }
 };
 
+class SettingsAtTheEnd : public EndOfRun, public testing::WithParamInterface<fulldisk::Refusal>
+{
+};
+
 TEST_P(SettingsAtTheEnd, ARefusedDiskKeepsTheOlderFilesAndTheNextEndWritesThem)
 {
     const QString init = main->InitFolder;
     const bool each = newWindowEach();
     const int size = printFontSize();
+    const QString reason = QString::fromLocal8Bit(std::strerror(GetParam().error));
     ASSERT_TRUE(end().isEmpty());
     const auto before = fulldisk::snapshot(init);
     for (const fulldisk::Call &call : fulldisk::kWriteCalls) {
@@ -818,9 +837,10 @@ TEST_P(SettingsAtTheEnd, ARefusedDiskKeepsTheOlderFilesAndTheNextEndWritesThem)
             shown = end();
             EXPECT_GT(refuse.refused(), 0);
         }
+        // With the system's reason.
         for (const char *name : {"program.ini", "presset.ini", "mappres.ini", "comm.ini"})
-            EXPECT_TRUE(
-                shown.contains("Fout|" + LastErrorMessage("Filelengte niet OK  ", init + name)))
+            EXPECT_TRUE(shown.contains(
+                "Fout|" + LastErrorMessage("Filelengte niet OK  ", init + name + ": " + reason)))
                 << name << " in " << shown.join('\n').toStdString();
         EXPECT_EQ(fulldisk::snapshot(init), before);
     }
@@ -836,5 +856,110 @@ TEST_P(SettingsAtTheEnd, ARefusedDiskKeepsTheOlderFilesAndTheNextEndWritesThem)
 
 INSTANTIATE_TEST_SUITE_P(Disks, SettingsAtTheEnd, testing::ValuesIn(fulldisk::kRefusals),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Gives every file and folder below root to the account.
+void handOver(const QString &root, uid_t uid, gid_t gid)
+{
+    ::chown(QFile::encodeName(root).constData(), uid, gid);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ::lchown(QFile::encodeName(it.next()).constData(), uid, gid);
+}
+
+// In the environment of a test that runs again for the run that started it: the folder of that
+// run's installation.
+constexpr char kInstallationOfTheRun[] = "TARVOLA_TEST_INSTALLATION";
+
+struct Rerun
+{
+    bool ran = false; // to its end, as the account
+    int code = 0;
+    QString output;
+};
+
+// The current test alone, in this test binary started anew as the account (this one when none
+// is given), on the installation below root.
+Rerun rerunAs(const passwd *account, const QString &root)
+{
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kInstallationOfTheRun, root);
+    // What it draws is not looked at, and an X server may let no other account in.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    if (account) {
+        const uid_t uid = account->pw_uid;
+        const gid_t gid = account->pw_gid;
+        child.setChildProcessModifier([uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(125);
+        });
+    }
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2")
+             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
+    // A backstop only: the run takes seconds.
+    const bool finished = child.waitForFinished(600000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    Rerun rerun;
+    rerun.output = QString::fromLocal8Bit(child.readAll());
+    rerun.ran = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() != 125;
+    rerun.code = child.exitCode();
+    return rerun;
+}
+
+// An init folder that the account running TRV cannot write: the end of the run tells once that
+// the settings are not saved, and every settings file stays as it was. The run is made by
+// another account than the folder's owner, which owns everything else of the installation;
+// where this is not root, by the owner of a folder made read-only.
+TEST_F(EndOfRun, AnInitFolderTheAccountCannotWriteIsToldOnceAtTheEnd)
+{
+    const QString installed = qEnvironmentVariable(kInstallationOfTheRun);
+    if (!installed.isEmpty()) {
+        // The run started below: TRV on that installation instead of this one's.
+        ASSERT_TRUE(end().isEmpty());
+        const testsupport::ScopedEnv registry("TARVOLA_REGISTRY", installed + "/registry.ini");
+        startIn(installed);
+        const QString init = main->InitFolder;
+        change(printFontSize() + 3);
+        EXPECT_EQ(end(), QStringList{"Fout|" + LastErrorMessage("Kan de instelling niet opslaan ",
+                                                                QDir::cleanPath(init))});
+        return;
+    }
+
+    const QString init = main->InitFolder;
+    ASSERT_TRUE(end().isEmpty());
+    const auto before = fulldisk::snapshot(init);
+    const passwd *other = nullptr;
+    if (::geteuid() == 0) {
+        other = ::getpwnam("nobody");
+        if (!other)
+            GTEST_SKIP() << "no account but root to run TRV as: root writes into any folder";
+        handOver(dir.path(), other->pw_uid, other->pw_gid);
+        ASSERT_EQ(::chown(QFile::encodeName(init).constData(), 0, 0), 0);
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(init).constData(), 0555), 0);
+    }
+    testsupport::openUpTo(dir.path());
+
+    const Rerun rerun = rerunAs(other, dir.path());
+    ::chmod(QFile::encodeName(init).constData(), 0755);
+    if (!rerun.ran)
+        GTEST_SKIP() << "this test could not run again as another account: "
+                     << rerun.output.trimmed().split('\n').mid(0, 3).join(" | ").toStdString();
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    EXPECT_EQ(rerun.code, 0) << rerun.output.toStdString();
+    EXPECT_TRUE(rerun.output.contains(
+        QStringLiteral("[       OK ] %1.%2").arg(test->test_suite_name(), test->name())))
+        << rerun.output.toStdString();
+    EXPECT_EQ(fulldisk::snapshot(init), before);
+}
 
 } // namespace

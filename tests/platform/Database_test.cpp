@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPoint>
 #include <QTemporaryDir>
@@ -385,6 +386,103 @@ TEST(DbFolders, AFailedConnectIsLoggedAndKeptForTheCaller)
     EXPECT_FALSE(database.isConnected());
     EXPECT_TRUE(database.lastError().contains("NimbdTest")) << database.lastError().toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+}
+
+namespace {
+
+// A folder whose database file holds many rows, so that its schema and rows fill pages all
+// through the file.
+void writeFullDatabase(const QString &folder)
+{
+    Database database;
+    database.setFolder(folder);
+    ASSERT_TRUE(database.connect().ok()) << database.lastError().toStdString();
+    ASSERT_TRUE(database.execute("create table T (a INTEGER, b TEXT)").ok());
+    for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(
+            database.execute(QStringLiteral("insert into T values (%1, '%2')").arg(i).arg(i, 60))
+                .ok());
+}
+
+struct DamageRow
+{
+    const char *name;
+    std::function<void(const QString &folder)> make;
+    bool damaged;
+};
+
+const DamageRow damageRows[] = {
+    {"missing", [](const QString &) {}, false},
+    {"sound", [](const QString &folder) { writeFullDatabase(folder); }, false},
+    {"empty_file",
+     [](const QString &folder) {
+         ASSERT_TRUE(testsupport::writeFile(folder + "/" + Database::kFileName, {}));
+     },
+     false},
+    {"cut_to_half",
+     [](const QString &folder) {
+         ASSERT_NO_FATAL_FAILURE(writeFullDatabase(folder));
+         QFile file(folder + "/" + Database::kFileName);
+         ASSERT_TRUE(file.resize(file.size() / 2));
+     },
+     true},
+    {"no_database",
+     [](const QString &folder) {
+         ASSERT_TRUE(
+             testsupport::writeFile(folder + "/" + Database::kFileName, QByteArray(8192, 'x')));
+     },
+     true},
+};
+
+class DbDamage : public testing::TestWithParam<DamageRow>
+{
+};
+
+} // namespace
+
+// Only a file that SQLite finds damaged is taken for one: a missing file or an empty one is
+// where a new database is made, and a sound one keeps its rows.
+TEST_P(DbDamage, OnlyADamagedFileIsTakenForOne)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(GetParam().make(dir.path()));
+    const QByteArray before = testsupport::readFile(dir.filePath(Database::kFileName));
+    QString reason;
+    EXPECT_EQ(Database::isDamagedIn(dir.path(), &reason), GetParam().damaged);
+    EXPECT_EQ(reason.isEmpty(), !GetParam().damaged) << reason.toStdString();
+    EXPECT_EQ(testsupport::readFile(dir.filePath(Database::kFileName)), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DbDamage, testing::ValuesIn(damageRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The damaged file goes aside with its journals, under a name no earlier copy has, and nothing
+// of the database is left under the old names.
+TEST(DbDamageAside, EachDamagedFileKeepsItsJournalsAndNoEarlierCopyIsReplaced)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(Database::kFileName);
+    ASSERT_TRUE(testsupport::writeFile(file + ".beschadigd", "first"));
+    ASSERT_TRUE(testsupport::writeFile(file + ".beschadigd.2-wal", "a log of the second"));
+    ASSERT_TRUE(testsupport::writeFile(file, "third"));
+    ASSERT_TRUE(testsupport::writeFile(file + "-wal", "its log"));
+    ASSERT_TRUE(testsupport::writeFile(file + "-shm", "its index"));
+
+    QString aside;
+    const Result moved = Database::setAsideFileIn(dir.path(), &aside);
+
+    ASSERT_TRUE(moved.ok()) << moved.error.toStdString();
+    EXPECT_EQ(aside, file + ".beschadigd.3");
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(left, (QStringList{Database::kFileName + ".beschadigd",
+                                 Database::kFileName + ".beschadigd.2-wal",
+                                 Database::kFileName + ".beschadigd.3",
+                                 Database::kFileName + ".beschadigd.3-shm",
+                                 Database::kFileName + ".beschadigd.3-wal"}));
+    EXPECT_EQ(testsupport::readFile(file + ".beschadigd"), "first");
+    EXPECT_EQ(testsupport::readFile(file + ".beschadigd.3"), "third");
+    EXPECT_EQ(testsupport::readFile(file + ".beschadigd.3-wal"), "its log");
+    EXPECT_EQ(testsupport::readFile(file + ".beschadigd.3-shm"), "its index");
 }
 
 TEST_F(Db, QueryModelShowsTheRowsOfItsQuery)

@@ -45,6 +45,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -707,9 +708,11 @@ public:
         auto window = std::make_shared<TfrmGrafiekPresentatie>(f.frame, 5, &f.module);
         QApplication::processEvents();
         const QString path = f.initFolder() + TfrmGrafiekPresentatie::kLayoutFileName;
+        const QString reason =
+            QString::fromLocal8Bit(std::strerror(std::get<1>(f.GetParam()).error));
         // No control reaches this save: it runs as the program would call it.
         return {path, [window] { window->frmGrafiekPresentatieSaveGraphicPositionsClick(); },
-                LastErrorMessage("Filelengte niet OK  ", path),
+                LastErrorMessage("Filelengte niet OK  ", path + ": " + reason),
                 [window](const QByteArray &bytes) {
                     return bytes == window->Layout().Record().ToBytes();
                 },
