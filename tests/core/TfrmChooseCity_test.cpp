@@ -215,6 +215,8 @@ TEST_P(KeyChoice, EnterTakesThePlaceTheKeysHighlighted)
     QString highlighted;
     QString shown;
     testsupport::whenModal<TfrmChooseCity>([&](TfrmChooseCity *d) {
+        // The keys go where the focus is, which a window has only once it is active.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
         QTest::keyClicks(d->frmChooseCityEdit, QString::fromUtf8(c.typed));
         QTest::keyClick(d->frmChooseCityEdit, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), d->frmChooseCityListBox);
