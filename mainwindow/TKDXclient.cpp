@@ -2,6 +2,7 @@
 
 #include "core/Errorhandling.h"
 #include "core/TNimbarDbModule.h"
+#include "mainwindow/ClientRunOutcome.h"
 #include "mainwindow/IndexDispatch.h"
 #include "mainwindow/IndexOrder.h"
 #include "platform/files/AccountStore.h"
@@ -210,6 +211,13 @@ QString TKDXclient::TaskFolder() const
     return files::resolveCase(m_clientFilesFolder + u'/' + m_taskDir);
 }
 
+QString TKDXclient::LogFolder() const
+{
+    if (m_clientFilesFolder.isEmpty())
+        return QString();
+    return files::resolveCase(m_clientFilesFolder + QStringLiteral("/log"));
+}
+
 int TKDXclient::ClientProcessId() const
 {
     return m_client ? static_cast<int>(m_client->pid()) : -1;
@@ -318,6 +326,8 @@ bool TKDXclient::StartFetchRun()
     auto process = std::make_unique<ChildProcess>();
     ChildProcess::Options options;
     options.discardOutput = true;
+    m_runEnd.reset();
+    m_logsBefore = ClientRunOutcome::LogNames(LogFolder());
     const bool started =
         !m_program.isEmpty() && process->start(m_program, {QStringLiteral("COMM")}, options) == 0;
     // Also after a failed start: the next tick imports what the InBox holds.
@@ -325,6 +335,7 @@ bool TKDXclient::StartFetchRun()
     if (!started) {
         if (m_setup.message)
             m_setup.message(kNotFoundText);
+        Failed(ClientRunOutcome::NotStarted());
         return false;
     }
     m_client = std::move(process);
@@ -354,8 +365,12 @@ bool TKDXclient::StartSettingsRun()
 
 bool TKDXclient::IsClientRunning()
 {
-    if (m_client && m_client->poll() == ChildProcess::Status::Running)
-        return true;
+    if (m_client) {
+        const ChildProcess::Status status = m_client->poll();
+        if (status == ChildProcess::Status::Running)
+            return true;
+        m_runEnd = RunEnd{status, m_client->exitCode()};
+    }
     m_client.reset();
     m_pollTimer.stop();
     return false;
@@ -363,8 +378,36 @@ bool TKDXclient::IsClientRunning()
 
 void TKDXclient::PollClient()
 {
-    if (!IsClientRunning())
-        ProcessFetched();
+    if (IsClientRunning())
+        return;
+    ReportRun();
+    ProcessFetched();
+}
+
+void TKDXclient::ReportRun()
+{
+    const std::optional<RunEnd> end = std::exchange(m_runEnd, std::nullopt);
+    if (!end)
+        return;
+    const auto failure = ClientRunOutcome::FailureOf(end->status, end->code);
+    if (!failure)
+        return;
+    // The client that was open writes a log of its own, which is not this run's.
+    const bool ownLog = !(end->status == ChildProcess::Status::Exited &&
+                          end->code == ClientRunOutcome::AlreadyRunning);
+    if (m_setup.log && ownLog) {
+        for (const QString &line : ClientRunOutcome::ErrorLines(LogFolder(), m_logsBefore))
+            m_setup.log(QStringLiteral("KDXClient: ") + line);
+    }
+    Failed(*failure);
+}
+
+void TKDXclient::Failed(const ClientRunOutcome::Failure &failure)
+{
+    if (m_setup.log)
+        m_setup.log(failure.told);
+    if (m_setup.failed)
+        m_setup.failed(failure.kind, failure.text);
 }
 
 void TKDXclient::ShowStatus(const QString &text, int)

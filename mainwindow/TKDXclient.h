@@ -1,6 +1,9 @@
 #pragma once
 
+#include "mainwindow/ClientRunOutcome.h"
 #include "mainwindow/FetchJobBuilder.h"
+#include "mainwindow/FetchStatus.h"
+#include "platform/process/ChildProcess.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,9 +14,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class ChildProcess;
 class TNimbarDbModule;
 namespace files {
 class FolderIndex;
@@ -54,6 +57,8 @@ public:
         std::function<void(const QString &)> status;  // the frame's status panel 1
         std::function<void(const QString &)> message; // a plain message box
         std::function<void(const QString &)> log;     // the communication log: what went wrong
+        // The status bar's: why the fetch failed, told before the import says what it found.
+        std::function<void(FetchFailure, const QString &)> failed;
         std::function<QDateTime()> clock;             // local time; the system's by default
         TClientReaper *reaper = nullptr;              // outlives the channel
     };
@@ -80,7 +85,7 @@ public:
     bool StartFetchRun();
     bool StartSettingsRun();
     bool IsClientRunning();
-    // The timer's event.
+    // The timer's event: once the client has ended, what the run told, then the import.
     void PollClient();
     // True when at least one index file went to an importer. Not entered again while it runs.
     bool ProcessFetched();
@@ -109,6 +114,8 @@ public:
     QString ClientProgram() const { return m_program; }
     QString TaskDir() const { return m_taskDir; }
     QString TaskFolder() const;
+    // Where the client writes its log files.
+    QString LogFolder() const;
     QString TaskFileName() const { return m_taskFileName; }
     int ClientProcessId() const;
     QTimer &PollTimer() { return m_pollTimer; }
@@ -125,6 +132,10 @@ private:
                   QSet<QString> &failed);
     // Shown and logged.
     void Report(const QString &text);
+    // When the run failed, its error lines and why into the communication log, and why to the
+    // status bar.
+    void ReportRun();
+    void Failed(const ClientRunOutcome::Failure &failure);
 
     Setup m_setup;
     QTimer m_pollTimer;
@@ -141,6 +152,14 @@ private:
     bool m_importing = false;
     bool m_fetchAsked = false;
     std::unique_ptr<ChildProcess> m_client;
+    // The log files there were when the run started, and how it ended once it has.
+    QStringList m_logsBefore;
+    struct RunEnd
+    {
+        ChildProcess::Status status;
+        int code;
+    };
+    std::optional<RunEnd> m_runEnd;
     std::vector<std::unique_ptr<ChildProcess>> m_settingsRuns;
     // Cleared when the channel goes, which may happen while the import lets events run.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

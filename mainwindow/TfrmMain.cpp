@@ -494,6 +494,10 @@ std::unique_ptr<TFetchClientChannel> TfrmMain::MakeClientChannel()
         if (!m_destroying && m_commLog)
             m_commLog(frame::CommLogLine(SysInfo ? SysInfo->Now() : TSysInfo::SystemNow(), text));
     };
+    setup.failed = [this](FetchFailure failure, const QString &text) {
+        if (!m_destroying)
+            OnFetchFailed(failure, text);
+    };
     setup.reaper = m_clientReaper.get();
     return std::make_unique<TKDXclient>(std::move(setup));
 }

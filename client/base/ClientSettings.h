@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/base/ClientOutcome.h"
+
 #include <QString>
 
 #include <array>
@@ -53,6 +55,7 @@ struct ClientSettings
     bool StartedByCommand = false;
     bool SetupWait = false;
     QString LogFileName; // chosen by the first log line of the run
+    ClientOutcome Outcome; // the run's exit status
     struct HeaderCounters
     {
         qint16 Incoming = 0;

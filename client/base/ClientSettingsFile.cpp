@@ -1,5 +1,7 @@
 #include "client/base/ClientSettingsFile.h"
 
+#include "client/base/ClientError.h"
+#include "client/base/ClientOutcome.h"
 #include "client/base/ClientText.h"
 #include "client/base/clsEncrypt.h"
 #include "client/base/clsHPX_RegistryINI.h"
@@ -336,6 +338,16 @@ void ClientSettingsFile::WriteIniFile()
 
     const QStringList failed = w.save();
     if (!failed.isEmpty()) {
+        // The box may stand unseen, or go with the run: the run's end and its log tell TRV. A
+        // disk that refuses the settings may refuse the log too; the box below says it once.
+        m_main.Settings().Outcome.Record(ClientOutcome::SettingsNotSaved);
+        const int why = store.LastSaveError();
+        m_main.LogMsg(QStringLiteral("Instellingen niet opgeslagen: ") + Path() +
+                          (why ? QStringLiteral(" (") +
+                                     ClientError::FromErrno(why, Path()).Description +
+                                     QLatin1Char(')')
+                               : QString()),
+                      modMain::Error, true);
         m_main.ReportError(
             kWrite, ClientError::Raised(ClientError::PathFileAccess,
                                         ClientError::DescriptionOf(ClientError::PathFileAccess) +

@@ -5,6 +5,7 @@
 
 #include <QStringBuilder>
 
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -114,8 +115,10 @@ QString clsHPX_RegistryINI::RegistryKey() const
 bool clsHPX_RegistryINI::saveIni(IniFile &ini)
 {
     ini.setPermissions(kOwnerOnly);
-    m_lastReturnCode = ini.save() ? 1 : 0;
-    return m_lastReturnCode != 0;
+    const bool saved = ini.save();
+    m_lastSaveError = saved ? 0 : errno;
+    m_lastReturnCode = saved ? 1 : 0;
+    return saved;
 }
 
 const IniFile &clsHPX_RegistryINI::iniFile(std::optional<IniFile> &fresh) const

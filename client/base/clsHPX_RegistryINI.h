@@ -79,6 +79,9 @@ public:
     // (last return code 0) when the save was refused or the file could not be read, and then the
     // file keeps its bytes.
     bool SaveINI();
+    // Why the last save of the file was refused, as an errno value; 0 when none was or the
+    // reason is not known.
+    int LastSaveError() const { return m_lastSaveError; }
 
 private:
     struct Held
@@ -101,6 +104,7 @@ private:
     QString m_programName;
     Registry m_registry;
     qint32 m_lastReturnCode = 0;
+    int m_lastSaveError = 0;
     bool m_useIni = true;
     QString m_iniPath;
     quint32 m_root = HKEY_LOCAL_MACHINE;

@@ -130,7 +130,7 @@ QString modMain::ChooseLogFileName()
     return folder + name;
 }
 
-void modMain::LogMsg(const QString &text, int kind)
+void modMain::LogMsg(const QString &text, int kind, bool quiet)
 {
     QString body = TrimBlanks(text);
     if (body.endsWith(kCrLf))
@@ -155,7 +155,7 @@ void modMain::LogMsg(const QString &text, int kind)
                 break;
             const ClientError error = ClientError::FromErrno(failure, m_settings.LogFileName);
             if (!isRetried(error.Number)) {
-                ReportError(QStringLiteral("modMain!LogMsg"), error);
+                ReportError(QStringLiteral("modMain!LogMsg"), error, quiet);
                 return;
             }
             QCoreApplication::processEvents();

@@ -24,8 +24,9 @@ public:
     // The session window's debug list while it is loaded; nothing otherwise.
     void SetLogEcho(LogEcho *echo) { m_echo = echo; }
 
-    // Appends a line to the run's log file (chosen by the first call) and echoes it.
-    void LogMsg(const QString &text, int kind);
+    // Appends a line to the run's log file (chosen by the first call) and echoes it. quiet: a
+    // log that cannot be written shows no box (the caller tells of the same trouble itself).
+    void LogMsg(const QString &text, int kind, bool quiet = false);
     // Appends the report to the log file, or to the ".err" file before there is one, and shows
     // the error box unless quiet.
     void ReportError(const QString &sourceText, const ClientError &error, bool quiet = false);

@@ -1,6 +1,7 @@
 #include "client/session/SessionSequencer.h"
 
 #include "client/base/ClientError.h"
+#include "client/base/ClientOutcome.h"
 #include "client/base/ClientSettingsFile.h"
 #include "client/base/FileFunctions.h"
 #include "client/base/MessageBoxes.h"
@@ -317,6 +318,7 @@ void SessionSequencer::DialUp()
     if (connections)
         connections->Refresh();
     if (index == -1) {
+        m_main.Settings().Outcome.Record(ClientOutcome::NoConnection);
         m_main.LogMsg(QStringLiteral("RAS: Inbel verbinding ") + entry +
                           QStringLiteral(" niet aanwezig"),
                       modMain::Error);
@@ -360,8 +362,10 @@ void SessionSequencer::DialUp()
             Schedule(2);
             return;
         }
-        if (answer != MessageBoxes::Yes)
+        if (answer != MessageBoxes::Yes) {
+            m_main.Settings().Outcome.Record(ClientOutcome::NoConnection);
             return;
+        }
         m_main.LogMsg(QStringLiteral("RAS: Actieve inbel verbinding ") + other->EntryName() +
                           QStringLiteral(" sluiten"),
                       modMain::Information);
@@ -376,6 +380,7 @@ void SessionSequencer::Dial(qint32 index, const QString &entry)
     RasState &ras = m_engine.State();
     const quint32 handle = m_engine.PhoneEntryDial(index, true);
     if (handle == 0) {
+        m_main.Settings().Outcome.Record(ClientOutcome::NoConnection);
         m_main.LogMsg(QStringLiteral("RAS: Fout tijdens openen inbel verbinding ") + entry +
                           QStringLiteral(" #") + QString::number(ras.RasErrorNumber) +
                           QLatin1Char(' ') + ras.RasErrorText,
@@ -396,8 +401,10 @@ void SessionSequencer::Step500()
         return;
     const RasState &ras = m_engine.State();
     if (!ras.RasDialling) {
-        if (ras.RasConnHandle == 0)
+        if (ras.RasConnHandle == 0) {
+            m_main.Settings().Outcome.Record(ClientOutcome::NoConnection);
             return;
+        }
         timerFTP->setInterval(2);
     }
     timerFTP->start();
@@ -548,6 +555,7 @@ void SessionSequencer::Form_Unload()
 
         const QStringList &failed = m_session.FailedFiles;
         if (failed.size() > 1) {
+            m_main.Settings().Outcome.Record(ClientOutcome::Failed);
             m_view.SetFileName(QString());
             m_view.SetFileNo(QString());
             m_view.SetStatus(QStringLiteral("Foutmeldingen verwerken"));
@@ -582,11 +590,13 @@ void SessionSequencer::oFtp_Error(int action, const FtpErrorInfo &error)
                           modMain::Error);
         }
         const QString state = clsFTP::SessionStateName(action);
+        ClientOutcome &outcome = m_main.Settings().Outcome;
         if (action != clsFTP::ActionConnect && action != clsFTP::ActionLogIn) {
             if (m_ftp && SessionConnected(*m_ftp)) {
                 // Without the upload folder's listing the names are made unique all the same.
                 if (m_listingUploads)
                     return;
+                outcome.Record(FtpErrorOutcome(error, action));
                 m_session.FailedFiles
                     << (action == clsFTP::ActionFileUpload && m_uploading
                             ? FailedUploadEntry(error.number, m_uploading->first,
@@ -595,6 +605,7 @@ void SessionSequencer::oFtp_Error(int action, const FtpErrorInfo &error)
                                                    action));
                 return;
             }
+            outcome.Record(FtpErrorOutcome(error, action));
             if (m_ftp)
                 m_ftp->Abort(false);
             m_main.LogMsg(QStringLiteral("FTP: Session aborted by user"), modMain::Error);
@@ -603,6 +614,7 @@ void SessionSequencer::oFtp_Error(int action, const FtpErrorInfo &error)
             CmdQuit_Click();
             return;
         }
+        outcome.Record(FtpErrorOutcome(error, action));
         m_main.LogMsg(QStringLiteral("FTP: Geen verbinding met de server "), modMain::Error);
         m_main.ShowMsg(number + QStringLiteral(": ") + error.description +
                            QStringLiteral("\n\nEr is een fout opgetreden bij het ") + state +

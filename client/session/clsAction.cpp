@@ -1,6 +1,7 @@
 #include "client/session/clsAction.h"
 
 #include "client/base/ClientError.h"
+#include "client/base/ClientOutcome.h"
 #include "client/base/ClientText.h"
 #include "client/base/modMain.h"
 #include "client/session/SessionState.h"
@@ -8,6 +9,7 @@
 #include "client/transport/clsFTP.h"
 #include "platform/faults/FaultPoint.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/socket/FtpErrorInfo.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -180,9 +182,15 @@ bool clsAction::Fetch(clsFTP &session, const clsFTPFile &entry, const QString &f
     const bool downloaded = session.FileDownload(entry, temporaryName, false);
     const QFileInfo received(temporary);
     if (!downloaded) {
+        const FtpErrorInfo error = session.LastFtpError();
+        // The error names no file: the line that says where the download was refused does.
+        if (FtpErrorOutcome(error, clsFTP::ActionFileDownload) == ClientOutcome::NotStored)
+            m_main.LogMsg(QStringLiteral("FTP: ") + name + QStringLiteral(" cannot be stored as ") +
+                              target + QStringLiteral(": ") + error.description,
+                          modMain::Error);
         // What grew is kept, stamped with the listed time, for the next session to resume; not
         // after an I/O error, which leaves no telling what of it reached the disk.
-        const bool trusted = session.LastFtpError().number != ClientError::DeviceIO;
+        const bool trusted = error.number != ClientError::DeviceIO;
         if (trusted && received.exists() && received.size() > before)
             clsFTP::SetLocalFileTime(temporary, entry.LastWriteTime(), true);
         else
@@ -207,6 +215,7 @@ bool clsAction::Fetch(clsFTP &session, const clsFTPFile &entry, const QString &f
     }
     if (!renameOver(temporary, target)) {
         const ClientError error = ClientError::FromErrno(errno, target);
+        m_main.Settings().Outcome.Record(ClientOutcome::NotStored);
         m_main.LogMsg(QStringLiteral("FTP: ") + name + QStringLiteral(" cannot be stored as ") +
                           target + QStringLiteral(": ") + error.Description,
                       modMain::Error);

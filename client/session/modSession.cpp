@@ -1,11 +1,13 @@
 #include "client/session/modSession.h"
 
+#include "client/base/ClientError.h"
 #include "client/base/ClientSettings.h"
 #include "client/base/ClientText.h"
 #include "client/session/clsAction.h"
 #include "client/transport/clsFTP.h"
 #include "client/transport/clsFTPClient.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/socket/FtpErrorInfo.h"
 #include "platform/text/Cp1252.h"
 
 #include <QFile>
@@ -107,4 +109,27 @@ QString FailedUploadEntry(int number, const QString &file, const QString &remote
 {
     return QString::number(number) + QLatin1Char(' ') + file + QStringLiteral(" (") + remoteName +
            QStringLiteral("): ") + clsFTP::SessionStateName(clsFTP::ActionFileUpload);
+}
+
+ClientOutcome::Code FtpErrorOutcome(const FtpErrorInfo &error, int operation)
+{
+    // The client's own errors in a download are those of its local file.
+    if (operation == clsFTP::ActionFileDownload && error.source == ClientError::ProjectName())
+        return ClientOutcome::NotStored;
+    switch (error.number) {
+    case 11001: // host not found
+        return ClientOutcome::HostNotFound;
+    case 10060: // timed out
+        return ClientOutcome::TimedOut;
+    case 10050: // network down
+    case 10054: // reset by the peer
+    case 10061: // refused
+        return ClientOutcome::NoConnection;
+    case 16530: // not logged in
+        return operation == clsFTP::ActionLogIn || operation == clsFTP::ActionConnect
+                   ? ClientOutcome::LogInRefused
+                   : ClientOutcome::Failed;
+    default:
+        return ClientOutcome::Failed;
+    }
 }

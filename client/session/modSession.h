@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/base/ClientOutcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +11,7 @@
 class clsAction;
 class clsFTP;
 struct ClientSettings;
+struct FtpErrorInfo;
 
 // The path parts and owner lookups that the session code shares.
 
@@ -40,3 +43,7 @@ QString FailedOperationEntry(int number, const clsAction *running, int operation
 // The summary's entry for an outbox file whose store failed: the number, the file and the name
 // it was to have on the server, the upload's state.
 QString FailedUploadEntry(int number, const QString &file, const QString &remoteName);
+
+// What an FTP error of the operation says of the run: a download that the disk refused, or why
+// the server could not be reached or logged in to; Failed for anything else.
+ClientOutcome::Code FtpErrorOutcome(const FtpErrorInfo &error, int operation);

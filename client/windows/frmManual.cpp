@@ -1,5 +1,7 @@
 #include "client/windows/frmManual.h"
 
+#include "client/base/ClientExit.h"
+#include "client/base/ClientOutcome.h"
 #include "client/base/MessageBoxes.h"
 #include "client/base/modMain.h"
 #include "client/windows/RunningInstance.h"
@@ -82,7 +84,8 @@ void frmManual::Form_Load()
     m_instance = std::make_unique<RunningInstance>(m_main.Environment().ProgramTitle());
     if (!m_instance->Acquire()) {
         m_instance->ActivateRunning();
-        ClientExit::End(0);
+        // The trace a run of TRV's finds: it fetched nothing, and says why without a word.
+        ClientExit::End(ClientOutcome::AlreadyRunning);
         return;
     }
     connect(m_instance.get(), &RunningInstance::ActivationRequested, this,
@@ -152,7 +155,9 @@ bool frmManual::CheckCompleteness(bool entryMissing)
     m_main.ShowMsg(ClientStartup::SecondMessage(m_words.Comm),
                    MessageBoxes::Critical | MessageBoxes::OkOnly, ClientStartup::MessageTitle());
     if (m_words.Comm) {
-        ClientExit::End(0);
+        m_main.LogMsg(ClientStartup::MessageTitle(), modMain::Error);
+        settings.Outcome.Record(ClientOutcome::Failed);
+        EndRun();
         return false;
     }
     return true;
@@ -212,16 +217,21 @@ void frmManual::closeEvent(QCloseEvent *event)
 {
     Form_Unload();
     event->accept();
-    ClientExit::End(0);
+    EndRun();
 }
 
 void frmManual::ReturnFromWindow()
 {
     if (m_main.Settings().StartedByCommand) {
-        ClientExit::End(0);
+        EndRun();
         return;
     }
     show();
+}
+
+void frmManual::EndRun()
+{
+    ClientExit::End(m_main.Settings().Outcome.Current());
 }
 
 void frmManual::SetBusy(bool busy)

@@ -78,6 +78,8 @@ private:
     bool CheckCompleteness(bool entryMissing);
     void WaitWhileSetupOpen();
     void SetBusy(bool busy);
+    // Ends the process with the run's outcome as its exit status.
+    void EndRun();
     void BringToFront();
 
     modMain &m_main;

@@ -318,7 +318,7 @@ void frmSetup::cmdOK_Click()
                                       chkCommInSystray->isChecked()});
     m_settingsFile.WriteIniFile();
     if (settings.StartedByCommand) {
-        ClientExit::End(0);
+        ClientExit::End(settings.Outcome.Current());
         return;
     }
     m_settingsFile.ReadIniFile();
@@ -337,8 +337,8 @@ bool frmSetup::Refused(QLineEdit *box, const QString &warning)
 
 void frmSetup::cmdCancel_Click()
 {
-    if (m_main.Settings().StartedByCommand) {
-        ClientExit::End(0);
+    if (const ClientSettings &settings = m_main.Settings(); settings.StartedByCommand) {
+        ClientExit::End(settings.Outcome.Current());
         return;
     }
     reject();

@@ -2,15 +2,19 @@
 // installation: the user name and password go into the client's settings as its settings window
 // saves them, then TRV starts as it does for a new account and "Eenmalig ophalen" runs through
 // the real client. Prints what the tests check: every box ("box: "), the status the fetch ended
-// with ("status: ") and TRV's InBox and current data ("inbox: ", "current: ").
-//     trv_account_fetch_probe PROGRAM-FOLDER USER-NAME first|second
+// with ("status: "), the communication log's lines ("log: ") and TRV's InBox and current data
+// ("inbox: ", "current: "). With a refusal, the account takes from itself the right to write
+// what it names just before the fetch: TRV's InBox or the client's settings file.
+//     trv_account_fetch_probe PROGRAM-FOLDER USER-NAME first|second [inbox|settings]
 #include "client/base/ClientEnvironment.h"
 #include "client/base/ClientSettings.h"
 #include "client/base/ClientSettingsFile.h"
 #include "client/base/MessageBoxes.h"
 #include "client/base/modMain.h"
 #include "core/Errorhandling.h"
+#include "mainwindow/TKDXclient.h"
 #include "mainwindow/TStatusPanels.h"
+#include "mainwindow/TfrmCommLog.h"
 #include "mainwindow/TfrmMain.h"
 #include "mainwindow/TrvStartUp.h"
 #include "tests/mainwindow/RegionOneFetch.h"
@@ -20,6 +24,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -67,8 +73,9 @@ int main(int argc, char *argv[])
     testsupport::ArtifactKeeper::start(argv[0]);
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 4)
+    if (arguments.size() != 4 && arguments.size() != 5)
         return 2;
+    const QString refusal = arguments.value(4);
     const QString program = arguments[1];
     typeLogIn(program, arguments[2],
               QLatin1String(arguments[3] == QLatin1String("first")
@@ -90,13 +97,33 @@ int main(int argc, char *argv[])
         } else if (step == Step::Starting && frmMain && frmMain->isVisible()) {
             step = Step::Fetching;
             regionone::ChooseOnTheClientRoad(*frmMain);
+            const auto *client = dynamic_cast<const TKDXclient *>(frmMain->KDXclient.get());
+            const QString refused =
+                refusal == QLatin1String("inbox") ? frmMain->InBoxFolder
+                : refusal == QLatin1String("settings") && client
+                    ? client->ClientFilesFolder() + QStringLiteral("/kdxclient.ini")
+                    : QString();
+            if (!refused.isEmpty()) {
+                const QFileDevice::Permissions readOnly =
+                    QFileDevice::ReadOwner |
+                    (QFileInfo(refused).isDir() ? QFileDevice::ExeOwner
+                                                : QFileDevice::Permissions());
+                print(QStringLiteral("refused"), refused + (QFile::setPermissions(refused, readOnly)
+                                                                ? QString()
+                                                                : QStringLiteral(" (kept)")));
+            }
             frmMain->findChild<QAction *>(QStringLiteral("mnuMainEenmaligophalen"))->trigger();
         } else if (step == Step::Fetching) {
             const QString status = frmMain->StatusBar1()->Text(1);
             if (status == QLatin1String("Klaar met ophalen en verwerken") ||
-                status == QLatin1String("Geen bestanden opgehaald")) {
+                status == QLatin1String("Geen bestanden opgehaald") ||
+                status.startsWith(QLatin1String("Ophalen mislukt: "))) {
                 step = Step::Done;
                 print(QStringLiteral("status"), status);
+                if (frmCommLog) {
+                    for (const QString &line : frmCommLog->Lines())
+                        print(QStringLiteral("log"), line);
+                }
                 print(QStringLiteral("inbox"), frmMain->InBoxFolder);
                 print(QStringLiteral("current"), frmMain->AktDataFolder);
                 frmMain->close();

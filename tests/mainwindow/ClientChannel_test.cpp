@@ -4,6 +4,7 @@
 #include "core/StagedFile.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
+#include "mainwindow/FetchStatus.h"
 #include "mainwindow/TKDXclient.h"
 #include "platform/db/Database.h"
 #include "platform/files/FileHelpers.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <utility>
 
 #include <sys/types.h>
@@ -116,6 +118,9 @@ protected:
         };
         setup.message = [this](const QString &text) { messages << text; };
         setup.log = [this](const QString &text) { logged << text; };
+        setup.failed = [this](FetchFailure kind, const QString &text) {
+            failures << FetchStatus::Reason(kind, text) + " (" + QString::number(int(kind)) + ")";
+        };
         setup.clock = [this] { return now; };
         setup.reaper = &reaper;
         return std::make_unique<TKDXclient>(std::move(setup));
@@ -141,6 +146,8 @@ protected:
     std::function<void(const QString &)> onStatus;
     QStringList messages;
     QStringList logged;
+    // Why the fetch failed, as the status bar would say it, and its kind.
+    QStringList failures;
     QStringList errors;
     ErrorSink previousSink;
 };
@@ -448,7 +455,82 @@ TEST_F(Channel, AFetchRunStartsOnceIsPolledAndAFailedStartImportsAtTheNextTick)
     ASSERT_TRUE(QMetaObject::invokeMethod(&broken->PollTimer(), "timeout"));
     EXPECT_EQ(statuses, (QStringList{"Bezig met ophalen bestanden", "Geen bestanden opgehaald"}));
     EXPECT_FALSE(broken->PollTimer().isActive());
+    // The status bar's fetch ends on why, not on "nothing fetched".
+    EXPECT_EQ(logged, QStringList{"Fout : KDXClient kon niet worden gestart"});
+    EXPECT_EQ(failures, QStringList{"de client kon niet worden gestart (4)"});
 }
+
+namespace {
+
+// How a client run ends: what it writes into its log folder, and its exit.
+struct RunEndRow
+{
+    const char *name;
+    const char *script;
+    const char *failure; // as the status bar says it, with the kind; nullptr: none
+    const char *logged;  // the communication log's lines, separated by "|"
+};
+
+void PrintTo(const RunEndRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+const RunEndRow kRunEnds[] = {
+    // A task's owner with nothing on the server gives error replies; the run went well.
+    {"went_well", "log '[ERROR] FTP: 550 No such file or directory.'\nexit 0\n", nullptr, ""},
+    {"no_connection", "log '[ERROR] FTP: Connection refused' 'FTP: QUIT'\nexit 12\n",
+     "geen verbinding (0)",
+     "KDXClient: FTP: Connection refused|Fout : Ophalen door KDXClient mislukt: geen verbinding"},
+    {"log_in_refused", "log '[ERROR] FTP: 530 Login incorrect.'\nexit 14\n",
+     "aanmelden geweigerd (2)",
+     "KDXClient: FTP: 530 Login incorrect.|"
+     "Fout : Ophalen door KDXClient mislukt: aanmelden geweigerd"},
+    // The open client's own log is not the run's.
+    {"already_running", "log '[ERROR] FTP: van het open venster'\nexit 11\n",
+     "de client was al geopend (4)", "Fout : KDXClient was al geopend en heeft niets opgehaald"},
+    {"not_stored", "log '[ERROR] FTP: a.zip cannot be stored as /x/a.zip: Schijf vol'\nexit 16\n",
+     "de client kon opgehaalde bestanden niet opslaan (4)",
+     "KDXClient: FTP: a.zip cannot be stored as /x/a.zip: Schijf vol|"
+     "Fout : KDXClient kon opgehaalde bestanden niet opslaan"},
+    {"killed", "kill -9 $$\n", "de client werd afgebroken (signaal 9) (4)",
+     "Fout : KDXClient werd afgebroken (signaal 9)"},
+    {"unknown_code", "exit 3\n", "de client eindigde met code 3 (4)",
+     "Fout : KDXClient eindigde met code 3"},
+};
+
+class ClientRunEnd : public Channel, public testing::WithParamInterface<RunEndRow>
+{
+};
+
+} // namespace
+
+// The client's exit status says how its run went; a run that failed has its error lines, and
+// only its own, copied into the communication log, and tells the status bar why before the
+// import says that nothing came.
+TEST_P(ClientRunEnd, AFailedRunIsToldWithItsOwnErrorLines)
+{
+    const RunEndRow &row = GetParam();
+    // Each line given as the client writes it, into a new file after the earlier run's.
+    ASSERT_TRUE(writeScript(client() + "/kdxclient",
+                            "log() { for line in \"$@\"; do printf '%s\\r\\n' \"$line\"; done"
+                            " >> \"$(dirname \"$0\")/log/tr100303.001\"; }\n" +
+                                QByteArray(row.script)));
+    ASSERT_TRUE(testsupport::writeFile(client() + "/log/tr100303.000",
+                                       "[ERROR] FTP: van een eerdere run\r\n"));
+    auto channel = make();
+    ASSERT_TRUE(channel->StartFetchRun());
+    ASSERT_TRUE(eventually([&] { return !channel->IsClientRunning(); }));
+    channel->PollClient();
+
+    EXPECT_EQ(failures, row.failure ? QStringList{row.failure} : QStringList());
+    EXPECT_EQ(logged, QString(row.logged).split('|', Qt::SkipEmptyParts));
+    // Told before the import's word on what came.
+    EXPECT_EQ(statuses.last(), "Geen bestanden opgehaald");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ClientRunEnd, testing::ValuesIn(kRunEnds),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Channel, ADroppedChannelLeavesItsClientRunningAndTheReaperCollectsIt)
 {

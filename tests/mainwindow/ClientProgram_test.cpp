@@ -19,12 +19,18 @@
 #undef PrintTo
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/mainwindow/RegionOneFetch.h"
+#include "tests/support/Canary.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/PeerProcess.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,6 +40,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 
 #include <unistd.h>
 
@@ -117,10 +124,19 @@ protected:
         testsupport::waitFor(
             [this] {
                 return status() == "Klaar met ophalen en verwerken" ||
-                       status() == "Geen bestanden opgehaald";
+                       status() == "Geen bestanden opgehaald" ||
+                       status().startsWith("Ophalen mislukt: ");
             },
             180000);
         return status();
+    }
+    // The communication log's lines without their time.
+    static QStringList unstamped(const QStringList &lines)
+    {
+        QStringList texts;
+        for (const QString &line : lines)
+            texts << QString(line).remove(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d "));
+        return texts;
     }
 
     QTemporaryDir runtime;
@@ -263,3 +279,133 @@ TEST_F(ClientRoad, CommunicatieStartsTheClientWithoutArgumentsOnlyOnItsChannel)
     EXPECT_EQ(status(), "");
     EXPECT_FALSE(QFile::exists(marker()));
 }
+
+namespace {
+
+// How the client's run meets the world, and what TRV says of the fetch at its end.
+struct OutcomeRow
+{
+    const char *name;
+    enum class Server { Up, Down, Unknown } server;
+    const char *password;   // the client's; nullptr: the one the server expects
+    bool clientOpen;        // the client's own window is open when the fetch starts
+    bool served;            // the server holds the region's files
+    const char *panel;      // how the status bar's fetch panel ends
+    const char *told;       // TRV's line of why the fetch failed; nullptr: none
+    const char *clientLine; // a line the client logged as an error; nullptr: none
+};
+
+void PrintTo(const OutcomeRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+const OutcomeRow kOutcomeRows[] = {
+    {"ServerDown", OutcomeRow::Server::Down, nullptr, false, false,
+     "Ophalen mislukt: geen verbinding", "Fout : Ophalen door KDXClient mislukt: geen verbinding",
+     "FTP: Connection refused"},
+    {"UnknownServer", OutcomeRow::Server::Unknown, nullptr, false, false,
+     "Ophalen mislukt: server niet gevonden",
+     "Fout : Ophalen door KDXClient mislukt: server niet gevonden", "FTP: Host not found"},
+    {"LogInRefused", OutcomeRow::Server::Up, canary::kFtpWrongPassword, false, true,
+     "Ophalen mislukt: aanmelden geweigerd",
+     "Fout : Ophalen door KDXClient mislukt: aanmelden geweigerd", "FTP: 530"},
+    {"ClientWindowOpen", OutcomeRow::Server::Up, nullptr, true, true,
+     "Ophalen mislukt: de client was al geopend",
+     "Fout : KDXClient was al geopend en heeft niets opgehaald", nullptr},
+    {"NothingNew", OutcomeRow::Server::Up, nullptr, false, false, "Geen bestanden opgehaald",
+     nullptr, nullptr},
+};
+
+class ClientRunEnd : public ClientRoad, public testing::WithParamInterface<OutcomeRow>
+{
+protected:
+    void TearDown() override
+    {
+        if (openClient.state() != QProcess::NotRunning) {
+            openClient.kill();
+            openClient.waitForFinished(10000);
+        }
+        ClientRoad::TearDown();
+    }
+
+    // The client started by hand, its start window open, as the one client of the user.
+    void openClientWindow()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        openClient.setProcessEnvironment(env);
+        openClient.setWorkingDirectory(dir.path());
+        openClient.start(path("kdxclient"), QStringList());
+        ASSERT_TRUE(openClient.waitForStarted(10000));
+        ASSERT_TRUE(testsupport::waitFor(
+            [this] { return QFileInfo::exists(runtime.filePath("KDXClient.activate")); }, 60000));
+    }
+
+    QProcess openClient;
+};
+
+} // namespace
+
+// A fetch whose client could not reach the server, could not log in or was not the one client
+// ends on why in the status bar, drawn whole, and TRV's communication log holds the client's own
+// error lines and why; one that worked and found nothing ends on "Geen bestanden opgehaald".
+TEST_P(ClientRunEnd, TheStatusBarAndTheLogSayWhetherTheClientsFetchFailed)
+{
+    const OutcomeRow &row = GetParam();
+    if (row.served)
+        serveRegion();
+    switch (row.server) {
+    case OutcomeRow::Server::Up:
+        ASSERT_TRUE(startServer()) << server.error().toStdString();
+        break;
+    case OutcomeRow::Server::Down:
+        run.settings.Port = testsupport::PeerProcess::closedPort();
+        break;
+    case OutcomeRow::Server::Unknown:
+        run.settings.Url = "kdxserver.invalid";
+        break;
+    }
+    if (row.password)
+        run.settings.Password = QLatin1String(row.password);
+    ASSERT_NO_FATAL_FAILURE(startTrv());
+    const TrvForms forms(*main, *folders);
+    ASSERT_NE(frmCommLog, nullptr);
+    main->showNormal();
+    main->resize(1280, 800);
+    if (row.clientOpen)
+        ASSERT_NO_FATAL_FAILURE(openClientWindow());
+
+    EXPECT_EQ(fetchNow().toStdString(), row.panel);
+
+    QCoreApplication::processEvents();
+    TStatusPanels *bar = main->StatusBar1();
+    EXPECT_EQ(bar->ShownText(1).toStdString(), bar->Text(1).toStdString());
+    testsupport::keepScreenshot(main.get(), QString("trv-client-outcome-") + row.name);
+    const QStringList lines = unstamped(frmCommLog->Lines());
+    const QString told = lines.join('\n');
+    const QStringList failed = lines.filter("Fout : ");
+    if (row.told) {
+        EXPECT_EQ(failed, QStringList{row.told}) << told.toStdString();
+    } else {
+        EXPECT_EQ(failed, QStringList()) << told.toStdString();
+    }
+    const QStringList clientLines = lines.filter(QRegularExpression("^KDXClient: "));
+    if (row.clientLine) {
+        EXPECT_FALSE(clientLines.filter(QString("KDXClient: ") + row.clientLine).isEmpty())
+            << told.toStdString();
+        // The client's lines come before TRV's conclusion.
+        EXPECT_LT(lines.indexOf(clientLines.value(0)), lines.indexOf(failed.value(0)));
+    } else {
+        EXPECT_EQ(clientLines, QStringList()) << told.toStdString();
+    }
+    EXPECT_FALSE(told.contains(canary::kFtpWrongPassword));
+    EXPECT_FALSE(told.contains(canary::kClientPassword));
+    EXPECT_TRUE(QDir(main->InBoxFolder).entryList({"*.zip"}, QDir::Files).isEmpty());
+    if (row.clientOpen)
+        EXPECT_EQ(openClient.state(), QProcess::Running);
+    EXPECT_EQ(boxes.boxes(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ClientRunEnd, testing::ValuesIn(kOutcomeRows),
+                         [](const auto &info) { return std::string(info.param.name); });

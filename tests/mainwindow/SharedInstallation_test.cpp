@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMultiMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include <csignal>
@@ -223,10 +225,12 @@ struct FolderRow
     bool writableForAll;
 };
 
-class SharedInstallation : public testing::TestWithParam<FolderRow>
+// The installation in a program folder of root's, the provider's server with the customers'
+// files, and the accounts of the test.
+class Installation
 {
 protected:
-    void SetUp() override
+    void Install(bool writableForAll)
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "runs TRV and the client as two throwaway accounts, which only root "
@@ -263,7 +267,7 @@ protected:
             program() + "/kdxclient.ini",
             "[Server]\r\nUrl=127.0.0.1\r\nPort=" + QByteArray::number(ftp.port()) +
                 "\r\nTimeOut=10\r\nPassive=1\r\n[Connection]\r\nConnectionType=0\r\n"));
-        if (GetParam().writableForAll) {
+        if (writableForAll) {
             QDirIterator it(program(), QDir::AllEntries | QDir::NoDotAndDotDot,
                             QDirIterator::Subdirectories);
             QStringList entries{program()};
@@ -288,6 +292,12 @@ protected:
     std::vector<QList<ProviderDataSet::Archive>> archives;
     QStringList installed;
     std::vector<std::unique_ptr<ThrowawayAccount>> accounts;
+};
+
+class SharedInstallation : public Installation, public testing::TestWithParam<FolderRow>
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Install(GetParam().writableForAll)); }
 };
 
 TEST_P(SharedInstallation, EachAccountFetchesItsOwnFilesWithItsOwnLogInAndNoBox)
@@ -346,6 +356,70 @@ const FolderRow folderRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Folders, SharedInstallation, testing::ValuesIn(folderRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// What an account's client cannot write, taken from it by the account itself just before the
+// fetch, and what TRV tells of the client's run.
+struct RefusalRow
+{
+    const char *name;
+    const char *refused;    // the probe's word: "inbox" or "settings"
+    const char *status;     // how the status bar's fetch panel ends
+    const char *told;       // TRV's line of why
+    const char *clientLine; // the client's error lines that TRV copied, as a pattern
+};
+
+const RefusalRow refusalRows[] = {
+    {"inbox", "inbox", "Ophalen mislukt: de client kon opgehaalde bestanden niet opslaan",
+     "Fout : KDXClient kon opgehaalde bestanden niet opslaan",
+     "^KDXClient: FTP: \\S+ cannot be stored as .*/InBox/\\S+: Toegang geweigerd$"},
+    {"settings", "settings", "Klaar met ophalen en verwerken",
+     "Fout : KDXClient kon zijn instellingen niet opslaan",
+     "^KDXClient: Instellingen niet opgeslagen: .*/kdxclient\\.ini \\(Toegang geweigerd\\)$"},
+};
+
+void PrintTo(const RefusalRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class AccountRefusal : public Installation, public testing::TestWithParam<RefusalRow>
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Install(false)); }
+};
+
+// The client could not store what it downloaded, or keep its settings, and said so only in its
+// own log: TRV's communication log and status bar tell the account.
+TEST_P(AccountRefusal, WhatTheClientCouldNotWriteIsInTrvsLogAndStatus)
+{
+    const RefusalRow &row = GetParam();
+    const Customer &customer = kCustomers[0];
+    const QString name = QStringLiteral("trv%1r").arg(::getpid());
+    accounts.push_back(
+        std::make_unique<ThrowawayAccount>(name, dir.filePath(QStringLiteral("home/") + name)));
+    const ThrowawayAccount &account = *accounts.back();
+    ASSERT_EQ(account.error(), "");
+
+    const ProbeRun run =
+        account.Run(ACCOUNT_FETCH_PROBE,
+                    {program(), customer.userName, customer.password, row.refused}, kFetchMs);
+    ASSERT_TRUE(run.finished) << run.told();
+    EXPECT_EQ(run.exitCode, 0) << run.told();
+    ASSERT_FALSE(run.one("refused").isEmpty()) << run.told();
+    ASSERT_FALSE(run.one("refused").endsWith(" (kept)")) << run.told();
+    EXPECT_EQ(run.one("status").toStdString(), row.status) << run.told();
+    const QStringList logged = run.printed.values("log");
+    QStringList lines;
+    for (const QString &line : logged)
+        lines << QString(line).remove(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d "));
+    EXPECT_EQ(lines.filter(QRegularExpression("^Fout : ")), QStringList{row.told}) << run.told();
+    EXPECT_FALSE(lines.filter(QRegularExpression(row.clientLine)).isEmpty()) << run.told();
+    EXPECT_FALSE(run.output.contains(QLatin1String(canary::kClientPassword)));
+    EXPECT_EQ(testsupport::tree(program()), installed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, AccountRefusal, testing::ValuesIn(refusalRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,4 +1,5 @@
 // Whole sessions of the step sequencer against FTP servers on 127.0.0.1 and a fake ppp world.
+#include "client/base/ClientOutcome.h"
 #include "client/base/MessageBoxes.h"
 #include "client/session/SessionSequencer.h"
 
@@ -284,19 +285,24 @@ struct LogInRow
     const char *state;
     const char *advice;
     const char *reason; // the description the box gives; "" when not checked
+    ClientOutcome::Code outcome; // the run's exit status
 };
 
 const LogInRow logInRows[] = {
     {"server_down", LogInRow::Down, true, "10061", "Verbinding maken...",
-     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.", ""},
+     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.", "",
+     ClientOutcome::NoConnection},
     {"server_down_offline", LogInRow::Down, false, "10061", "Verbinding maken...",
-     "Uw internet verbinding is niet beschikbaar, controleer de instellingen.", ""},
+     "Uw internet verbinding is niet beschikbaar, controleer de instellingen.", "",
+     ClientOutcome::NoConnection},
     {"wrong_password", LogInRow::WrongPassword, true, "16530", "Verbinding maken...",
-     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.", ""},
+     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.", "",
+     ClientOutcome::LogInRefused},
     // A hand-edited settings file: the name would reach the server altered.
     {"user_name_outside_windows_1252", LogInRow::UnsendableUser, true, "380", "Verbinding maken...",
      "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.",
-     "De gebruikersnaam bevat een teken dat niet naar de server verzonden kan worden."},
+     "De gebruikersnaam bevat een teken dat niet naar de server verzonden kan worden.",
+     ClientOutcome::Failed},
 };
 
 class LogInFailure : public Session, public testing::WithParamInterface<LogInRow>
@@ -344,6 +350,7 @@ TEST_P(LogInFailure, ShowsTheErrorEndsTheSessionInOrderAndLosesNothing)
     EXPECT_EQ(readFile(path("Out/request.zip")), "outgoing");
     EXPECT_EQ(view.unloaded, 1);
     EXPECT_TRUE(QFileInfo::exists(path("kdxclient.ini")));
+    EXPECT_EQ(run.settings.Outcome.Current(), row.outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LogInFailure, testing::ValuesIn(logInRows),
@@ -527,6 +534,7 @@ struct DialRow
     const char *boxTitle;
     const char *boxPrompt;
     const char *hangUps; // the entries hung up, in order, separated by "|"
+    ClientOutcome::Code outcome; // the run's exit status
 };
 
 using D = DialRow;
@@ -537,33 +545,35 @@ const DialRow dialRows[] = {
     {"entry_missing", FakePpp::Dial::Up, false, D::NoLink, 0, false, false,
      "RAS: Inbellen met KDX Inbellen|[ERROR] RAS: Inbel verbinding KDX Inbellen niet aanwezig|"
      "Verwerken binnengekomen berichten:",
-     "", "De inbel verbinding KDX Inbellen is niet aanwezig.\n\nControleer de instellingen.", ""},
+     "", "De inbel verbinding KDX Inbellen is niet aanwezig.\n\nControleer de instellingen.", "",
+     ClientOutcome::NoConnection},
     {"dials_and_hangs_up", FakePpp::Dial::Up, true, D::NoLink, 0, true, true,
      "RAS: Inbellen met KDX Inbellen|RAS: Inbel verbinding KDX Inbellen geopend|"
      "RAS: Inbel verbinding KDX Inbellen verbonden|FTP: 230 Login successful.|"
      "Verbinding verbreken:|RAS: Inbel verbinding KDX Inbellen sluiten|"
      "RAS: Inbel verbinding KDX Inbellen gesloten|Verwerken binnengekomen berichten:",
-     "", "", "KDX Inbellen"},
+     "", "", "KDX Inbellen", ClientOutcome::Done},
     {"dial_fails", FakePpp::Dial::Fail, true, D::NoLink, 0, true, false,
      "RAS: Inbel verbinding KDX Inbellen geopend|[ERROR] RAS: Fout tijdens inbellen met KDX "
      "Inbellen #651 Het modem (of een ander apparaat) heeft een fout gemeld.|"
      "Verwerken binnengekomen berichten:",
      "Fout tijdens inbellen", "651: Het modem (of een ander apparaat) heeft een fout gemeld.",
-     "KDX Inbellen"},
+     "KDX Inbellen", ClientOutcome::NoConnection},
     {"already_connected", FakePpp::Dial::Up, true, D::OwnLink, 0, false, true,
      "RAS: Inbel verbinding KDX Inbellen reeds verbonden|FTP: 230 Login successful.|"
      "RAS: Inbel verbinding KDX Inbellen sluiten",
-     "", "", "KDX Inbellen"},
+     "", "", "KDX Inbellen", ClientOutcome::Done},
     {"other_link_switched", FakePpp::Dial::Up, true, D::OtherLink, MessageBoxes::Yes, true, true,
      "RAS: Actieve inbel verbinding Ander sluiten|RAS: Inbel verbinding KDX Inbellen geopend|"
      "FTP: 230 Login successful.|RAS: Inbel verbinding KDX Inbellen sluiten",
-     "", "", "Ander|KDX Inbellen"},
+     "", "", "Ander|KDX Inbellen", ClientOutcome::Done},
     {"other_link_kept", FakePpp::Dial::Up, true, D::OtherLink, MessageBoxes::No, false, true,
      "RAS: Actieve inbel verbinding Ander gebruiken|FTP: 230 Login successful.|"
      "RAS: Inbel verbinding KDX Inbellen sluiten",
-     "", "", "Ander"},
+     "", "", "Ander", ClientOutcome::Done},
     {"other_link_cancelled", FakePpp::Dial::Up, true, D::OtherLink, MessageBoxes::Cancel, false,
-     false, "RAS: Inbellen met KDX Inbellen|Verwerken binnengekomen berichten:", "", "", "Ander"},
+     false, "RAS: Inbellen met KDX Inbellen|Verwerken binnengekomen berichten:", "", "", "Ander",
+     ClientOutcome::NoConnection},
 };
 
 static QStringList parts(const char *joined)
@@ -630,6 +640,7 @@ TEST_P(DialUp, UsesTheLineTheSettingsAndTheUserChooseAndHangsUpAfterAsking)
     EXPECT_FALSE(engine->State().RasDialling);
     EXPECT_EQ(view.unloaded, 1);
     EXPECT_FALSE(readFile(run.settings.LogFileName).contains(canary::kDialPassword));
+    EXPECT_EQ(run.settings.Outcome.Current(), row.outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DialUp, testing::ValuesIn(dialRows),

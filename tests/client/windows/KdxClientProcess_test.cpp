@@ -1,3 +1,4 @@
+#include "client/base/ClientOutcome.h"
 #include "client/base/ClientSettingsFile.h"
 #include "platform/registry/Registry.h"
 #include "tests/client/base/BaseTestSupport.h"
@@ -108,10 +109,11 @@ TEST_F(ClientProcess, ASecondStartWhileOneRunsEndsAtOnce)
         QThread::msleep(20);
     ASSERT_TRUE(QFileInfo::exists(runtime() + "/KDXClient.activate"));
 
-    // The second ends by itself, before the first, having run no session.
+    // The second ends by itself, before the first, having run no session; its exit status
+    // tells TRV so.
     QProcess *second = start({"COMM"});
     ASSERT_TRUE(second->waitForFinished(30000));
-    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(second->exitCode(), ClientOutcome::AlreadyRunning);
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(testsupport::readFile(dir.filePath("kdxclient.ini")), ini);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("log")));

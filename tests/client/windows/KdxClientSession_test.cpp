@@ -1,4 +1,5 @@
 // The client program run as TRV runs it, with " COMM", against pyftpdlib on 127.0.0.1.
+#include "client/base/ClientOutcome.h"
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 
@@ -167,7 +168,7 @@ TEST_F(ClientProgram, CommWithTheServerDownEndsWithTheLogInErrorAndKeepsEverythi
     pointAtNoServer();
 
     // WATCH turns the box into a log line, so that the run does not wait for a user.
-    EXPECT_EQ(runClient({"COMM", "WATCH"}), 0);
+    EXPECT_EQ(runClient({"COMM", "WATCH"}), ClientOutcome::NoConnection);
 
     EXPECT_TRUE(
         inOrder(programLog(),
@@ -193,7 +194,7 @@ TEST_F(ClientProgram, AWaitingMessageAndANewOneOfTheSameNameArriveEachWithItsOwn
 {
     prepareFetch();
     pointAtNoServer();
-    EXPECT_EQ(runClient({"COMM", "WATCH"}), 0);
+    EXPECT_EQ(runClient({"COMM", "WATCH"}), ClientOutcome::NoConnection);
     ASSERT_EQ(folderContents(path("Out")).filter(".zip"), QStringList{"vraag.zip"});
 
     writeRequest("Tweede vraag", "tweede.txt", "Waait het morgen?");
@@ -244,13 +245,16 @@ TEST_F(ClientProgram, CommThatCannotMakeTheInBoxReportsItAndEndsByItself)
     ASSERT_TRUE(writeFile(path("not-a-folder"), "x"));
     writeTrvRow(path("not-a-folder/InBox"));
 
-    EXPECT_EQ(runClient({"COMM"}), 0);
+    // The run TRV waits for ends on why nothing arrived.
+    EXPECT_EQ(runClient({"COMM"}), ClientOutcome::NotStored);
 
     const QString reports = basetest::readText(path("kdxclient.err"));
     EXPECT_TRUE(reports.contains("modMain!MakeDir(" + path("not-a-folder/InBox") + ")"))
         << reports.toStdString();
     EXPECT_TRUE(
-        inOrder(programLog(), {"Verbinding verbreken:", "Verwerken binnengekomen berichten:"}))
+        inOrder(programLog(), {"[ERROR] FTP: nl1.zip cannot be stored as " +
+                                   path("not-a-folder/InBox/nl1.zip") + ": Pad niet gevonden",
+                               "Verbinding verbreken:", "Verwerken binnengekomen berichten:"}))
         << programLog().join("\n").toStdString();
 }
 
@@ -261,7 +265,7 @@ TEST_F(ClientProgram, CommWithATimeOutOfZeroGivesUpOnAStalledTransfer)
     ASSERT_TRUE(startFaultServer("stall-after-150")) << server.error().toStdString();
     run.settings.TimeOut = 0;
 
-    EXPECT_EQ(runClient({"COMM"}, 50000), 0);
+    EXPECT_EQ(runClient({"COMM"}, 50000), ClientOutcome::TimedOut);
 
     EXPECT_TRUE(inOrder(programLog(),
                         {"FTP: RETR data.bin", "[ERROR] FTP: Er heeft een time-out plaatsgevonden",

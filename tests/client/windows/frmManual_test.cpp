@@ -1,5 +1,6 @@
 #include "client/base/ClientCommandLine.h"
 #include "client/base/ClientExit.h"
+#include "client/base/ClientOutcome.h"
 #include "client/base/ClientSettingsFile.h"
 #include "client/base/ClientStartup.h"
 #include "client/windows/RunningInstance.h"
@@ -201,7 +202,7 @@ TEST_F(StartWindow, ASecondInstanceEndsAtOnceWithoutReadingOrWritingAnything)
     ClientRun second(otherFolder.path(), "COMM");
     frmManual window(second.main);
     window.Form_Load();
-    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(ended, ClientOutcome::AlreadyRunning);
     EXPECT_FALSE(window.Timer1->isActive());
     EXPECT_FALSE(QFileInfo::exists(registryPath()));
     EXPECT_TRUE(QDir(otherFolder.path()).isEmpty());

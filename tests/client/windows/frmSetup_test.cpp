@@ -1,4 +1,5 @@
 #include "client/base/ClientExit.h"
+#include "client/base/ClientOutcome.h"
 #include "client/base/ClientSettingsFile.h"
 #include "client/windows/ControlFamilies.h"
 #include "client/windows/FormControl.h"
@@ -13,6 +14,7 @@
 #include "tests/client/windows/TimeOutCases.h"
 #include "tests/support/Canary.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestSupport.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -35,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -806,4 +811,52 @@ TEST_F(SetupDialog, TheStartWindowOpensItAndShowsItselfAgainWhenItCloses)
     route.Dialog()->cmdOK->click();
     EXPECT_TRUE(start.isVisible());
     start.hide();
+}
+
+namespace {
+
+// The settings dialog as an unattended run of TRV's opens it when the settings are incomplete.
+class UnattendedSetup : public SetupDialog
+{
+protected:
+    UnattendedSetup() : SetupDialog(QStringLiteral(" COMM")) {}
+};
+
+} // namespace
+
+// The user name and password typed in while TRV waits for the run cannot be kept: the run says
+// so in its log and ends on it, so that TRV can tell the grower.
+TEST_F(UnattendedSetup, SettingsThatCannotBeSavedEndTheRunOnThat)
+{
+    writeFile([](ClientSettings &s) { s.ConnectionType = 0; });
+    m_engine = engine(FakePpp::Dial::Up);
+    frmManual start(run.main);
+    SetupRoute route(run.main, start, *m_engine, installation, modIsNetConnect(net.sources));
+    route.Install();
+    fulldisk::RefuseCall refuse(faults::FaultKind::Rename, EACCES);
+    // The dialog opens inside the start's check, which waits for it: the user types there.
+    std::function<void()> user = [&] {
+        frmSetup *dialog = route.Dialog();
+        if (!dialog || !dialog->isVisible()) {
+            QTimer::singleShot(10, &start, user);
+            return;
+        }
+        QTest::keyClicks(dialog->TxtSrvrUr, "akker");
+        QTest::keyClicks(dialog->TxtSrvrPwd, QLatin1String(canary::kClientTypedPassword));
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, &start, user);
+    start.Form_Load();
+    ASSERT_TRUE(testsupport::waitFor([&] { return ended.has_value(); }, 30000));
+
+    EXPECT_GT(refuse.refused(), 0);
+    EXPECT_EQ(ended, ClientOutcome::SettingsNotSaved);
+    const QStringList errors = logLines().filter(QRegularExpression("^\\[ERROR\\] "));
+    EXPECT_EQ(errors.join('\n').toStdString(),
+              ("[ERROR] Instellingen niet opgeslagen: " + iniPath() +
+               " (Toegang geweigerd)\n[ERROR] Instellingen niet compleet")
+                  .toStdString())
+        << log().toStdString();
+    EXPECT_FALSE(log().contains(QLatin1String(canary::kClientTypedPassword)));
+    EXPECT_EQ(fileSettings().Username, "");
 }
