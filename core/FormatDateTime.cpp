@@ -2,6 +2,11 @@
 
 #include "core/DateTimeHelpers.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+
 namespace {
 
 const char *const kShortDays[] = {"zo", "ma", "di", "wo", "do", "vr", "za"};
@@ -18,7 +23,28 @@ QString number(int value, int digits)
     return QString::number(value).rightJustified(digits, QLatin1Char('0'));
 }
 
+QDateTime localDateTime(double t)
+{
+    const DateTimeParts p = DecodeDateTime(t);
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second),
+                     Qt::LocalTime);
+}
+
 } // namespace
+
+QString LongTimeText(double localTime)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(localDateTime(localTime), locale.timeFormat(QLocale::LongFormat));
+}
+
+QString DateTimeText(double localTime)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(localDateTime(localTime), locale.dateFormat(QLocale::ShortFormat) +
+                                                         u' ' +
+                                                         locale.timeFormat(QLocale::LongFormat));
+}
 
 QString FormatDateTime(const QString &pattern, double t)
 {

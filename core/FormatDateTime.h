@@ -6,3 +6,8 @@
 // h hh, n nn (minutes), s ss, z zzz, text between ' or " taken as it is; "/" and ":" stay as
 // they are. Day and month names are Dutch.
 QString FormatDateTime(const QString &pattern, double t);
+
+// A local date-time as the system writes it: its long time format, and its short date format
+// followed by its long time format.
+QString LongTimeText(double localTime);
+QString DateTimeText(double localTime);

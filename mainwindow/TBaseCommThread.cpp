@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString kDateTimePattern = QStringLiteral("dd-mm-yyyy hh:nn:ss");
-
 QString errorText(const std::exception &error)
 {
     return QStringLiteral("Fout : ") + QString::fromLocal8Bit(error.what());
@@ -551,7 +549,7 @@ void TBaseCommThread::RemoveOlder(const QString &folder, int hours, const QStrin
                                   bool lowerCaseNames)
 {
     const double cutOff = AddHours(Now(), -hours);
-    Log(50, cutLabel + FormatDateTime(kDateTimePattern, cutOff));
+    Log(50, cutLabel + DateTimeText(cutOff));
     if (folder.isEmpty())
         return;
     for (const QString &name : files::matchingFiles(folder, QStringLiteral("*.*"))) {
@@ -562,7 +560,7 @@ void TBaseCommThread::RemoveOlder(const QString &folder, int hours, const QStrin
         if (CompareDateTime(modified, cutOff) != -1)
             continue;
         Log(50, QStringLiteral("Verwijder ") + (lowerCaseNames ? name.toLower() : name) + u' ' +
-                    FormatDateTime(kDateTimePattern, modified));
+                    DateTimeText(modified));
         QFile::remove(path);
     }
 }

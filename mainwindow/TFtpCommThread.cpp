@@ -1,18 +1,16 @@
 #include "mainwindow/TFtpCommThread.h"
 
 #include "core/DateTimeHelpers.h"
+#include "core/FormatDateTime.h"
 #include "mainwindow/TDialUpLink.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/ftp/FtpListingReader.h"
 #include "platform/ftp/ReceivedFile.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-#include <QTime>
 
 #include <algorithm>
 
@@ -47,16 +45,6 @@ bool sameSize(qint64 local, const std::optional<std::int64_t> &listed)
 QString partName(const QString &name)
 {
     return u'.' + name + QStringLiteral(".part");
-}
-
-// The time of day of a local date-time in the system's long time format.
-QString longTime(double localTime)
-{
-    const DateTimeParts p = DecodeDateTime(localTime);
-    const QDateTime t(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second),
-                      Qt::LocalTime);
-    const QLocale locale = QLocale::system();
-    return locale.toString(t, locale.timeFormat(QLocale::LongFormat));
 }
 
 } // namespace
@@ -305,7 +293,7 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
             m_remoteRoot += u'/';
         m_currentFolder = m_remoteRoot;
         m_lastActivity = Now();
-        Log(0, QStringLiteral("Verbinding met Corvell om ") + longTime(m_lastActivity));
+        Log(0, QStringLiteral("Verbinding met Corvell om ") + LongTimeText(m_lastActivity));
         connected = true;
     }
     if (connected) {

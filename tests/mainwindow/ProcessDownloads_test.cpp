@@ -14,8 +14,10 @@
 #include "tests/support/ImportFaults.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -275,7 +277,8 @@ TEST_F(FetchImport, ANameWhoseRegionIsNoCodeCleansNothing)
 TEST_F(FetchImport, ACycleWithoutFilesKeepsOnlyArchivesOfTheLastDay)
 {
     channel->SetDebugLevel(50);
-    const QDateTime now = QDateTime::currentDateTime();
+    // Whole seconds, so that the logged time of a removal can be written here exactly.
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
     const struct
     {
         const char *name;
@@ -299,7 +302,13 @@ TEST_F(FetchImport, ACycleWithoutFilesKeepsOnlyArchivesOfTheLastDay)
     EXPECT_TRUE(QFileInfo(work() + "/folder.txt").isDir());
     const QStringList removals = owner.lines(50).filter("Verwijder ");
     EXPECT_EQ(removals.size(), 3);
-    EXPECT_EQ(removals.filter("Verwijder r1091150.zip ").size(), 1); // named in lower case
+    // Named in lower case, with its time as the system writes a date and a time.
+    const QLocale system = QLocale::system();
+    const QString written =
+        system.toString(now.addSecs(-26 * 3600), system.dateFormat(QLocale::ShortFormat) + ' ' +
+                                                     system.timeFormat(QLocale::LongFormat));
+    EXPECT_EQ(removals.filter("Verwijder r1091150.zip ").join('\n').toStdString(),
+              ("Verwijder r1091150.zip " + written).toStdString());
     EXPECT_EQ(owner.lines(50).filter("DelrelEx: " + work() + "/.zip 0").size(), 2);
     EXPECT_EQ(owner.lines(50).filter("DelrelEx: " + work() + "/wmessage.zip 24").size(), 1);
 }
