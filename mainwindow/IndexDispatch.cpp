@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <optional>
 
 namespace {
@@ -88,19 +89,23 @@ const IndexDispatch::Entry *IndexDispatch::Find(const QString &baseName)
 db::Result IndexDispatch::Run(const Entry &entry, TNimbarDbModule &module, const QString &indexPath,
                               const QString &folder)
 {
-    switch (entry.importer) {
-    case Importer::Text:
-        return module.ImportText(indexPath, folder, entry.argument);
-    case Importer::StationData:
-        return module.ImportStationData(indexPath, folder, entry.argument);
-    case Importer::Radar:
-        return module.ImportRadar(indexPath, folder, entry.argument);
-    case Importer::Satellite:
-        return module.ImportSatellite(indexPath, folder, entry.argument);
-    case Importer::Chart:
-        return module.ImportChart(indexPath, folder, entry.argument);
-    case Importer::Eps:
-        return module.ImportEps(indexPath, folder);
+    try {
+        switch (entry.importer) {
+        case Importer::Text:
+            return module.ImportText(indexPath, folder, entry.argument);
+        case Importer::StationData:
+            return module.ImportStationData(indexPath, folder, entry.argument);
+        case Importer::Radar:
+            return module.ImportRadar(indexPath, folder, entry.argument);
+        case Importer::Satellite:
+            return module.ImportSatellite(indexPath, folder, entry.argument);
+        case Importer::Chart:
+            return module.ImportChart(indexPath, folder, entry.argument);
+        case Importer::Eps:
+            return module.ImportEps(indexPath, folder);
+        }
+    } catch (const std::exception &failure) {
+        return db::Result::failure(QString::fromLocal8Bit(failure.what()));
     }
     return {};
 }

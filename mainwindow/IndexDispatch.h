@@ -23,6 +23,8 @@ public:
 
     // The entry of a name's first two letters in any case; null when the prefix has none.
     static const Entry *Find(const QString &baseName);
+    // Imports the index file with the entry's importer; an exception the importer throws comes
+    // back as its failure.
     static db::Result Run(const Entry &entry, TNimbarDbModule &module, const QString &indexPath,
                           const QString &folder);
     // "Geen aktie voor deze files: ".

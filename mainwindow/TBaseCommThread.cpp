@@ -498,12 +498,7 @@ QString TBaseCommThread::Dispatch(const files::FolderIndex &index, bool &taken)
         const QString indexPath = index.Find(indexName).value_or(inFolder(work, indexName));
         // An importer's error ends only its own index file, unless the disk refused: then the
         // ones after it would fail as well.
-        db::Result imported;
-        try {
-            imported = IndexDispatch::Run(*entry, *m_target, indexPath, work + u'/');
-        } catch (const std::exception &failure) {
-            imported = db::Result::failure(QString::fromLocal8Bit(failure.what()));
-        }
+        const db::Result imported = IndexDispatch::Run(*entry, *m_target, indexPath, work + u'/');
         if (imported.ok())
             continue;
         Log(0, QStringLiteral("Fout : ") + imported.error);

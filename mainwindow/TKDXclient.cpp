@@ -21,7 +21,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <utility>
 
@@ -615,12 +614,8 @@ bool TKDXclient::Dispatch(QStringList &indexFiles, const files::FolderIndex &fol
                 const QString index =
                     folder.Find(base + QStringLiteral(".INF"))
                         .value_or(work + QStringLiteral("/") + base + QStringLiteral(".INF"));
-                db::Result imported;
-                try {
-                    imported = IndexDispatch::Run(*entry, *m_setup.module, index, work + u'/');
-                } catch (const std::exception &failure) {
-                    imported = db::Result::failure(QString::fromLocal8Bit(failure.what()));
-                }
+                const db::Result imported =
+                    IndexDispatch::Run(*entry, *m_setup.module, index, work + u'/');
                 if (!imported.ok()) {
                     Report(QStringLiteral("Fout : ") + imported.error);
                     // The index files after it would meet the same disk.
