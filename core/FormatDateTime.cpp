@@ -34,13 +34,14 @@ QDateTime localDateTime(double t)
 
 QString LongTimeText(double localTime)
 {
-    const QLocale locale = QLocale::system();
+    // The system's, as the tables write their numbers: a test may set another.
+    const QLocale locale;
     return locale.toString(localDateTime(localTime), locale.timeFormat(QLocale::LongFormat));
 }
 
 QString DateTimeText(double localTime)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     return locale.toString(localDateTime(localTime), locale.dateFormat(QLocale::ShortFormat) +
                                                          u' ' +
                                                          locale.timeFormat(QLocale::LongFormat));

@@ -325,3 +325,45 @@ TEST(StepMaskEditDate, StepsThatLeaveTheRangeAreNotMade)
     EXPECT_EQ(text(StepMaskEditDate(at(2000, 1, 20), false, low, high, 8)),
               "1999-01-20 00:00:00.000");
 }
+
+namespace {
+
+struct SystemTimeRow
+{
+    const char *name;
+    QLocale::Language language;
+    QLocale::Country country;
+    double t;
+    const char *longTime;
+    const char *dateTime;
+};
+
+const SystemTimeRow systemTimeRows[] = {
+    {"dutch_winter", QLocale::Dutch, QLocale::Netherlands, at(2024, 3, 10, 12), "12:00:00 CET",
+     "10-03-2024 12:00:00 CET"},
+    {"dutch_summer", QLocale::Dutch, QLocale::Netherlands, at(2024, 7, 1, 8, 5, 9), "08:05:09 CEST",
+     "01-07-2024 08:05:09 CEST"},
+    {"dutch_years_turn", QLocale::Dutch, QLocale::Netherlands, at(2026, 12, 31, 23, 59, 59),
+     "23:59:59 CET", "31-12-2026 23:59:59 CET"},
+    {"english_far_ahead", QLocale::English, QLocale::UnitedStates, at(2099, 3, 9, 22, 0, 1),
+     "10:00:01 PM CET", "3/9/99 10:00:01 PM CET"},
+};
+
+class SystemTimeTexts : public testing::TestWithParam<SystemTimeRow>
+{
+};
+
+} // namespace
+
+// A local date-time in the system's long time and short date formats, not a fixed pattern.
+TEST_P(SystemTimeTexts, FollowTheSystemsFormats)
+{
+    const SystemTimeRow &row = GetParam();
+    const ScopedZone zone("Europe/Amsterdam");
+    const testsupport::ScopedLocale locale(QLocale(row.language, row.country));
+    EXPECT_EQ(LongTimeText(row.t).toStdString(), row.longTime);
+    EXPECT_EQ(DateTimeText(row.t).toStdString(), row.dateTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SystemTimeTexts, testing::ValuesIn(systemTimeRows),
+                         [](const auto &info) { return std::string(info.param.name); });

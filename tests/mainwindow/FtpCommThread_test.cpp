@@ -353,15 +353,14 @@ TEST_F(FtpChannel, EveryRemoteFolderIsListedOnceACycle)
 
 TEST_F(FtpChannel, TheConnectionIsLoggedInTheSystemsLongTimeFormat)
 {
+    // A system whose long time differs from "hh:nn:ss" in every way it can.
+    const testsupport::ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
     ASSERT_NO_FATAL_FAILURE(startServer());
     channel->SetClock([] { return kNow; });
     request("Wk0108aa.zip");
     ASSERT_NO_FATAL_FAILURE(runCycle());
-    const QLocale system = QLocale::system();
-    const QString time = system.toString(QDateTime(QDate(2024, 3, 10), QTime(12, 0)),
-                                         system.timeFormat(QLocale::LongFormat));
     EXPECT_EQ(owner.lines(0).filter("Verbinding met Corvell om ").join('\n').toStdString(),
-              ("Verbinding met Corvell om " + time).toStdString());
+              "Verbinding met Corvell om 12:00:00 PM CET");
 }
 
 // A provider's server tree: each archive in its kind's remote folder.

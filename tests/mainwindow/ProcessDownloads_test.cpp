@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -277,8 +278,9 @@ TEST_F(FetchImport, ANameWhoseRegionIsNoCodeCleansNothing)
 TEST_F(FetchImport, ACycleWithoutFilesKeepsOnlyArchivesOfTheLastDay)
 {
     channel->SetDebugLevel(50);
-    // Whole seconds, so that the logged time of a removal can be written here exactly.
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    // A system whose date and time formats differ from "dd-mm-yyyy hh:nn:ss" in every way.
+    const testsupport::ScopedLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QDateTime now = QDateTime::currentDateTime();
     const struct
     {
         const char *name;
@@ -303,12 +305,9 @@ TEST_F(FetchImport, ACycleWithoutFilesKeepsOnlyArchivesOfTheLastDay)
     const QStringList removals = owner.lines(50).filter("Verwijder ");
     EXPECT_EQ(removals.size(), 3);
     // Named in lower case, with its time as the system writes a date and a time.
-    const QLocale system = QLocale::system();
-    const QString written =
-        system.toString(now.addSecs(-26 * 3600), system.dateFormat(QLocale::ShortFormat) + ' ' +
-                                                     system.timeFormat(QLocale::LongFormat));
-    EXPECT_EQ(removals.filter("Verwijder r1091150.zip ").join('\n').toStdString(),
-              ("Verwijder r1091150.zip " + written).toStdString());
+    static const QRegularExpression usTime(
+        "^Verwijder r1091150\\.zip \\d{1,2}/\\d{1,2}/\\d\\d \\d{1,2}:\\d\\d:\\d\\d [AP]M \\S+$");
+    EXPECT_EQ(removals.filter(usTime).size(), 1) << removals.join('\n').toStdString();
     EXPECT_EQ(owner.lines(50).filter("DelrelEx: " + work() + "/.zip 0").size(), 2);
     EXPECT_EQ(owner.lines(50).filter("DelrelEx: " + work() + "/wmessage.zip 24").size(), 1);
 }

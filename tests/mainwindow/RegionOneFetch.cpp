@@ -4,10 +4,13 @@
 #include "core/TSysInfo.h"
 #include "core/UserSettings.h"
 #include "mainwindow/TfrmMain.h"
+#include "tests/fixtures/SampleFiles.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QTime>
+
+#include <cerrno>
+#include <cstring>
 
 namespace regionone {
 
@@ -51,11 +54,8 @@ void StampAsServed(const QString &path, QString *error)
 {
     QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-3600);
     when.setTime(QTime(when.time().hour(), when.time().minute()));
-    QFile file(path);
-    if ((!file.open(QIODevice::ReadWrite) ||
-         !file.setFileTime(when, QFileDevice::FileModificationTime)) &&
-        error && error->isEmpty())
-        *error = file.fileName() + ": " + file.errorString();
+    if (!SampleFiles::setModified(path, when) && error && error->isEmpty())
+        *error = path + ": " + QString::fromLocal8Bit(std::strerror(errno));
 }
 
 QList<ProviderDataSet::Archive> Serve(const QString &ownerFolder, double issueTime, QString *error)

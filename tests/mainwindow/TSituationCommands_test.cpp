@@ -857,16 +857,6 @@ TEST_P(SettingsAtTheEnd, ARefusedDiskKeepsTheOlderFilesAndTheNextEndWritesThem)
 INSTANTIATE_TEST_SUITE_P(Disks, SettingsAtTheEnd, testing::ValuesIn(fulldisk::kRefusals),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Gives every file and folder below root to the account.
-void handOver(const QString &root, uid_t uid, gid_t gid)
-{
-    ::chown(QFile::encodeName(root).constData(), uid, gid);
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        ::lchown(QFile::encodeName(it.next()).constData(), uid, gid);
-}
-
 // In the environment of a test that runs again for the run that started it: the folder of that
 // run's installation.
 constexpr char kInstallationOfTheRun[] = "TARVOLA_TEST_INSTALLATION";
@@ -942,7 +932,7 @@ TEST_F(EndOfRun, AnInitFolderTheAccountCannotWriteIsToldOnceAtTheEnd)
         other = ::getpwnam("nobody");
         if (!other)
             GTEST_SKIP() << "no account but root to run TRV as: root writes into any folder";
-        handOver(dir.path(), other->pw_uid, other->pw_gid);
+        ASSERT_TRUE(testsupport::giveToAnotherAccount(dir.path()));
         ASSERT_EQ(::chown(QFile::encodeName(init).constData(), 0, 0), 0);
     } else {
         ASSERT_EQ(::chmod(QFile::encodeName(init).constData(), 0555), 0);

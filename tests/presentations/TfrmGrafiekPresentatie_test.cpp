@@ -469,13 +469,18 @@ TEST_F(GraphWindow, TheDailyGraphsBarsStayClearOfTheTopDates)
                     ink |= QRect(x, y, 1, 1);
             }
         }
+        // A date drawn over whole leaves no ink of its own.
+        if (ink.isNull()) {
+            covered << QStringLiteral("%1 (no ink)").arg(date.captured());
+            continue;
+        }
         ink = ink.adjusted(-1, -1, 1, 1).intersected(image.rect());
         int coloured = 0;
         for (int y = ink.top(); y <= ink.bottom(); ++y) {
             for (int x = ink.left(); x <= ink.right(); ++x)
                 coloured += QColor(image.pixel(x, y)).hsvSaturation() > 150 ? 1 : 0;
         }
-        if (ink.isEmpty() || coloured > 0)
+        if (coloured > 0)
             covered << QStringLiteral("%1 (%2 pixels)").arg(date.captured()).arg(coloured);
     }
     EXPECT_EQ(dates.size(), 6) << dates.join(' ').toStdString();

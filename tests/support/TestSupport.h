@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,19 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // Every folder below root, and every file with its bytes' hash and modification time, sorted:
 // equal before and after a run that made, removed or changed nothing there.
 QStringList tree(const QString &root);
+
+// Makes locale the one the program takes for the system's for the life of the object.
+class ScopedLocale
+{
+public:
+    explicit ScopedLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~ScopedLocale() { QLocale::setDefault(m_saved); }
+    ScopedLocale(const ScopedLocale &) = delete;
+    ScopedLocale &operator=(const ScopedLocale &) = delete;
+
+private:
+    QLocale m_saved;
+};
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv
