@@ -1,5 +1,6 @@
 // 10,000 log lines appended to the hidden communication log, against a bare QListWidget that
 // takes the same lines and drops its first above 2000, in one run (BM_CommLog/BM_BareList).
+#include "bench/BenchRun.h"
 #include "bench/QtBench.h"
 #include "mainwindow/TfrmCommLog.h"
 
@@ -47,5 +48,13 @@ void BM_BareList(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareList)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+const bool kPairs =
+    bench::compare("BM_CommLog", "BM_BareList", bench::Baseline::SameWork,
+                   "a bare list widget taking the same lines, dropping its first above 2000");
 
 } // namespace

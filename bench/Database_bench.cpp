@@ -2,6 +2,7 @@
 // importers write them: through the database layer (a prepared query with its parameters set by
 // position) and through a bare prepared sqlite3 statement on a database of the same schema and
 // settings, each run committed once.
+#include "bench/BenchRun.h"
 #include "core/TNimbarDbModule.h"
 #include "core/WeatherSchema.h"
 #include "platform/db/Query.h"
@@ -133,3 +134,11 @@ void BM_InsertBareSqlite(benchmark::State &state)
 
 BENCHMARK(BM_InsertThroughLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertBareSqlite)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+const bool kPairs =
+    bench::compare("BM_InsertThroughLayer", "BM_InsertBareSqlite", bench::Baseline::SameWork,
+                   "a bare prepared sqlite3 insert of the same rows, committed once");
+
+} // namespace

@@ -1,6 +1,7 @@
 // Opening the ensemble window on a plume of 50 members (51 curves of one element at one
 // station, 61 six-hourly values each) until its chart first paints, against a bare QChartView
 // with 51 QLineSeries of the same points, in one run (compare BM_EpsWindow/BM_BareChart).
+#include "bench/BenchRun.h"
 #include "bench/QtBench.h"
 #include "core/TSysInfo.h"
 #include "presentations/TfrmEpsPresentation.h"
@@ -79,3 +80,11 @@ void BM_EpsWindow(benchmark::State &state)
 
 BENCHMARK(BM_BareChart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EpsWindow)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+const bool kPairs = bench::compare(
+    "BM_EpsWindow", "BM_BareChart", bench::Baseline::Floor,
+    "a bare chart of the same 51 curves, without the window, its axis texts, legend or menus");
+
+} // namespace

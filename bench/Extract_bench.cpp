@@ -3,6 +3,7 @@
 // BM_ClientRoad is the client road over the same archives. Each runs on the day and on two and
 // four days' archives at once (the argument); the counter per_archive is the processor time per
 // archive in seconds, the same at each size while the cost grows linearly with the archives.
+#include "bench/BenchRun.h"
 #include "core/DateTimeHelpers.h"
 #include "mainwindow/TBaseCommThread.h"
 #include "mainwindow/TKDXclient.h"
@@ -152,5 +153,16 @@ void BM_ClientRoad(benchmark::State &state)
     countArchives(state, day);
 }
 BENCHMARK(BM_ClientRoad)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+const bool kPairs =
+    bench::compare("BM_ImportExtraction", "BM_BareLibzip", bench::Baseline::SameWork,
+                   "bare libzip reading every entry into a file of its name") &&
+    bench::compare("BM_ClientRoad", "BM_BareLibzip", bench::Baseline::Floor,
+                   "the unpacking alone, without taking the archives from the InBox or handing on "
+                   "the index files");
 
 } // namespace

@@ -1,5 +1,6 @@
 // Start to first paint of the main window, against a bare QMainWindow holding a QMdiArea: both
 // are made, shown and run until their first paint, in one run (compare BM_MainFrame/BM_Bare).
+#include "bench/BenchRun.h"
 #include "bench/QtBench.h"
 #include "mainwindow/TfrmMain.h"
 
@@ -71,3 +72,11 @@ void BM_MainFrame(benchmark::State &state)
 
 BENCHMARK(BM_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainFrame)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+const bool kPairs =
+    bench::compare("BM_MainFrame", "BM_Bare", bench::Baseline::Floor,
+                   "a bare main window with an MDI area, without menus, toolbar or status bar");
+
+} // namespace

@@ -1,10 +1,14 @@
 // Downloading 50 MB and listing 2,000 files from a loopback FTP server: the client's transport
 // and TRV's platform/ftp against the curl command line, from the same server in the same run.
-// Run interleaved: bench_ftp_download --benchmark_enable_random_interleaving=true
+// Each download takes its real road to the disk: the client's local file and TRV's received
+// file sync the bytes before the file takes its name, and so does the curl baseline.
 #include "client/transport/clsFTPClient.h"
 
 #include "bench/LoopbackFtpServer.h"
 #include "platform/ftp/FtpClient.h"
+#include "platform/ftp/ReceivedFile.h"
+
+#include "bench/BenchRun.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -14,8 +18,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace benchsupport;
 
@@ -80,12 +87,23 @@ void BM_CurlDownload(benchmark::State &state)
         return;
     }
     const QString target = peer.local.filePath("curl.bin");
+    const QString part = target + ".part";
     const QString url = QStringLiteral("ftp://127.0.0.1:%1/big.bin").arg(peer.server.port());
     for (auto _ : state) {
         QProcess curl;
-        curl.start("curl", {"--silent", "--show-error", "--output", target, url});
+        curl.start("curl", {"--silent", "--show-error", "--output", part, url});
         if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
             state.SkipWithError("curl failed");
+            return;
+        }
+        // On the disk before it takes its name, as the products' downloads are.
+        const int fd = ::open(QFile::encodeName(part).constData(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced || std::rename(QFile::encodeName(part).constData(),
+                                   QFile::encodeName(target).constData()) != 0) {
+            state.SkipWithError("the downloaded file cannot be synced");
             return;
         }
     }
@@ -123,13 +141,13 @@ void BM_PlatformFtpDownload(benchmark::State &state)
             state.SkipWithError("log-in failed");
             return;
         }
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            !client.retrieve("/", "big.bin", out).ok) {
+        // The fetch thread's own road: a hidden file, synced, then given its name.
+        ftp::ReceivedFile part(target + ".part");
+        if (!part.create() || !client.retrieve("/", "big.bin", part, kFileSize).ok ||
+            !part.finish() || !part.moveTo(target)) {
             state.SkipWithError("download failed");
             return;
         }
-        out.close();
         client.quit();
     }
     if (testsupport::readFile(target) != testsupport::readFile(peer.root.filePath("big.bin")))
@@ -193,5 +211,13 @@ BENCHMARK(BM_CurlList)
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(21);
+
+const bool kPairs =
+    bench::compare("BM_ClientDownload", "BM_CurlDownload", bench::Baseline::SameWork,
+                   "curl's download of the same file, synced") &&
+    bench::compare("BM_PlatformFtpDownload", "BM_CurlDownload", bench::Baseline::SameWork,
+                   "curl's download of the same file, synced") &&
+    bench::compare("BM_PlatformFtpList", "BM_CurlList", bench::Baseline::SameWork,
+                   "curl's listing of the same folder");
 
 } // namespace

@@ -1,6 +1,7 @@
 // Opening an hourly forecast graph (type 5) on 7 days of hourly rows of one station until its
 // chart first paints, against a bare QChartView with three QLineSeries of the same 168 points,
 // in one run (compare BM_GraphWindow/BM_BareChart).
+#include "bench/BenchRun.h"
 #include "bench/QtBench.h"
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
@@ -78,3 +79,11 @@ void BM_GraphWindow(benchmark::State &state)
 
 BENCHMARK(BM_BareChart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphWindow)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+const bool kPairs = bench::compare(
+    "BM_GraphWindow", "BM_BareChart", bench::Baseline::Floor,
+    "a bare chart of the same three curves, without the query, the window or its axis texts");
+
+} // namespace

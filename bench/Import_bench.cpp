@@ -1,9 +1,11 @@
 // A generated day of provider data of every kind imported through the importers, in rows per
-// second, against bare prepared sqlite3 inserts of the same rows (read back from the imported
-// database) on a database of the same schema and settings, each commit as durable as theirs:
-// one transaction for each index file, as the importers commit, and all rows in one. The
-// unpacked files are written anew before each run of the importers, as a fetch unpacks them,
-// so that the run pays for putting the pictures and texts on the disk.
+// second, against bare work on a database of the same schema and settings, each commit as
+// durable as theirs. The baseline that does the same durable work: for each index file, the
+// pictures and texts the import placed linked into their folders, each synced with its folder,
+// then the rows the index file left with one commit (prepared sqlite3 inserts of the rows read
+// back from the imported database). Two floors that only insert the rows: one transaction for
+// each index file, and all rows in one. The unpacked files are written anew before each run,
+// as a fetch unpacks them, so that a run that places them pays for putting them on the disk.
 #include "core/DateTimeHelpers.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
@@ -11,10 +13,17 @@
 #include "tests/fixtures/FetchedImport.h"
 #include "tests/fixtures/ProviderDataSet.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include "bench/BenchRun.h"
+
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -161,11 +170,48 @@ void BM_ImportDayThroughImporters(benchmark::State &state)
 
 // The rows of the day that each index file wrote and that are still there at its end, in the
 // order of the import: the bare baselines commit them as the importers did.
+struct PlacedFile
+{
+    QString source; // in the inbox
+    QString target; // in the data folder, relative
+};
+
 struct DayRows
 {
     std::vector<TableRows> tables;
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> byIndexFile; // table, row
+    std::vector<std::vector<PlacedFile>> placedByIndexFile;
 };
+
+// The files of folder that are neither the database's nor the import's own, by relative path.
+QStringList placedFiles(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        if (name.startsWith(db::Database::kFileName) || name.startsWith(".import\\"))
+            continue;
+        found << QDir(folder).relativeFilePath(path);
+    }
+    return found;
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Changes whenever the file is linked or renamed again, also from the same source.
+std::pair<ino_t, std::int64_t> placementOf(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, 0};
+    return {st.st_ino, std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
 
 DayRows dayRows()
 {
@@ -176,12 +222,33 @@ DayRows dayRows()
     // After each index file: the largest row id of each table.
     std::vector<std::map<QString, qint64>> last;
     const DayFiles &files = dayFiles();
+    // A placed file is a second link to its unpacked file: its inode names its source.
+    if (!ProviderDataSet::writeUnpacked(files.archives, files.inbox()))
+        qFatal("baseline files: the unpacked files cannot be written");
+    std::map<ino_t, QString> sources;
+    for (const QString &name : QDir(files.inbox()).entryList(QDir::Files))
+        sources[inodeOf(files.inbox() + name)] = name;
+    std::map<QString, std::pair<ino_t, std::int64_t>> seen;
+    std::vector<std::vector<PlacedFile>> placed;
     for (const ProviderDataSet::Archive &archive : files.archives) {
         for (const ProviderDataSet::Item &item : archive.items) {
             // A failed import would leave the baselines fewer rows to commit than the import.
             if (const db::Result done = FetchedImport::importItem(module, item, files.inbox());
                 !done.ok())
                 qFatal("baseline rows: %s", qPrintable(done.error));
+            std::vector<PlacedFile> these;
+            for (const QString &target : placedFiles(dir->path())) {
+                const auto placement = placementOf(dir->filePath(target));
+                if (const auto was = seen.find(target);
+                    was != seen.end() && was->second == placement)
+                    continue;
+                seen[target] = placement;
+                const auto source = sources.find(placement.first);
+                if (source == sources.end())
+                    qFatal("baseline files: %s is no link to an unpacked file", qPrintable(target));
+                these.push_back({source->second, target});
+            }
+            placed.push_back(std::move(these));
             std::map<QString, qint64> tops;
             for (db::Table *table : module.TablesInCreationOrder()) {
                 newest.setSql("select max(rowid) from " + table->sqlName());
@@ -192,7 +259,7 @@ DayRows dayRows()
             last.push_back(std::move(tops));
         }
     }
-    DayRows day{readBack(dir->path()), {}};
+    DayRows day{readBack(dir->path()), {}, std::move(placed)};
     day.byIndexFile.resize(last.size());
     for (std::size_t t = 0; t < day.tables.size(); ++t) {
         const TableRows &table = day.tables[t];
@@ -271,15 +338,48 @@ bool run(sqlite3 *handle, const char *sql, benchmark::State &state)
     return false;
 }
 
-void insertSameRows(benchmark::State &state, bool oneTransaction)
+// Links source to target (over a file placed there before), and syncs the file and then its
+// folder: a placed file as durable as the import's. The error, or empty.
+QString placeDurably(const QString &source, const QString &target)
 {
+    const QByteArray to = QFile::encodeName(target);
+    const QByteArray fresh = QFile::encodeName(target + ".new");
+    if (!QDir().mkpath(QFileInfo(target).path()))
+        return "cannot make the folder of " + target;
+    if (::link(QFile::encodeName(source).constData(), fresh.constData()) != 0 ||
+        ::rename(fresh.constData(), to.constData()) != 0)
+        return "cannot link " + target;
+    for (const QByteArray &path : {to, QFile::encodeName(QFileInfo(target).path())}) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced)
+            return "cannot sync " + QString::fromLocal8Bit(path);
+    }
+    return {};
+}
+
+enum class Work { RowsEachIndexFile, RowsInOneTransaction, FilesAndRowsEachIndexFile };
+
+void insertSameRows(benchmark::State &state, Work work)
+{
+    const bool oneTransaction = work == Work::RowsInOneTransaction;
+    const bool placing = work == Work::FilesAndRowsEachIndexFile;
     const DayRows &day = theDayRows();
     qint64 rows = 0;
     for (const TableRows &table : day.tables)
         rows += qint64(table.rows.size());
+    qint64 files = 0;
+    for (const auto &placed : day.placedByIndexFile)
+        files += qint64(placed.size());
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = freshFolder();
+        if (placing && !ProviderDataSet::writeUnpacked(dayFiles().archives, dayFiles().inbox())) {
+            state.SkipWithError("the unpacked files cannot be written");
+            return;
+        }
         sqlite3 *handle = nullptr;
         sqlite3_open_v2(db::Database::filePath(dir->path()).toUtf8().constData(), &handle,
                         SQLITE_OPEN_READWRITE, nullptr);
@@ -290,10 +390,22 @@ void insertSameRows(benchmark::State &state, bool oneTransaction)
             BareInserts inserts(handle, day.tables);
             if (oneTransaction)
                 inserted = run(handle, "BEGIN IMMEDIATE", state);
-            for (const auto &file : day.byIndexFile) {
+            for (std::size_t f = 0; f < day.byIndexFile.size(); ++f) {
+                if (placing) {
+                    for (const PlacedFile &placed : day.placedByIndexFile[f]) {
+                        if (!inserted)
+                            break;
+                        const QString error = placeDurably(dayFiles().inbox() + placed.source,
+                                                           dir->filePath(placed.target));
+                        if (!error.isEmpty()) {
+                            state.SkipWithError(error.toUtf8().constData());
+                            inserted = false;
+                        }
+                    }
+                }
                 if (!oneTransaction)
                     inserted = inserted && run(handle, "BEGIN IMMEDIATE", state);
-                for (const auto &[table, row] : file) {
+                for (const auto &[table, row] : day.byIndexFile[f]) {
                     if (!inserted)
                         break;
                     inserted = inserts.insert(table, day.tables[table].rows[row], state);
@@ -315,20 +427,38 @@ void insertSameRows(benchmark::State &state, bool oneTransaction)
     state.SetItemsProcessed(state.iterations() * rows);
     state.counters["rows"] = double(rows);
     state.counters["commits"] = oneTransaction ? 1.0 : double(day.byIndexFile.size());
+    if (placing)
+        state.counters["files"] = double(files);
+}
+
+void BM_PlaceSameFilesAndRowsBare(benchmark::State &state)
+{
+    insertSameRows(state, Work::FilesAndRowsEachIndexFile);
 }
 
 void BM_InsertSameRowsBareSqliteEachIndexFile(benchmark::State &state)
 {
-    insertSameRows(state, false);
+    insertSameRows(state, Work::RowsEachIndexFile);
 }
 
 void BM_InsertSameRowsBareSqliteOneTransaction(benchmark::State &state)
 {
-    insertSameRows(state, true);
+    insertSameRows(state, Work::RowsInOneTransaction);
 }
+
+const bool kPairs =
+    bench::compare("BM_ImportDayThroughImporters", "BM_PlaceSameFilesAndRowsBare",
+                   bench::Baseline::SameWork,
+                   "the same files placed and synced with their folders, the same rows, one "
+                   "durable commit per index file") &&
+    bench::compare("BM_ImportDayThroughImporters", "BM_InsertSameRowsBareSqliteEachIndexFile",
+                   bench::Baseline::Floor, "the rows alone, one durable commit per index file") &&
+    bench::compare("BM_ImportDayThroughImporters", "BM_InsertSameRowsBareSqliteOneTransaction",
+                   bench::Baseline::Floor, "the rows alone in one durable commit");
 
 } // namespace
 
 BENCHMARK(BM_ImportDayThroughImporters)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaceSameFilesAndRowsBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InsertSameRowsBareSqliteEachIndexFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InsertSameRowsBareSqliteOneTransaction)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,6 @@
 // A 1024 x 768 picture decoded through platform/jpeg into a QImage, from memory and from a
 // warm file, beside bare libjpeg decoding the same bytes into a buffer made once.
+#include "bench/BenchRun.h"
 #include "platform/jpeg/JpegDecoder.h"
 #include "tests/fixtures/PictureWriter.h"
 
@@ -74,5 +75,15 @@ void BM_JpegDecoderFile(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_JpegDecoderFile)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+const bool kPairs =
+    bench::compare("BM_JpegDecoder", "BM_BareLibjpeg", bench::Baseline::Floor,
+                   "bare libjpeg into a buffer made once, without making the picture") &&
+    bench::compare("BM_JpegDecoderFile", "BM_BareLibjpeg", bench::Baseline::Floor,
+                   "bare libjpeg from memory into a buffer made once, without reading the file");
 
 } // namespace

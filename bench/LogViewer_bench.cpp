@@ -2,6 +2,7 @@
 // minutes), newest first, until it is shown, against a bare list of the same rows: the folder
 // listed and sorted by time, two labels a row in a plain frame, in one run (compare
 // BM_LogViewer/BM_BareList).
+#include "bench/BenchRun.h"
 #include "bench/QtBench.h"
 #include "client/base/ClientEnvironment.h"
 #include "client/base/ClientSettings.h"
@@ -107,5 +108,13 @@ void BM_BareList(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareList)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+const bool kPairs =
+    bench::compare("BM_LogViewer", "BM_BareList", bench::Baseline::SameWork,
+                   "the same folder listed and sorted by time, two labels a row in a plain frame");
 
 } // namespace

@@ -3,6 +3,7 @@
 // once the frames are kept after one round, and in a first round, which composes every frame.
 // Beside them QPainter::drawImage of a 550 x 550 RGB32 image into another, in the same run;
 // each film case reports its time per step against that copy as "vs_drawImage".
+#include "bench/BenchRun.h"
 #include "core/DateTimeHelpers.h"
 #include "core/Errorhandling.h"
 #include "core/ProgramSettings.h"
@@ -251,3 +252,13 @@ void BM_DrawImage(benchmark::State &state)
 BENCHMARK(BM_DrawImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilmStepKept)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilmStepFirstRound)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+const bool kPairs =
+    bench::compare("BM_FilmStepKept", "BM_DrawImage", bench::Baseline::Floor,
+                   "one copy of the view, what showing a kept frame cannot go below") &&
+    bench::compare("BM_FilmStepFirstRound", "BM_DrawImage", bench::Baseline::Floor,
+                   "one copy of the view, without composing the frame");
+
+} // namespace

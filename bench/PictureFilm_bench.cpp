@@ -2,6 +2,7 @@
 // 1024 x 768 satellite pictures, against a bare widget painting the same decoded picture
 // stretched, in one run (compare BM_FilmStep/BM_BarePaint; the film interval of speed 100 is
 // 20 ms).
+#include "bench/BenchRun.h"
 #include "bench/QtBench.h"
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
@@ -146,3 +147,11 @@ void BM_BarePaint(benchmark::State &state)
 
 BENCHMARK(BM_FilmStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePaint)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+const bool kPairs = bench::compare(
+    "BM_FilmStep", "BM_BarePaint", bench::Baseline::Floor,
+    "a bare widget painting the picture decoded once, without the film step or the decoding");
+
+} // namespace

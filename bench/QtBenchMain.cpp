@@ -1,8 +1,7 @@
+#include "bench/BenchRun.h"
 #include "bench/QtBench.h"
 
 #include <QApplication>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <utility>
@@ -31,12 +30,10 @@ int main(int argc, char **argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::initialize(argc, argv))
         return 1;
     QApplication application(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::run();
     while (!releases().empty()) {
         const std::function<void()> release = std::move(releases().back());
         releases().pop_back();

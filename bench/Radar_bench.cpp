@@ -1,5 +1,6 @@
 // Radar frames loaded from a warm file and drawn at zoom 1 into a 550 x 550 RGB32 image, beside
 // the bare costs of filling that image and copying its bytes.
+#include "bench/BenchRun.h"
 #include "core/MapCanvas.h"
 #include "core/NlRadarColor.h"
 #include "core/TDlRadarImage.h"
@@ -111,5 +112,17 @@ void BM_GermanyLoadAndDraw(benchmark::State &state)
         state, path, +[] { return TDlRadarImage(true); }, palette);
 }
 BENCHMARK(BM_GermanyLoadAndDraw);
+
+} // namespace
+
+namespace {
+
+const bool kPairs =
+    bench::compare("BM_NlRasterLoadAndDraw", "BM_CopyImageBytes", bench::Baseline::Floor,
+                   "copying the drawn image's bytes, without reading or decoding the frame") &&
+    bench::compare("BM_NlRunRowsLoadAndDraw", "BM_CopyImageBytes", bench::Baseline::Floor,
+                   "copying the drawn image's bytes, without reading or decoding the frame") &&
+    bench::compare("BM_GermanyLoadAndDraw", "BM_CopyImageBytes", bench::Baseline::Floor,
+                   "copying the drawn image's bytes, without reading or decoding the frame");
 
 } // namespace

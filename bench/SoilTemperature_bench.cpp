@@ -3,6 +3,7 @@
 // against a bare sqlite3 loop that only reads the same Dtg and El7 (compare BM_SoilCourse with
 // BM_BareSqliteRead).
 #include "applications/SoilCourse.h"
+#include "bench/BenchRun.h"
 #include "core/TNimbarDbModule.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -103,5 +104,12 @@ void BM_BareSqliteRead(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_BareSqliteRead)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+const bool kPairs = bench::compare("BM_SoilCourse", "BM_BareSqliteRead", bench::Baseline::Floor,
+                                   "a bare read of the same two columns, without the soil model");
 
 } // namespace

@@ -1,6 +1,7 @@
 // Opening an hourly forecast table (type 2) on a week of hourly rows for 50 stations until its
 // grid first paints, against a bare QTableView on a QStandardItemModel holding the first
 // station's 168 rows as texts, in one run (compare BM_TableWindow/BM_BareTable).
+#include "bench/BenchRun.h"
 #include "bench/QtBench.h"
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
@@ -104,3 +105,10 @@ void BM_TableWindow(benchmark::State &state)
 
 BENCHMARK(BM_BareTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableWindow)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+const bool kPairs = bench::compare("BM_TableWindow", "BM_BareTable", bench::Baseline::Floor,
+                                   "a bare view of one station's rows whose model is made untimed");
+
+} // namespace
