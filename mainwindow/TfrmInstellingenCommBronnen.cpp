@@ -5,7 +5,7 @@
 #include "core/widgets/FitToText.h"
 #include "core/widgets/PeriodDialogParts.h"
 #include "core/widgets/StandardWidgets.h"
-#include "mainwindow/Cp1252FieldValidator.h"
+#include "mainwindow/RecordFields.h"
 #include "mainwindow/TfrmProxyServerSettings.h"
 
 #include <QCheckBox>
@@ -45,9 +45,9 @@ QLineEdit *fieldEdit(QWidget *parent, const char *name, int length, int x, int y
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    // The record keeps a terminating zero in the field.
+    // The record keeps a terminating zero in the field. What else it cannot hold is refused at
+    // Ok, with a word, rather than dropped while typing.
     edit->setMaxLength(length - 1);
-    edit->setValidator(new Cp1252FieldValidator(edit));
     edit->setGeometry(x, y, 180, 22);
     return edit;
 }
@@ -249,6 +249,13 @@ void TfrmInstellingenCommBronnen::ShowUserSaveFailed(const TInit &init)
 
 void TfrmInstellingenCommBronnen::frmInstCommBbtnOkClick()
 {
+    const QString ftp = QStringLiteral("naar de FTP-server verzonden");
+    if (!AcceptRecordFields(
+            {{frmInstCommBronnenCvUserCode, QStringLiteral("De gebruikersnaam"), ftp,
+              QStringLiteral("Vul de gebruikersnaam in zoals u die van Corvell heeft gekregen.")},
+             {frmInstCommBronnenCvPassWord, QStringLiteral("De gebruikerscode"), ftp,
+              QStringLiteral("Vul de gebruikerscode in zoals u die van Corvell heeft gekregen.")}}))
+        return;
     FormToSettings(TInit::Edited);
     // Saved before it becomes current, so that a failed save leaves the run as it was.
     if (!m_init.WriteUserSettings(TInit::Edited)) {

@@ -3,7 +3,7 @@
 #include "core/UserSettings.h"
 #include "core/widgets/PeriodDialogParts.h"
 #include "core/widgets/StandardWidgets.h"
-#include "mainwindow/Cp1252FieldValidator.h"
+#include "mainwindow/RecordFields.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -27,9 +27,8 @@ QLineEdit *fieldEdit(QWidget *parent, const char *name, int length, int x, int y
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    // The record keeps a terminating zero in the field.
+    // The record keeps a terminating zero in the field; the rest is checked at Ok.
     edit->setMaxLength(length - 1);
-    edit->setValidator(new Cp1252FieldValidator(edit));
     edit->setGeometry(x, y, 200, 22);
     return edit;
 }
@@ -133,6 +132,14 @@ bool TfrmProxyServerSettings::FormToSettings()
 {
     if (!EditedUserSettings)
         return true;
+    const QString proxy = QStringLiteral("naar de proxyserver verzonden");
+    if (!AcceptRecordFields(
+            {{edtHostName, QStringLiteral("De naam van de proxyserver"),
+              QStringLiteral("opgeslagen"), QString()},
+             {edtUserId, QStringLiteral("De gebruikersnaam voor de proxyserver"), proxy, QString()},
+             {edtPassWord, QStringLiteral("Het wachtwoord voor de proxyserver"), proxy,
+              QString()}}))
+        return false;
     QString portText = medtPort->text();
     portText.remove(QLatin1Char(' '));
     bool isNumber = false;

@@ -25,7 +25,7 @@ public:
     void SetCaptions();
     void InitForm();
     void SettingsToForm();
-    // False, with a box, when the port is outside 1..65535.
+    // False, with a box, when a text cannot be kept or the port is outside 1..65535.
     bool FormToSettings();
     void btnOKClick();
 

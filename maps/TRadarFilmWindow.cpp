@@ -316,8 +316,7 @@ void TRadarFilmWindow::RefreshCaption()
 {
     if (Closing)
         return;
-    if (Outer()->isMinimized())
-        return;
+    // Also while minimised: its bar shows the caption, and so the window number it was given.
     // A maximised sub-window's title reaches the frame's caption through the MDI area itself.
     setWindowTitle(TitleText + FrameSuffix);
 }

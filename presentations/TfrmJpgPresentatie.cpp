@@ -247,8 +247,7 @@ void TfrmJpgPresentatie::RedrawCaption()
 {
     if (m_closing)
         return;
-    if (Outer()->isMinimized())
-        return;
+    // Also while minimised: its bar shows the caption, and so the window number it was given.
     // A maximised sub-window's title reaches the frame's caption through the MDI area itself.
     setWindowTitle(m_captionPrefix + m_captionSuffix);
     m_maximisedFrame = Outer() != this && Outer()->isMaximized();

@@ -1,6 +1,7 @@
 #include "client/base/CheckEmailAddress.h"
 
 #include "client/base/MessageBoxes.h"
+#include "platform/text/Characters.h"
 
 namespace {
 
@@ -27,7 +28,15 @@ bool valid(const QString &address)
 QString EmailAddressRefusal(const QString &address)
 {
     const QString lower = address.toLower();
-    if (lower.isEmpty() || valid(lower))
+    if (lower.isEmpty())
+        return QString();
+    // The mail goes out over SMTP without its UTF-8 extension: an address is ASCII or nothing.
+    const QString unsendable =
+        characters::firstNot(lower, [](QStringView c) { return c.front().unicode() < 0x80; });
+    if (!unsendable.isEmpty())
+        return QStringLiteral("Het emailadres '") + lower + QStringLiteral("' bevat het teken '") +
+               unsendable + QStringLiteral("', dat niet verzonden kan worden.");
+    if (valid(lower))
         return QString();
     return QStringLiteral("Het emailadres '") + lower +
            QStringLiteral("' is ongeldig.\n\nEen emailadres mag alleen cijfers, letters, '@', "

@@ -2,6 +2,7 @@
 
 #include "client/base/ClientSettings.h"
 #include "client/base/ClientText.h"
+#include "platform/text/Characters.h"
 #include "platform/text/Cp1252.h"
 
 #include <cmath>
@@ -80,18 +81,13 @@ SetupChoices::TimeOutCheck SetupChoices::CheckTimeOut(const QString &text)
 QString SetupChoices::UserNameRefusal(const QString &userName)
 {
     // The log-in goes out in Windows-1252; the session turns the first "@" into a ".".
-    for (qsizetype i = 0; i < userName.size(); ++i) {
-        const qsizetype length = userName[i].isHighSurrogate() ? 2 : 1;
-        const QString character = userName.mid(i, length);
-        if (!cp1252::canEncode(character)) {
-            return QStringLiteral("De gebruikersnaam bevat het teken '") + character +
-                   QStringLiteral("', dat niet naar de KDX Server verzonden kan worden.\n\n"
-                                  "Vul de gebruikersnaam in zoals u die van KDX heeft "
-                                  "gekregen.");
-        }
-        i += length - 1;
-    }
-    return QString();
+    const QString character = characters::firstNot(
+        userName, [](QStringView c) { return cp1252::canEncode(c.toString()); });
+    if (character.isEmpty())
+        return QString();
+    return QStringLiteral("De gebruikersnaam bevat het teken '") + character +
+           QStringLiteral("', dat niet naar de KDX Server verzonden kan worden.\n\n"
+                          "Vul de gebruikersnaam in zoals u die van KDX heeft gekregen.");
 }
 
 void SetupChoices::TakeOver(ClientSettings &settings, const Controls &controls)

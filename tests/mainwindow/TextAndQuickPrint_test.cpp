@@ -31,7 +31,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -233,5 +235,85 @@ INSTANTIATE_TEST_SUITE_P(Frame, ChildAreaFit,
                          [](const testing::TestParamInfo<FrameSize> &info) {
                              return std::string(info.param.name);
                          });
+
+class WindowNumbers : public InstalledTrv, public testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(startTrv());
+        forms = std::make_unique<TrvForms>(*main, *folders);
+    }
+    void TearDown() override
+    {
+        forms.reset();
+        InstalledTrv::TearDown();
+    }
+
+    // Opens a window from the menu, the others staying open, and answers its way up.
+    QMdiSubWindow *openFromTheMenu()
+    {
+        if (!action("mnuMainVensterPresentatie")->isChecked())
+            action("mnuMainVensterPresentatie")->trigger();
+        const AcceptModalDialogs answer;
+        const QList<QMdiSubWindow *> before = main->MdiArea()->subWindowList();
+        action(GetParam())->trigger();
+        QCoreApplication::processEvents();
+        const QList<QMdiSubWindow *> after =
+            main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        EXPECT_EQ(after.size(), before.size() + 1) << m_boxes.join("; ").toStdString();
+        return after.size() == before.size() + 1 ? after.last() : nullptr;
+    }
+
+    // The window number that the sub-window's title bar shows; 0 for none.
+    static int numberIn(const QMdiSubWindow *sub)
+    {
+        static const QRegularExpression number(QStringLiteral(" \\((\\d+)\\) "));
+        const QRegularExpressionMatch match = number.match(sub->windowTitle());
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    }
+
+    std::unique_ptr<TrvForms> forms;
+};
+
+// Two open windows of one kind are told apart by the number their bars show, also the one the
+// user minimised; a close renumbers nothing, and the next window of the kind numbers the open
+// ones anew.
+TEST_P(WindowNumbers, TwoOpenWindowsOfAKindShowDifferentNumbers)
+{
+    QMdiSubWindow *first = openFromTheMenu();
+    ASSERT_NE(first, nullptr);
+    first->showMinimized();
+    QCoreApplication::processEvents();
+    QMdiSubWindow *second = openFromTheMenu();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ((QSet<int>{numberIn(first), numberIn(second)}), (QSet<int>{1, 2}))
+        << first->windowTitle().toStdString() << " | " << second->windowTitle().toStdString();
+
+    const int kept = numberIn(first);
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(numberIn(first), kept) << first->windowTitle().toStdString();
+
+    QMdiSubWindow *third = openFromTheMenu();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ((QSet<int>{numberIn(first), numberIn(third)}), (QSet<int>{1, 2}))
+        << first->windowTitle().toStdString() << " | " << third->windowTitle().toStdString();
+    testsupport::keepScreenshot(main.get(),
+                                QStringLiteral("trv-numbers-%1").arg(QLatin1String(GetParam())));
+}
+
+// Every command whose window may be open twice.
+INSTANTIATE_TEST_SUITE_P(
+    Commands, WindowNumbers,
+    testing::Values("mnuWeersverwKtTekst", "mnuWeersvwTabelUur", "mnuWrwrRegioTabel",
+                    "mnuWeersvwGrafiekUur", "mnuWeersvwGrafiekEps", "mnuMainSatInfrarood",
+                    "mnuMainWrkrtLuchtdruk", "mnuWrwrKaart", "mnuMainNeerslagNl",
+                    "mnuMainNeerslagDl", "mnuMainNeerslagGb", "mnuZonoponderKaart",
+                    "mnuMainVentileren", "mnuMainBespuiten", "mnuMainLuchtvochtigheid",
+                    "mnuBodemtempVerloop", "mnuMainOpkomstgewassen", "mnuMainGrasdrogen",
+                    "mnuZonoponderGrafiek"),
+    [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace

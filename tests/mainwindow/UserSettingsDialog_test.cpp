@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 using namespace settingstest;
 
@@ -57,6 +58,18 @@ protected:
     std::unique_ptr<TInit> store;
     std::unique_ptr<TfrmInstellingenCommBronnen> dialog;
 };
+
+// Types the text at the edit's caret, a key for each character. QTest::keyClicks passes every
+// character through Latin-1, which has no "ł".
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text[i].isHighSurrogate() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text.mid(i, length),
+                            Qt::NoModifier);
+        i += length;
+    }
+}
 
 struct UnitCase
 {
@@ -166,12 +179,8 @@ TEST_F(UserDialog, TheUserNameIsLowerCasedAsItIsTypedWithTheCaretKept)
     EXPECT_EQ(name->cursorPosition(), 2);
     EXPECT_EQ(store->GetUserSettings(TInit::Edited)->UserCode, "jpan");
 
-    // Characters a record cannot hold are refused, so nothing is replaced on saving; the field
-    // keeps its terminating zero.
-    for (const QChar c : QString::fromUtf8("€ł")) {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(name, &key);
-    }
+    // The field keeps its terminating zero.
+    typeInto(name, QString::fromUtf8("€"));
     EXPECT_EQ(name->text(), QString::fromUtf8("jp€an"));
     QTest::keyClicks(name, QString(40, QLatin1Char('x')));
     EXPECT_EQ(name->text().size(), 31);
@@ -309,3 +318,102 @@ TEST_F(UserDialog, TheProxyTypeShowsSiteForAnUnknownNumberAndStoresTheChosenOne)
     proxy.btnCancel->click();
     EXPECT_EQ(edited.ProxyType, 0);
 }
+
+namespace {
+
+struct UnsendableCase
+{
+    const char *name;
+    bool inTheProxyDialog;
+    const char *field;
+    const char *typed; // after a password marker in the hidden fields
+    const char *box;
+};
+
+std::ostream &operator<<(std::ostream &os, const UnsendableCase &c)
+{
+    return os << c.name;
+}
+
+class UnsendableField : public UserDialog, public testing::WithParamInterface<UnsendableCase>
+{
+};
+
+} // namespace
+
+// A character that the record's Windows-1252 bytes cannot hold is kept where it was typed and
+// refused at Ok in one box, the dialog staying open on that field with nothing stored.
+TEST_P(UnsendableField, IsRefusedAtOkWithTheFocusOnIt)
+{
+    const UnsendableCase &c = GetParam();
+    user().CommMethod = 1;
+    dialog->InitForm();
+    dialog->show();
+    QDialog *shown = dialog.get();
+    TfrmProxyServerSettings proxy(dialog.get());
+    if (c.inTheProxyDialog) {
+        proxy.EditedUserSettings = store->GetUserSettings(TInit::Edited);
+        proxy.InitForm();
+        proxy.show();
+        shown = &proxy;
+    } else {
+        // Ok is pressed on the other tab, as the user may.
+        dialog->pageControl->setCurrentIndex(0);
+    }
+    auto *edit = shown->findChild<QLineEdit *>(QLatin1String(c.field));
+    ASSERT_NE(edit, nullptr);
+    const bool hidden = edit->echoMode() == QLineEdit::Password;
+    const QString typed =
+        (hidden ? QLatin1String(canary::kRefusedPassword) : QString()) + QString::fromUtf8(c.typed);
+    edit->setFocus();
+    typeInto(edit, typed);
+    EXPECT_EQ(edit->text().toStdString(), typed.toStdString());
+
+    QString text;
+    expectBox(&text);
+    QTest::mouseClick(c.inTheProxyDialog ? proxy.btnOK : dialog->frmInstCommBbtnOk, Qt::LeftButton);
+    EXPECT_EQ(text.toStdString(), c.box);
+    EXPECT_TRUE(shown->isVisible());
+    // The dialog's focus, which the field has again as soon as the box is gone.
+    EXPECT_EQ(shown->focusWidget(), edit);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->text().toStdString(), typed.toStdString());
+    const UserSettings &edited = *store->GetUserSettings(TInit::Edited);
+    EXPECT_EQ(user().UserCode, "");
+    EXPECT_EQ(user().PassWord, "");
+    EXPECT_EQ(edited.ProxyServerName, "");
+    EXPECT_EQ(edited.ProxyServerUserCode, "");
+    EXPECT_EQ(edited.ProxyServerPassWord, "");
+    EXPECT_FALSE(QFile::exists(file("user.ini")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UserDialog, UnsendableField,
+    testing::Values(
+        UnsendableCase{"user_name", false, "frmInstCommBronnenCvUserCode", "łukasz",
+                       "De gebruikersnaam bevat het teken 'ł', dat niet naar de FTP-server "
+                       "verzonden kan worden.\n\nVul de gebruikersnaam in zoals u die van "
+                       "Corvell heeft gekregen."},
+        // A hidden field's sign is not shown.
+        UnsendableCase{"user_code", false, "frmInstCommBronnenCvPassWord", "ł",
+                       "De gebruikerscode bevat een teken dat niet naar de FTP-server verzonden "
+                       "kan worden.\n\nVul de gebruikerscode in zoals u die van Corvell heeft "
+                       "gekregen."},
+        UnsendableCase{"proxy_server", true, "edtHostName", "proxy.łódź.pl",
+                       "De naam van de proxyserver bevat het teken 'ł', dat niet opgeslagen kan "
+                       "worden."},
+        UnsendableCase{"proxy_user", true, "edtUserId", "łukasz",
+                       "De gebruikersnaam voor de proxyserver bevat het teken 'ł', dat niet naar "
+                       "de proxyserver verzonden kan worden."},
+        UnsendableCase{"proxy_password", true, "edtPassWord", "ł",
+                       "Het wachtwoord voor de proxyserver bevat een teken dat niet naar de "
+                       "proxyserver verzonden kan worden."},
+        // One code point in two UTF-16 units is named whole.
+        UnsendableCase{"character_of_two_code_units", false, "frmInstCommBronnenCvUserCode",
+                       "boer🌾",
+                       "De gebruikersnaam bevat het teken '🌾', dat niet naar de "
+                       "FTP-server verzonden kan worden.\n\nVul de gebruikersnaam in zoals u "
+                       "die van Corvell heeft gekregen."}),
+    [](const testing::TestParamInfo<UnsendableCase> &info) {
+        return std::string(info.param.name);
+    });

@@ -22,6 +22,7 @@ struct EmailRow
     const char *address;
     bool valid;
     const char *stored;
+    const char *unsendable = ""; // the character the refusal names, when it names one
 };
 
 class EmailAddress : public testing::TestWithParam<EmailRow>
@@ -39,10 +40,14 @@ TEST_P(EmailAddress, IsCheckedAndLowerCased)
         EXPECT_TRUE(boxes.shown.empty());
     } else {
         ASSERT_EQ(boxes.shown.size(), 1u);
+        const QString unsendable = QString::fromUtf8(row.unsendable);
         EXPECT_EQ(boxes.shown[0].prompt,
-                  "Het emailadres '" + address +
-                      "' is ongeldig.\n\nEen emailadres mag alleen cijfers, letters, '@', '.', "
-                      "'-' en '_' bevatten.");
+                  unsendable.isEmpty()
+                      ? "Het emailadres '" + address +
+                            "' is ongeldig.\n\nEen emailadres mag alleen cijfers, letters, '@', "
+                            "'.', '-' en '_' bevatten."
+                      : "Het emailadres '" + address + "' bevat het teken '" + unsendable +
+                            "', dat niet verzonden kan worden.");
         EXPECT_EQ(boxes.shown[0].style, 48);
         EXPECT_EQ(boxes.shown[0].title, "");
     }
@@ -58,7 +63,12 @@ const EmailRow emailRows[] = {
     {"no_at", "boer.example.nl", false, "boer.example.nl"},
     {"at_first", "@example.nl", false, "@example.nl"},
     {"blank_inside", "boer @example.nl", false, "boer @example.nl"},
-    {"accented_letter", "jos\xc3\xa9@example.nl", false, "jos\xc3\xa9@example.nl"},
+    // Letters all the same, but plain SMTP carries ASCII only.
+    {"accented_letter", "jos\xc3\xa9@example.nl", false, "jos\xc3\xa9@example.nl", "\xc3\xa9"},
+    {"accented_capital_lowered", "JOS\xc3\x89 @example.nl", false, "jos\xc3\xa9 @example.nl",
+     "\xc3\xa9"},
+    {"character_of_two_code_units", "boer\xf0\x9f\x8c\xbe@example.nl", false,
+     "boer\xf0\x9f\x8c\xbe@example.nl", "\xf0\x9f\x8c\xbe"},
     {"two_at_signs_pass", "a@b@example.nl", true, "a@b@example.nl"},
     {"digits_dash_underscore", "k_9-x@mail-1.example", true, "k_9-x@mail-1.example"},
 };

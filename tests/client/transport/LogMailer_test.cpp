@@ -194,7 +194,7 @@ struct RefusedAddressRow
     const char *name;
     const char *sender;
     const char *serviceDesk;
-    const char *shown; // the address as the one box names it
+    const char *box;
 };
 
 class RefusedAddress : public Mailing, public testing::WithParamInterface<RefusedAddressRow>
@@ -212,10 +212,7 @@ TEST_P(RefusedAddress, IsToldInOneBoxAndNothingIsSent)
 
     EXPECT_FALSE(send());
 
-    ASSERT_EQ(prompts().join(" / ").toStdString(),
-              "Het emailadres '" + std::string(row.shown) +
-                  "' is ongeldig.\n\nEen emailadres mag alleen cijfers, letters, '@', '.', '-' "
-                  "en '_' bevatten.");
+    ASSERT_EQ(prompts().join(" / ").toStdString(), row.box);
     EXPECT_EQ(run.boxes.shown[0].style, MessageBoxes::Exclamation);
     EXPECT_FALSE(window.statusShown);
     EXPECT_FALSE(window.busy);
@@ -224,8 +221,11 @@ TEST_P(RefusedAddress, IsToldInOneBoxAndNothingIsSent)
 }
 
 const RefusedAddressRow refusedAddressRows[] = {
-    {"sender", "jeroën@example.nl", "servicedesk@kdx.nl", "jeroën@example.nl"},
-    {"service_desk", "jan@boer.nl", "Service Desk@kdx.nl", "service desk@kdx.nl"},
+    {"sender", "jeroën@example.nl", "servicedesk@kdx.nl",
+     "Het emailadres 'jeroën@example.nl' bevat het teken 'ë', dat niet verzonden kan worden."},
+    {"service_desk", "jan@boer.nl", "Service Desk@kdx.nl",
+     "Het emailadres 'service desk@kdx.nl' is ongeldig.\n\nEen emailadres mag alleen cijfers, "
+     "letters, '@', '.', '-' en '_' bevatten."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RefusedAddress, testing::ValuesIn(refusedAddressRows),

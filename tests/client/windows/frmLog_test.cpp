@@ -394,8 +394,8 @@ TEST_F(LogViewer, ASenderTheMailClientRefusesIsRefusedWhereItIsTyped)
 
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(run.boxes.Prompts().join(" / ").toStdString(),
-              "Het emailadres 'jeroën@example.nl' is ongeldig.\n\nEen emailadres mag alleen "
-              "cijfers, letters, '@', '.', '-' en '_' bevatten. / De e-mail is verzonden.");
+              "Het emailadres 'jeroën@example.nl' bevat het teken 'ë', dat niet verzonden kan "
+              "worden. / De e-mail is verzonden.");
     EXPECT_EQ(run.settings.Email, "jeroen@example.nl");
     ASSERT_TRUE(server.waitForLine("MESSAGE 1")) << server.log().toStdString();
     const QJsonObject message =

@@ -194,7 +194,7 @@ TEST_P(SmtpDialogOk, AcceptsOnlyAServerWithAPointAndAnAddressTheMailClientTakes)
     press(*dialog, "cmdOK");
     if (*r.warning) {
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].prompt, QString::fromUtf8(r.warning));
+        EXPECT_EQ(boxes.shown[0].prompt.toStdString(), r.warning);
         EXPECT_EQ(boxes.shown[0].style, MessageBoxes::Exclamation);
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->Tag(), QStringLiteral("0"));
@@ -225,9 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "U heeft een ongeldig e-mail adres opgegeven."},
                     // What the mail client would refuse is refused here, with its reason.
                     OkRow{"capitals_are_taken", "smtp.boer.nl", "Jan@Boer.NL", ""},
+                    // A letter all the same, but plain SMTP carries ASCII only.
                     OkRow{"accented_letter", "smtp.boer.nl", "jeroën@example.nl",
-                          "Het emailadres 'jeroën@example.nl' is ongeldig.\n\nEen emailadres "
-                          "mag alleen cijfers, letters, '@', '.', '-' en '_' bevatten."},
+                          "Het emailadres 'jeroën@example.nl' bevat het teken 'ë', dat niet "
+                          "verzonden kan worden."},
                     OkRow{"blank", "smtp.boer.nl", "Jan de Boer@example.nl",
                           "Het emailadres 'jan de boer@example.nl' is ongeldig.\n\nEen "
                           "emailadres mag alleen cijfers, letters, '@', '.', '-' en '_' "
