@@ -59,22 +59,6 @@ QString tableOf(int presentationType)
     }
 }
 
-db::FieldType fieldTypeOf(int valueKind)
-{
-    switch (valueKind) {
-    case 1:
-        return db::FieldType::DateTime;
-    case 2:
-        return db::FieldType::Integer;
-    case 3:
-        return db::FieldType::Smallint;
-    case 5:
-        return db::FieldType::String;
-    default:
-        return db::FieldType::Float;
-    }
-}
-
 QString el(int element)
 {
     return QStringLiteral("El") + QString::number(element);
@@ -151,8 +135,10 @@ void GraphSeriesBuilder::CreateQueryFields(DataSet &dataSet, const GraphSeriesLa
     ElementInfo info;
     for (int i = 0; i < layout.EntryCount(); ++i) {
         const int element = layout.Entry(i).Element;
-        if (known(element, info) && !dataSet.FindField(el(element)))
-            dataSet.AddField(el(element), fieldTypeOf(info.ValueKind));
+        if (!known(element, info) || dataSet.FindField(el(element)))
+            continue;
+        if (const std::optional<db::FieldType> type = DataFieldType(info))
+            dataSet.AddField(el(element), *type);
     }
     for (int i = 0; i < layout.EntryCount(); ++i) {
         const int element = layout.Entry(i).Element;
