@@ -69,6 +69,24 @@ template <std::size_t N> QString textOf(const char (&field)[N])
 
 } // namespace
 
+std::optional<db::FieldType> DataFieldType(const ElementInfo &info)
+{
+    switch (info.ValueKind) {
+    case 1:
+        return db::FieldType::DateTime;
+    case 2:
+        return db::FieldType::Integer;
+    case 3:
+        return db::FieldType::Smallint;
+    case 4:
+        return db::FieldType::Float;
+    case 5:
+        return db::FieldType::String;
+    default:
+        return std::nullopt;
+    }
+}
+
 QString ElementInfo::NameText() const
 {
     return textOf(Name);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/db/FieldDef.h"
+
 #include <QString>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 class ProgramSettings;
 class TNimbarDbModule;
@@ -40,6 +43,10 @@ struct ElementInfo
     QString UnitText() const;
 };
 static_assert(sizeof(ElementInfo) == 152);
+
+// The type of the data field "El" + number that a presentation makes for the element's column,
+// by its value kind; none for another kind, which gets no data field.
+std::optional<db::FieldType> DataFieldType(const ElementInfo &info);
 static_assert(offsetof(ElementInfo, ValueKind) == 120 && offsetof(ElementInfo, FlagB) == 142 &&
               offsetof(ElementInfo, PeriodHours) == 144 && offsetof(ElementInfo, FlagD) == 149);
 

@@ -49,22 +49,6 @@ bool isGust(int element)
     return element == 78 || element == 147 || element == 165;
 }
 
-db::FieldType fieldTypeOf(int valueKind)
-{
-    switch (valueKind) {
-    case 1:
-        return db::FieldType::DateTime;
-    case 2:
-        return db::FieldType::Integer;
-    case 3:
-        return db::FieldType::Smallint;
-    case 5:
-        return db::FieldType::String;
-    default:
-        return db::FieldType::Float;
-    }
-}
-
 QString elementField(int element)
 {
     return QStringLiteral("El%1").arg(element);
@@ -152,8 +136,10 @@ void DirtyPrintText::SetQueryFields()
     };
     for (int k = 0; k < m_elementCount; ++k) {
         const int element = m_elements[size_t(k)];
-        if (known(element))
-            m_dataSet->AddField(elementField(element), fieldTypeOf(info.ValueKind));
+        if (!known(element))
+            continue;
+        if (const std::optional<db::FieldType> type = DataFieldType(info))
+            m_dataSet->AddField(elementField(element), *type);
     }
     for (int k = 0; k < m_elementCount; ++k) {
         const int element = m_elements[size_t(k)];

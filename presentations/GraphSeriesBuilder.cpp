@@ -10,6 +10,7 @@
 #include "presentations/components/DataSet.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -19,6 +20,29 @@ constexpr float kNotSet = 32766;
 bool isSet(float value)
 {
     return value != kNotSet;
+}
+
+// A single float of the catalogue or the database as the decimal it was written as: 0.1f is
+// 0.1, not 0.100000001490116.
+double written(float value)
+{
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    double exact = value;
+    std::from_chars(text, end.ptr, exact);
+    return exact;
+}
+
+// The round step (1, 2 or 5 times a power of ten) nearest to a step.
+double roundStep(double step)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(step)));
+    double best = power;
+    for (const double factor : {2.0, 5.0, 10.0}) {
+        if (std::abs(std::log(power * factor / step)) < std::abs(std::log(best / step)))
+            best = power * factor;
+    }
+    return best;
 }
 
 QString tableOf(int presentationType)
@@ -32,22 +56,6 @@ QString tableOf(int presentationType)
         return QStringLiteral("FcstLng");
     default:
         return QStringLiteral("ObsRo");
-    }
-}
-
-db::FieldType fieldTypeOf(int valueKind)
-{
-    switch (valueKind) {
-    case 1:
-        return db::FieldType::DateTime;
-    case 2:
-        return db::FieldType::Integer;
-    case 3:
-        return db::FieldType::Smallint;
-    case 5:
-        return db::FieldType::String;
-    default:
-        return db::FieldType::Float;
     }
 }
 
@@ -127,8 +135,10 @@ void GraphSeriesBuilder::CreateQueryFields(DataSet &dataSet, const GraphSeriesLa
     ElementInfo info;
     for (int i = 0; i < layout.EntryCount(); ++i) {
         const int element = layout.Entry(i).Element;
-        if (known(element, info) && !dataSet.FindField(el(element)))
-            dataSet.AddField(el(element), fieldTypeOf(info.ValueKind));
+        if (!known(element, info) || dataSet.FindField(el(element)))
+            continue;
+        if (const std::optional<db::FieldType> type = DataFieldType(info))
+            dataSet.AddField(el(element), *type);
     }
     for (int i = 0; i < layout.EntryCount(); ++i) {
         const int element = layout.Entry(i).Element;
@@ -342,6 +352,8 @@ GraphSeriesPlan GraphSeriesBuilder::Fill(const GraphSeriesLayout &layout,
     double highest = -kNotSet;
     double lowest = kNotSet;
     double increment = kNotSet;
+    // The increment is a tenth of the range rather than an element's steps.
+    bool tenth = false;
     ElementInfo info;
     for (int i = 0; i < layout.EntryCount(); ++i) {
         const GraphSeriesEntry &entry = layout.Entry(i);
@@ -370,19 +382,30 @@ GraphSeriesPlan GraphSeriesBuilder::Fill(const GraphSeriesLayout &layout,
                                              !observations, t0, t1))
             continue;
         convertRange(e, smallest, greatest);
-        const float margin = isSet(info.Margin) ? info.Margin : 0;
-        double top = greatest + margin;
+        const double margin = isSet(info.Margin) ? written(info.Margin) : 0;
+        double top = written(greatest) + margin;
         if (isSet(info.MaxValue))
-            top = info.MaxOnAx ? info.MaxValue : std::min<double>(top, info.MaxValue);
-        double bottom = smallest - margin;
+            top = info.MaxOnAx ? written(info.MaxValue) : std::min(top, written(info.MaxValue));
+        double bottom = written(smallest) - margin;
         if (isSet(info.MinValue))
-            bottom = info.MinOnAx ? info.MinValue : std::max<double>(bottom, info.MinValue);
+            bottom =
+                info.MinOnAx ? written(info.MinValue) : std::max(bottom, written(info.MinValue));
         highest = std::max(highest, top);
         lowest = std::min(lowest, bottom);
-        if (isSet(info.Steps))
-            increment = info.Steps;
-        else if (!isSet(info.MaxValue) || !isSet(info.MinValue))
+        if (isSet(info.Steps)) {
+            increment = written(info.Steps);
+            tenth = false;
+        } else if (!isSet(info.MaxValue) || !isSet(info.MinValue)) {
             increment = (highest - lowest) * 0.1;
+            tenth = true;
+        }
+    }
+    // A tenth of the range is no step to label (20.9): the nearest round step is, and the axis
+    // ends on its multiples, so that the bars start from a labelled value.
+    if (tenth && increment > 0 && std::isfinite(increment)) {
+        increment = roundStep(increment);
+        lowest = std::floor(lowest / increment + 1e-9) * increment;
+        highest = std::ceil(highest / increment - 1e-9) * increment;
     }
     if (highest == -kNotSet || lowest == kNotSet)
         return plan;

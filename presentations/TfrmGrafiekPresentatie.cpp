@@ -560,7 +560,7 @@ void TfrmGrafiekPresentatie::FillSeries(int pageIndex, int pageCount)
         for (const auto &point : series.points)
             points << TimeChart::Point{point.t, point.value};
         if (series.texts)
-            m_chart->AddTexts(series.name, series.labels);
+            m_chart->AddTexts(series.name, series.labels, true);
         else if (series.kind == 0)
             m_chart->AddLine(series.name, series.title, colourOf(series.colour), points);
         else

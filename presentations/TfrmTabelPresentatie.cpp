@@ -53,26 +53,6 @@ const ProgramSettings &displayUnits()
     return current ? *current : none;
 }
 
-db::FieldType fieldTypeOf(int valueKind, bool &known)
-{
-    known = true;
-    switch (valueKind) {
-    case 1:
-        return db::FieldType::DateTime;
-    case 2:
-        return db::FieldType::Integer;
-    case 3:
-        return db::FieldType::Smallint;
-    case 4:
-        return db::FieldType::Float;
-    case 5:
-        return db::FieldType::String;
-    default:
-        known = false;
-        return db::FieldType::Integer;
-    }
-}
-
 int countShown(const PresentationSets::ElementList &elements)
 {
     return int(std::count_if(elements.begin(), elements.end(), [](int e) { return e > 0; }));
@@ -434,11 +414,10 @@ void TfrmTabelPresentatie::DefineFields()
     for (int element : m_available) {
         if (element <= 0 || !ElementsInfo->GetElement(element, info))
             continue;
-        bool known = false;
-        const db::FieldType type = fieldTypeOf(info.ValueKind, known);
+        const std::optional<db::FieldType> type = DataFieldType(info);
         DataSetField *data =
-            known ? &m_dataSet->AddField(QStringLiteral("El") + QString::number(element), type)
-                  : nullptr;
+            type ? &m_dataSet->AddField(QStringLiteral("El") + QString::number(element), *type)
+                 : nullptr;
         if (info.FlagA)
             m_dataSet->AddCalculatedField(QStringLiteral("cEl") + QString::number(element),
                                           db::FieldType::String, 60, data);

@@ -104,6 +104,24 @@ QString printfLabel(const QString &format, double value)
     return QString::asprintf(pattern.constData(), value);
 }
 
+// The decimals a step is written with: its shortest decimal text, the noise of a single float
+// (0.1f reads 0.100000001490116) left off.
+int decimalsOf(double step)
+{
+    for (int decimals = 0; decimals < 9; ++decimals) {
+        const double scaled = std::abs(step) * std::pow(10.0, decimals);
+        if (std::abs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, scaled))
+            return decimals;
+    }
+    return 9;
+}
+
+double roundedTo(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
 void clearCategories(QCategoryAxis *axis)
 {
     for (const QString &label : axis->categoriesLabels())
@@ -198,6 +216,7 @@ void TimeChart::Clear()
             delete item;
     }
     m_texts.clear();
+    m_stepRows.clear();
     m_top->setLabelsVisible(true);
 }
 
@@ -229,6 +248,8 @@ void TimeChart::SetValueAxis(double minimum, double maximum, double increment, b
 {
     m_valueAxis->setRange(minimum, maximum);
     m_wholeSteps = wholeSteps;
+    if (std::isfinite(increment) && increment > 0)
+        increment = roundedTo(increment, decimalsOf(increment));
     if (increment > 0 && (maximum - minimum) / increment <= 200) {
         m_valueAxis->setTickType(QValueAxis::TicksDynamic);
         m_valueAxis->setTickAnchor(wholeSteps ? std::ceil(minimum / increment) * increment
@@ -285,6 +306,11 @@ void TimeChart::buildValueCategories()
     const double high = m_valueAxis->max();
     std::vector<double> ticks;
     m_labelStep = ValueLabelStep();
+    // A label has the decimals of the step it stands on (and of the minimum it counts from),
+    // no more.
+    const int decimals = m_labelStep > 0
+                             ? std::max(decimalsOf(m_labelStep), m_wholeSteps ? 0 : decimalsOf(low))
+                             : -1;
     if (m_labelStep > 0) {
         // Every labelled tick stands on a multiple of the label step: counted from zero with
         // whole steps, else from the minimum.
@@ -292,7 +318,8 @@ void TimeChart::buildValueCategories()
         const double anchor = m_wholeSteps ? 0.0 : low;
         const double first = std::ceil((low - anchor) / step - 1e-9);
         for (int k = 0; anchor + (first + k) * step <= high + step * 1e-9; ++k)
-            ticks.push_back(anchor + (first + k) * step);
+            ticks.push_back(m_wholeSteps ? roundedTo((first + k) * step, decimals)
+                                         : anchor + (first + k) * step);
     } else {
         const int count = std::max(2, m_valueAxis->tickCount());
         for (int k = 0; k < count; ++k)
@@ -310,6 +337,9 @@ void TimeChart::buildValueCategories()
             text = FormatNumberPattern(value, m_valuePattern);
         else if (!m_valueAxis->labelFormat().isEmpty())
             text = printfLabel(m_valueAxis->labelFormat(), value);
+        else if (decimals >= 0)
+            text = FormatNumberPattern(value,
+                                       QStringLiteral("0.") + QString(decimals, QLatin1Char('#')));
         else
             text = FormatNumberPattern(value, QString());
         // The axis knows its ticks by their labels.
@@ -389,7 +419,8 @@ void TimeChart::paintBarDepth(QPainter &painter) const
 {
     const QRectF a = chart()->plotArea();
     const double d = depthPixels();
-    painter.setClipRect(a.adjusted(0, -d, d, 0));
+    // Every bar stays inside the plot, its depth too: a bar up to the top loses its top face.
+    painter.setClipRect(a);
     for (const bool stacked : {false, true}) {
         QAbstractBarSeries *series = stacked ? m_stackedBars : m_plainBars;
         if (!series)
@@ -562,8 +593,11 @@ QBarSet *TimeChart::AddBars(const QString &name, const QString &title, const QCo
     return set;
 }
 
-void TimeChart::AddTexts(const QString &name, const QList<std::pair<double, QString>> &texts)
+void TimeChart::AddTexts(const QString &name, const QList<std::pair<double, QString>> &texts,
+                         bool stepRow)
 {
+    if (stepRow)
+        m_stepRows.insert(name);
     auto &items = m_texts[name];
     for (const auto &[t, text] : texts) {
         auto *item = new QGraphicsSimpleTextItem(text, chart());
@@ -579,16 +613,45 @@ void TimeChart::placeTexts()
     const QRectF area = chart()->plotArea();
     const double from = m_top->min();
     const double span = m_top->max() - from;
+    // A row of steps shows its texts where the time labels stand, every few of those where
+    // the texts are wider, so that they keep apart as the labels do.
+    qreal widest = 0;
+    for (const auto &[name, items] : m_texts) {
+        for (const auto &[t, item] : items)
+            widest = std::max(widest, item->boundingRect().width());
+    }
+    const double perStep = span > 0 ? area.width() / span : 0;
+    const int labels = std::max(1, m_labelEvery);
+    const int every =
+        perStep > 0 ? labels * std::max(1, int(std::ceil((widest + kLabelGap) / perStep / labels)))
+                    : labels;
     for (auto &[name, items] : m_texts) {
+        const bool stepRow = m_stepRows.count(name) > 0;
+        // Per label's time, the text nearest to it.
+        std::map<long long, std::pair<double, QGraphicsSimpleTextItem *>> nearest;
         for (auto &[t, item] : items) {
             const double x = positionOf(t);
             const bool inside = span > 0 && x >= from && x <= from + span;
-            item->setVisible(inside);
-            if (!inside)
+            item->setVisible(inside && !stepRow);
+            if (!inside || !stepRow)
+                continue;
+            const long long label = std::llround(x / every);
+            const double off = std::abs(x - double(label) * every);
+            const auto found = nearest.find(label);
+            if (found == nearest.end() || off < found->second.first)
+                nearest[label] = {off, item};
+        }
+        for (const auto &[label, shown] : nearest)
+            shown.second->setVisible(true);
+        for (auto &[t, item] : items) {
+            if (!item->isVisible())
                 continue;
             const QRectF box = item->boundingRect();
-            const double px = area.left() + (x - from) / span * area.width();
-            item->setPos(px - box.width() / 2, area.top() - box.height() - 2);
+            const double px = area.left() + (positionOf(t) - from) / span * area.width();
+            // Within the plot's width: clear of the value labels left of it.
+            const double left = std::clamp(px - box.width() / 2, area.left(),
+                                           std::max(area.left(), area.right() - box.width()));
+            item->setPos(left, area.top() - box.height() - 2);
         }
     }
 }
@@ -647,6 +710,7 @@ void TimeChart::layoutLabels()
     // Only growing while the axis stays: a room that shrank again could move the labels back.
     m_timeLabelRoom = std::max(m_timeLabelRoom, int(std::ceil(half - inside)) + kLabelGap / 2);
     refreshMargins();
+    placeTexts();
 }
 
 QStringList TimeChart::SeriesNames() const

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -115,8 +116,11 @@ public:
     // The shape drawn at every point of a line, size pixels across; None for none.
     void SetLineMarker(const QString &name, Marker marker, int size);
     static QImage MarkerImage(Marker marker, const QColor &colour, int size);
-    // Texts at given times along the top edge; no legend entry.
-    void AddTexts(const QString &name, const QList<std::pair<double, QString>> &texts);
+    // Texts at given times along the top edge, inside the plot's width; no legend entry. A row
+    // of texts at the time steps (a value of every step) is thinned as the time labels are,
+    // one text where a label stands, so that they keep apart.
+    void AddTexts(const QString &name, const QList<std::pair<double, QString>> &texts,
+                  bool stepRow = false);
 
     // The line and bar series in the order they were added.
     QStringList SeriesNames() const;
@@ -218,6 +222,7 @@ private:
     QAbstractBarSeries *m_stackedBars = nullptr;
     std::vector<Entry> m_entries;
     std::map<QString, std::vector<std::pair<double, QGraphicsSimpleTextItem *>>> m_texts;
+    std::set<QString> m_stepRows;
     double m_first = 0;
     double m_last = 0;
     double m_step = 1;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class Catalogue : public WeatherDb
@@ -178,5 +180,39 @@ TEST_F(Catalogue, CaptionsFollowSettingsChangedLater)
     display.WindSpeedUnit = 4;
     EXPECT_EQ(catalogue.GetCaption(69, true), "Windsnelheid 10m (knopen)");
 }
+
+struct KindRow
+{
+    const char *name;
+    std::int32_t kind;
+    std::optional<db::FieldType> field;
+};
+
+class DataFieldKinds : public testing::TestWithParam<KindRow>
+{
+};
+
+// The one rule by which the graphs, the tables and the quick print make an element's data
+// field: a kind they do not know gets none, in each of them alike.
+TEST_P(DataFieldKinds, GiveTheFieldTypeOrNone)
+{
+    ElementInfo info;
+    info.ValueKind = GetParam().kind;
+    EXPECT_EQ(DataFieldType(info), GetParam().field);
+}
+
+const KindRow kindRows[] = {
+    {"date_time", 1, db::FieldType::DateTime},
+    {"integer", 2, db::FieldType::Integer},
+    {"small_integer", 3, db::FieldType::Smallint},
+    {"float", 4, db::FieldType::Float},
+    {"text", 5, db::FieldType::String},
+    {"none", 0, std::nullopt},
+    {"past_the_kinds", 6, std::nullopt},
+    {"negative", -1, std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DataFieldKinds, testing::ValuesIn(kindRows),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

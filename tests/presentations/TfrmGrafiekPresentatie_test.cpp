@@ -10,6 +10,7 @@
 #include "core/widgets/TfrmPeriodeObsDag.h"
 #include "platform/colour/ColorRef.h"
 #include "platform/report/PrintTarget.h"
+#include "presentations/GraphSeriesLayout.h"
 #include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TimeChart.h"
 #include "tests/fixtures/StationFileWriter.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -38,6 +40,8 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -594,5 +598,197 @@ TEST_P(GraphPrint, PrintsOnePageWithTheLegend)
 
 INSTANTIATE_TEST_SUITE_P(Types, GraphPrint, testing::ValuesIn(printCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct TickRow
+{
+    const char *name;
+    int type;
+    int kind;
+    int first; // hours after the day's start
+    int count;
+    int stepHours;
+    int element;                      // the tree's node the user clicks
+    std::function<double(int)> value; // as stored, per record
+    int decimals;                     // what the element's steps are written with
+};
+
+struct LocaleRow
+{
+    const char *name;
+    QLocale::Language language;
+    QLocale::Country country;
+};
+
+void PrintTo(const TickRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+void PrintTo(const LocaleRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class GraphTicks : public GraphWindow,
+                   public testing::WithParamInterface<std::tuple<TickRow, LocaleRow>>
+{
+protected:
+    void SetUp() override
+    {
+        GraphWindow::SetUp();
+        const LocaleRow &locale = std::get<1>(GetParam());
+        QLocale::setDefault(QLocale(locale.language, locale.country));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(m_previous);
+        GraphWindow::TearDown();
+    }
+
+private:
+    QLocale m_previous;
+};
+
+// The element the user picks in the tree gets a value axis whose labels are written with the
+// decimals of the element's steps, stand on round values (1, 2 or 5 times a power of ten, a
+// multiple of the increment) and begin at the axis's minimum where bars start; every bar,
+// its depth included, stays inside the plot.
+TEST_P(GraphTicks, LabelsAreRoundAndBarsStayInsideThePlot)
+{
+    const TickRow &row = std::get<0>(GetParam());
+    const Shape values = [&row](Record &r, int i) { set(r, row.element, row.value(i)); };
+    import(row.kind, day, {A}, day + row.first / 24.0, row.count, row.stepHours, values);
+    const auto window = openShown(row.type);
+    clickNode(*window, row.element);
+    TimeChart *chart = window->Chart();
+    ASSERT_TRUE(chart->isVisible());
+    const QString series = QStringLiteral("frmGraphSeries_p0_El%1").arg(row.element);
+    ASSERT_EQ(chart->SeriesNames(), QStringList({series}));
+
+    const QStringList labels = drawnchart::leftAxisLabels(*chart);
+    const std::string drawn = labels.join(' ').toStdString();
+    ASSERT_GE(labels.size(), 3) << drawn;
+    EXPECT_EQ(drawnchart::valueLabelFaults(labels, chart->AxisMinimum(), chart->AxisMaximum(),
+                                           chart->AxisIncrement())
+                  .toStdString(),
+              "")
+        << drawn;
+    const QString point = QLocale().decimalPoint();
+    QStringList longer;
+    for (const QString &label : labels) {
+        const qsizetype at = label.indexOf(point);
+        if (at >= 0 && label.size() - at - 1 > row.decimals)
+            longer << label;
+    }
+    EXPECT_EQ(longer.join(' ').toStdString(), "") << "more decimals than " << row.decimals;
+    const double step = QLocale().toDouble(labels[1]) - QLocale().toDouble(labels[0]);
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    EXPECT_TRUE(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 ||
+                std::abs(mantissa - 5) < 1e-6)
+        << "step " << step << ": " << drawn;
+
+    if (row.type == 7 || GraphSeriesLayout::AlwaysBars(row.element)) {
+        EXPECT_NEAR(QLocale().toDouble(labels.front()), chart->AxisMinimum(), 1e-9) << drawn;
+        // No pixel of the bars' colour outside the plot, but in the legend's marker.
+        const QImage image = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect plot =
+            chart->mapFromScene(chart->chart()->mapToScene(chart->chart()->plotArea()))
+                .boundingRect();
+        const QRect legend =
+            chart->mapFromScene(chart->chart()->legend()->sceneBoundingRect()).boundingRect();
+        const QRgb colour = chart->SeriesColour(series).rgb();
+        int outside = 0;
+        int inside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != colour || legend.contains(x, y))
+                    continue;
+                ++(plot.contains(x, y) ? inside : outside);
+            }
+        }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0) << "bar pixels outside the plot " << plot.x() << "," << plot.y()
+                              << " " << plot.width() << "x" << plot.height();
+    }
+    testsupport::keepScreenshot(
+        window.get(),
+        QStringLiteral("graph-ticks-%1-%2").arg(row.name, std::get<1>(GetParam()).name));
+}
+
+const TickRow tickRows[] = {
+    // Stored in tenths of a millimetre: 0 to 0.5 mm.
+    {"hourly_rain", 5, DataKind::ShortForecasts, 0, 24, 1, 159, [](int i) { return i % 6; }, 1},
+    // At least 5 mm on the axis.
+    {"three_hourly_rain", 6, DataKind::MidForecasts, 0, 16, 3, 138,
+     [](int i) { return 0.1 * (i % 5); }, 1},
+    {"daily_rain", 7, DataKind::LongForecasts, 12, 6, 24, 141, [](int i) { return i % 3; }, 1},
+    {"daily_evaporation", 7, DataKind::LongForecasts, 12, 6, 24, 156,
+     [](int i) { return 0.3 + 0.4 * i; }, 1},
+    // A tenth of the range is 20.2 J/cm²: the highest bar, at 15:00, reaches the top.
+    {"observed_radiation", 18, DataKind::ObsRo, 2, 14, 1, 57,
+     [](int i) {
+         const double hours[] = {50, 60, 80, 100, 130, 160, 190, 210, 230, 240, 245, 240, 235, 250};
+         return hours[i];
+     },
+     0},
+};
+
+const LocaleRow localeRows[] = {
+    {"dutch", QLocale::Dutch, QLocale::Netherlands},
+    {"english", QLocale::English, QLocale::UnitedKingdom},
+};
+
+INSTANTIATE_TEST_SUITE_P(Elements, GraphTicks,
+                         testing::Combine(testing::ValuesIn(tickRows),
+                                          testing::ValuesIn(localeRows)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// The wind directions along the top of the hourly graph stand where the hour labels stand,
+// apart from one another and clear of the value axis's labels.
+TEST_F(GraphWindow, WindDirectionsAlongTheTopKeepApartAndClearOfTheValueAxis)
+{
+    // 5.0 to 9.0 m/s: the axis's top, 10, is a labelled value.
+    const Shape values = [](Record &r, int i) {
+        set(r, 69, 50 + i % 41);
+        set(r, 5, (i * 30) % 360);
+    };
+    import(DataKind::ShortForecasts, day, {A}, day, 48, 1, values);
+    const auto window = openShown(5);
+    clickNode(*window, 69);
+    TimeChart *chart = window->Chart();
+    ASSERT_TRUE(chart->isVisible());
+    static const QRegularExpression compass("^[NOZW]{1,3}$");
+    std::vector<drawnchart::Text> directions;
+    for (const drawnchart::Text &text : drawnchart::topTexts(*chart)) {
+        if (compass.match(text.text).hasMatch())
+            directions.push_back(text);
+    }
+    const std::vector<drawnchart::Text> hours = drawnchart::bottomAxisLabels(*chart);
+    QStringList drawn;
+    for (const drawnchart::Text &text : directions)
+        drawn << text.text;
+    ASSERT_GE(directions.size(), 3u) << drawn.join(' ').toStdString();
+    // As many as the hour labels, each over its hour's label.
+    ASSERT_EQ(directions.size(), hours.size()) << drawn.join(' ').toStdString();
+    for (std::size_t i = 0; i < directions.size(); ++i) {
+        EXPECT_LT(directions[i].rect.left(), hours[i].rect.right()) << i;
+        EXPECT_GT(directions[i].rect.right(), hours[i].rect.left()) << i;
+        if (i > 0)
+            EXPECT_GE(directions[i].rect.left(), directions[i - 1].rect.right() + 2)
+                << drawn[int(i - 1)].toStdString() << " " << drawn[int(i)].toStdString();
+    }
+    const std::vector<drawnchart::Text> valueLabels = drawnchart::leftAxisTexts(*chart);
+    ASSERT_FALSE(valueLabels.empty());
+    EXPECT_EQ(QLocale().toDouble(valueLabels.back().text), chart->AxisMaximum());
+    for (const drawnchart::Text &value : valueLabels) {
+        for (const drawnchart::Text &direction : directions)
+            EXPECT_FALSE(value.rect.intersects(direction.rect))
+                << value.text.toStdString() << " under " << direction.text.toStdString();
+    }
+    testsupport::keepScreenshot(window.get(), QStringLiteral("graph-wind-directions"));
+}
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QLocale>
 #include <QRectF>
@@ -15,7 +16,7 @@
 #include <vector>
 
 // The texts a chart view's scene draws, as the user sees them, read from the scene's text
-// items rather than from the axes' settings.
+// items (the axes' labels and the texts along the top) rather than from the axes' settings.
 namespace drawnchart {
 
 struct Text
@@ -34,6 +35,12 @@ inline std::vector<Text> texts(const QChartView &view)
     for (const QAbstractAxis *axis : view.chart()->axes())
         titles << axis->titleText();
     for (QGraphicsItem *item : view.scene()->items()) {
+        if (auto *simple = dynamic_cast<QGraphicsSimpleTextItem *>(item)) {
+            if (simple->isVisible() && !simple->text().isEmpty())
+                found.push_back({view.mapFromScene(simple->sceneBoundingRect()).boundingRect(),
+                                 simple->text()});
+            continue;
+        }
         auto *text = dynamic_cast<QGraphicsTextItem *>(item);
         if (!text || !text->isVisible() || text->toPlainText().isEmpty())
             continue;
@@ -68,7 +75,7 @@ inline QStringList cutTexts(const QChartView &view)
 }
 
 // The labels left of the plot, from the bottom up.
-inline QStringList leftAxisLabels(const QChartView &view)
+inline std::vector<Text> leftAxisTexts(const QChartView &view)
 {
     const QRectF plot =
         view.mapFromScene(view.chart()->mapToScene(view.chart()->plotArea())).boundingRect();
@@ -81,28 +88,46 @@ inline QStringList leftAxisLabels(const QChartView &view)
     std::sort(left.begin(), left.end(), [](const Text &a, const Text &b) {
         return a.rect.center().y() > b.rect.center().y();
     });
+    return left;
+}
+
+inline QStringList leftAxisLabels(const QChartView &view)
+{
     QStringList labels;
-    for (const Text &text : left)
+    for (const Text &text : leftAxisTexts(view))
         labels << text.text;
     return labels;
+}
+
+// The texts that are no axis title in a row above (or below) the plot, from left to right.
+inline std::vector<Text> rowOfTexts(const QChartView &view, bool above)
+{
+    const QRectF plot =
+        view.mapFromScene(view.chart()->mapToScene(view.chart()->plotArea())).boundingRect();
+    std::vector<Text> row;
+    for (const Text &text : texts(view)) {
+        const bool beside =
+            above ? text.rect.bottom() <= plot.top() + 1 : text.rect.top() >= plot.bottom() - 1;
+        if (!text.title && beside && text.rect.center().x() >= plot.left() - 60 &&
+            text.rect.center().x() <= plot.right() + 60)
+            row.push_back(text);
+    }
+    std::sort(row.begin(), row.end(), [](const Text &a, const Text &b) {
+        return a.rect.center().x() < b.rect.center().x();
+    });
+    return row;
+}
+
+// Above the plot: the time labels along the top, or the texts that stand in their place.
+inline std::vector<Text> topTexts(const QChartView &view)
+{
+    return rowOfTexts(view, true);
 }
 
 // The labels under the plot, from left to right.
 inline std::vector<Text> bottomAxisLabels(const QChartView &view)
 {
-    const QRectF plot =
-        view.mapFromScene(view.chart()->mapToScene(view.chart()->plotArea())).boundingRect();
-    std::vector<Text> below;
-    for (const Text &text : texts(view)) {
-        if (!text.title && text.rect.top() >= plot.bottom() - 1 &&
-            text.rect.center().x() >= plot.left() - 60 &&
-            text.rect.center().x() <= plot.right() + 60)
-            below.push_back(text);
-    }
-    std::sort(below.begin(), below.end(), [](const Text &a, const Text &b) {
-        return a.rect.center().x() < b.rect.center().x();
-    });
-    return below;
+    return rowOfTexts(view, false);
 }
 
 // What breaks the rule of a value axis's drawn labels, empty when nothing does: read in the
