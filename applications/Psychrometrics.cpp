@@ -1,10 +1,9 @@
 #include "applications/Psychrometrics.h"
 
+#include "core/ScreenNumbers.h"
+
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
-#include <string>
 
 namespace psychrometrics {
 
@@ -81,45 +80,27 @@ double AirDensity(double p, double t)
     return 100.0 * p / ((t + 273.15) * 287.05);
 }
 
-double ReadDecimal(const QString &text)
-{
-    const std::string s = text.toStdString();
-    std::size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    const std::size_t begin = i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-        ++i;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-            ++i;
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(s.data() + begin, s.data() + i, value);
-    if (error != std::errc() || end == s.data() + begin)
-        return 0.0;
-    return negative ? -value : value;
-}
-
-double ReadNumber(const QString &text)
-{
-    return ReadDecimal(QString(text).remove(QLatin1Char(' ')));
-}
-
 int HeldRelativeHumidity(const QString &text)
 {
-    return static_cast<int>(std::clamp(std::trunc(ReadDecimal(text)), 1.0, 100.0));
+    return static_cast<int>(std::clamp(std::trunc(ReadScreenNumber(text).value_or(0)), 1.0, 100.0));
 }
 
 Result solve(const Input &input)
 {
+    const QStringList labels = Labels();
+    const std::optional<double> pressure = ReadScreenNumber(input.pressure);
+    if (!pressure)
+        return {std::nullopt, NotANumberMessage(labels[0], input.pressure)};
+    const std::optional<double> airTemperature = ReadScreenNumber(input.airTemperature);
+    if (!airTemperature)
+        return {std::nullopt, NotANumberMessage(labels[1], input.airTemperature)};
+    const std::optional<double> givenValue = ReadScreenNumber(input.givenValue);
+    if (!givenValue && input.given != Given::RelativeHumidity)
+        return {std::nullopt,
+                NotANumberMessage(labels[input.given == Given::WetBulb ? 2 : 3], input.givenValue)};
     State s;
-    s.pressure = ReadDecimal(input.pressure);
-    s.airTemperature = ReadDecimal(input.airTemperature);
+    s.pressure = *pressure;
+    s.airTemperature = *airTemperature;
     const double t = s.airTemperature;
     const double p = s.pressure;
     s.saturation = SaturationVapourPressure(t);
@@ -131,7 +112,7 @@ Result solve(const Input &input)
     std::optional<double> wetBulb;
     switch (input.given) {
     case Given::WetBulb: {
-        const double given = ReadDecimal(input.givenValue);
+        const double given = *givenValue;
         const double dewLow = lowestDewPoint(t);
         const std::optional<double> wetLow =
             WetBulbTemperature(t, SaturationVapourPressure(dewLow), dewLow);
@@ -149,7 +130,7 @@ Result solve(const Input &input)
         break;
     }
     case Given::DewPoint: {
-        const double given = ReadDecimal(input.givenValue);
+        const double given = *givenValue;
         if (lowestDewPoint(t) > given)
             return {std::nullopt, message("Dauwpuntstemperatuur %1 te laag", given)};
         if (given > t)
@@ -187,10 +168,7 @@ Result solve(const Input &input)
 
 QString FormatValue(double value)
 {
-    QString text = QString::asprintf("%.1f", value);
-    if (text == QLatin1String("-0.0"))
-        text = QStringLiteral("0.0");
-    return text;
+    return ScreenNumberText(value, 1);
 }
 
 QStringList Labels()

@@ -56,18 +56,15 @@ std::optional<double> WetBulbTemperature(double t, double e, double start);
 // kg/m3.
 double AirDensity(double p, double t);
 
-// The C library's reading of a decimal: leading blanks skipped, the longest number at the
-// start, 0 without one.
-double ReadDecimal(const QString &text);
-// The same after removing every blank.
-double ReadNumber(const QString &text);
-// The relative humidity as the computation uses it: held to 1..100 like its buttons.
+// The relative humidity as the computation uses it: held to 1..100 like its buttons; a text that
+// is no number counts as 0, its edit admits only digits.
 int HeldRelativeHumidity(const QString &text);
 
-// The thirteen quantities, or the message that says which input is out of range.
+// The thirteen quantities, or the message that says which input is out of range or no number.
+// The texts are read as typed in a field (ReadScreenNumber).
 Result solve(const Input &input);
 
-// "%.1f", but never "-0.0".
+// One decimal in the system's decimal sign, never "-0,0".
 QString FormatValue(double value);
 // Label and value of each of the thirteen rows.
 QStringList Labels();

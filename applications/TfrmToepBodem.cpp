@@ -4,7 +4,7 @@
 #include "applications/SoilWindowParts.h"
 #include "core/DateTimeHelpers.h"
 #include "core/FormatDateTime.h"
-#include "core/Standard.h"
+#include "core/ScreenNumbers.h"
 #include "core/WeatherQueries.h"
 #include "core/widgets/MaskEditSpinners.h"
 #include "core/widgets/StandardWidgets.h"
@@ -31,6 +31,9 @@
 using namespace soilparts;
 
 namespace {
+
+const QString kDepthCaption = QStringLiteral("Diepte (cm)");
+const QString kThresholdCaption = QString::fromUtf8("Drempel (°C)");
 
 QValueAxis *valueAxis(TimeChart *chart)
 {
@@ -139,8 +142,8 @@ TfrmToepBodem::TfrmToepBodem(TMainFrame &frame, TNimbarDbModule *module, int kin
         LoadStation();
     });
 
-    diepteL->setText(QStringLiteral("Diepte (cm)"));
-    drempelL->setText(QString::fromUtf8("Drempel (°C)"));
+    diepteL->setText(kDepthCaption);
+    drempelL->setText(kThresholdCaption);
     FormCreate();
 }
 
@@ -151,8 +154,8 @@ void TfrmToepBodem::FormCreate()
     FillRunList();
     m_typeBox->setCurrentIndex(0);
     m_vochtBox->setCurrentIndex(0);
-    m_diepteEdit->setText(QStringLiteral("15.0"));
-    m_drempelEdit->setText(QStringLiteral("15.0"));
+    m_diepteEdit->setText(ScreenNumberText(15.0));
+    m_drempelEdit->setText(ScreenNumberText(15.0));
     if (m_kind == kCourse) {
         m_startdatum->hide();
         m_drempelCheck->setChecked(false);
@@ -201,16 +204,22 @@ void TfrmToepBodem::Compute()
 {
     if (StationPages().empty())
         return;
+    // The fields as typed; one that holds no number computes nothing. The course leaves the
+    // threshold alone while its line is off.
+    const std::optional<double> depth = NumberInEdit(m_diepteEdit, kDepthCaption);
+    if (!depth)
+        return;
+    std::optional<double> threshold = 0.0;
+    if (m_kind == kSum || m_drempelCheck->isChecked())
+        threshold = NumberInEdit(m_drempelEdit, kThresholdCaption);
+    if (!threshold)
+        return;
+    const SoilModel::Soil soil{std::max(0, m_typeBox->currentIndex()),
+                               std::max(0, m_vochtBox->currentIndex()), *depth};
     if (m_kind == kCourse)
-        LoadCourse();
+        LoadCourse(soil, *threshold);
     else
-        LoadSums();
-}
-
-SoilModel::Soil TfrmToepBodem::CurrentSoil() const
-{
-    return {std::max(0, m_typeBox->currentIndex()), std::max(0, m_vochtBox->currentIndex()),
-            TextToFloat(m_diepteEdit->text())};
+        LoadSums(soil, *threshold);
 }
 
 void TfrmToepBodem::ShowNoData()
@@ -225,14 +234,13 @@ void TfrmToepBodem::ShowTabArea()
     PageControl()->show();
 }
 
-void TfrmToepBodem::LoadCourse()
+void TfrmToepBodem::LoadCourse(const SoilModel::Soil &soil, double threshold)
 {
     if (!BeginLoad())
         return;
     const int station = StationPages()[std::size_t(StationIndex())].Station;
     SoilCourse::Result course;
-    if (const db::Result read =
-            SoilCourse::Load(TheQuery(), station, SelectedRun(), CurrentSoil(), &course);
+    if (const db::Result read = SoilCourse::Load(TheQuery(), station, SelectedRun(), soil, &course);
         !read.ok()) {
         m_chart->show();
         ShowDatabaseError(read.error);
@@ -244,12 +252,11 @@ void TfrmToepBodem::LoadCourse()
         return;
     }
     ShowTabArea();
-    ShowCourse();
+    ShowCourse(threshold);
 }
 
-void TfrmToepBodem::ShowCourse()
+void TfrmToepBodem::ShowCourse(double threshold)
 {
-    const double threshold = TextToFloat(m_drempelEdit->text());
     const bool withThreshold = m_drempelCheck->isChecked();
     m_chart->Clear();
     QList<TimeChart::Point> course;
@@ -276,12 +283,12 @@ void TfrmToepBodem::ShowCourse()
     m_chart->show();
 }
 
-void TfrmToepBodem::LoadSums()
+void TfrmToepBodem::LoadSums(const SoilModel::Soil &soil, double thresholdDegrees)
 {
     if (!BeginLoad())
         return;
-    const SoilModel::Coefficients c = SoilModel::SoilWaveCoefficients(CurrentSoil().r());
-    const int threshold = ForecastValues::Tenths(TextToFloat(m_drempelEdit->text()));
+    const SoilModel::Coefficients c = SoilModel::SoilWaveCoefficients(soil.r());
+    const int threshold = ForecastValues::Tenths(thresholdDegrees);
     const int station = StationPages()[std::size_t(StationIndex())].Station;
     SoilSums::Result sums;
     if (const db::Result read =

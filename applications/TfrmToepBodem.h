@@ -43,10 +43,9 @@ protected:
 private:
     void FormCreate();
     void Compute();
-    SoilModel::Soil CurrentSoil() const;
-    void LoadCourse();
-    void ShowCourse();
-    void LoadSums();
+    void LoadCourse(const SoilModel::Soil &soil, double threshold);
+    void ShowCourse(double threshold);
+    void LoadSums(const SoilModel::Soil &soil, double thresholdDegrees);
     void ShowSums();
     void ShowNoData();
     void ShowTabArea();

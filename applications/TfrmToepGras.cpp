@@ -2,7 +2,7 @@
 
 #include "core/DateTimeHelpers.h"
 #include "core/FormatDateTime.h"
-#include "core/Standard.h"
+#include "core/ScreenNumbers.h"
 #include "core/TSysInfo.h"
 #include "core/WeatherQueries.h"
 #include "core/widgets/MaskEditSpinners.h"
@@ -202,8 +202,8 @@ void TfrmToepGras::FormCreate()
     }
     SetResultControl(m_chart);
 
-    m_kgEdit->setText(QStringLiteral("2000.0"));
-    m_cmEdit->setText(QStringLiteral("10.0"));
+    m_kgEdit->setText(ScreenNumberText(2000.0));
+    m_cmEdit->setText(ScreenNumberText(10.0));
 
     const double now = WeatherQueries::NowOf(SysInfo);
     const double hour = TruncToMinuteStep(now, 60).value_or(now);
@@ -253,15 +253,27 @@ void TfrmToepGras::StepTime(TimeInput &input, double &time, int direction, int c
     }
 }
 
-double TfrmToepGras::Amount() const
+std::optional<double> TfrmToepGras::Amount() const
 {
-    return GrassDrying::Amount(m_radioButtons->checkedId(), TextToFloat(m_kgEdit->text()),
-                               TextToFloat(m_cmEdit->text()), m_veelCombo->currentIndex());
+    // Only the amount in use is read; both fields are written by their buttons alone.
+    const int item = m_radioButtons->checkedId();
+    std::optional<double> kg = 0.0;
+    std::optional<double> cm = 0.0;
+    if (item == 0)
+        kg = NumberInEdit(m_kgEdit, m_radioButtons->button(0)->text());
+    if (item == 1)
+        cm = NumberInEdit(m_cmEdit, m_radioButtons->button(1)->text());
+    if (!kg || !cm)
+        return std::nullopt;
+    return GrassDrying::Amount(item, *kg, *cm, m_veelCombo->currentIndex());
 }
 
 void TfrmToepGras::LoadStation()
 {
     if (!m_computed || PageControl()->currentIndex() < 0)
+        return;
+    const std::optional<double> amount = Amount();
+    if (!amount)
         return;
     if (!BeginLoad())
         return;
@@ -288,7 +300,7 @@ void TfrmToepGras::LoadStation()
         return;
     }
     GrassDrying::Gap gap;
-    m_results = GrassDrying::DryingModel(series, Amount(), m_natBox->isChecked(), times, &gap);
+    m_results = GrassDrying::DryingModel(series, *amount, m_natBox->isChecked(), times, &gap);
     const bool drawn = ShowChart(series, start);
     if (gap.hour >= 0) {
         // What the bars leave out, and why; without any bar the notice alone says it.

@@ -4,6 +4,7 @@
 #include "applications/StationRunWindow.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QButtonGroup;
@@ -33,8 +34,9 @@ public:
     double MowingTime() const { return m_mowing; }
     const std::array<double, 4> &TeddingTimes() const { return m_tedding; }
     const std::array<double, 4> &WindrowingTimes() const { return m_windrowing; }
-    // The amount the next computation uses, kg dry matter per hectare.
-    double Amount() const;
+    // The amount the next computation uses, kg dry matter per hectare; nothing, after saying so,
+    // when the field in use holds no number.
+    std::optional<double> Amount() const;
     const std::vector<double> &Results() const { return m_results; }
 
 protected:

@@ -1,5 +1,6 @@
 #include "applications/TfrmToepLuchtvochtig.h"
 
+#include "core/ScreenNumbers.h"
 #include "core/widgets/MaskEditSpinners.h"
 #include "core/widgets/StandardWidgets.h"
 #include "core/widgets/TUpDown.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr int kRows = 13;
 
 // What the edit's mask admits: blanks before a number of the mask's digits, a sign where the
-// mask has one, and the point.
+// mask has one, and a decimal sign: the system's, or the other of comma and point, read alike.
 QLineEdit *maskedEdit(const char *name, const char *pattern, int maxLength, bool readOnly)
 {
     auto *edit = new QLineEdit;
@@ -38,8 +39,8 @@ QLineEdit *maskedEdit(const char *name, const char *pattern, int maxLength, bool
     return edit;
 }
 
-constexpr const char *kPressure = " *[0-9]{0,4}(\\.[0-9]?)?";
-constexpr const char *kSigned = " *[-+]?[0-9]{0,3}(\\.[0-9]?)?";
+constexpr const char *kPressure = " *[0-9]{0,4}([.,][0-9]?)?";
+constexpr const char *kSigned = " *[-+]?[0-9]{0,3}([.,][0-9]?)?";
 constexpr const char *kWhole = " *[0-9]{0,3}";
 
 TUpDown *upDown(const char *name)
@@ -154,10 +155,10 @@ void TfrmToepLuchtvochtig::FormCreate()
     m_table->hide();
     m_varButtons->button(0)->setChecked(true);
     ToepLuchtvochtigVarRadioClick();
-    m_drukEdit->setText(QStringLiteral("1000.0"));
-    m_tempEdit->setText(QStringLiteral("15.0"));
-    m_bol.edit->setText(QStringLiteral("15.0"));
-    m_dauw.edit->setText(QStringLiteral("15.0"));
+    m_drukEdit->setText(ScreenNumberText(1000.0));
+    m_tempEdit->setText(ScreenNumberText(15.0));
+    m_bol.edit->setText(ScreenNumberText(15.0));
+    m_dauw.edit->setText(ScreenNumberText(15.0));
     m_rel.edit->setText(QStringLiteral("100"));
     Calculate();
 }
@@ -192,10 +193,11 @@ void TfrmToepLuchtvochtig::StepTemperature(int direction, double step)
     SpinMaskEditRealRange(m_tempEdit, direction, step, true, -50.0, 50.0);
     if (direction >= 0)
         return;
-    // Neither may stay above the air it belongs to.
-    const double temperature = psychrometrics::ReadNumber(m_tempEdit->text());
+    // Neither may stay above the air it belongs to; a text that is no number waits for Bereken
+    // to say so.
+    const double temperature = ReadScreenNumber(m_tempEdit->text()).value_or(0);
     for (QLineEdit *edit : {m_bol.edit, m_dauw.edit}) {
-        if (psychrometrics::ReadNumber(edit->text()) > temperature)
+        if (ReadScreenNumber(edit->text()).value_or(temperature) > temperature)
             edit->setText(m_tempEdit->text());
     }
 }
@@ -203,7 +205,7 @@ void TfrmToepLuchtvochtig::StepTemperature(int direction, double step)
 void TfrmToepLuchtvochtig::StepBelowTemperature(QLineEdit *edit, int direction, double step)
 {
     SpinMaskEditRealRange(edit, direction, step, true, -50.0,
-                          psychrometrics::ReadNumber(m_tempEdit->text()));
+                          ReadScreenNumber(m_tempEdit->text()).value_or(0));
 }
 
 void TfrmToepLuchtvochtig::Calculate()

@@ -3,7 +3,7 @@
 #include "applications/SoilWindowParts.h"
 #include "core/DateTimeHelpers.h"
 #include "core/FormatDateTime.h"
-#include "core/Standard.h"
+#include "core/ScreenNumbers.h"
 #include "core/WeatherQueries.h"
 #include "core/widgets/MaskEditSpinners.h"
 #include "core/widgets/TUpDown.h"
@@ -28,6 +28,8 @@
 using namespace soilparts;
 
 namespace {
+
+const QString kDepthCaption = QStringLiteral("Zaaidiepte (cm)");
 
 QStringList cropNames()
 {
@@ -72,7 +74,7 @@ TfrmToepOpkomst::TfrmToepOpkomst(TMainFrame &frame, TNimbarDbModule *module, QWi
     TUpDown *diepteUDTienden = UpDown("ToepOpkomstDiepteUDTienden");
     TUpDown *dayUD = UpDown("ToepOpkomstZaaidatumUDDatum");
     TUpDown *monthUD = UpDown("ToepOpkomstZaaidatumUDTijd");
-    grid->addWidget(new QLabel(QStringLiteral("Zaaidiepte (cm)")), 0, 2);
+    grid->addWidget(new QLabel(kDepthCaption), 0, 2);
     grid->addWidget(m_diepteEdit, 0, 3, Qt::AlignLeft);
     grid->addWidget(diepteUD, 0, 4);
     grid->addWidget(diepteUDTienden, 0, 5);
@@ -111,7 +113,7 @@ void TfrmToepOpkomst::FormCreate()
     m_sowingDate = std::floor(WeatherQueries::NowOf(nullptr));
     m_zaaidatumEdit->setText(MaskEditDateTimeText(m_sowingDate, 3));
     m_zaaidatumEdit->setCursorPosition(10);
-    m_diepteEdit->setText(QStringLiteral("15.0"));
+    m_diepteEdit->setText(ScreenNumberText(15.0));
 
     m_chart = new TimeChart(PageControl());
     m_chart->setObjectName(QStringLiteral("frmToepOpkomstChart"));
@@ -129,11 +131,14 @@ void TfrmToepOpkomst::LoadStation()
 {
     if (!m_computed || StationPages().empty())
         return;
+    // The depth as typed; a text that is no number computes nothing.
+    const std::optional<double> depth = NumberInEdit(m_diepteEdit, kDepthCaption);
+    if (!depth)
+        return;
     if (!BeginLoad())
         return;
     const SoilModel::Soil soil{std::max(0, m_typeBox->currentIndex()),
-                               std::max(0, m_vochtBox->currentIndex()),
-                               TextToFloat(m_diepteEdit->text())};
+                               std::max(0, m_vochtBox->currentIndex()), *depth};
     const double today = std::floor(WeatherQueries::NowOf(nullptr));
     const int station = StationPages()[std::size_t(StationIndex())].Station;
     CropEmergence::Result result;

@@ -1,5 +1,6 @@
 #include "applications/TfrmToepVentileren.h"
 
+#include "core/ScreenNumbers.h"
 #include "core/TInit.h"
 #include "core/widgets/MaskEditSpinners.h"
 #include "core/widgets/TMainFrame.h"
@@ -152,8 +153,8 @@ void TfrmToepVentileren::FormCreate()
     move(0, 0);
     resize(760, Frame().ChildAreaHeight());
     FillRunList();
-    m_huidigeTempEdit->setText(QStringLiteral("15.0"));
-    m_gewenstTempEdit->setText(QStringLiteral("15.0"));
+    m_huidigeTempEdit->setText(ScreenNumberText(15.0));
+    m_gewenstTempEdit->setText(ScreenNumberText(15.0));
     m_grid = new TDerivedStringGrid(PageControl());
     m_grid->setObjectName(QStringLiteral("frmToepVentilerenGrid"));
     SetResultControl(m_grid);
@@ -170,8 +171,12 @@ void TfrmToepVentileren::LoadStation()
 {
     if (!BeginLoad())
         return;
-    const double product = m_huidigeTempEdit->text().trimmed().toDouble();
-    const double desired = m_gewenstTempEdit->text().trimmed().toDouble();
+    const std::optional<double> product = NumberInEdit(m_huidigeTempEdit, m_l3->text());
+    if (!product)
+        return;
+    const std::optional<double> desired = NumberInEdit(m_gewenstTempEdit, m_l4->text());
+    if (!desired)
+        return;
     std::vector<StationRuns::Row> rows;
     const int station = StationPages()[std::size_t(StationIndex())].Station;
     if (const db::Result result =
@@ -188,7 +193,7 @@ void TfrmToepVentileren::LoadStation()
     hours.reserve(rows.size());
     for (const StationRuns::Row &row : rows)
         hours.push_back({row.dtg, row.values[0], row.values[1]});
-    const VentilationAdvice::Result advice = VentilationAdvice::Spread(hours, product, desired);
+    const VentilationAdvice::Result advice = VentilationAdvice::Spread(hours, *product, *desired);
     m_classes = advice.classes;
 
     constexpr int kColumns = 25;

@@ -1,10 +1,12 @@
 #include "core/widgets/MaskEditSpinners.h"
 
 #include "core/DateTimeHelpers.h"
+#include "core/ScreenNumbers.h"
 #include "core/Standard.h"
 #include "core/TSysInfo.h"
 #include "core/widgets/StandardWidgets.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -39,15 +41,20 @@ void showAtEnd(QLineEdit *edit, const QString &text)
     edit->setCursorPosition(static_cast<int>(edit->displayText().size()));
 }
 
-double stepReal(const QLineEdit *edit, int delta, double factor)
+// The edit's number stepped; nothing when its text is no number, which is then left as typed.
+std::optional<double> stepReal(const QLineEdit *edit, int delta, double factor)
 {
-    const double value = TextToFloat(edit->text());
-    return factor < 0 ? value + delta / std::fabs(factor) : value + delta * factor;
+    const std::optional<double> value = ReadScreenNumber(edit->text());
+    if (!value) {
+        QApplication::beep();
+        return std::nullopt;
+    }
+    return factor < 0 ? *value + delta / std::fabs(factor) : *value + delta * factor;
 }
 
 void showReal(QLineEdit *edit, double value)
 {
-    showAtEnd(edit, QString::asprintf("%.1f", value));
+    showAtEnd(edit, ScreenNumberText(value, 1));
 }
 
 void showDateTime(QLineEdit *edit, const QString &text, int caret, bool keepCaret, int oldCaret)
@@ -88,18 +95,21 @@ void SpinMaskEditIntRange(QLineEdit *edit, int delta, bool focusFirst, int minim
 void SpinMaskEditReal(QLineEdit *edit, int delta, double factor, bool focusFirst)
 {
     focusWhenAsked(edit, focusFirst);
-    double value = stepReal(edit, delta, factor);
+    std::optional<double> value = stepReal(edit, delta, factor);
+    if (!value)
+        return;
     const std::int64_t limit = limitOf(edit) / 100 - 1;
-    if (!(-(limit / 10) < value && value < limit))
+    if (!(-(limit / 10) < *value && *value < limit))
         value = 0.0;
-    showReal(edit, value);
+    showReal(edit, *value);
 }
 
 void SpinMaskEditRealRange(QLineEdit *edit, int delta, double factor, bool focusFirst,
                            double minimum, double maximum)
 {
     focusWhenAsked(edit, focusFirst);
-    showReal(edit, std::clamp(stepReal(edit, delta, factor), minimum, std::max(minimum, maximum)));
+    if (const std::optional<double> value = stepReal(edit, delta, factor))
+        showReal(edit, std::clamp(*value, minimum, std::max(minimum, maximum)));
 }
 
 double SpinMaskEditDateTime(QLineEdit *edit, double value, bool up, int minuteStep, bool focusFirst,
@@ -136,6 +146,17 @@ double SpinMaskEditDate(QLineEdit *edit, double value, bool up, double minimum, 
     edit->setText(MaskEditDateTimeText(result, 3));
     edit->setCursorPosition(position);
     return result;
+}
+
+std::optional<double> NumberInEdit(QLineEdit *edit, const QString &field)
+{
+    const std::optional<double> value = ReadScreenNumber(edit->text());
+    if (!value) {
+        ShowMessageBox(NotANumberMessage(field, edit->text()), QStringLiteral("Fout"), false, 2);
+        edit->setFocus();
+        edit->selectAll();
+    }
+    return value;
 }
 
 bool ValidateTimeText(const QString &text, QString *out)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
 class TSysInfo;
 
@@ -13,8 +15,9 @@ class TSysInfo;
 void SpinMaskEditInt(QLineEdit *edit, int delta, bool focusFirst, int minimum);
 void SpinMaskEditIntRange(QLineEdit *edit, int delta, bool focusFirst, int minimum, int maximum);
 
-// Value plus delta x factor (delta / |factor| for a negative factor), shown as "%.1f"; a result
-// outside what the edit's length shows becomes 0.
+// Value plus delta x factor (delta / |factor| for a negative factor), shown with one decimal in
+// the system's decimal sign; a result outside what the edit's length shows becomes 0. The value
+// is read as ReadScreenNumber reads it; a text that is no number is not stepped (a beep).
 void SpinMaskEditReal(QLineEdit *edit, int delta, double factor, bool focusFirst);
 void SpinMaskEditRealRange(QLineEdit *edit, int delta, double factor, bool focusFirst,
                            double minimum, double maximum);
@@ -30,6 +33,10 @@ double SpinMaskEditGmtDateTime(QLineEdit *edit, const TSysInfo &sysInfo, double 
 // Day, month or year of a date shown as "ddmmyyyy", kept within minimum..maximum.
 double SpinMaskEditDate(QLineEdit *edit, double value, bool up, double minimum, double maximum,
                         int caret);
+
+// The number in a field as ReadScreenNumber reads it; for any other text an error box that names
+// the field, the field focused with its text selected, and nothing.
+std::optional<double> NumberInEdit(QLineEdit *edit, const QString &field);
 
 // ParseTimeText, the time written as "hhnn" into out; an invalid time shows "U heeft geen
 // geldige tijd ingevoerd".

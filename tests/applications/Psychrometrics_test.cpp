@@ -1,4 +1,5 @@
 #include "applications/Psychrometrics.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -141,10 +142,43 @@ const SolveCase kSolveCases[] = {
      "10.0",
      {},
      "Luchtdruk 17.0 te laag"},
+    // A comma is the decimal sign too, even where the point is the system's.
+    {"CommasReadAsDecimalSigns",
+     "1000,0",
+     "15,0",
+     Given::WetBulb,
+     "10,0",
+     {"1000.0", "15.0", "10.0", "5.4", "52.2", "9.0", "12.3", "17.1", "8.1", "5.6", "6.8", "10.8",
+      "13.0"},
+     ""},
+    {"WetBulbOfTwoDecimalSigns",
+     "1000.0",
+     "15.0",
+     Given::WetBulb,
+     "1,2.3",
+     {},
+     "Natteboltemperatuur (°C): \"1,2.3\" is geen getal"},
+    {"DewPointOfALoneSign",
+     "1000.0",
+     "15.0",
+     Given::DewPoint,
+     " -",
+     {},
+     "Dauwpuntstemperatuur (°C): \"-\" is geen getal"},
+    {"PressureOfAPointOnly",
+     "    .",
+     "15.0",
+     Given::RelativeHumidity,
+     "50",
+     {},
+     "Luchtdruk (hPa): \".\" is geen getal"},
 };
 
+// The values and messages written with the point of an English system.
 class Solve : public testing::TestWithParam<SolveCase>
 {
+protected:
+    const testsupport::ScopedLocale locale{QLocale(QLocale::English, QLocale::UnitedKingdom)};
 };
 
 TEST_P(Solve, GivesTheTableOrTheMessage)
@@ -152,7 +186,7 @@ TEST_P(Solve, GivesTheTableOrTheMessage)
     const SolveCase &c = GetParam();
     const psychrometrics::Result result =
         psychrometrics::solve({c.pressure, c.temperature, c.value, c.given});
-    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.error, QString::fromUtf8(c.error));
     ASSERT_EQ(result.ok(), !c.shown.isEmpty());
     if (result.ok()) {
         EXPECT_EQ(psychrometrics::Values(*result.state), c.shown);
@@ -181,18 +215,8 @@ TEST(Psychrometrics, TheWetBulbSteppingEndsOnInputThatNeverSettles)
     EXPECT_FALSE(psychrometrics::WetBulbTemperature(15.0, 10.0, nan).has_value());
 }
 
-TEST(Psychrometrics, NumbersAreReadAsTheCLibraryReadsThem)
+TEST(Psychrometrics, TheHumidityIsHeldToTheRangeOfItsButtons)
 {
-    using psychrometrics::ReadDecimal;
-    EXPECT_DOUBLE_EQ(ReadDecimal(" 15.0"), 15.0);
-    EXPECT_DOUBLE_EQ(ReadDecimal("-61.0"), -61.0);
-    EXPECT_DOUBLE_EQ(ReadDecimal("+2.5"), 2.5);
-    EXPECT_DOUBLE_EQ(ReadDecimal("12.5 3"), 12.5);
-    EXPECT_DOUBLE_EQ(ReadDecimal(" - 5.0"), 0.0);
-    EXPECT_DOUBLE_EQ(ReadDecimal(""), 0.0);
-    EXPECT_DOUBLE_EQ(ReadDecimal("."), 0.0);
-    // Every blank goes first.
-    EXPECT_DOUBLE_EQ(psychrometrics::ReadNumber(" - 5 0.0"), -50.0);
     using psychrometrics::HeldRelativeHumidity;
     EXPECT_EQ(HeldRelativeHumidity("  0"), 1);
     EXPECT_EQ(HeldRelativeHumidity(""), 1);
@@ -202,10 +226,11 @@ TEST(Psychrometrics, NumbersAreReadAsTheCLibraryReadsThem)
 
 TEST(Psychrometrics, AValueThatRoundsToZeroShowsNoSign)
 {
+    const testsupport::ScopedLocale dutch(QLocale(QLocale::Dutch, QLocale::Netherlands));
     using psychrometrics::FormatValue;
-    EXPECT_EQ(FormatValue(-1e-15), "0.0");
-    EXPECT_EQ(FormatValue(-0.04), "0.0");
-    EXPECT_EQ(FormatValue(-0.06), "-0.1");
+    EXPECT_EQ(FormatValue(-1e-15), "0,0");
+    EXPECT_EQ(FormatValue(-0.04), "0,0");
+    EXPECT_EQ(FormatValue(-0.06), "-0,1");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractBarSeries>
 #include <QAction>
@@ -512,5 +513,49 @@ TEST_F(Bodem, TheMainWindowOpensBothKinds)
                                      "Toepassing bodemtemperatuurverloop (2) "}));
     EXPECT_EQ(kinds, (QList<int>{31, 32}));
 }
+
+using BodemNumbers = apptest::UnderNumberLocale<Bodem>;
+
+TEST_P(BodemNumbers, DepthAndThresholdAreWrittenAndReadInTheSystemsDecimalSign)
+{
+    using apptest::otherSign;
+    using apptest::systemSign;
+    fillCourse();
+    auto window = make(TfrmToepBodem::kCourse);
+    window->Activated();
+    auto *depth = window->findChild<QLineEdit *>("ToepBodemDiepteEdit");
+    auto *threshold = window->findChild<QLineEdit *>("ToepBodemDrempelEdit");
+    auto *bereken = window->findChild<QPushButton *>("ToepBodemBerekenBtBn");
+    EXPECT_EQ(depth->text(), systemSign("15,0"));
+    EXPECT_EQ(threshold->text(), systemSign("15,0"));
+    const std::function<QList<QPointF>()> course = [&window] {
+        return lineOf(window->Chart(), "BodemTemperatuurVerloop")->points();
+    };
+
+    // 12.5 cm by the buttons alone, then typed: the same course either way.
+    apptest::pressSpin(window->findChild<TUpDown *>("ToepBodemDiepteUD"), -1, 3);
+    EXPECT_EQ(depth->text(), systemSign("12,0"));
+    apptest::pressSpin(window->findChild<TUpDown *>("ToepBodemDiepteUDTiende"), +1, 5);
+    EXPECT_EQ(depth->text(), systemSign("12,5"));
+    apptest::expectTypedAsStepped(depth, bereken, "12", "12,5", course);
+
+    window->findChild<QCheckBox *>("ToepBodemDrempelCheck")->click();
+    apptest::typeInto(threshold, otherSign("16,5"));
+    apptest::pressSpin(window->findChild<TUpDown *>("ToepBodemDrempelUDTiende"), +1);
+    EXPECT_EQ(threshold->text(), systemSign("16,6"));
+    apptest::clickWithoutMessage(bereken);
+    EXPECT_DOUBLE_EQ(lineOf(window->Chart(), "BodemTemperatuurDrempel")->at(0).y(), 16.6);
+    shot(window.get(), QStringLiteral("toep-bodem-getallen-") + GetParam().name);
+
+    // A text that is no number is refused with a word; the course stays as it was.
+    const QList<QPointF> before = course();
+    apptest::typeInto(depth, otherSign("1,2,5"));
+    EXPECT_EQ(apptest::messageAfterClick(bereken),
+              "Fout: Diepte (cm): \"" + otherSign("1,2,5") + "\" is geen getal");
+    EXPECT_EQ(course(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, BodemNumbers, testing::ValuesIn(apptest::kNumberLocales),
+                         apptest::numberLocaleName);
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractBarSeries>
 #include <QAction>
@@ -445,5 +446,38 @@ TEST_F(Gras, TheMainWindowOpensBothCalculators)
     EXPECT_EQ(apptest::sortedCaptions(main),
               (QStringList{"Toepassing grasdrogen (1) ", "Toepassing zon op/onder (1) "}));
 }
+
+using GrasNumbers = apptest::UnderNumberLocale<Gras>;
+
+TEST_P(GrasNumbers, TheAmountsAreWrittenAndReadInTheSystemsDecimalSign)
+{
+    using apptest::systemSign;
+    auto window = make();
+    auto *kgEdit = child<QLineEdit>(window.get(), "frmToepGrasKgEdit");
+    auto *cmEdit = child<QLineEdit>(window.get(), "frmToepGrascmEdit");
+    EXPECT_EQ(kgEdit->text(), systemSign("2000,0"));
+    EXPECT_EQ(cmEdit->text(), systemSign("10,0"));
+    const QList<QRadioButton *> items =
+        child<QGroupBox>(window.get(), "frmToepGrasRadioGroup")->findChildren<QRadioButton *>();
+
+    QTest::mouseClick(items[0], Qt::LeftButton);
+    apptest::pressSpin(child<TUpDown>(window.get(), "frmToepGrasKgUDCent"), +1);
+    apptest::pressSpin(child<TUpDown>(window.get(), "frmToepGrasKgUD"), -1);
+    EXPECT_EQ(kgEdit->text(), systemSign("2099,0"));
+    EXPECT_EQ(window->Amount(), 2099.0);
+
+    // 165 x 10.1 - 485 kg from the height.
+    QTest::mouseClick(items[1], Qt::LeftButton);
+    apptest::pressSpin(child<TUpDown>(window.get(), "frmToepGrascmUDTiende"), +1);
+    EXPECT_EQ(cmEdit->text(), systemSign("10,1"));
+    ASSERT_TRUE(window->Amount());
+    EXPECT_NEAR(*window->Amount(), 1181.5, 1e-9);
+    apptest::clickWithoutMessage(child<QPushButton>(window.get(), "frmToepGrasBerekenBtBn"));
+    EXPECT_TRUE(window->Chart()->isVisible());
+    shot(window.get(), QStringLiteral("toep-gras-getallen-") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, GrasNumbers, testing::ValuesIn(apptest::kNumberLocales),
+                         apptest::numberLocaleName);
 
 } // namespace

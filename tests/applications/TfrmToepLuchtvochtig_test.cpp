@@ -6,6 +6,7 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +50,11 @@ protected:
                           ->findChildren<QRadioButton *>();
         radios.at(item)->click();
     }
-    void bereken() const { window->findChild<QPushButton *>("ToepLuchtvochtigBereken")->click(); }
+    QPushButton *berekenButton() const
+    {
+        return window->findChild<QPushButton *>("ToepLuchtvochtigBereken");
+    }
+    void bereken() const { apptest::clickWithoutMessage(berekenButton()); }
     // Column 1 of the table, or nothing while it is hidden.
     QStringList shown() const
     {
@@ -70,7 +75,7 @@ protected:
             EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
             box->accept();
         });
-        bereken();
+        QTest::mouseClick(berekenButton(), Qt::LeftButton);
         return message;
     }
 
@@ -260,8 +265,9 @@ TEST_F(Luchtvochtig, TheHumidityEditsAdmitOnlyWhatTheirMasksDo)
     };
     const TypedCase cases[] = {
         {"ToepLuchtvochtigBolEdit", "-12.5", true}, {"ToepLuchtvochtigBolEdit", "1e3", false},
-        {"ToepLuchtvochtigBolEdit", "1,5", false},  {"ToepLuchtvochtigRelEdit", " 55", true},
-        {"ToepLuchtvochtigRelEdit", "5.5", false},  {"ToepLuchtvochtigRelEdit", "-5", false}};
+        {"ToepLuchtvochtigBolEdit", "1,5", true},   {"ToepLuchtvochtigBolEdit", "1,5.", false},
+        {"ToepLuchtvochtigRelEdit", " 55", true},   {"ToepLuchtvochtigRelEdit", "5.5", false},
+        {"ToepLuchtvochtigRelEdit", "-5", false}};
     for (const TypedCase &c : cases) {
         QLineEdit *e = edit(c.edit);
         QString text = c.typed;
@@ -285,5 +291,63 @@ TEST_F(Luchtvochtig, PrintsTheFormImage)
     EXPECT_NE(PrintTarget::application().lastPdf(), first);
     PrintTarget::application().useEnvironment();
 }
+
+using LuchtvochtigNumbers = apptest::UnderNumberLocale<Luchtvochtig>;
+
+TEST_P(LuchtvochtigNumbers, FieldsAndResultsAreWrittenAndReadInTheSystemsDecimalSign)
+{
+    using apptest::otherSign;
+    using apptest::systemSign;
+    using apptest::systemSigns;
+    EXPECT_EQ(edit("ToepLuchtvochtigDrukEdit")->text(), systemSign("1000,0"));
+    for (const char *name :
+         {"ToepLuchtvochtigTempEdit", "ToepLuchtvochtigBolEdit", "ToepLuchtvochtigDauwEdit"})
+        EXPECT_EQ(edit(name)->text(), systemSign("15,0")) << name;
+    EXPECT_EQ(shown(), systemSigns({"1000,0", "15,0", "15,0", "15,0", "100,0", "17,1", "17,1",
+                                    "17,1", "0,0", "10,8", "13,0", "10,8", "13,0"}));
+
+    // A wet bulb of 10.0 typed with either sign gives the same table.
+    const QStringList ofTen = systemSigns({"1000,0", "15,0", "10,0", "5,4", "52,2", "9,0", "12,3",
+                                           "17,1", "8,1", "5,6", "6,8", "10,8", "13,0"});
+    QLineEdit *bol = edit("ToepLuchtvochtigBolEdit");
+    for (const QString &typed : {systemSign("10,0"), otherSign("10,0")}) {
+        apptest::typeInto(bol, typed);
+        EXPECT_EQ(bol->text(), typed);
+        bereken();
+        EXPECT_EQ(shown(), ofTen) << typed.toStdString();
+    }
+    testsupport::keepScreenshot(window.get(),
+                                QStringLiteral("toep-luchtvochtig-") + GetParam().name);
+
+    // The buttons step from the value typed and write the system's sign.
+    for (const QString &typed : {systemSign("12,5"), otherSign("12,5")}) {
+        apptest::typeInto(bol, typed);
+        apptest::pressSpin(window->findChild<TUpDown *>("ToepLuchtvochtigBolUDTienden"), +1);
+        EXPECT_EQ(bol->text(), systemSign("12,6")) << typed.toStdString();
+        apptest::pressSpin(window->findChild<TUpDown *>("ToepLuchtvochtigBolUD"), -1);
+        EXPECT_EQ(bol->text(), systemSign("11,6")) << typed.toStdString();
+    }
+    apptest::pressSpin(window->findChild<TUpDown *>("ToepLuchtvochtigTempUDTienden"), +1);
+    EXPECT_EQ(edit("ToepLuchtvochtigTempEdit")->text(), systemSign("15,1"));
+    apptest::pressSpin(window->findChild<TUpDown *>("ToepLuchtvochtigDrukUD"), -1);
+    EXPECT_EQ(edit("ToepLuchtvochtigDrukEdit")->text(), systemSign("999,0"));
+
+    // Out of range: the value in the message as the table would write it.
+    apptest::typeInto(bol, otherSign("15,2"));
+    const QString app = QCoreApplication::applicationName();
+    EXPECT_EQ(berekenWithMessage(),
+              app + ": Natteboltemperatuur " + systemSign("15,2") + " te hoog");
+    // A second decimal sign is never admitted; what is left is read whole.
+    apptest::typeInto(bol, otherSign("1,2,5"));
+    EXPECT_EQ(bol->text(), otherSign("1,2"));
+    // What holds no number is refused with a word, not computed as 0.
+    apptest::typeInto(bol, "-");
+    EXPECT_EQ(berekenWithMessage(),
+              app + QString::fromUtf8(": Natteboltemperatuur (°C): \"-\" is geen getal"));
+    EXPECT_FALSE(window->Table()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LuchtvochtigNumbers, testing::ValuesIn(apptest::kNumberLocales),
+                         apptest::numberLocaleName);
 
 } // namespace

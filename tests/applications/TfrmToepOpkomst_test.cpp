@@ -13,8 +13,10 @@
 #include "tests/applications/SoilDb.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/support/FakeMainFrame.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/WholeTexts.h"
 
 #include <QAction>
@@ -23,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
@@ -336,5 +339,49 @@ TEST_F(Opkomst, TheMainWindowNumbersItsWindows)
               (QStringList{"Toepassing opkomst gezaaide gewassen (1) ",
                            "Toepassing opkomst gezaaide gewassen (2) "}));
 }
+
+using OpkomstNumbers = apptest::UnderNumberLocale<Opkomst>;
+
+TEST_P(OpkomstNumbers, TheSowingDepthIsWrittenAndReadInTheSystemsDecimalSign)
+{
+    using apptest::otherSign;
+    using apptest::systemSign;
+    auto window = make();
+    auto *depth = window->findChild<QLineEdit *>("ToepOpkomstDiepteEdit");
+    auto *bereken = window->findChild<QPushButton *>("ToepOpkomstBerekenBtBn");
+    EXPECT_EQ(depth->text(), systemSign("15,0"));
+    sowAWeekAgoAndCompute(window.get());
+    const std::function<QList<double>()> contributions = [&window] {
+        QList<double> values;
+        for (const QPieSlice *slice : window->Pie()->slices())
+            values << slice->value();
+        return values;
+    };
+
+    // Maize, whose 6 degrees the days' wave crosses near the surface: half a centimetre there
+    // shows in its sums.
+    auto *crop = window->findChild<QComboBox *>("ToepOpkomstGewasBox");
+    crop->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(crop, Qt::Key_Down);
+    ASSERT_EQ(crop->currentText(), "Mais");
+    // 0.5 cm by the buttons alone, then typed: the same contributions either way.
+    apptest::pressSpin(window->findChild<TUpDown *>("ToepOpkomstDiepteUD"), -1, 15);
+    EXPECT_EQ(depth->text(), systemSign("0,0"));
+    apptest::pressSpin(window->findChild<TUpDown *>("ToepOpkomstDiepteUDTienden"), +1, 5);
+    EXPECT_EQ(depth->text(), systemSign("0,5"));
+    const QList<double> stepped =
+        apptest::expectTypedAsStepped(depth, bereken, "0", "0,5", contributions);
+    shot(window.get(), QStringLiteral("toep-opkomst-getallen-") + GetParam().name);
+
+    // A text that is no number is refused with a word.
+    apptest::typeInto(depth, otherSign("1,2,"));
+    EXPECT_EQ(apptest::messageAfterClick(bereken),
+              "Fout: Zaaidiepte (cm): \"" + otherSign("1,2,") + "\" is geen getal");
+    EXPECT_EQ(contributions(), stepped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, OpkomstNumbers, testing::ValuesIn(apptest::kNumberLocales),
+                         apptest::numberLocaleName);
 
 } // namespace

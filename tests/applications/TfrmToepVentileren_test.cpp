@@ -18,6 +18,7 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -404,5 +405,33 @@ TEST_F(Ventileren, TheMainWindowNumbersItsWindows)
     EXPECT_EQ(apptest::sortedCaptions(main),
               (QStringList{"Toepassing ventileren (1) ", "Toepassing ventileren (2) "}));
 }
+
+using VentilerenNumbers = apptest::UnderNumberLocale<Ventileren>;
+
+TEST_P(VentilerenNumbers, TheTemperaturesAreWrittenAndReadInTheSystemsDecimalSign)
+{
+    using apptest::systemSign;
+    fillTwoRuns();
+    auto window = make();
+    auto *product = window->findChild<QLineEdit *>("ToepVentilerenHuidigeTempEdit");
+    auto *desired = window->findChild<QLineEdit *>("ToepVentilerenGewenstTempEdit");
+    EXPECT_EQ(product->text(), systemSign("15,0"));
+    EXPECT_EQ(desired->text(), systemSign("15,0"));
+    apptest::pressSpin(window->findChild<TUpDown *>("ToepVentilerenGewenstTempUD"), -1, 5);
+    apptest::pressSpin(window->findChild<TUpDown *>("ToepVentilerenGewenstTempUDTienden"), +1);
+    EXPECT_EQ(desired->text(), systemSign("10,1"));
+    apptest::pressSpin(window->findChild<TUpDown *>("ToepVentilerenHuidigeTempUDTienden"), -1);
+    EXPECT_EQ(product->text(), systemSign("14,9"));
+    EXPECT_EQ(window->Grid()->Cells(10, 1), "K");
+    apptest::clickWithoutMessage(window->findChild<QPushButton *>("ToepVentilerenBerekenBtBn"));
+    // Cooling to 10.1 with 9.0 outside and dew point 3.0: nothing stops it.
+    EXPECT_EQ(window->Grid()->Cells(10, 1), "");
+    EXPECT_EQ(window->Grid()->CellColor[10][1], 0x00AA00);
+    testsupport::keepScreenshot(window.get(),
+                                QStringLiteral("toep-ventileren-getallen-") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, VentilerenNumbers, testing::ValuesIn(apptest::kNumberLocales),
+                         apptest::numberLocaleName);
 
 } // namespace

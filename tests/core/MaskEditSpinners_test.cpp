@@ -2,6 +2,8 @@
 #include "core/TSysInfo.h"
 #include "core/widgets/MaskEditSpinners.h"
 #include "tests/core/ScopedZone.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -75,6 +77,7 @@ TEST(SpinMaskEdit, IntRangeClamps)
 
 TEST(SpinMaskEdit, RealStepsByFactorAndResetsOutsideTheEdit)
 {
+    const testsupport::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedKingdom));
     QLineEdit edit;
     edit.setMaxLength(5); // shows -99 < value < 999
     edit.setText("12.3");
@@ -94,6 +97,75 @@ TEST(SpinMaskEdit, RealStepsByFactorAndResetsOutsideTheEdit)
     EXPECT_EQ(edit.text(), "50.0");
     SpinMaskEditRealRange(&edit, 1, 100.0, false, -50.0, 50.0);
     EXPECT_EQ(edit.text(), "50.0");
+}
+
+namespace {
+
+struct RealCase
+{
+    const char *name;
+    QLocale::Language language;
+    QLocale::Territory territory;
+    const char *typed;
+    int delta;
+    double factor;
+    const char *shown;
+};
+
+class SpinRealCases : public testing::TestWithParam<RealCase>
+{
+};
+
+} // namespace
+
+// The step starts from the value the user typed, in either decimal sign, and is written in the
+// system's; a text that is no number is left as it was.
+TEST_P(SpinRealCases, StepsFromTheTypedValueInTheSystemsDecimalSign)
+{
+    const RealCase &c = GetParam();
+    const testsupport::ScopedLocale locale(QLocale(c.language, c.territory));
+    QLineEdit edit;
+    edit.setMaxLength(5);
+    edit.setText(QString::fromLatin1(c.typed));
+    SpinMaskEditReal(&edit, c.delta, c.factor, false);
+    EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown));
+    // The ranged buttons read and write alike.
+    edit.setText(QString::fromLatin1(c.typed));
+    SpinMaskEditRealRange(&edit, c.delta, c.factor, false, -50.0, 50.0);
+    EXPECT_EQ(edit.text(), QString::fromLatin1(c.shown));
+}
+
+const RealCase realCases[] = {
+    {"dutch_comma_up", QLocale::Dutch, QLocale::Netherlands, "12,5", 1, 1.0, "13,5"},
+    {"dutch_point_up", QLocale::Dutch, QLocale::Netherlands, "12.5", 1, 1.0, "13,5"},
+    {"dutch_tenth_down", QLocale::Dutch, QLocale::Netherlands, "12,5", -1, 0.1, "12,4"},
+    {"dutch_to_zero_unsigned", QLocale::Dutch, QLocale::Netherlands, "0,1", -1, 0.1, "0,0"},
+    {"english_point_up", QLocale::English, QLocale::UnitedKingdom, "12.5", 1, 1.0, "13.5"},
+    {"english_comma_up", QLocale::English, QLocale::UnitedKingdom, "12,5", 1, 1.0, "13.5"},
+    {"english_empty_is_zero", QLocale::English, QLocale::UnitedKingdom, "", 1, 0.1, "0.1"},
+    {"dutch_two_signs_left", QLocale::Dutch, QLocale::Netherlands, "1,2.5", 1, 1.0, "1,2.5"},
+    {"english_letters_left", QLocale::English, QLocale::UnitedKingdom, "abc", -1, 1.0, "abc"},
+};
+INSTANTIATE_TEST_SUITE_P(Edits, SpinRealCases, testing::ValuesIn(realCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(NumberInEdit, RefusesWhatIsNoNumberWithAPlainMessage)
+{
+    const testsupport::ScopedLocale dutch(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    QLineEdit edit;
+    edit.setText(QStringLiteral("12.5"));
+    EXPECT_EQ(NumberInEdit(&edit, QStringLiteral("Diepte (cm)")), 12.5);
+
+    QString shown;
+    testsupport::whenModal<QMessageBox>([&shown](QMessageBox *box) {
+        shown = box->windowTitle() + ": " + box->text();
+        box->accept();
+    });
+    edit.setText(QStringLiteral("1,2.5"));
+    EXPECT_EQ(NumberInEdit(&edit, QStringLiteral("Diepte (cm)")), std::nullopt);
+    EXPECT_EQ(shown, QStringLiteral("Fout: Diepte (cm): \"1,2.5\" is geen getal"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1,2.5"));
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("1,2.5"));
 }
 
 TEST(SpinMaskEdit, DateTimeStepsTheFieldUnderTheCaret)
