@@ -7,10 +7,16 @@
 #include <cmath>
 #include <string>
 
-QString ScreenNumberText(double value, int decimals)
+QLocale ScreenNumberLocale()
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+QString ScreenNumberText(double value, int decimals)
+{
+    const QLocale locale = ScreenNumberLocale();
     if (std::round(value * std::pow(10.0, decimals)) == 0.0)
         value = 0.0; // no "-0,0"
     return locale.toString(value, 'f', decimals);

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <optional>
 
 // Numbers as the user reads and types them in fields and results. Files keep the point
 // (TextToFloat); what is shown follows the system's locale.
+
+// The system's number format as every window shows numbers: its decimal sign, no group
+// separator.
+QLocale ScreenNumberLocale();
 
 // The value with decimals digits after the system's decimal sign, no group separator; a value
 // that rounds to zero carries no sign.

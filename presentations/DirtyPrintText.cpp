@@ -2,6 +2,7 @@
 
 #include "core/FormatDateTime.h"
 #include "core/ProgramSettings.h"
+#include "core/ScreenNumbers.h"
 #include "core/TElementsInfo.h"
 #include "core/TInit.h"
 #include "core/TNimbarDbModule.h"
@@ -21,13 +22,6 @@ namespace {
 
 const QString kTimeFormat = QStringLiteral("dddd d mmm yyyy hh:nn");
 constexpr qsizetype kElementFileSize = 200;
-
-QLocale numberLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
 
 QString left(const QString &text, int width)
 {
@@ -179,7 +173,7 @@ QStringList DirtyPrintText::BuildBlock(int type, double fileTime, int station,
     if (opened)
         SetQueryFields();
     if (opened && m_dataSet->Open().ok()) {
-        const QLocale locale = numberLocale();
+        const QLocale locale = ScreenNumberLocale();
         const DataSetField *dtg = m_dataSet->FindField(QStringLiteral("Dtg"));
         ElementInfo info;
         for (m_dataSet->First(); records < m_dataSet->RecordCount() && records < kSteps;
@@ -274,7 +268,7 @@ QString DirtyPrintText::CalculatedText(int element, const QVariant &stored) cons
 {
     if (stored.isNull())
         return QString();
-    const QLocale locale = numberLocale();
+    const QLocale locale = ScreenNumberLocale();
     const double value = stored.toDouble();
     const int directionUnit = m_sources.display ? m_sources.display->WindDirectionUnit : 0;
     switch (element) {

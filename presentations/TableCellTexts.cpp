@@ -1,6 +1,7 @@
 #include "presentations/TableCellTexts.h"
 
 #include "core/ProgramSettings.h"
+#include "core/ScreenNumbers.h"
 #include "core/TElementsInfo.h"
 #include "core/WeatherTexts.h"
 
@@ -11,16 +12,9 @@
 
 namespace {
 
-QLocale numberLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-
 QString oneDecimal(double value)
 {
-    return numberLocale().toString(value, 'f', 1);
+    return ScreenNumberLocale().toString(value, 'f', 1);
 }
 
 } // namespace
@@ -34,7 +28,7 @@ QString TableCellTexts::WindSpeedText(int tenths, int unit)
     if (w == 0)
         return QStringLiteral("0");
     const int digits = w > 0 ? std::max(1, int(std::trunc(std::log10(w) + 2))) : 1;
-    return numberLocale().toString(w, 'g', digits);
+    return ScreenNumberLocale().toString(w, 'g', digits);
 }
 
 QString TableCellTexts::CalculatedText(int element, const QVariant &value,
@@ -54,7 +48,7 @@ QString TableCellTexts::CalculatedText(int element, const QVariant &value,
     case 150:
         return WeatherTypeTextExtended(value.toInt());
     case 56:
-        return numberLocale().toString(value.toInt() * 0.1, 'g', 15);
+        return ScreenNumberLocale().toString(value.toInt() * 0.1, 'g', 15);
     case 69:
     case 75:
     case 163:
@@ -77,7 +71,7 @@ QString TableCellTexts::CalculatedText(int element, const QVariant &value,
         return w > 0.1 ? oneDecimal(w) : QStringLiteral("< ") + oneDecimal(0.1);
     }
     default:
-        return numberLocale().toString(value.toDouble(), 'g', 15);
+        return ScreenNumberLocale().toString(value.toDouble(), 'g', 15);
     }
 }
 
