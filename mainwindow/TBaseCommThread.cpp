@@ -325,6 +325,8 @@ void TBaseCommThread::ProcessDownloads()
     Log(0, QStringLiteral("Klaar met ophalen"));
     const QString work = WorkFolder();
     DelrelEx(work, QStringLiteral(".zip"), 0);
+    // Hidden, so the clean-up passes them by: what an unpacking that was cut off was writing.
+    ziparchive::removeLeftTemporaries(work);
     const QHash<QString, QDateTime> received = std::exchange(m_receivedTimes, {});
 
     bool imported = false;

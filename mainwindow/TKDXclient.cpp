@@ -544,6 +544,8 @@ bool TKDXclient::Import()
             m_setup.module->NimbarDatabase.connect();
         for (const char *pattern : {"*.inf", "*.bin", "*.txt", "*.shw", "*.jpg"})
             DeleteFilesOlderThan(work, QLatin1String(pattern), 0, now);
+        // What an unpacking that was cut off was writing.
+        ziparchive::removeLeftTemporaries(work);
     }
 
     // Listed once; the extraction tells it every file it writes.

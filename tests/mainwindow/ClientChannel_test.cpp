@@ -1062,6 +1062,17 @@ TEST_F(ClientImportRefused, EveryPlacedFileIsJournaledOnTheDiskBeforeItTakesItsN
         << "first: " << notOnTheDisk.mid(0, 5).join('\n').toStdString();
 }
 
+// What an unpacking cut off left in TmpData goes at the next run, and nothing else hidden.
+TEST_F(ClientImportRefused, TheTemporariesOfAnUnpackingThatWasCutOffGoAtTheNextRun)
+{
+    ASSERT_TRUE(testsupport::writeFile(work() + "/.unzip-1a2b3c4d.tmp", "cut off"));
+    ASSERT_TRUE(testsupport::writeFile(work() + "/.unzip-7.tmp", "cut off"));
+    ASSERT_TRUE(testsupport::writeFile(work() + "/.hidden", "someone's"));
+    auto channel = make();
+    EXPECT_TRUE(channel->ProcessFetched());
+    EXPECT_EQ(QDir(work()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{".hidden"});
+}
+
 // A full disk under TmpData: the copies out of the InBox meet ENOSPC; no half copy stays.
 TEST_F(ClientImportRefused, ACopyIntoAFullWorkFolderStopsAndTheNextRunCompletes)
 {
