@@ -425,12 +425,10 @@ void TBaseCommThread::MarkImported(const QString &work, const QHash<QString, QDa
         const auto path = files::findEntry(work, it.key());
         if (work.isEmpty() || !path || !QFileInfo(*path).isFile())
             continue;
-        // Fetched again, as its copy keeps the time of its download.
+        // Fetched again, as its copy keeps the time it was received with.
         if (IndexDispatch::Holds(*path, failed))
             continue;
-        QFile file(*path);
-        const bool stamped = file.open(QIODevice::ReadWrite) &&
-                             file.setFileTime(it.value(), QFileDevice::FileModificationTime);
+        const bool stamped = IndexDispatch::SetTime(*path, it.value()).isEmpty();
         Log(30, (stamped ? QStringLiteral("Setting file time of ")
                          : QStringLiteral("Error Setting file time of ")) +
                     *path);

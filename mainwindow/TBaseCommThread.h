@@ -158,6 +158,7 @@ protected:
     QStringList m_fetchedNames;
     // A received file's listing time, which the file gets once its import is complete: a file
     // with it counts as present, so one whose data did not reach the database is fetched again.
+    // Until then the file has IndexDispatch::UntakenTime of it.
     void ReceivedAt(const QString &name, const QDateTime &listed)
     {
         m_receivedTimes[name] = listed;

@@ -463,15 +463,21 @@ bool TKDXclient::ProcessFetched()
 namespace {
 
 // The copy of an archive gets the archive's time, which marks it as taken, only once its import
-// is complete; a half copy goes at once.
+// is complete; till then, also after a cut, it has a time the archive cannot have. A half copy
+// goes at once.
 bool copyForImport(const QString &source, const QString &target, QString &error)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path to = files::toPath(target);
-    if (fs::copy_file(files::toPath(source), to, fs::copy_options::overwrite_existing, ec))
-        return true;
-    error = QString::fromStdString(ec.message()) + QStringLiteral(": ") + target;
+    if (fs::copy_file(files::toPath(source), to, fs::copy_options::overwrite_existing, ec)) {
+        error = IndexDispatch::SetTime(
+            target, IndexDispatch::UntakenTime(QFileInfo(source).lastModified()));
+        if (error.isEmpty())
+            return true;
+    } else {
+        error = QString::fromStdString(ec.message()) + QStringLiteral(": ") + target;
+    }
     std::error_code ignored;
     if (fs::is_regular_file(to, ignored))
         fs::remove(to, ignored);
@@ -480,11 +486,9 @@ bool copyForImport(const QString &source, const QString &target, QString &error)
 
 void markTaken(const QString &source, const QString &target)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const auto time = fs::last_write_time(files::toPath(source), ec);
-    if (!ec)
-        fs::last_write_time(files::toPath(target), time, ec);
+    const QFileInfo fetched(source);
+    if (fetched.isFile())
+        IndexDispatch::SetTime(target, fetched.lastModified());
 }
 
 } // namespace
@@ -509,7 +513,7 @@ bool TKDXclient::Import()
             const QFileInfo taken(work + u'/' + name);
             // Taken before: the copy has the archive's time.
             if (taken.isFile() && taken.size() == fetched.size() &&
-                taken.lastModified() == fetched.lastModified())
+                IndexDispatch::HasTimeOf(taken.lastModified(), fetched.lastModified()))
                 continue;
             m_archiveList << name;
         }
