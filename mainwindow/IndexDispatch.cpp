@@ -69,6 +69,11 @@ bool IndexDispatch::Stops(const db::Result &imported)
     return !imported.unread && DiskRefused(imported.error);
 }
 
+bool IndexDispatch::MayPass(const db::Result &imported)
+{
+    return imported.refused || imported.unread || DiskRefused(imported.error);
+}
+
 QString IndexDispatch::SetTime(const QString &path, const QDateTime &time)
 {
     const auto failed = [&path] {

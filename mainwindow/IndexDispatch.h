@@ -39,6 +39,10 @@ public:
     // Whether an importer's failure ends the import: the disk refused a write. A data file that
     // could not be read ends only its own index file.
     static bool Stops(const db::Result &imported);
+    // Whether an importer's failure may pass (a read error, a full disk, a locked database), so
+    // that its archive is left for the next fetch. A file refused for what it holds would be
+    // refused again: its archive is taken.
+    static bool MayPass(const db::Result &imported);
 
     // Whether the archive holds an index file of one of the names, which are in lower case: an
     // archive whose index file failed stays untaken, so that the next fetch takes it again.

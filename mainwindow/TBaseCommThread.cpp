@@ -504,7 +504,8 @@ QString TBaseCommThread::Dispatch(const files::FolderIndex &index, bool &taken)
         Log(0, QStringLiteral("Fout : ") + imported.error);
         if (IndexDispatch::Stops(imported))
             return imported.error;
-        m_failedIndexFiles.insert(indexName);
+        if (IndexDispatch::MayPass(imported))
+            m_failedIndexFiles.insert(indexName);
     }
     return QString();
 }

@@ -203,7 +203,8 @@ private:
     QString m_host;
 
     QHash<QString, QDateTime> m_receivedTimes;
-    // The index files (in lower case) whose import failed: their archives are not marked.
+    // The index files (in lower case) whose import failed in a way that may pass: their
+    // archives are not marked.
     QSet<QString> m_failedIndexFiles;
 
     TLinkedList<FileInfo> m_requests{true};

@@ -321,6 +321,7 @@ bool TKDXclient::StartFetchRun()
         m_fetchAsked = true;
         return true;
     }
+    m_runFailed = false;
     ShowStatus(QStringLiteral("Bezig met ophalen bestanden"));
     auto process = std::make_unique<ChildProcess>();
     ChildProcess::Options options;
@@ -403,6 +404,7 @@ void TKDXclient::ReportRun()
 
 void TKDXclient::Failed(const ClientRunOutcome::Failure &failure)
 {
+    m_runFailed = true;
     if (m_setup.log)
         m_setup.log(failure.told);
     if (m_setup.failed)
@@ -519,7 +521,8 @@ bool TKDXclient::Import()
         }
     }
     if (m_archiveList.isEmpty()) {
-        ShowStatus(QStringLiteral("Geen bestanden opgehaald"));
+        m_runFailed = false;
+        ShowStatus(FetchStatus::kNothingFetched);
         return false;
     }
     // A refusal of the disk stops the import; what it did not finish stays for the next run.
@@ -596,7 +599,11 @@ bool TKDXclient::Import()
     }
     DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now);
     DeleteFilesOlderThan(inBox, QStringLiteral("*.zip"), 24, now);
-    ShowStatus(QStringLiteral("Klaar met ophalen en verwerken"));
+    // What an earlier run left may have come in, but this run fetched nothing: the status bar
+    // ends on why it failed.
+    ShowStatus(std::exchange(m_runFailed, false)
+                   ? FetchStatus::kNothingFetched
+                   : QStringLiteral("Klaar met ophalen en verwerken"));
     return handled;
 }
 
@@ -629,7 +636,8 @@ bool TKDXclient::Dispatch(QStringList &indexFiles, const files::FolderIndex &fol
                         stopped = imported.error;
                         return handled;
                     }
-                    failed.insert(QFileInfo(index).fileName().toLower());
+                    if (IndexDispatch::MayPass(imported))
+                        failed.insert(QFileInfo(index).fileName().toLower());
                 }
             }
         }

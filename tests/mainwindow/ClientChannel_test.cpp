@@ -1073,6 +1073,34 @@ TEST_F(ClientImportRefused, TheTemporariesOfAnUnpackingThatWasCutOffGoAtTheNextR
     EXPECT_EQ(QDir(work()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{".hidden"});
 }
 
+// A run that fails outright still takes what an earlier run left untaken, and the status bar
+// then says why the run failed, not that the fetch went well.
+TEST_F(ClientImportRefused, ARunThatFailedEndsOnItsFailureAfterTakingWhatAnEarlierRunLeft)
+{
+    auto channel = make();
+    {
+        importfaults::ReadErrorOnceImporting badBlock;
+        EXPECT_TRUE(channel->ProcessFetched());
+        ASSERT_EQ(badBlock.refused(), 1);
+    }
+    ASSERT_LT(rowsImported(), rowsOfTheArchives());
+    ASSERT_TRUE(writeScript(client() + "/kdxclient", "exit 12\n"));
+    statuses.clear();
+    failures.clear();
+    ASSERT_TRUE(channel->StartFetchRun());
+    ASSERT_TRUE(eventually([&] { return !channel->IsClientRunning(); }));
+    channel->PollClient();
+
+    EXPECT_EQ(rowsImported(), rowsOfTheArchives());
+    EXPECT_EQ(failures, QStringList{"geen verbinding (0)"});
+    FetchStatus bar;
+    bar.Started();
+    bar.Failed(FetchFailure::NoConnection, QString());
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(bar.Shown(statuses.last()), "Ophalen mislukt: geen verbinding")
+        << statuses.join('\n').toStdString();
+}
+
 // A full disk under TmpData: the copies out of the InBox meet ENOSPC; no half copy stays.
 TEST_F(ClientImportRefused, ACopyIntoAFullWorkFolderStopsAndTheNextRunCompletes)
 {

@@ -530,6 +530,27 @@ TEST_F(RefusedImport, AReadErrorInADataFileLeavesOnlyItsArchiveForTheNextFetch)
     expectOnlyTheArchives(work(), true);
 }
 
+// A file the importer refuses for what it holds would be refused again: its archive is taken,
+// with the listing's time, and the refusal is logged; the good one beside it is imported.
+TEST_F(RefusedImport, AFileRefusedForWhatItHoldsIsTakenAndLogged)
+{
+    ProviderDataSet::Item bad = ProviderDataSet::text(DataKind::ShortTexts, 1, AddHours(kNow, -1));
+    bad.record.date = 20241310; // month 13
+    const ProviderDataSet::Item good = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    archives = {{"Wk1011aa.zip", {bad}, {}}, {"Wk1012aa.zip", {good}, {}}};
+    ASSERT_NO_FATAL_FAILURE(fetchInto(work()));
+
+    import();
+
+    const QStringList lines = owner.lines(0);
+    EXPECT_EQ(lines.last(), "Klaar met ophalen en verwerken");
+    EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(), "");
+    EXPECT_EQ(boxes.boxes().size(), 1);
+    expectOnlyTheArchives(work(), true);
+    Inspect db(data());
+    EXPECT_EQ(db.count(module->TableOfKind(DataKind::ShortTexts)->sqlName()), good.rows);
+}
+
 // The same on a real full disk under the work folder.
 TEST_F(RefusedImport, AWorkFolderOnAFullDiskKeepsTheArchivesForTheNextFetch)
 {
