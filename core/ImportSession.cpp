@@ -72,6 +72,12 @@ db::Result ImportSession::Commit()
             return journaled;
         }
     }
+    if (!m_superseded.isEmpty()) {
+        if (db::Result synced = syncJournal(); !synced.ok()) {
+            Rollback();
+            return synced;
+        }
+    }
     db::Database::WriteStamp written;
     if (m_known && m_table.activeDatabase())
         written = m_table.activeDatabase()->writeStamp(m_table.sqlName());
@@ -153,8 +159,11 @@ void ImportSession::endJournal()
 
 db::Result ImportSession::Placing(const QString &name)
 {
+    // On the disk before the file takes the name, or a cut would leave it there unnamed.
     if (db::Result journaled = journal(name); !journaled.ok())
         return journaled;
+    if (db::Result synced = syncJournal(); !synced.ok())
+        return synced;
     m_placed << files::safeJoin(m_folder->folder(), name).value_or(QString());
     return {};
 }
@@ -176,6 +185,7 @@ db::Result ImportSession::journal(const QString &name)
                 QStringLiteral("%1: %2").arg(m_journalPath, errorText(error)));
         }
         m_folder->Added(kJournal);
+        m_journalNew = true;
     }
     // Written through before the move; a process that dies keeps what it wrote.
     if (files::refused(faults::FaultKind::Write) ||
@@ -184,6 +194,29 @@ db::Result ImportSession::journal(const QString &name)
         return db::Result::refusal(QStringLiteral("%1: %2").arg(m_journalPath, errorText(error)));
     }
     return {};
+}
+
+// The names written, and for a new journal its name in the folder.
+db::Result ImportSession::syncJournal()
+{
+    const auto refusal = [this](const QString &path) {
+        const int error = errno;
+        return db::Result::refusal(QStringLiteral("%1: %2").arg(path, errorText(error)));
+    };
+    if (files::refused(faults::FaultKind::Fsync) || ::fdatasync(m_journal) != 0)
+        return refusal(m_journalPath);
+    if (!m_journalNew)
+        return {};
+    const QString folder = m_folder->folder();
+    const int directory =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced =
+        directory >= 0 && !files::refused(faults::FaultKind::Fsync) && ::fsync(directory) == 0;
+    const db::Result result = synced ? db::Result{} : refusal(folder);
+    if (directory >= 0)
+        ::close(directory);
+    m_journalNew = !synced;
+    return result;
 }
 
 void ImportSession::Supersede(const QString &path)

@@ -53,9 +53,9 @@ public:
     void Supersede(const QString &path);
     void Keep(const QString &path);
     // Before a file is put under a name of the folder that had none: the name goes into the
-    // folder's journal (kJournal), so that the clean-up after a crash before the commit can
-    // remove it; a rollback removes it at once. Fails when the journal cannot be written, and
-    // then the file must not be put there.
+    // folder's journal (kJournal), on the disk when this returns, so that the clean-up after a
+    // crash before the commit can remove it; a rollback removes it at once. Fails when the journal
+    // cannot be written, and then the file must not be put there.
     db::Result Placing(const QString &name);
 
     // In the folder while a session that places or supersedes files is open: the names placed
@@ -101,6 +101,7 @@ private:
     db::Table &m_table;
     std::optional<db::Transaction> m_transaction;
     db::Result journal(const QString &name);
+    db::Result syncJournal();
     void removeFile(const QString &path);
     void endJournal();
     void releaseFolder();
@@ -111,8 +112,9 @@ private:
     QStringList m_superseded;
     QStringList m_placed;
     files::FolderIndex *m_folder = nullptr;
-    bool m_holding = false; // the folder's changes, until the session ends
-    int m_journal = -1;     // its descriptor, while it is open
+    bool m_holding = false;    // the folder's changes, until the session ends
+    int m_journal = -1;        // its descriptor, while it is open
+    bool m_journalNew = false; // its name not yet on the disk
     QString m_journalPath;
     QString m_unreadable; // the data file that could not be read, and why
     QString m_unreadableReason;

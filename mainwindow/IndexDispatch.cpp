@@ -2,15 +2,20 @@
 
 #include "core/DataKind.h"
 #include "core/TNimbarDbModule.h"
+#include "platform/files/DiskCalls.h"
 #include "platform/zip/ZipArchive.h"
 
+#include <QFile>
 #include <QLatin1StringView>
 #include <QStringList>
 
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +67,28 @@ bool IndexDispatch::DiskRefused(const QString &error)
 bool IndexDispatch::Stops(const db::Result &imported)
 {
     return !imported.unread && DiskRefused(imported.error);
+}
+
+bool IndexDispatch::MayPass(const db::Result &imported)
+{
+    return imported.refused || imported.unread || DiskRefused(imported.error);
+}
+
+QString IndexDispatch::SetTime(const QString &path, const QDateTime &time)
+{
+    const auto failed = [&path] {
+        return QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + path;
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failed();
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000L}};
+    bool done = ::futimens(fd, times) == 0;
+    done = done && !files::refused(faults::FaultKind::Fsync) && ::fsync(fd) == 0;
+    const QString error = done ? QString() : failed();
+    ::close(fd);
+    return error;
 }
 
 bool IndexDispatch::Holds(const QString &archive, const QSet<QString> &indexNames)

@@ -2,6 +2,7 @@
 
 #include "platform/db/Result.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 
@@ -38,8 +39,26 @@ public:
     // Whether an importer's failure ends the import: the disk refused a write. A data file that
     // could not be read ends only its own index file.
     static bool Stops(const db::Result &imported);
+    // Whether an importer's failure may pass (a read error, a full disk, a locked database), so
+    // that its archive is left for the next fetch. A file refused for what it holds would be
+    // refused again: its archive is taken.
+    static bool MayPass(const db::Result &imported);
 
     // Whether the archive holds an index file of one of the names, which are in lower case: an
     // archive whose index file failed stays untaken, so that the next fetch takes it again.
     static bool Holds(const QString &archive, const QSet<QString> &indexNames);
+
+    // A fetched archive's copy counts as taken when it has the time of the file it came from,
+    // which it is given once its import is complete. Until then it has this time, which no
+    // listing (whole minutes) and no fetched file (the same time) can have, whatever the clock
+    // said when it arrived.
+    static QDateTime UntakenTime(const QDateTime &fetched) { return fetched.addSecs(30); }
+    // Whether the copy's time is exactly (to the second) the time of the file it came from.
+    static bool HasTimeOf(const QDateTime &copy, const QDateTime &fetched)
+    {
+        return copy.toSecsSinceEpoch() == fetched.toSecsSinceEpoch();
+    }
+    // Gives the file that modification time, on the disk when it returns: a cut afterwards
+    // never finds the file with another mark. The system's reason with the path, or empty.
+    static QString SetTime(const QString &path, const QDateTime &time);
 };

@@ -325,6 +325,8 @@ void TBaseCommThread::ProcessDownloads()
     Log(0, QStringLiteral("Klaar met ophalen"));
     const QString work = WorkFolder();
     DelrelEx(work, QStringLiteral(".zip"), 0);
+    // Hidden, so the clean-up passes them by: what an unpacking that was cut off was writing.
+    ziparchive::removeLeftTemporaries(work);
     const QHash<QString, QDateTime> received = std::exchange(m_receivedTimes, {});
 
     bool imported = false;
@@ -423,12 +425,10 @@ void TBaseCommThread::MarkImported(const QString &work, const QHash<QString, QDa
         const auto path = files::findEntry(work, it.key());
         if (work.isEmpty() || !path || !QFileInfo(*path).isFile())
             continue;
-        // Fetched again, as its copy keeps the time of its download.
+        // Fetched again, as its copy keeps the time it was received with.
         if (IndexDispatch::Holds(*path, failed))
             continue;
-        QFile file(*path);
-        const bool stamped = file.open(QIODevice::ReadWrite) &&
-                             file.setFileTime(it.value(), QFileDevice::FileModificationTime);
+        const bool stamped = IndexDispatch::SetTime(*path, it.value()).isEmpty();
         Log(30, (stamped ? QStringLiteral("Setting file time of ")
                          : QStringLiteral("Error Setting file time of ")) +
                     *path);
@@ -504,7 +504,8 @@ QString TBaseCommThread::Dispatch(const files::FolderIndex &index, bool &taken)
         Log(0, QStringLiteral("Fout : ") + imported.error);
         if (IndexDispatch::Stops(imported))
             return imported.error;
-        m_failedIndexFiles.insert(indexName);
+        if (IndexDispatch::MayPass(imported))
+            m_failedIndexFiles.insert(indexName);
     }
     return QString();
 }

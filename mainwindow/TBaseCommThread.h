@@ -158,6 +158,7 @@ protected:
     QStringList m_fetchedNames;
     // A received file's listing time, which the file gets once its import is complete: a file
     // with it counts as present, so one whose data did not reach the database is fetched again.
+    // Until then the file has IndexDispatch::UntakenTime of it.
     void ReceivedAt(const QString &name, const QDateTime &listed)
     {
         m_receivedTimes[name] = listed;
@@ -202,7 +203,8 @@ private:
     QString m_host;
 
     QHash<QString, QDateTime> m_receivedTimes;
-    // The index files (in lower case) whose import failed: their archives are not marked.
+    // The index files (in lower case) whose import failed in a way that may pass: their
+    // archives are not marked.
     QSet<QString> m_failedIndexFiles;
 
     TLinkedList<FileInfo> m_requests{true};

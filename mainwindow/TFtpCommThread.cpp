@@ -2,6 +2,7 @@
 
 #include "core/DateTimeHelpers.h"
 #include "core/FormatDateTime.h"
+#include "mainwindow/IndexDispatch.h"
 #include "mainwindow/TDialUpLink.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/ftp/FtpListingReader.h"
@@ -18,11 +19,6 @@ namespace {
 
 // Windows file times count 100 ns from 1601; the Unix epoch is this many milliseconds later.
 constexpr std::int64_t kEpochOffsetMs = 11644473600000LL;
-
-std::uint64_t fileTimeOf(const QDateTime &t)
-{
-    return std::uint64_t(t.toMSecsSinceEpoch() + kEpochOffsetMs) * 10000;
-}
 
 QDateTime dateTimeOf(std::uint64_t fileTime)
 {
@@ -484,8 +480,8 @@ void TFtpCommThread::GetFile(const FileInfo &request)
                     m_downloads.push_back(new FileInfo(*entry));
                     Log(30, QStringLiteral("Adding new: ") + entry->name);
                 } else if (sameSize(local.size(), entry->size) &&
-                           CompareFileTimes(fileTimeOf(local.lastModified()), entry->modified) ==
-                               0) {
+                           IndexDispatch::HasTimeOf(local.lastModified(),
+                                                    dateTimeOf(entry->modified))) {
                     Log(0, QStringLiteral("Bestand al aanwezig: ") + entry->name);
                     present = true;
                 } else {
@@ -564,10 +560,18 @@ ftp::Result TFtpCommThread::Download(const FileInfo &entry, const QString &local
                            .arg(part.written())
                            .arg(*entry.size));
     }
-    if (!part.finish() || !part.moveTo(localPath))
+    if (!part.finish())
         return refused(part.error());
-    // The listing's time marks the file as present: it is given once the import is done.
-    ReceivedAt(entry.name, dateTimeOf(entry.modified));
+    // The listing's time marks the file as present: it is given once the import is done, and
+    // until then a cut must not leave the file with a time that a listing could show.
+    const QDateTime listed = dateTimeOf(entry.modified);
+    if (const QString error =
+            IndexDispatch::SetTime(part.path(), IndexDispatch::UntakenTime(listed));
+        !error.isEmpty())
+        return refused(error);
+    if (!part.moveTo(localPath))
+        return refused(part.error());
+    ReceivedAt(entry.name, listed);
     return got;
 }
 

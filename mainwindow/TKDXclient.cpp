@@ -321,6 +321,7 @@ bool TKDXclient::StartFetchRun()
         m_fetchAsked = true;
         return true;
     }
+    m_runFailed = false;
     ShowStatus(QStringLiteral("Bezig met ophalen bestanden"));
     auto process = std::make_unique<ChildProcess>();
     ChildProcess::Options options;
@@ -403,6 +404,7 @@ void TKDXclient::ReportRun()
 
 void TKDXclient::Failed(const ClientRunOutcome::Failure &failure)
 {
+    m_runFailed = true;
     if (m_setup.log)
         m_setup.log(failure.told);
     if (m_setup.failed)
@@ -463,15 +465,21 @@ bool TKDXclient::ProcessFetched()
 namespace {
 
 // The copy of an archive gets the archive's time, which marks it as taken, only once its import
-// is complete; a half copy goes at once.
+// is complete; till then, also after a cut, it has a time the archive cannot have. A half copy
+// goes at once.
 bool copyForImport(const QString &source, const QString &target, QString &error)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path to = files::toPath(target);
-    if (fs::copy_file(files::toPath(source), to, fs::copy_options::overwrite_existing, ec))
-        return true;
-    error = QString::fromStdString(ec.message()) + QStringLiteral(": ") + target;
+    if (fs::copy_file(files::toPath(source), to, fs::copy_options::overwrite_existing, ec)) {
+        error = IndexDispatch::SetTime(
+            target, IndexDispatch::UntakenTime(QFileInfo(source).lastModified()));
+        if (error.isEmpty())
+            return true;
+    } else {
+        error = QString::fromStdString(ec.message()) + QStringLiteral(": ") + target;
+    }
     std::error_code ignored;
     if (fs::is_regular_file(to, ignored))
         fs::remove(to, ignored);
@@ -480,11 +488,9 @@ bool copyForImport(const QString &source, const QString &target, QString &error)
 
 void markTaken(const QString &source, const QString &target)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const auto time = fs::last_write_time(files::toPath(source), ec);
-    if (!ec)
-        fs::last_write_time(files::toPath(target), time, ec);
+    const QFileInfo fetched(source);
+    if (fetched.isFile())
+        IndexDispatch::SetTime(target, fetched.lastModified());
 }
 
 } // namespace
@@ -509,13 +515,14 @@ bool TKDXclient::Import()
             const QFileInfo taken(work + u'/' + name);
             // Taken before: the copy has the archive's time.
             if (taken.isFile() && taken.size() == fetched.size() &&
-                taken.lastModified() == fetched.lastModified())
+                IndexDispatch::HasTimeOf(taken.lastModified(), fetched.lastModified()))
                 continue;
             m_archiveList << name;
         }
     }
     if (m_archiveList.isEmpty()) {
-        ShowStatus(QStringLiteral("Geen bestanden opgehaald"));
+        m_runFailed = false;
+        ShowStatus(FetchStatus::kNothingFetched);
         return false;
     }
     // A refusal of the disk stops the import; what it did not finish stays for the next run.
@@ -544,6 +551,8 @@ bool TKDXclient::Import()
             m_setup.module->NimbarDatabase.connect();
         for (const char *pattern : {"*.inf", "*.bin", "*.txt", "*.shw", "*.jpg"})
             DeleteFilesOlderThan(work, QLatin1String(pattern), 0, now);
+        // What an unpacking that was cut off was writing.
+        ziparchive::removeLeftTemporaries(work);
     }
 
     // Listed once; the extraction tells it every file it writes.
@@ -590,7 +599,11 @@ bool TKDXclient::Import()
     }
     DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now);
     DeleteFilesOlderThan(inBox, QStringLiteral("*.zip"), 24, now);
-    ShowStatus(QStringLiteral("Klaar met ophalen en verwerken"));
+    // What an earlier run left may have come in, but this run fetched nothing: the status bar
+    // ends on why it failed.
+    ShowStatus(std::exchange(m_runFailed, false)
+                   ? FetchStatus::kNothingFetched
+                   : QStringLiteral("Klaar met ophalen en verwerken"));
     return handled;
 }
 
@@ -623,7 +636,8 @@ bool TKDXclient::Dispatch(QStringList &indexFiles, const files::FolderIndex &fol
                         stopped = imported.error;
                         return handled;
                     }
-                    failed.insert(QFileInfo(index).fileName().toLower());
+                    if (IndexDispatch::MayPass(imported))
+                        failed.insert(QFileInfo(index).fileName().toLower());
                 }
             }
         }

@@ -160,6 +160,9 @@ private:
         int code;
     };
     std::optional<RunEnd> m_runEnd;
+    // The run that ended, or could not start, failed: told to the status bar until the import
+    // after it has ended.
+    bool m_runFailed = false;
     std::vector<std::unique_ptr<ChildProcess>> m_settingsRuns;
     // Cleared when the channel goes, which may happen while the import lets events run.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

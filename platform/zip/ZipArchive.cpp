@@ -194,6 +194,23 @@ bool writeAll(int fd, const char *data, qint64 size)
 // The path of a temporary file as the system calls take it.
 using NativeName = QVarLengthArray<char, 1100>;
 
+constexpr char kTemporaryPrefix[] = "/.unzip-";
+constexpr char kTemporarySuffix[] = ".tmp";
+
+// A name createTemporary makes: the prefix, one to eight hexadecimal digits, the suffix.
+bool isTemporaryName(const QString &name)
+{
+    const QLatin1StringView prefix(kTemporaryPrefix + 1);
+    const QLatin1StringView suffix(kTemporarySuffix);
+    if (!name.startsWith(prefix) || !name.endsWith(suffix))
+        return false;
+    const QStringView number = QStringView(name).sliced(prefix.size()).chopped(suffix.size());
+    return !number.isEmpty() && number.size() <= 8 &&
+           std::all_of(number.begin(), number.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+           });
+}
+
 // A new file beside the targets, with the modes a new file gets; -1 when none can be made. Its
 // name is ".unzip-", a random number in hexadecimal and ".tmp".
 int createTemporary(const QString &folder, NativeName &path)
@@ -203,12 +220,12 @@ int createTemporary(const QString &folder, NativeName &path)
     const files::NativePath native(folder);
     path.resize(native.size() + 8 + 8 + 5);
     std::memcpy(path.data(), native.c_str(), size_t(native.size()));
-    std::memcpy(path.data() + native.size(), "/.unzip-", 8);
+    std::memcpy(path.data() + native.size(), kTemporaryPrefix, 8);
     char *const number = path.data() + native.size() + 8;
     for (int attempt = 0; attempt < 20; ++attempt) {
         const auto written =
             std::to_chars(number, number + 8, QRandomGenerator::global()->generate(), 16);
-        std::memcpy(written.ptr, ".tmp", 5);
+        std::memcpy(written.ptr, kTemporarySuffix, 5);
         const int fd = ::open(path.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -652,6 +669,20 @@ Result create(const QString &archivePath, const QStringList &paths, int level,
     if (result.skipped > 0)
         result.status = Status::Skipped;
     return result;
+}
+
+int removeLeftTemporaries(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral(".unzip-*.tmp")},
+                                             QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isTemporaryName(name) && QFile::remove(dir.filePath(name)))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace ziparchive

@@ -106,4 +106,8 @@ Result create(const QString &archive, const QStringList &files, int level = 9,
 // The file name an entry is extracted under; nothing for a folder, a link or an unsafe name.
 std::optional<QString> extractedName(const Entry &entry);
 
+// Removes what extractions into folder were writing when their process ended: the temporary
+// files that only an extraction makes, by their exact name. The number removed.
+int removeLeftTemporaries(const QString &folder);
+
 } // namespace ziparchive

@@ -1,6 +1,7 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
 #include "core/Errorhandling.h"
+#include "core/ImportSession.h"
 #include "core/StagedFile.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -989,6 +991,114 @@ TEST_F(ClientImportRefused, AReadErrorInADataFileLeavesOnlyItsArchiveForTheNextR
     EXPECT_EQ(rowsImported(), rowsOfTheArchives());
     EXPECT_EQ(QFileInfo(work() + "/" + unreadName).lastModified(),
               QFileInfo(inBox() + "/" + unreadName).lastModified());
+}
+
+namespace {
+
+// At every rename of the import, the journals below folder that are not wholly on the disk: a
+// cut then would leave the file taking its name where no clean-up finds it.
+class JournalsAtEachRename
+{
+public:
+    explicit JournalsAtEachRename(const QString &folder)
+    {
+        s_folder = folder;
+        s_journaled = 0;
+        s_notOnTheDisk.clear();
+        faults::installErrorHook(&hook);
+    }
+    ~JournalsAtEachRename() { faults::installErrorHook(nullptr); }
+    JournalsAtEachRename(const JournalsAtEachRename &) = delete;
+    JournalsAtEachRename &operator=(const JournalsAtEachRename &) = delete;
+
+    // The renames that a journal was open for.
+    int journaled() const { return s_journaled; }
+    QStringList notOnTheDisk() const { return s_notOnTheDisk; }
+
+private:
+    static int hook(faults::FaultKind kind)
+    {
+        if (kind != faults::FaultKind::Rename)
+            return 0;
+        QDirIterator it(s_folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        bool journal = false;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (it.fileName() != ImportSession::kJournal)
+                continue;
+            journal = true;
+            if (importfaults::pagesNotOnTheDisk(path).value_or(0) > 0)
+                s_notOnTheDisk << path;
+        }
+        s_journaled += journal ? 1 : 0;
+        return 0;
+    }
+    static inline QString s_folder;
+    static inline int s_journaled = 0;
+    static inline QStringList s_notOnTheDisk;
+};
+
+} // namespace
+
+// The journal names each picture and text before it takes its name, and is on the disk then:
+// a cut right after the rename leaves the clean-up of the next import a journal that names it.
+TEST_F(ClientImportRefused, EveryPlacedFileIsJournaledOnTheDiskBeforeItTakesItsName)
+{
+    if (!importfaults::pageCacheTells(db::Database::filePath(data())))
+        GTEST_SKIP() << "this system does not tell which pages are not on the disk (cachestat)";
+    auto channel = make();
+    QStringList notOnTheDisk;
+    int journaled = 0;
+    {
+        JournalsAtEachRename watch(data());
+        EXPECT_TRUE(channel->ProcessFetched());
+        notOnTheDisk = watch.notOnTheDisk();
+        journaled = watch.journaled();
+    }
+    EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
+    EXPECT_EQ(rowsImported(), rowsOfTheArchives());
+    EXPECT_GT(journaled, 4);
+    EXPECT_EQ(notOnTheDisk.size(), 0)
+        << "first: " << notOnTheDisk.mid(0, 5).join('\n').toStdString();
+}
+
+// What an unpacking cut off left in TmpData goes at the next run, and nothing else hidden.
+TEST_F(ClientImportRefused, TheTemporariesOfAnUnpackingThatWasCutOffGoAtTheNextRun)
+{
+    ASSERT_TRUE(testsupport::writeFile(work() + "/.unzip-1a2b3c4d.tmp", "cut off"));
+    ASSERT_TRUE(testsupport::writeFile(work() + "/.unzip-7.tmp", "cut off"));
+    ASSERT_TRUE(testsupport::writeFile(work() + "/.hidden", "someone's"));
+    auto channel = make();
+    EXPECT_TRUE(channel->ProcessFetched());
+    EXPECT_EQ(QDir(work()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{".hidden"});
+}
+
+// A run that fails outright still takes what an earlier run left untaken, and the status bar
+// then says why the run failed, not that the fetch went well.
+TEST_F(ClientImportRefused, ARunThatFailedEndsOnItsFailureAfterTakingWhatAnEarlierRunLeft)
+{
+    auto channel = make();
+    {
+        importfaults::ReadErrorOnceImporting badBlock;
+        EXPECT_TRUE(channel->ProcessFetched());
+        ASSERT_EQ(badBlock.refused(), 1);
+    }
+    ASSERT_LT(rowsImported(), rowsOfTheArchives());
+    ASSERT_TRUE(writeScript(client() + "/kdxclient", "exit 12\n"));
+    statuses.clear();
+    failures.clear();
+    ASSERT_TRUE(channel->StartFetchRun());
+    ASSERT_TRUE(eventually([&] { return !channel->IsClientRunning(); }));
+    channel->PollClient();
+
+    EXPECT_EQ(rowsImported(), rowsOfTheArchives());
+    EXPECT_EQ(failures, QStringList{"geen verbinding (0)"});
+    FetchStatus bar;
+    bar.Started();
+    bar.Failed(FetchFailure::NoConnection, QString());
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(bar.Shown(statuses.last()), "Ophalen mislukt: geen verbinding")
+        << statuses.join('\n').toStdString();
 }
 
 // A full disk under TmpData: the copies out of the InBox meet ENOSPC; no half copy stays.

@@ -4,6 +4,7 @@
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "mainwindow/TFtpCommThread.h"
+#include "platform/db/Database.h"
 #include "platform/faults/FaultPoint.h"
 #include "tests/core/DatabaseTestSupport.h"
 #include "tests/fixtures/ProviderDataSet.h"
@@ -17,10 +18,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTime>
 
@@ -426,6 +429,185 @@ TEST_F(FtpChannel, AWholeFetchImportsEveryRowAndASecondFetchNothing)
     Inspect again(data());
     for (const auto &[table, rows] : expected)
         EXPECT_EQ(again.count(table), rows) << table.toStdString();
+}
+
+namespace {
+
+// What a kill of TRV leaves once a cycle's downloads are done and before its import: the work
+// folder as it is when the unpacking opens its first file (the downloads' renames are counted),
+// copied with its times. Then the provider rewrites every archive unchanged, so that the server
+// lists each in the minute of its copy's time.
+class KillAfterDownloads
+{
+public:
+    // serverPaths: each archive's file on the server, by its local name.
+    KillAfterDownloads(const QString &work, const QList<QString> &kept,
+                       const std::map<QString, QString> &serverPaths)
+    {
+        s_work = work;
+        s_kept = kept;
+        s_serverPaths = serverPaths;
+        s_renames = 0;
+        s_taken = false;
+        faults::installErrorHook(&hook);
+    }
+    ~KillAfterDownloads() { faults::installErrorHook(nullptr); }
+    KillAfterDownloads(const KillAfterDownloads &) = delete;
+    KillAfterDownloads &operator=(const KillAfterDownloads &) = delete;
+
+    bool taken() const { return s_taken; }
+
+private:
+    static int hook(faults::FaultKind kind)
+    {
+        if (kind == faults::FaultKind::Rename)
+            ++s_renames;
+        if (kind != faults::FaultKind::Open || s_taken || s_renames < int(s_serverPaths.size()))
+            return 0;
+        s_taken = true;
+        const QDir work(s_work);
+        for (const QString &name : work.entryList(QDir::Files | QDir::Hidden)) {
+            const QDateTime time = QFileInfo(work.filePath(name)).lastModified();
+            for (const QString &kept : std::as_const(s_kept)) {
+                QDir().mkpath(kept);
+                QFile::copy(work.filePath(name), kept + "/" + name);
+                QFile copy(kept + "/" + name);
+                if (!copy.open(QIODevice::ReadWrite) ||
+                    !copy.setFileTime(time, QFileDevice::FileModificationTime))
+                    s_taken = false;
+            }
+            // The server lists its times as TRV reads them, as local time.
+            const auto server = s_serverPaths.find(name);
+            if (server == s_serverPaths.end())
+                continue;
+            const QDateTime local = time.toLocalTime();
+            QFile file(server->second);
+            if (!file.open(QIODevice::ReadWrite) ||
+                !file.setFileTime(QDateTime(local.date(),
+                                            QTime(local.time().hour(), local.time().minute()),
+                                            Qt::UTC),
+                                  QFileDevice::FileModificationTime))
+                s_taken = false;
+        }
+        return 0;
+    }
+    static inline QString s_work;
+    static inline QList<QString> s_kept;
+    static inline std::map<QString, QString> s_serverPaths;
+    static inline int s_renames = 0;
+    static inline bool s_taken = false;
+};
+
+// The files of a folder tree, by their paths below it, but the database's.
+QStringList treeFiles(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!it.fileName().startsWith(db::Database::kFileName))
+            out << path.mid(folder.size());
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// TRV ended after a cycle's downloads and before their import, while the server lists every
+// archive in the minute of its copy's time: the next fetch imports every archive, as a fetch
+// that was not cut off did. A cut after the import but before the copies got their listing's
+// times (the other order) costs a second download and import of each, which leaves the same
+// rows and files.
+TEST_F(FtpChannel, AFetchKilledBeforeItsImportIsImportedWholeByTheNext)
+{
+    ProviderDataSet::Shape shape;
+    shape.issueTime = kNow;
+    shape.stationsPerRegion = 2;
+    shape.nationalStations = 3;
+    shape.shortSteps = 6;
+    shape.midSteps = 4;
+    shape.longSteps = 4;
+    shape.radarPictures = 2;
+    shape.forecastRadarPictures = 2;
+    shape.ensembleMembers = 2;
+    shape.ensembleElements = {7, 14};
+    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
+    QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    when.setTime(QTime(when.time().hour(), when.time().minute()));
+    ASSERT_NO_FATAL_FAILURE(writeProviderTree(root(), archives, when));
+    const RemoteFolderFlags all{true, true, true, true};
+    std::map<QString, QString> serverPaths;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        serverPaths[archive.name.toLower()] =
+            root() + "/" +
+            CommDataKinds::FolderOf(CommDataKinds::Classify(archive.name), all).folder + "/" +
+            archive.name;
+    }
+    const QString beforeImport = dir.filePath("killed/before-import");
+    const QString beforeMarks = dir.filePath("killed/before-marks");
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto requestAll = [&] {
+        for (const ProviderDataSet::Archive &archive : archives)
+            request(archive.name);
+    };
+    const std::map<QString, int> expected = rowsByTable(*module, archives);
+    const auto expectEveryRow = [&](const QString &folder) {
+        Inspect db(folder);
+        for (const auto &[table, rows] : expected)
+            EXPECT_EQ(db.count(table), rows) << table.toStdString();
+    };
+
+    // The fetch that is not cut off, and what a kill would have left of it.
+    requestAll();
+    {
+        KillAfterDownloads kill(work(), {beforeImport, beforeMarks}, serverPaths);
+        ASSERT_NO_FATAL_FAILURE(runCycle(180000));
+        ASSERT_TRUE(kill.taken());
+    }
+    ASSERT_EQ(owner.lines(0).filter("Fout").join('\n').toStdString(), "");
+    expectEveryRow(data());
+    const QStringList undisturbed = treeFiles(data());
+    channel->Stop();
+
+    const auto nextFetch = [&](TNimbarDbModule &target, const QString &work) {
+        owner.posted.clear();
+        channel = std::make_unique<TFtpCommThread>(&owner, &target);
+        channel->SetDebugLevel(50);
+        channel->SetWorkFolder(work);
+        channel->SetLogin("boer", canary::kFtpPassword,
+                          QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        channel->SetPassive(true);
+        // Before target goes.
+        const auto stop = qScopeGuard([this] {
+            channel->Stop();
+            channel.reset();
+        });
+        requestAll();
+        const qsizetype retrieved = verbs().count("RETR");
+        ASSERT_NO_FATAL_FAILURE(runCycle(180000));
+        const QStringList lines = owner.lines(0);
+        EXPECT_EQ(lines.filter("Bestand al aanwezig: ").join('\n').toStdString(), "");
+        EXPECT_EQ(verbs().count("RETR") - retrieved, archives.size());
+        EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(), "");
+        EXPECT_EQ(lines.last().toStdString(), "Klaar met ophalen en verwerken");
+    };
+
+    // Killed before the import: nothing of the fetch reached the database.
+    const QString fresh = dir.filePath("data-after-kill");
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    TNimbarDbModule killed(fresh, dir.path(), "NimbdKilled");
+    ASSERT_TRUE(killed.CreateDatabase(fresh).ok());
+    killed.OpenDatabase(fresh, "NimbdKilled");
+    killed.SetSysInfo(&sysInfo);
+    ASSERT_NO_FATAL_FAILURE(nextFetch(killed, beforeImport));
+    expectEveryRow(fresh);
+    EXPECT_EQ(treeFiles(fresh), undisturbed);
+
+    // Killed after the import: its rows are there, the copies without the listing's times.
+    ASSERT_NO_FATAL_FAILURE(nextFetch(*module, beforeMarks));
+    expectEveryRow(data());
+    EXPECT_EQ(treeFiles(data()), undisturbed);
 }
 
 namespace {

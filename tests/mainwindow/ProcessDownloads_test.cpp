@@ -5,6 +5,7 @@
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "mainwindow/TBaseCommThread.h"
+#include "platform/faults/FaultPoint.h"
 #include "tests/core/DatabaseTestSupport.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/SampleFiles.h"
@@ -314,6 +315,72 @@ TEST_F(FetchImport, ACycleWithoutFilesKeepsOnlyArchivesOfTheLastDay)
 
 namespace {
 
+// The names of the unpacking's temporary files in the work folder while it unpacks, seen as
+// each is about to take its name: what a cut at that moment would leave.
+class UnpackingTemporaries
+{
+public:
+    explicit UnpackingTemporaries(const QString &work)
+    {
+        s_work = work;
+        s_seen.clear();
+        faults::installErrorHook(&hook);
+    }
+    ~UnpackingTemporaries() { faults::installErrorHook(nullptr); }
+    UnpackingTemporaries(const UnpackingTemporaries &) = delete;
+    UnpackingTemporaries &operator=(const UnpackingTemporaries &) = delete;
+
+    QStringList seen() const { return s_seen; }
+
+private:
+    static int hook(faults::FaultKind kind)
+    {
+        if (kind != faults::FaultKind::Rename)
+            return 0;
+        for (const QString &name : QDir(s_work).entryList(QDir::Files | QDir::Hidden)) {
+            if (name.startsWith('.') && !s_seen.contains(name))
+                s_seen << name;
+        }
+        return 0;
+    }
+    static inline QString s_work;
+    static inline QStringList s_seen;
+};
+
+} // namespace
+
+// A cut while an archive was unpacked leaves the unpacking's temporary files; the next import
+// removes them and nothing else that is hidden.
+TEST_F(FetchImport, TheTemporariesOfAnUnpackingThatWasCutOffGoAtTheNextImport)
+{
+    const ProviderDataSet::Item text = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    ASSERT_NO_FATAL_FAILURE(fetched({{"Wk1012aa.zip", {text}, {}}}));
+    QStringList left;
+    {
+        UnpackingTemporaries watch(work());
+        import();
+        left = watch.seen();
+    }
+    ASSERT_FALSE(left.isEmpty());
+    const QStringList others = {".unzip-.tmp", ".unzip-0badf00d.tmp.part", ".unzip-nothex.tmp",
+                                ".wk1012aa.zip.part", ".hidden"};
+    for (const QString &name : left + others)
+        ASSERT_TRUE(
+            SampleFiles::make(work() + "/" + name, "cut off", QDateTime::currentDateTime()));
+
+    owner.posted.clear();
+    import();
+
+    QStringList hidden = filesIn(work()).filter(QRegularExpression("^\\."));
+    hidden.sort();
+    QStringList kept = others;
+    kept.sort();
+    EXPECT_EQ(hidden.join(' ').toStdString(), kept.join(' ').toStdString())
+        << left.join(' ').toStdString();
+}
+
+namespace {
+
 // A fetch as the FTP thread hands it over: the archives received now, each with the listing's
 // time it gets once its data are in the database.
 class RefusedImport : public FetchImport
@@ -461,6 +528,27 @@ TEST_F(RefusedImport, AReadErrorInADataFileLeavesOnlyItsArchiveForTheNextFetch)
     EXPECT_EQ(owner.lines(0).filter("Fout").join('\n'), "");
     expectEverythingImported();
     expectOnlyTheArchives(work(), true);
+}
+
+// A file the importer refuses for what it holds would be refused again: its archive is taken,
+// with the listing's time, and the refusal is logged; the good one beside it is imported.
+TEST_F(RefusedImport, AFileRefusedForWhatItHoldsIsTakenAndLogged)
+{
+    ProviderDataSet::Item bad = ProviderDataSet::text(DataKind::ShortTexts, 1, AddHours(kNow, -1));
+    bad.record.date = 20241310; // month 13
+    const ProviderDataSet::Item good = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    archives = {{"Wk1011aa.zip", {bad}, {}}, {"Wk1012aa.zip", {good}, {}}};
+    ASSERT_NO_FATAL_FAILURE(fetchInto(work()));
+
+    import();
+
+    const QStringList lines = owner.lines(0);
+    EXPECT_EQ(lines.last(), "Klaar met ophalen en verwerken");
+    EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(), "");
+    EXPECT_EQ(boxes.boxes().size(), 1);
+    expectOnlyTheArchives(work(), true);
+    Inspect db(data());
+    EXPECT_EQ(db.count(module->TableOfKind(DataKind::ShortTexts)->sqlName()), good.rows);
 }
 
 // The same on a real full disk under the work folder.
