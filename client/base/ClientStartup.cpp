@@ -46,8 +46,12 @@ QString ClientStartup::FilesFolder() const
     const AccountStore &store = m_main.Environment().Store();
     if (!store.Separate())
         return ProgramFolder();
-    store.Make();
-    return store.Folder();
+    return store.Make() ? store.Folder() : QString();
+}
+
+QString ClientStartup::StoreRefusal() const
+{
+    return m_main.Environment().Store().Refusal();
 }
 
 void ClientStartup::MakeCurrent(const QString &folder)
