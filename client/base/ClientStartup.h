@@ -27,6 +27,14 @@ public:
     // where the own store cannot be used: StoreRefusal() says why.
     QString FilesFolder() const;
     QString StoreRefusal() const;
+
+    // Marks, in the own store, that the program folder's outbox was looked through.
+    static constexpr const char *OutboxCarriedMark = ".outbox-carried";
+    // Once for each own store, with the settings read: the messages that this account's runs
+    // left in the program folder's outbox before it had a store of its own (a folder writable
+    // for all) are sent from nowhere else, so they move into the store's outbox. What cannot
+    // move is logged and told, and looked at again at the next start.
+    void CarryOutbox() const;
     // Makes the folder current, so that the client's relative folders lie in it; errors ignored.
     static void MakeCurrent(const QString &folder);
 

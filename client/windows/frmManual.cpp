@@ -122,6 +122,7 @@ void frmManual::Timer1_Timer()
 
     ClientSettings &settings = m_main.Settings();
     m_settingsFile.ReadIniFile();
+    m_startup.CarryOutbox();
     const bool entryMissing = EntryMissing();
 
     if (m_words.Setup) {
