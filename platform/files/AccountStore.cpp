@@ -141,10 +141,16 @@ bool AccountStore::Make() const
             usable = Refuse(entryPath, QStringLiteral("is van een ander account"), true);
             break;
         }
-        // The settings file holds the password; nothing else is for others either. A link has
-        // no mode of its own.
-        if (!S_ISLNK(info.st_mode) && (info.st_mode & 077) != 0 &&
-            ::fchmodat(level.get(), entry->d_name, info.st_mode & 0700, 0) != 0) {
+        // Nothing for others to write, and the settings file, which holds the password, for the
+        // account alone. Other files keep what their readers check (one that holds secrets
+        // counts only while others cannot read it). A link has no mode of its own.
+        const mode_t kept =
+            files::fromNative(entry->d_name)
+                        .compare(QLatin1String(kSettingsFile), Qt::CaseInsensitive) == 0
+                ? 0700
+                : 07755;
+        if (!S_ISLNK(info.st_mode) && (info.st_mode & ~kept & 07777) != 0 &&
+            ::fchmodat(level.get(), entry->d_name, info.st_mode & kept, 0) != 0) {
             usable = Refuse(entryPath,
                             QStringLiteral("kan niet voor dit account alleen worden gemaakt (") +
                                 reason(errno) + u')',

@@ -14,6 +14,8 @@ class AccountStore
 public:
     // The folder below the data folder that holds the mirrored program folders.
     static constexpr const char *kStoreName = "VirtualStore";
+    // The settings file, which holds the account's password.
+    static constexpr const char *kSettingsFile = "kdxclient.ini";
 
     // dataHome stands in for the account's data folder (the XDG data folder by default).
     explicit AccountStore(const QString &programFolder, const QString &dataHome = QString());
@@ -25,7 +27,7 @@ public:
     // Makes the own store where it is missing, and checks it, found or made: true when Folder()
     // may be used. Every level from the store's root folder below the data folder down, and
     // everything directly in the store, must be the account's: what the account owns is made
-    // its alone (the folders 0700, the settings files 0600, nothing else writable by others),
+    // its alone (the folders 0700, the settings file 0600, nothing else writable by others),
     // since the store holds its password and the settings steer where downloads go. A level
     // that is a link or no folder, or anything there that another account owns (a data folder
     // shared by accounts), makes the store unusable: Refusal() says why, and nothing in it may

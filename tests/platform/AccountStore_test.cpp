@@ -275,7 +275,8 @@ TEST_P(FoundStore, IsUsedOnlyAsTheAccountsAloneAndElseRefusedUntouched)
     for (const QString &level : levelsOf(data(), own()))
         EXPECT_EQ(modeOf(level), 0700u) << level.toStdString();
     EXPECT_EQ(modeOf(own() + "/kdxclient.ini"), 0600u);
-    EXPECT_EQ(modeOf(own() + "/Out"), 0700u);
+    // Nothing else there is for others to write; what others may read stays so.
+    EXPECT_EQ(modeOf(own() + "/Out"), 0755u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FoundStore, testing::ValuesIn(foundStoreRows),
