@@ -116,9 +116,12 @@ bool AccountStore::Make() const
                           false);
         Descriptor next(::openat(level.get(), native.constData(),
                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next || ::fstat(next.get(), &info) != 0 || info.st_uid != account ||
-            (info.st_mode & 0777) != 0700)
+        if (!next || ::fstat(next.get(), &info) != 0 || info.st_uid != account)
             return Refuse(path, QStringLiteral("is tijdens het openen veranderd"), true);
+        // A disk that keeps no modes.
+        if ((info.st_mode & 0777) != 0700)
+            return Refuse(path, QStringLiteral("kan niet voor dit account alleen worden gemaakt"),
+                          false);
         level = std::move(next);
     }
     // What another account laid in while a level was open to it.
