@@ -89,6 +89,12 @@ TKDXclient::TKDXclient(Setup setup, QObject *parent) : QObject(parent), m_setup(
     // The client's files lie beside it, or in the account's own store where its folder is the
     // installation's: the same ones the client finds.
     const AccountStore store(m_clientFolder);
+    // Another account's store, or one open to it, would hand this account's task files and
+    // password to it: the fetch is refused with why.
+    if (store.Separate() && !store.Make()) {
+        m_storeRefusal = store.Refusal();
+        return;
+    }
     m_clientFilesFolder = store.Folder();
     // An account set up before it had a store of its own would get its task folder only with
     // the client's first run, and its first fetch would find none.
@@ -328,10 +334,17 @@ bool TKDXclient::StartFetchRun()
     options.discardOutput = true;
     m_runEnd.reset();
     m_logsBefore = ClientRunOutcome::LogNames(LogFolder());
-    const bool started =
-        !m_program.isEmpty() && process->start(m_program, {QStringLiteral("COMM")}, options) == 0;
+    const bool started = m_storeRefusal.isEmpty() && !m_program.isEmpty() &&
+                         process->start(m_program, {QStringLiteral("COMM")}, options) == 0;
     // Also after a failed start: the next tick imports what the InBox holds.
     m_pollTimer.start();
+    if (!m_storeRefusal.isEmpty()) {
+        // The status bar in short, the log why and what to do.
+        Failed({FetchFailure::Other,
+                QStringLiteral("uw eigen map voor de client wordt niet gebruikt"),
+                QStringLiteral("Fout : ") + m_storeRefusal});
+        return false;
+    }
     if (!started) {
         if (m_setup.message)
             m_setup.message(kNotFoundText);

@@ -141,6 +141,8 @@ private:
     QTimer m_pollTimer;
     QString m_clientFolder;
     QString m_clientFilesFolder;
+    // Why the client's store cannot be used; empty when it can.
+    QString m_storeRefusal;
     QString m_program;
     QString m_taskDir = QStringLiteral("Task/");
     QString m_taskFileName;

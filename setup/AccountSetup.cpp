@@ -125,6 +125,11 @@ void AccountSetup::makeClientFolders(Report &report)
 
 void AccountSetup::MakeClientFolders(const AccountStore &store, Report &report)
 {
+    // Another account's store, or one open to it, is not this account's to fill.
+    if (store.Separate() && !store.Make()) {
+        report.failures << store.Refusal();
+        return;
+    }
     store.File(QStringLiteral("kdxclient.ini"));
     for (const QString &folder : ClientFolders(store.Folder())) {
         if (files::existsOnDisk(folder))

@@ -48,7 +48,8 @@ public:
     // instead. A value that is absolute or leaves that folder is left out.
     static QStringList ClientFolders(const QString &clientFilesFolder);
     // Those of the store's folder that are missing, made, with its kdxclient.ini started from the
-    // installation's; each made one goes to laidIn, each that could not be made to failures.
+    // installation's; each made one goes to laidIn, each that could not be made to failures. An
+    // own store that cannot be used gets nothing: why goes to failures.
     static void MakeClientFolders(const AccountStore &store, Report &report);
 
 private:

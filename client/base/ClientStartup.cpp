@@ -1,11 +1,23 @@
 #include "client/base/ClientStartup.h"
 
 #include "client/base/ClientText.h"
+#include "client/base/MessageBoxes.h"
 #include "client/base/clsHPX_RegistryINI.h"
 #include "client/base/modMain.h"
 #include "platform/files/AccountStore.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/files/NativePath.h"
 
 #include <QDir>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,8 +58,130 @@ QString ClientStartup::FilesFolder() const
     const AccountStore &store = m_main.Environment().Store();
     if (!store.Separate())
         return ProgramFolder();
-    store.Make();
-    return store.Folder();
+    return store.Make() ? store.Folder() : QString();
+}
+
+QString ClientStartup::StoreRefusal() const
+{
+    return m_main.Environment().Store().Refusal();
+}
+
+namespace {
+
+// The message file, the account's own, copied whole into to under its name and flushed there,
+// then taken from from; why not, when it was not copied.
+std::optional<QString> carryMessage(const QString &from, const QString &to, const QString &name,
+                                    const QString &scratch, bool &originalLeft)
+{
+    const files::NativePath source(from, name);
+    const int fd = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return ClientError::FromErrno(errno, from + QLatin1Char('/') + name).Description;
+    struct stat info
+    {
+    };
+    int failure = 0;
+    QByteArray bytes;
+    // A second name is no message the client wrote: a folder open to all may have been given
+    // one of the account's other files.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        info.st_nlink != 1)
+        failure = EPERM;
+    else
+        bytes = files::readRest(fd, info.st_size, &failure);
+    ::close(fd);
+    if (failure != 0)
+        return ClientError::FromErrno(failure, from + QLatin1Char('/') + name).Description;
+    const QString target = to + QLatin1Char('/') + name;
+    if (files::existsOnDisk(target)) {
+        // A start that ended between the copy and the removal.
+        if (files::readWhole(target) != bytes)
+            return QStringLiteral("er staat al een ander bericht met die naam");
+    } else {
+        // Made whole outside the outbox, which sends whatever it holds, and linked in.
+        QTemporaryFile copy(scratch + QStringLiteral("/.carry-XXXXXX"));
+        if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush() ||
+            ::fsync(copy.handle()) != 0 ||
+            ::link(files::NativePath(copy.fileName()).c_str(), files::NativePath(target).c_str()) !=
+                0)
+            return ClientError::FromErrno(errno, target).Description;
+        const int folder =
+            ::open(files::NativePath(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
+    originalLeft = ::unlink(source.c_str()) != 0;
+    return std::nullopt;
+}
+
+} // namespace
+
+void ClientStartup::CarryOutbox() const
+{
+    const ClientEnvironment &env = m_main.Environment();
+    const AccountStore &store = env.Store();
+    const QString mark = store.Folder() + QLatin1Char('/') + QLatin1String(OutboxCarriedMark);
+    if (!store.Separate() || files::existsOnDisk(mark))
+        return;
+    // A folder given from the root is the same one for the program folder and the store.
+    const QString outDir = files::toSlashes(m_main.Settings().OutDir);
+    const QStringList parts = outDir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString from, to;
+    if (!outDir.isEmpty() && !files::isAbsoluteOnDisk(outDir) &&
+        !parts.contains(QStringLiteral(".."))) {
+        from = files::resolveCase(env.ProgramFolder + QLatin1Char('/') + parts.join(u'/'));
+        to = QDir::cleanPath(env.InFilesFolder(parts.join(u'/')));
+    }
+    QStringList left;
+    int othersMessages = 0;
+    for (const QString &name : from.isEmpty() ? QStringList() : files::entryNames(from)) {
+        struct stat info
+        {
+        };
+        if (::lstat(files::NativePath(from, name).c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+            continue;
+        // Another account's messages are its own to send, with its own log-in.
+        if (info.st_uid != ::geteuid()) {
+            ++othersMessages;
+            continue;
+        }
+        bool originalLeft = false;
+        const auto why = carryMessage(from, to, name, store.Folder(), originalLeft);
+        if (why) {
+            left << name;
+            m_main.LogMsg(QStringLiteral("Bericht ") + from + QLatin1Char('/') + name +
+                              QStringLiteral(" niet meegenomen naar ") + to + QStringLiteral(": ") +
+                              *why + QStringLiteral("; het wordt niet verzonden"),
+                          modMain::Error);
+            continue;
+        }
+        m_main.LogMsg(QStringLiteral("Bericht ") + name + QStringLiteral(" uit ") + from +
+                          QStringLiteral(" meegenomen naar ") + to +
+                          (originalLeft ? QStringLiteral(" (het origineel kon daar niet worden "
+                                                         "verwijderd)")
+                                        : QString()),
+                      modMain::Information);
+    }
+    if (othersMessages > 0)
+        m_main.LogMsg(QString::number(othersMessages) +
+                          (othersMessages == 1
+                               ? QStringLiteral(" bericht van een ander account in ") + from +
+                                     QStringLiteral(" blijft daar staan")
+                               : QStringLiteral(" berichten van andere accounts in ") + from +
+                                     QStringLiteral(" blijven daar staan")),
+                      modMain::Information);
+    if (!left.isEmpty()) {
+        m_main.Boxes().Show(QStringLiteral("Deze berichten van u in ") + from +
+                                QStringLiteral(" konden niet worden verplaatst naar ") + to +
+                                QStringLiteral(" en worden niet verzonden:\n\n") +
+                                left.join(QLatin1Char('\n')) +
+                                QStringLiteral("\n\nHet logbestand zegt waarom."),
+                            MessageBoxes::Exclamation, QString());
+        return;
+    }
+    files::saveAtomically(mark, (from + QStringLiteral("\r\n")).toUtf8());
 }
 
 void ClientStartup::MakeCurrent(const QString &folder)

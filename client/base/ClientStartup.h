@@ -22,9 +22,19 @@ public:
     // Writes the default value (the program file) and "path" (its folder); failures are
     // ignored, the registry then keeps what it held.
     void RegisterAppPaths(const QString &programFolder, const QString &registryPath) const;
-    // The folder of the client's own files, made when it is the account's own store: the
-    // program folder (as ProgramFolder gives it) where the account owns it.
+    // The folder of the client's own files, made and checked when it is the account's own
+    // store: the program folder (as ProgramFolder gives it) where the account owns it. Empty
+    // where the own store cannot be used: StoreRefusal() says why.
     QString FilesFolder() const;
+    QString StoreRefusal() const;
+
+    // Marks, in the own store, that the program folder's outbox was looked through.
+    static constexpr const char *OutboxCarriedMark = ".outbox-carried";
+    // Once for each own store, with the settings read: the messages that this account's runs
+    // left in the program folder's outbox before it had a store of its own (a folder writable
+    // for all) are sent from nowhere else, so they move into the store's outbox. What cannot
+    // move is logged and told, and looked at again at the next start.
+    void CarryOutbox() const;
     // Makes the folder current, so that the client's relative folders lie in it; errors ignored.
     static void MakeCurrent(const QString &folder);
 

@@ -97,7 +97,15 @@ void frmManual::Form_Load()
     LblVersion->setText(QStringLiteral("Versie ") + settings.VersionText);
 
     m_startup.RegisterAppPaths(m_startup.ProgramFolder(), m_registryPath);
-    ClientStartup::MakeCurrent(m_startup.FilesFolder());
+    const QString filesFolder = m_startup.FilesFolder();
+    if (filesFolder.isEmpty()) {
+        // Told in a box alone: the run writes nothing, least of all into that store.
+        m_main.Boxes().Show(m_startup.StoreRefusal(), MessageBoxes::Critical, QString());
+        settings.Outcome.Record(ClientOutcome::Failed);
+        EndRun();
+        return;
+    }
+    ClientStartup::MakeCurrent(filesFolder);
 
     if (!m_words.Comm)
         show();
@@ -114,6 +122,7 @@ void frmManual::Timer1_Timer()
 
     ClientSettings &settings = m_main.Settings();
     m_settingsFile.ReadIniFile();
+    m_startup.CarryOutbox();
     const bool entryMissing = EntryMissing();
 
     if (m_words.Setup) {

@@ -385,6 +385,44 @@ TEST_F(Channel, OnAnotherAccountsInstallationTheAccountsOwnSettingsAndTaskFolder
     EXPECT_EQ(testsupport::tree(client()), installed);
 }
 
+// The same installation on a data folder that another account shares, whose store was there
+// first with its settings open to all: TRV writes no task file or InBox row into it, and the
+// fetch ends on why without starting the client.
+TEST_F(Channel, AStoreThatAnotherAccountMadeFirstIsNotUsedAndTheFetchSaysWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+    ASSERT_TRUE(testsupport::writeFile(client() + "/kdxclient.ini", "[Locations]\r\n"));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(client()));
+    const QString stores = qEnvironmentVariable("XDG_DATA_HOME") + "/VirtualStore";
+    const QString own = stores + QFileInfo(client()).canonicalFilePath();
+    ASSERT_TRUE(testsupport::writeFile(own + "/kdxclient.ini",
+                                       "[Locations]\r\nInDir=/elders\r\nTaskDir=Taken\\\r\n"));
+    ASSERT_TRUE(QDir().mkpath(own + "/Taken"));
+    ASSERT_TRUE(QFile::setPermissions(own + "/kdxclient.ini", QFile::ReadOwner | QFile::WriteOwner |
+                                                                  QFile::ReadOther |
+                                                                  QFile::WriteOther));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(stores));
+    const QStringList found = testsupport::tree(stores);
+    const QString why = "Uw eigen map voor de bestanden van het programma in " +
+                        QFileInfo(client()).canonicalFilePath() +
+                        " wordt niet gebruikt: " + stores + " is van een ander account. Laat " +
+                        stores +
+                        " weghalen of hernoemen, zo nodig door de beheerder; dan wordt een "
+                        "nieuwe map gemaakt.";
+
+    auto channel = make();
+    channel->ClearOldTaskFiles();
+    EXPECT_FALSE(channel->AddTaskLine(2, "R1??????.ZIP"));
+    EXPECT_FALSE(channel->StartFetchRun());
+
+    EXPECT_EQ(testsupport::tree(stores), found);
+    EXPECT_FALSE(QFile::exists(client() + "/started.txt"));
+    EXPECT_EQ(logged, QStringList{"Fout : " + why});
+    EXPECT_EQ(failures, QStringList{"uw eigen map voor de client wordt niet gebruikt (4)"});
+    EXPECT_EQ(errors, QStringList());
+}
+
 TEST_F(Channel, TheClientIsTheProgramBesideTrvAndAppPathsOnlyWhenSound)
 {
     const QString marker = dir.filePath("marker");

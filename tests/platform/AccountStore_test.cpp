@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -132,6 +133,153 @@ const OtherOwnerRow otherOwnerRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, AnotherAccountsInstallation, testing::ValuesIn(otherOwnerRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A store that was there before the run, as the account, another account sharing the data
+// folder, or a link left it. The store holds the password and the folders downloads go to: one
+// that another account owns or can write is not used, one the account owns becomes its alone.
+struct FoundStoreRow
+{
+    const char *name;
+    // Lays in the store below data, whose mirror of the program folder is own.
+    void (*lay)(const QString &data, const QString &own);
+    // What makes it unusable; nullptr: it is used.
+    QString (*refused)(const QString &data, const QString &own);
+};
+
+// The levels of the store from its root folder below data down to own.
+QStringList levelsOf(const QString &data, const QString &own)
+{
+    QStringList levels;
+    for (QString level = own; level.startsWith(data + "/VirtualStore");
+         level = QFileInfo(level).path())
+        levels.prepend(level);
+    return levels;
+}
+
+// Each entry below root with its owner and mode, links not followed.
+QStringList modesBelow(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info
+        {
+        };
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        entries << QString("%1 %2 %3").arg(path).arg(info.st_uid).arg(info.st_mode, 0, 8);
+    }
+    entries.sort();
+    return entries;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The store's levels made with the mode folders, its settings file with settings.
+void layStore(const QString &data, const QString &own, mode_t folders, mode_t settings)
+{
+    ASSERT_TRUE(QDir().mkpath(own + "/Out"));
+    ASSERT_TRUE(writeFile(own + "/kdxclient.ini", "[Server]\r\nUsername=boer\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(own + "/kdxclient.ini").constData(), settings), 0);
+    QStringList folderPaths = levelsOf(data, own);
+    folderPaths << own + "/Out";
+    for (const QString &folder : folderPaths)
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), folders), 0);
+}
+
+const FoundStoreRow foundStoreRows[] = {
+    {"made_readable_by_all",
+     [](const QString &data, const QString &own) {
+         ASSERT_NO_FATAL_FAILURE(layStore(data, own, 0755, 0644));
+     },
+     nullptr},
+    {"made_writable_by_all",
+     [](const QString &data, const QString &own) {
+         ASSERT_NO_FATAL_FAILURE(layStore(data, own, 0777, 0666));
+     },
+     nullptr},
+    {"made_by_another_account",
+     [](const QString &data, const QString &own) {
+         ASSERT_NO_FATAL_FAILURE(layStore(data, own, 0777, 0666));
+         ASSERT_TRUE(giveToAnotherAccount(data + "/VirtualStore"));
+     },
+     [](const QString &data, const QString &) { return data + "/VirtualStore"; }},
+    {"mirror_made_by_another_account",
+     [](const QString &data, const QString &own) {
+         ASSERT_NO_FATAL_FAILURE(layStore(data, own, 0755, 0644));
+         ASSERT_TRUE(giveToAnotherAccount(own));
+     },
+     [](const QString &, const QString &own) { return own; }},
+    {"settings_of_another_account",
+     [](const QString &data, const QString &own) {
+         ASSERT_NO_FATAL_FAILURE(layStore(data, own, 0700, 0666));
+         ASSERT_TRUE(giveToAnotherAccount(own + "/kdxclient.ini"));
+     },
+     [](const QString &, const QString &own) { return own + "/kdxclient.ini"; }},
+    {"mirror_is_a_link",
+     [](const QString &data, const QString &own) {
+         const QString elsewhere = data + "/VirtualStore/elsewhere";
+         ASSERT_NO_FATAL_FAILURE(layStore(data, elsewhere, 0700, 0600));
+         ASSERT_TRUE(QDir().mkpath(QFileInfo(own).path()));
+         ASSERT_TRUE(QFile::link(elsewhere, own));
+     },
+     [](const QString &, const QString &own) { return own; }},
+};
+
+class FoundStore : public Installation, public testing::WithParamInterface<FoundStoreRow>
+{
+};
+
+TEST_P(FoundStore, IsUsedOnlyAsTheAccountsAloneAndElseRefusedUntouched)
+{
+    ASSERT_NO_FATAL_FAILURE(installedByAnotherAccount());
+    if (IsSkipped())
+        return;
+    const FoundStoreRow &row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(row.lay(data(), own()));
+    const QString refused = row.refused ? row.refused(data(), own()) : QString();
+    // What the account owns above what is refused may be made its alone.
+    const auto modes = [&] {
+        return (modesBelow(refused) << QString::number(modeOf(refused), 8)).join("\n");
+    };
+    const QString before = modes();
+    const QStringList contents = tree(data());
+    const AccountStore store(program(), data());
+    ASSERT_TRUE(store.Separate());
+
+    if (row.refused) {
+        EXPECT_FALSE(store.Make());
+        EXPECT_TRUE(store.Refusal().startsWith("Uw eigen map voor de bestanden van het programma "
+                                               "in " +
+                                               QFileInfo(program()).canonicalFilePath() +
+                                               " wordt niet gebruikt: " + refused + " "))
+            << store.Refusal().toStdString();
+        // Nothing of it made the account's, nothing laid in.
+        store.File("kdxserver.ini");
+        EXPECT_EQ(modes().toStdString(), before.toStdString());
+        EXPECT_EQ(tree(data()).join("\n").toStdString(), contents.join("\n").toStdString());
+        return;
+    }
+    EXPECT_TRUE(store.Make()) << store.Refusal().toStdString();
+    EXPECT_EQ(store.Refusal(), "");
+    EXPECT_EQ(store.File("kdxclient.ini"), own() + "/kdxclient.ini");
+    EXPECT_EQ(tree(data()).join("\n").toStdString(), contents.join("\n").toStdString());
+    for (const QString &level : levelsOf(data(), own()))
+        EXPECT_EQ(modeOf(level), 0700u) << level.toStdString();
+    EXPECT_EQ(modeOf(own() + "/kdxclient.ini"), 0600u);
+    // Nothing else there is for others to write; what others may read stays so.
+    EXPECT_EQ(modeOf(own() + "/Out"), 0755u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FoundStore, testing::ValuesIn(foundStoreRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // TRV reaches the client's folder through its own folder or the registry, the client through its

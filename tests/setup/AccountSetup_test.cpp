@@ -133,31 +133,65 @@ TEST(FetchBeforeTheClientsFirstStart, WritesItsTaskFileIntoTheClientsTaskFolder)
         readFile(program + "/Opdracht/" + tasks.first()).contains("file = R1??????.ZIP\r\n"));
 }
 
-// A program folder that another account installed, shared by the machine's accounts: the
-// set-up makes the client's folders in this account's own store, where TRV and the client look,
-// and nothing in the program folder, though root could write into it.
-TEST(AnotherAccountsInstallation, GetsTheClientsFoldersInTheAccountsOwnStore)
+// A program folder that another account installed, shared by the machine's accounts.
+class AnotherAccountsInstallation : public testing::Test
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
-    QTemporaryDir dir;
-    Registry registry(dir.filePath("registry.ini"));
-    const QString program = dir.filePath("program");
-    ASSERT_NO_FATAL_FAILURE(installClient(program, "[Locations]\r\nTaskDir=Opdracht\\\r\n"));
-    ASSERT_TRUE(testsupport::giveToAnotherAccount(program));
-    const QStringList installed = testsupport::tree(program);
-    const QString data = dir.filePath("xdg-data");
-    const QString own = data + "/VirtualStore" + QFileInfo(program).canonicalFilePath();
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+        ASSERT_NO_FATAL_FAILURE(installClient(program, "[Locations]\r\nTaskDir=Opdracht\\\r\n"));
+        ASSERT_TRUE(testsupport::giveToAnotherAccount(program));
+        installed = testsupport::tree(program);
+    }
 
+    QTemporaryDir dir;
+    Registry registry{dir.filePath("registry.ini")};
+    const QString program = dir.filePath("program");
+    const QString data = dir.filePath("xdg-data");
+    // The account's own copy of the program folder, once that is there.
+    QString own() const { return data + "/VirtualStore" + QFileInfo(program).canonicalFilePath(); }
+    QStringList installed;
+};
+
+// The set-up makes the client's folders in this account's own store, where TRV and the client
+// look, and nothing in the program folder, though root could write into it.
+TEST_F(AnotherAccountsInstallation, GetsTheClientsFoldersInTheAccountsOwnStore)
+{
     const AccountSetup::Report report = AccountSetup(registry, program, data).Run();
     ASSERT_TRUE(report.ok()) << report.failures.join("; ").toStdString();
 
     for (const char *folder : {"In", "Out", "Opdracht", "Temp"}) {
-        EXPECT_TRUE(QFileInfo(own + "/" + folder).isDir()) << folder;
-        EXPECT_TRUE(report.laidIn.contains(own + "/" + folder)) << folder;
+        EXPECT_TRUE(QFileInfo(own() + "/" + folder).isDir()) << folder;
+        EXPECT_TRUE(report.laidIn.contains(own() + "/" + folder)) << folder;
     }
-    EXPECT_EQ(readFile(own + "/kdxclient.ini"), readFile(program + "/kdxclient.ini"));
+    EXPECT_EQ(readFile(own() + "/kdxclient.ini"), readFile(program + "/kdxclient.ini"));
     EXPECT_EQ(testsupport::tree(program), installed);
+}
+
+// A data folder shared with another account, whose store for the program folder was there
+// first, with its settings file open to all: the set-up lays nothing into it and says why.
+TEST_F(AnotherAccountsInstallation, LaysNothingIntoAStoreThatAnotherAccountMadeFirst)
+{
+    ASSERT_TRUE(writeFile(own() + "/kdxclient.ini", "[Locations]\r\nInDir=/elders\r\n"));
+    ASSERT_TRUE(
+        QFile::setPermissions(own() + "/kdxclient.ini", QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ReadOther | QFile::WriteOther));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(data + "/VirtualStore"));
+    const QStringList found = testsupport::tree(data + "/VirtualStore");
+
+    const AccountSetup::Report report = AccountSetup(registry, program, data).Run();
+    EXPECT_TRUE(report.failures.contains("Uw eigen map voor de bestanden van het programma in " +
+                                         QFileInfo(program).canonicalFilePath() +
+                                         " wordt niet gebruikt: " + data +
+                                         "/VirtualStore is van een ander account. Laat " + data +
+                                         "/VirtualStore weghalen of hernoemen, zo nodig door de "
+                                         "beheerder; dan wordt een nieuwe map gemaakt."))
+        << report.failures.join("\n").toStdString();
+    EXPECT_EQ(testsupport::tree(data + "/VirtualStore"), found);
+    EXPECT_EQ(QFileInfo(own() + "/kdxclient.ini").permissions() & QFile::WriteOther,
+              QFile::WriteOther);
 }
 
 } // namespace

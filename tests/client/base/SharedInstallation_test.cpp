@@ -1,4 +1,5 @@
 #include "client/base/ClientSettingsFile.h"
+#include "client/base/ClientStartup.h"
 #include "client/base/modMain.h"
 #include "tests/client/base/BaseTestSupport.h"
 #include "tests/support/Canary.h"
@@ -12,6 +13,7 @@
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace basetest;
@@ -86,4 +88,149 @@ TEST_F(AnotherAccountsClient, KeepsItsSettingsFoldersAndLogInTheAccountsOwnStore
     EXPECT_EQ(next.settings.Url, "ftp.installatie.example");
     EXPECT_EQ(next.boxes.Titles(), QStringList());
     EXPECT_EQ(testsupport::tree(program()), installed);
+}
+
+namespace {
+
+// The program folder's outbox as a folder writable for all left it, where this account's runs
+// wrote their messages before it had a store of its own, beside those of another account.
+class OutboxBeforeTheStore : public AnotherAccountsClient
+{
+protected:
+    void SetUp() override
+    {
+        AnotherAccountsClient::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(writeFile(outbox() + "/buurman.zip", "zijn bericht"));
+        ASSERT_TRUE(testsupport::giveToAnotherAccount(outbox()));
+        ASSERT_TRUE(QFile::setPermissions(outbox(), QFileDevice::Permissions(0x7777)));
+        ASSERT_TRUE(writeFile(outbox() + "/vraag.zip", "mijn bericht"));
+        ClientSettingsFile(run->main, registry()).ReadIniFile();
+    }
+
+    QString outbox() const { return program() + "/Out"; }
+    QStringList names(const QString &folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    void carry() const { ClientStartup(run->main).CarryOutbox(); }
+};
+
+} // namespace
+
+// The account's own message goes along into its store's outbox, whence the session sends it;
+// another account's stays for that account. Once: what lands there later is not the client's.
+TEST_F(OutboxBeforeTheStore, TheAccountsOwnMessagesMoveIntoTheStoresOutboxOnce)
+{
+    carry();
+
+    EXPECT_EQ(names(own() + "/Out"), QStringList{"vraag.zip"});
+    EXPECT_EQ(readFile(own() + "/Out/vraag.zip"), "mijn bericht");
+    EXPECT_EQ(names(outbox()), QStringList{"buurman.zip"});
+    EXPECT_EQ(readText(run->settings.LogFileName),
+              "Bericht vraag.zip uit " + outbox() + " meegenomen naar " + own() +
+                  "/Out\r\n1 bericht van een ander account in " + outbox() +
+                  " blijft daar staan\r\n");
+    EXPECT_EQ(run->boxes.Prompts(), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(own() + "/" + ClientStartup::OutboxCarriedMark));
+
+    ASSERT_TRUE(writeFile(outbox() + "/later.zip", "later"));
+    carry();
+    EXPECT_EQ(names(own() + "/Out"), QStringList{"vraag.zip"});
+    EXPECT_EQ(names(outbox()), (QStringList{"buurman.zip", "later.zip"}));
+}
+
+// What the store's outbox already holds under the message's name: the message's own copy, from
+// a start that ended before it took the original away, or another message.
+struct WaitingRow
+{
+    const char *name;
+    const char *waiting; // in the store's outbox under the message's name
+    bool carried;
+};
+
+class OutboxBeforeTheStoreWaiting : public OutboxBeforeTheStore,
+                                    public testing::WithParamInterface<WaitingRow>
+{
+};
+
+TEST_P(OutboxBeforeTheStoreWaiting, ACopyEndsTheMoveAndAnotherMessageIsToldAndTriedAgain)
+{
+    const WaitingRow &row = GetParam();
+    ASSERT_TRUE(writeFile(own() + "/Out/vraag.zip", row.waiting));
+    carry();
+
+    EXPECT_EQ(readFile(own() + "/Out/vraag.zip"), row.waiting);
+    EXPECT_EQ(QFileInfo::exists(outbox() + "/vraag.zip"), !row.carried);
+    EXPECT_EQ(QFileInfo::exists(own() + "/" + ClientStartup::OutboxCarriedMark), row.carried);
+    const QString log = readText(run->settings.LogFileName);
+    if (row.carried) {
+        EXPECT_EQ(run->boxes.Prompts(), QStringList());
+        return;
+    }
+    EXPECT_TRUE(log.startsWith("[ERROR] Bericht " + outbox() + "/vraag.zip niet meegenomen naar " +
+                               own() +
+                               "/Out: er staat al een ander bericht met die naam; het wordt niet "
+                               "verzonden\r\n"))
+        << log.toStdString();
+    const QStringList told{"Deze berichten van u in " + outbox() +
+                           " konden niet worden verplaatst naar " + own() +
+                           "/Out en worden niet verzonden:\n\nvraag.zip\n\nHet logbestand zegt "
+                           "waarom."};
+    EXPECT_EQ(run->boxes.Prompts(), told);
+    // Until the user has seen to it.
+    carry();
+    EXPECT_EQ(run->boxes.Prompts(), told + told);
+}
+
+const WaitingRow waitingRows[] = {
+    {"its_own_copy", "mijn bericht", true},
+    {"another_message", "een ander bericht", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, OutboxBeforeTheStoreWaiting, testing::ValuesIn(waitingRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The program folder's outbox closed again since the account wrote its message there (root's,
+// readable by all): the message goes along all the same, is sent once, and the log says that
+// the original stays. Run as an account that is not root, which the folder would not stop.
+TEST(OutboxClosedSinceTheMessage, IsCarriedOnceAndTheLogSaysTheOriginalStays)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+    QTemporaryDir dir;
+    testsupport::openUpTo(dir.path());
+    const QString program = dir.filePath("program");
+    const QString home = dir.filePath("home");
+    ASSERT_TRUE(writeFile(program + "/kdxclient.ini", "[Server]\r\n"));
+    ASSERT_TRUE(writeFile(program + "/Out/vraag.zip", "mijn bericht"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(home));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(program + "/Out/vraag.zip"));
+    for (const QString &folder : {dir.path(), program, program + "/Out"})
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
+    const QString own = home + "/VirtualStore" + QFileInfo(program).canonicalFilePath();
+
+    QString log;
+    const auto code = testsupport::runUnprivileged([&] {
+        ::setenv("XDG_DATA_HOME", QFile::encodeName(home).constData(), 1);
+        ::setenv("TARVOLA_REGISTRY", QFile::encodeName(home + "/registry.ini").constData(), 1);
+        ClientRun run(program, "COMM WATCH");
+        ClientSettingsFile(run.main, home + "/registry.ini").ReadIniFile();
+        for (int start = 0; start < 2; ++start)
+            ClientStartup(run.main).CarryOutbox();
+        // The log, to the test's side.
+        return writeFile(home + "/log.txt", readFile(run.settings.LogFileName)) ? 0 : 1;
+    });
+    ASSERT_TRUE(code.has_value());
+    ASSERT_EQ(*code, 0);
+
+    EXPECT_EQ(readFile(own + "/Out/vraag.zip"), "mijn bericht");
+    EXPECT_EQ(readFile(program + "/Out/vraag.zip"), "mijn bericht");
+    EXPECT_TRUE(QFileInfo::exists(own + "/" + ClientStartup::OutboxCarriedMark));
+    EXPECT_EQ(readText(home + "/log.txt"), "Bericht vraag.zip uit " + program +
+                                               "/Out meegenomen naar " + own +
+                                               "/Out (het origineel kon daar niet worden "
+                                               "verwijderd)\r\n");
 }

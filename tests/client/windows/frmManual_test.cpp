@@ -23,6 +23,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 using namespace basetest;
 
 namespace {
@@ -207,6 +209,49 @@ TEST_F(StartWindow, ASecondInstanceEndsAtOnceWithoutReadingOrWritingAnything)
     EXPECT_FALSE(QFileInfo::exists(registryPath()));
     EXPECT_TRUE(QDir(otherFolder.path()).isEmpty());
     EXPECT_TRUE(second.settings.VersionText.isEmpty());
+}
+
+// A data folder shared with another account, whose store for this program folder was there
+// first with its settings open to all: the start says why in a box and ends, reading and
+// writing nothing there, also under COMM.
+TEST_F(StartWindow, AStoreThatAnotherAccountMadeFirstEndsTheStartWithWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+    const QString program = dir.filePath("program");
+    ASSERT_TRUE(testsupport::writeFile(program + "/kdxclient.ini", "[Server]\r\n"));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(program));
+    const QString stores = qEnvironmentVariable("XDG_DATA_HOME") + "/VirtualStore";
+    const QString own = stores + QFileInfo(program).canonicalFilePath();
+    ASSERT_TRUE(testsupport::writeFile(own + "/kdxclient.ini",
+                                       "[Server]\r\nUsername=buurman\r\n[Locations]\r\n"
+                                       "InDir=/elders\r\n"));
+    ASSERT_TRUE(QFile::setPermissions(own + "/kdxclient.ini", QFile::ReadOwner | QFile::WriteOwner |
+                                                                  QFile::ReadOther |
+                                                                  QFile::WriteOther));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(stores));
+    const QStringList found = testsupport::tree(stores);
+    const QString current = QDir::currentPath();
+
+    for (const char *commandLine : {"", "COMM"}) {
+        ended.reset();
+        ClientRun r(program, commandLine);
+        frmManual window(r.main);
+        window.Form_Load();
+
+        EXPECT_EQ(ended, ClientOutcome::Failed) << commandLine;
+        EXPECT_EQ(r.boxes.Prompts(),
+                  QStringList{"Uw eigen map voor de bestanden van het programma in " +
+                              QFileInfo(program).canonicalFilePath() + " wordt niet gebruikt: " +
+                              stores + " is van een ander account. Laat " + stores +
+                              " weghalen of hernoemen, zo nodig door de beheerder; dan wordt een "
+                              "nieuwe map gemaakt."})
+            << commandLine;
+        EXPECT_FALSE(window.Timer1->isActive());
+        EXPECT_TRUE(r.settings.Username.isEmpty());
+        EXPECT_EQ(QDir::currentPath(), current);
+        EXPECT_EQ(testsupport::tree(stores), found);
+    }
 }
 
 // One start through the settings check, with the settings dialog and the session window
