@@ -275,16 +275,32 @@ bool Database::isDamagedIn(const QString &folder, QString *reason)
     if (!QFileInfo(path).isFile())
         return false;
     sqlite3 *handle = nullptr;
+    sqlite3_stmt *check = nullptr;
+    QString found;
+    // Read-only and without the checkpoint at its close: a damaged file goes aside with its log
+    // as the disk left them, and nothing is written to a disk that may be failing.
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-        // The first read of the schema checks the header against the file's length.
-        rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        // Every page of the file and of its log, not the schema alone: a bad block inside a
+        // table leaves the length and the schema as they were. The first fault is enough.
+        rc = sqlite3_prepare_v2(handle, "PRAGMA integrity_check(1)", -1, &check, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(check, 0));
+            found = QString::fromUtf8(text ? text : "").trimmed();
+            rc = found == QLatin1String("ok") ? SQLITE_OK : SQLITE_CORRUPT;
+        }
     }
     const bool damaged = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
     if (damaged && reason)
-        *reason = errorOf(handle);
+        *reason = found.isEmpty() ? errorOf(handle) : found;
+    sqlite3_finalize(check);
     sqlite3_close(handle);
     return damaged;
 }

@@ -4,6 +4,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "platform/faults/FaultPoint.h"
+#include "tests/support/DamagedDatabase.h"
 #include "tests/support/RefusingVfs.h"
 #include "tests/support/TestSupport.h"
 
@@ -432,6 +433,42 @@ const DamageRow damageRows[] = {
              testsupport::writeFile(folder + "/" + Database::kFileName, QByteArray(8192, 'x')));
      },
      true},
+    // A bad block: its length intact, its schema sound.
+    {"page_spoiled_inside",
+     [](const QString &folder) {
+         ASSERT_NO_FATAL_FAILURE(writeFullDatabase(folder));
+         QString error;
+         ASSERT_TRUE(damageddb::spoilPageInside(folder + "/" + Database::kFileName, "T", &error))
+             << error.toStdString();
+     },
+     true},
+    // The same with rows of another table committed into the -wal and not yet into the file.
+    {"page_spoiled_inside_rows_in_wal",
+     [](const QString &folder) {
+         ASSERT_NO_FATAL_FAILURE(writeFullDatabase(folder));
+         const QString file = folder + "/" + Database::kFileName;
+         QString error;
+         ASSERT_TRUE(damageddb::spoilPageInside(file, "T", &error)) << error.toStdString();
+         ASSERT_TRUE(damageddb::commitIntoWal(
+             file,
+             {"create table U (a INTEGER, b TEXT)",
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+              "INSERT INTO U SELECT i, printf('%060d', i) FROM n"},
+             &error))
+             << error.toStdString();
+         ASSERT_GT(QFileInfo(file + "-wal").size(), 100000);
+     },
+     true},
+    {"sound_rows_in_wal",
+     [](const QString &folder) {
+         ASSERT_NO_FATAL_FAILURE(writeFullDatabase(folder));
+         QString error;
+         ASSERT_TRUE(damageddb::commitIntoWal(folder + "/" + Database::kFileName,
+                                              {"insert into T values (1000, 'in the log')"},
+                                              &error))
+             << error.toStdString();
+     },
+     false},
 };
 
 class DbDamage : public testing::TestWithParam<DamageRow>
@@ -441,16 +478,25 @@ class DbDamage : public testing::TestWithParam<DamageRow>
 } // namespace
 
 // Only a file that SQLite finds damaged is taken for one: a missing file or an empty one is
-// where a new database is made, and a sound one keeps its rows.
-TEST_P(DbDamage, OnlyADamagedFileIsTakenForOne)
+// where a new database is made, and a sound one keeps its rows. The check writes nothing, so
+// that the file and its -wal go aside as the disk left them: no checkpoint moves the log into
+// the damaged file, and the log stays. (Where there was no log, SQLite's reading of a database
+// of its kind leaves an empty one.)
+TEST_P(DbDamage, OnlyADamagedFileIsTakenForOneAndTheCheckWritesNothing)
 {
     QTemporaryDir dir;
     ASSERT_NO_FATAL_FAILURE(GetParam().make(dir.path()));
-    const QByteArray before = testsupport::readFile(dir.filePath(Database::kFileName));
+    const QString file = dir.filePath(Database::kFileName);
+    const damageddb::Bytes before = damageddb::bytesOf(file);
+    const damageddb::Bytes logBefore = damageddb::bytesOf(file + "-wal");
     QString reason;
     EXPECT_EQ(Database::isDamagedIn(dir.path(), &reason), GetParam().damaged);
     EXPECT_EQ(reason.isEmpty(), !GetParam().damaged) << reason.toStdString();
-    EXPECT_EQ(testsupport::readFile(dir.filePath(Database::kFileName)), before);
+    EXPECT_EQ(damageddb::bytesOf(file), before);
+    if (logBefore.size >= 0)
+        EXPECT_EQ(damageddb::bytesOf(file + "-wal"), logBefore);
+    else
+        EXPECT_LE(damageddb::bytesOf(file + "-wal").size, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DbDamage, testing::ValuesIn(damageRows),
