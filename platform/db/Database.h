@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -59,6 +60,16 @@ public:
     void disconnect();
     bool isConnected() const;
     QString lastError() const;
+
+    // Whether SQLite has found the database file damaged (corrupt, or no database) on any
+    // connection since the last connect that succeeded, a connect that failed so included.
+    bool isDamaged() const { return m_damaged; }
+    // Called with the database file's path the first time after a connect that a statement,
+    // a transaction or a connect that a statement needed meets the file damaged; not for the
+    // failure of an explicit connect(), which its caller has in hand. It runs on the thread
+    // that met the damage, once the failing call has let go of the database and outside that
+    // thread's write transaction (after its rollback), so that it may show a box.
+    void setDamageHandler(std::function<void(const QString &file)> handler);
 
     // The longest a connection waits for a lock that another connection or thread holds before
     // the statement fails as "database is locked"; 10 seconds unless set.
@@ -155,6 +166,8 @@ private:
     void endWrite();
     void attach(Query *query);
     void detach(Query *query);
+    void noteDamage(const Result &result);
+    void tellDamage();
     void closeHandle();
     // Statements that queries let go stay prepared for the next query of the same text on the
     // same connection, as the importers make their queries anew for every file.
@@ -220,6 +233,9 @@ private:
     static int authorize(void *, int action, const char *table, const char *, const char *,
                          const char *);
     quint64 m_rollbacks = 0;
+    std::atomic<bool> m_damaged = false;
+    std::atomic<bool> m_damageTold = false;
+    std::function<void(const QString &)> m_damageHandler;
 };
 
 } // namespace db

@@ -502,6 +502,64 @@ TEST_P(DbDamage, OnlyADamagedFileIsTakenForOneAndTheCheckWritesNothing)
 INSTANTIATE_TEST_SUITE_P(Rows, DbDamage, testing::ValuesIn(damageRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A page spoiled inside a table is met only by the statements that read it. The first of them
+// since the connect tells the database's file, once: after the rollback of the write
+// transaction it failed in, so that a box may show while other connections write. A failed
+// connect is its caller's to tell.
+TEST(DbDamageTold, OnceByTheFirstStatementThatMeetsItAfterItsTransaction)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(writeFullDatabase(dir.path()));
+    const QString file = QFileInfo(dir.filePath(Database::kFileName)).absoluteFilePath();
+    QString error;
+    ASSERT_TRUE(damageddb::spoilPageInside(file, "T", &error)) << error.toStdString();
+    ASSERT_TRUE(damageddb::execute(file, {"create table W (a INTEGER)"}, &error))
+        << error.toStdString();
+
+    Database database;
+    QStringList told;
+    database.setDamageHandler([&](const QString &damaged) {
+        Database other;
+        other.setFolder(dir.path());
+        other.setBusyTimeout(0);
+        const bool othersWrite = other.execute("insert into W values (1)").ok();
+        told << damaged + (database.inWriteTransaction() ? " in a transaction" : "") +
+                    (othersWrite ? "" : " while others cannot write");
+    });
+    database.setFolder(dir.path());
+    ASSERT_TRUE(database.connect().ok());
+    EXPECT_FALSE(database.isDamaged());
+    Query count(database);
+    count.setSql("select count(*) from T where b like '%x%'");
+    {
+        Transaction write(database);
+        ASSERT_TRUE(write.begun().ok());
+        EXPECT_TRUE(count.open().damaged);
+        EXPECT_TRUE(database.execute("delete from T where a > 100").damaged);
+        EXPECT_EQ(told, QStringList());
+    }
+    EXPECT_EQ(told, QStringList{file});
+    EXPECT_TRUE(database.isDamaged());
+    EXPECT_TRUE(count.open().damaged);
+    EXPECT_EQ(told, QStringList{file});
+    // A statement that does not reach the page is sound.
+    Query first(database);
+    first.setSql("select a from T where rowid = 1");
+    EXPECT_TRUE(first.open().ok());
+
+    ASSERT_TRUE(database.connect().ok());
+    EXPECT_FALSE(database.isDamaged());
+    EXPECT_TRUE(count.open().damaged);
+    EXPECT_EQ(told, (QStringList{file, file}));
+
+    database.disconnect();
+    ASSERT_FALSE(QFileInfo::exists(file + "-wal"));
+    ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() / 2));
+    EXPECT_TRUE(database.connect().damaged);
+    EXPECT_TRUE(database.isDamaged());
+    EXPECT_EQ(told, (QStringList{file, file}));
+}
+
 // The damaged file goes aside with its journals, under a name no earlier copy has, and nothing
 // of the database is left under the old names.
 TEST(DbDamageAside, EachDamagedFileKeepsItsJournalsAndNoEarlierCopyIsReplaced)
