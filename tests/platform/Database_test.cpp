@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 using namespace db;
@@ -470,6 +471,11 @@ const DamageRow damageRows[] = {
      },
      false},
 };
+
+void PrintTo(const DamageRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class DbDamage : public testing::TestWithParam<DamageRow>
 {
