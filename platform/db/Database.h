@@ -116,8 +116,9 @@ public:
     // Whether SQLite's check of the whole folder's database file, its -wal included, finds it
     // damaged: no database, cut short, or a page spoiled anywhere, as a disk fault or a power
     // cut leaves it. A file that is missing, sound or unreadable for another reason (locked, no
-    // permission) is not; reason gets SQLite's words. Reads every page, and writes nothing: the
-    // file and its journals keep their bytes.
+    // permission) is not; reason gets SQLite's words. Reads every page and writes nothing: the
+    // file and its -wal keep their bytes (where there was no -wal, SQLite's reading leaves an
+    // empty one with its -shm).
     static bool isDamagedIn(const QString &folder, QString *reason = nullptr);
     // Moves the folder's database file and its journals aside under the first free name of
     // "Tarvola.sqlite.beschadigd", "Tarvola.sqlite.beschadigd.2" ... in the same folder,
