@@ -8,6 +8,8 @@ TNbDbShareMod::TNbDbShareMod(const QString &folder, const QString &sharedFolder,
                              const QString &databaseName)
     : TableEpsInfo(WeatherSchema::EpsInfo()), m_sharedFolder(sharedFolder)
 {
+    // FixTRVdb makes only the weather database: this one names the damaged file alone.
+    TNimbarDbModule::TellDamageOf(DbShare, QStringLiteral("Database beschadigd"));
     SetTableDatabaseName(databaseName);
     if (!folder.isEmpty())
         OpenDatabase(folder);

@@ -58,6 +58,17 @@ const std::vector<TNimbarDbModule::FetchFileDef> &designedFetchFileDefs()
 
 } // namespace
 
+const QString TNimbarDbModule::kDamagedText =
+    QStringLiteral("Database beschadigd, FixTRVdb maakt een nieuwe en bewaart deze");
+const QString TNimbarDbModule::kDamagedAdvice =
+    QStringLiteral("De database is beschadigd. FixTRVdb maakt een nieuwe, lege database en "
+                   "bewaart het beschadigde bestand.");
+
+void TNimbarDbModule::TellDamageOf(db::Database &database, const QString &text)
+{
+    database.setDamageHandler([text](const QString &file) { ShowLastError(text, file); });
+}
+
 TNimbarDbModule::TNimbarDbModule(const QString &dataFolder, const QString &sharedFolder,
                                  const QString &databaseName)
     : TableNlRadar(Definition(WeatherTable::NlRadar)),
@@ -76,6 +87,8 @@ TNimbarDbModule::TNimbarDbModule(const QString &dataFolder, const QString &share
       m_dataFolder(files::folderWithSlash(dataFolder)),
       m_sharedFolder(files::folderWithSlash(sharedFolder)), m_databaseName(databaseName)
 {
+    // Not a read error of the fetched file that an import was given: the database itself.
+    TellDamageOf(NimbarDatabase, kDamagedText);
     NimbarDbModuleCreate();
 }
 

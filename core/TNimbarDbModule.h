@@ -76,8 +76,17 @@ public:
     // The sixteen tables in the order in which they are created.
     std::array<db::Table *, 16> TablesInCreationOrder();
 
+    // The box, with the database file's path, by which the module tells that SQLite found its
+    // database damaged while importing or reading (once per connection to the file).
+    static const QString kDamagedText;
+    // What TRV's box on a database it cannot open adds when SQLite found the file damaged.
+    static const QString kDamagedAdvice;
+    // Has the database tell the first damage found in it with text and the file's path, from
+    // the thread that met it, as the other failures of the file are told.
+    static void TellDamageOf(db::Database &database, const QString &text);
+
     // Points the module at a folder. A connection that cannot be made shows nothing: it is
-    // logged, and NimbarDatabase tells it (isConnected, lastError).
+    // logged, and NimbarDatabase tells it (isConnected, lastError, isDamaged).
     void OpenDatabase(const QString &folder, const QString &databaseName);
     // True when the folder holds all sixteen tables; unless quiet, one box per missing table.
     bool CheckTables(const QString &folder, bool quiet);

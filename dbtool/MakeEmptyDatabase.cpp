@@ -39,15 +39,17 @@ void removeDatabase(TNimbarDbModule &module, const QString &folder)
 } // namespace
 
 db::Result MakeEmptyDatabase(TNimbarDbModule &module, const QString &targetFolder,
-                             const QString &programFolder, bool *failureShown)
+                             const QString &programFolder, bool *failureShown, QString *setAside)
 {
     if (failureShown)
         *failureShown = false;
+    if (setAside)
+        setAside->clear();
     // All sixteen tables live in the one file: one the disk damaged is kept under a new name,
     // and the empty tables take its place.
     if (db::Database::isDamagedIn(targetFolder)) {
         disconnectFrom(module, targetFolder);
-        if (db::Result aside = db::Database::setAsideFileIn(targetFolder); !aside.ok())
+        if (db::Result aside = db::Database::setAsideFileIn(targetFolder, setAside); !aside.ok())
             return aside;
     }
     // A file that cannot be read is not taken for an empty one.

@@ -5,6 +5,7 @@
 #include "core/TSysInfo.h"
 #include "core/widgets/StandardWidgets.h"
 #include "dbtool/MakeEmptyDatabase.h"
+#include "platform/db/Database.h"
 #include "platform/files/FileHelpers.h"
 
 #include <QCloseEvent>
@@ -83,7 +84,18 @@ void TfrmMakeEmptyDb::btnSelectDirClick()
         return;
     m_currentFolder = files::folderWithSlash(chosen);
     bool shown = false;
-    const db::Result made = MakeEmptyDatabase(*m_module, m_currentFolder, m_programFolder, &shown);
+    QString aside;
+    const db::Result made =
+        MakeEmptyDatabase(*m_module, m_currentFolder, m_programFolder, &shown, &aside);
+    // The grower's data are not lost: where they went, and what took their place.
+    if (!aside.isEmpty()) {
+        QString text =
+            QStringLiteral("De database was beschadigd. De oude gegevens staan nu in:\n") + aside;
+        if (made.ok())
+            text += QStringLiteral("\nEr is een nieuwe, lege database gemaakt:\n") +
+                    QFileInfo(db::Database::filePath(m_currentFolder)).absoluteFilePath();
+        ShowMessageBox(text, windowTitle(), false, 0);
+    }
     if (!made.ok()) {
         if (!shown)
             ShowMessageBox(made.error, windowTitle(), false, 2);

@@ -431,6 +431,8 @@ std::unique_ptr<TNimbarDbModule> TfrmMain::openModule(const QString &folder, con
         QString text = QStringLiteral("Kan de databse niet initialiseren");
         if (module)
             text += u'\n' + module->NimbarDatabase.lastError();
+        if (module && module->NimbarDatabase.isDamaged())
+            text += u'\n' + TNimbarDbModule::kDamagedAdvice;
         ShowMessageBox(text, QStringLiteral("Fout"), false, 2);
         postClose();
         return nullptr;

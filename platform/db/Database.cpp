@@ -94,7 +94,7 @@ sqlite3 *openExisting(const QString &path, QString *error)
 // the reason after a failure. It is used only under its lock in Database, so SQLite's own
 // lock around every call is left out.
 sqlite3 *openConnection(const QString &path, int flags, const char *settings, int busyTimeout,
-                        QString *error)
+                        QString *error, bool *damaged = nullptr)
 {
     sqlite3 *handle = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
@@ -108,6 +108,8 @@ sqlite3 *openConnection(const QString &path, int flags, const char *settings, in
         rc = addFunctions(handle);
     if (rc != SQLITE_OK) {
         *error = errorOf(handle);
+        if (damaged)
+            *damaged = isDamage(rc);
         sqlite3_close(handle);
         return nullptr;
     }
@@ -275,16 +277,32 @@ bool Database::isDamagedIn(const QString &folder, QString *reason)
     if (!QFileInfo(path).isFile())
         return false;
     sqlite3 *handle = nullptr;
+    sqlite3_stmt *check = nullptr;
+    QString found;
+    // Read-only and without the checkpoint at its close: a damaged file goes aside with its log
+    // as the disk left them, and nothing is written to a disk that may be failing.
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-        // The first read of the schema checks the header against the file's length.
-        rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        // Every page of the file and of its log, not the schema alone: a bad block inside a
+        // table leaves the length and the schema as they were. The first fault is enough.
+        rc = sqlite3_prepare_v2(handle, "PRAGMA integrity_check(1)", -1, &check, nullptr);
     }
-    const bool damaged = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(check, 0));
+            found = QString::fromUtf8(text ? text : "").trimmed();
+            rc = found == QLatin1String("ok") ? SQLITE_OK : SQLITE_CORRUPT;
+        }
+    }
+    const bool damaged = isDamage(rc);
     if (damaged && reason)
-        *reason = errorOf(handle);
+        *reason = found.isEmpty() ? errorOf(handle) : found;
+    sqlite3_finalize(check);
     sqlite3_close(handle);
     return damaged;
 }
@@ -407,17 +425,24 @@ Result Database::connect()
     }
     const QString path = filePath(m_folder);
     QString error;
+    bool damaged = false;
     sqlite3 *handle = openConnection(path, SQLITE_OPEN_CREATE,
                                      "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;",
-                                     m_busyTimeoutMs, &error);
+                                     m_busyTimeoutMs, &error, &damaged);
     if (!handle) {
         m_lastError = QStringLiteral("database %1: cannot open %2: %3").arg(m_name, path, error);
         qCWarning(lcDatabase).noquote() << m_lastError;
-        return Result::refusal(m_lastError);
+        Result refused = Result::refusal(m_lastError);
+        refused.damaged = damaged;
+        noteDamage(refused);
+        return refused;
     }
     m_handle = handle;
     m_handleId = ++m_lastId;
     m_lastError.clear();
+    // Another file, or the same one mended.
+    m_damaged = false;
+    m_damageTold = false;
     return {};
 }
 
@@ -437,6 +462,35 @@ QString Database::lastError() const
 {
     auto guard = lock();
     return m_lastError;
+}
+
+void Database::setDamageHandler(std::function<void(const QString &file)> handler)
+{
+    auto guard = lock();
+    m_damageHandler = std::move(handler);
+}
+
+void Database::noteDamage(const Result &result)
+{
+    if (result.damaged)
+        m_damaged = true;
+}
+
+// Only with no lock of the database held and no write transaction of the calling thread open,
+// so that the handler may show a box while the other threads go on.
+void Database::tellDamage()
+{
+    if (!m_damaged || inWriteTransaction() || m_damageTold.exchange(true))
+        return;
+    std::function<void(const QString &)> handler;
+    QString folder;
+    {
+        auto guard = lock();
+        handler = m_damageHandler;
+        folder = m_folder;
+    }
+    if (handler)
+        handler(QFileInfo(filePath(folder)).absoluteFilePath());
 }
 
 Result Database::ensureConnected()
@@ -470,12 +524,19 @@ Result Database::link(Link &link)
 
 Result Database::execute(const QString &sql)
 {
-    Link current;
-    if (Result linked = link(current); !linked.ok())
-        return linked;
-    if (current.writing && sqlite3_get_autocommit(current.handle))
-        return Result::refusal(QStringLiteral("the write transaction has been rolled back"));
-    return run(current.handle, sql);
+    Result done;
+    {
+        Link current;
+        if (done = link(current); done.ok()) {
+            done =
+                current.writing && sqlite3_get_autocommit(current.handle)
+                    ? Result::refusal(QStringLiteral("the write transaction has been rolled back"))
+                    : run(current.handle, sql);
+        }
+    }
+    noteDamage(done);
+    tellDamage();
+    return done;
 }
 
 Result Database::executeTogether(const QStringList &statements)
@@ -500,9 +561,14 @@ Result Database::openWriter()
     if (m_writeHandle)
         return {};
     QString error;
-    m_writeHandle = openConnection(filePath(m_folder), 0, kDurable, m_busyTimeoutMs, &error);
-    if (!m_writeHandle)
-        return Result::refusal(error);
+    bool damaged = false;
+    m_writeHandle =
+        openConnection(filePath(m_folder), 0, kDurable, m_busyTimeoutMs, &error, &damaged);
+    if (!m_writeHandle) {
+        Result refused = Result::refusal(error);
+        refused.damaged = damaged;
+        return refused;
+    }
     m_writeId = ++m_lastId;
     m_rowsWritten.clear();
     sqlite3_update_hook(m_writeHandle, &Database::countWrite, this);
@@ -618,6 +684,8 @@ Result Database::beginWrite()
         const Result error =
             begun.about(QStringLiteral("database %1: cannot begin a write").arg(name()));
         qCWarning(lcDatabase).noquote() << error.error;
+        noteDamage(error);
+        tellDamage();
         return error;
     }
     m_depth = 1;
@@ -649,6 +717,8 @@ Result Database::commitWrite()
     }
     writing.unlock();
     endWrite();
+    noteDamage(done);
+    tellDamage();
     if (!done.ok()) {
         qCWarning(lcDatabase).noquote()
             << QStringLiteral("database %1: commit failed: %2").arg(name(), done.error);
@@ -680,6 +750,8 @@ Result Database::rollbackWrite()
     }
     writing.unlock();
     endWrite();
+    noteDamage(done);
+    tellDamage();
     return done;
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -60,6 +61,16 @@ public:
     bool isConnected() const;
     QString lastError() const;
 
+    // Whether SQLite has found the database file damaged (corrupt, or no database) on any
+    // connection since the last connect that succeeded, a connect that failed so included.
+    bool isDamaged() const { return m_damaged; }
+    // Called with the database file's path the first time after a connect that a statement,
+    // a transaction or a connect that a statement needed meets the file damaged; not for the
+    // failure of an explicit connect(), which its caller has in hand. It runs on the thread
+    // that met the damage, once the failing call has let go of the database and outside that
+    // thread's write transaction (after its rollback), so that it may show a box.
+    void setDamageHandler(std::function<void(const QString &file)> handler);
+
     // The longest a connection waits for a lock that another connection or thread holds before
     // the statement fails as "database is locked"; 10 seconds unless set.
     int busyTimeout() const;
@@ -102,9 +113,12 @@ public:
     // Removes the folder's database file with its journals. Unlinking needs no room, so this
     // also undoes a creation that a full disk stopped.
     static void removeFileIn(const QString &folder);
-    // Whether SQLite finds the folder's database file damaged: no database, or cut short as a
-    // disk fault or a power cut leaves it. A file that is missing, sound or unreadable for
-    // another reason (locked, no permission) is not; reason gets SQLite's words.
+    // Whether SQLite's check of the whole folder's database file, its -wal included, finds it
+    // damaged: no database, cut short, or a page spoiled anywhere, as a disk fault or a power
+    // cut leaves it. A file that is missing, sound or unreadable for another reason (locked, no
+    // permission) is not; reason gets SQLite's words. Reads every page and writes nothing: the
+    // file and its -wal keep their bytes (where there was no -wal, SQLite's reading leaves an
+    // empty one with its -shm).
     static bool isDamagedIn(const QString &folder, QString *reason = nullptr);
     // Moves the folder's database file and its journals aside under the first free name of
     // "Tarvola.sqlite.beschadigd", "Tarvola.sqlite.beschadigd.2" ... in the same folder,
@@ -153,6 +167,8 @@ private:
     void endWrite();
     void attach(Query *query);
     void detach(Query *query);
+    void noteDamage(const Result &result);
+    void tellDamage();
     void closeHandle();
     // Statements that queries let go stay prepared for the next query of the same text on the
     // same connection, as the importers make their queries anew for every file.
@@ -218,6 +234,9 @@ private:
     static int authorize(void *, int action, const char *table, const char *, const char *,
                          const char *);
     quint64 m_rollbacks = 0;
+    std::atomic<bool> m_damaged = false;
+    std::atomic<bool> m_damageTold = false;
+    std::function<void(const QString &)> m_damageHandler;
 };
 
 } // namespace db

@@ -139,6 +139,16 @@ Result Query::failed(const QString &error)
 Result Query::failed(const Result &result)
 {
     m_lastError = result.error;
+    if (m_database)
+        m_database->noteDamage(result);
+    return result;
+}
+
+// After the statement has let go of the database.
+Result Query::told(const Result &result)
+{
+    if (!result.ok() && m_database)
+        m_database->tellDamage();
     return result;
 }
 
@@ -213,10 +223,13 @@ Result Query::prepare()
 {
     if (!m_database)
         return failed(QStringLiteral("the query's database has gone"));
-    Database::Link link;
-    if (Result linked = m_database->link(link); !linked.ok())
-        return failed(linked);
-    return ensureStatement(link.handle, link.id);
+    Result ready;
+    {
+        Database::Link link;
+        ready = m_database->link(link);
+        ready = ready.ok() ? ensureStatement(link.handle, link.id) : failed(ready);
+    }
+    return told(ready);
 }
 
 int Query::paramCount()
@@ -359,12 +372,12 @@ Result Query::run(bool keepRows)
 
 Result Query::exec()
 {
-    return run(false);
+    return told(run(false));
 }
 
 Result Query::open()
 {
-    return run(true);
+    return told(run(true));
 }
 
 void Query::close()

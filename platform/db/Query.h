@@ -96,6 +96,7 @@ private:
     void releaseStatement();
     Result failed(const QString &error);
     Result failed(const Result &result);
+    Result told(const Result &result);
     // With the link's lock held.
     Result ensureStatement(sqlite3 *handle, quint64 connection);
     Result run(bool keepRows);

@@ -14,6 +14,9 @@ struct Result
     // What was to be stored could not be read (a bad block): none of it was taken in, and a
     // later read may succeed.
     bool unread = false;
+    // SQLite found the database file damaged (corrupt, or no database): a refusal that no
+    // later try mends.
+    bool damaged = false;
 
     bool ok() const { return error.isEmpty(); }
     static Result failure(const QString &reason) { return Result{reason}; }
@@ -22,7 +25,7 @@ struct Result
     // The same failure, its reason told of what.
     Result about(const QString &what) const
     {
-        return Result{what + QStringLiteral(": ") + error, refused, unread};
+        return Result{what + QStringLiteral(": ") + error, refused, unread, damaged};
     }
 };
 

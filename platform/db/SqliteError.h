@@ -31,12 +31,18 @@ inline bool isRefusal(int rc)
     }
 }
 
+// True of the result codes by which SQLite finds the database file damaged.
+inline bool isDamage(int rc)
+{
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
 // The failure of a call that returned rc, with SQLite's message of handle.
 inline Result sqliteFailure(sqlite3 *handle, int rc)
 {
     const QString message =
         handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
-    return Result{message, isRefusal(rc)};
+    return Result{message, isRefusal(rc), false, isDamage(rc)};
 }
 
 } // namespace db

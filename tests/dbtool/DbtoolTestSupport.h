@@ -18,7 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <vector>
+
+// Readable failure messages for the texts the tests compare.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Reads a folder's database on a connection of its own.
 class FolderDb

@@ -4,6 +4,7 @@
 #include "dbtool/TfrmMakeEmptyDb.h"
 #include "tests/dbtool/DbtoolTestSupport.h"
 #include "tests/fixtures/NormalenWriter.h"
+#include "tests/support/DamagedDatabase.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestSupport.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <ostream>
 
 #include <unistd.h>
 
@@ -150,48 +152,96 @@ TEST_F(MakeEmptyDbWindow, ASecondRunOnTheSameFolderKeepsEveryRow)
     EXPECT_TRUE(QFileInfo(chosen() + "/Charts").isDir());
 }
 
-// A disk fault cut the grower's database to half its length: the tool keeps the damaged file
-// under a new name beside the new one, never over an earlier one, and makes the whole empty
-// database in its place, each time it is run on such a file.
-TEST_F(MakeEmptyDbWindow, ADatabaseCutToHalfIsKeptAsideAndAnEmptyOneMadeInItsPlace)
+namespace {
+
+// How a disk fault left the grower's database file, on which no connection is open.
+struct Damage
+{
+    const char *name;
+    std::function<void(const QString &file)> spoil;
+};
+void PrintTo(const Damage &damage, std::ostream *out)
+{
+    *out << damage.name;
+}
+
+const Damage damages[] = {
+    {"cut_to_half",
+     [](const QString &file) {
+         ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), QFileInfo(file).size() / 2), 0);
+     }},
+    // A bad block inside the table: its length and its schema as they were.
+    {"page_spoiled_inside",
+     [](const QString &file) {
+         QString error;
+         ASSERT_TRUE(damageddb::spoilPageInside(file, "ObsRo", &error)) << error.toStdString();
+     }},
+    // The same, with the last fetch's rows still in the -wal when the program stopped.
+    {"page_spoiled_inside_rows_in_wal",
+     [](const QString &file) {
+         QString error;
+         ASSERT_TRUE(damageddb::spoilPageInside(file, "ObsRo", &error)) << error.toStdString();
+         ASSERT_TRUE(damageddb::commitIntoWal(
+             file, {damageddb::stationRows("ObsRk", 3000, 45361.5)}, &error))
+             << error.toStdString();
+         ASSERT_GT(QFileInfo(file + "-wal").size(), 100000);
+     }},
+};
+
+class DamagedDbWindow : public MakeEmptyDbWindow, public testing::WithParamInterface<Damage>
+{
+};
+
+} // namespace
+
+// The tool keeps the damaged file with its -wal, byte for byte, under a new name beside the new
+// one, never over an earlier one, makes the whole empty database in its place and tells where
+// the old data now are, each time it is run on such a file.
+TEST_P(DamagedDbWindow, IsKeptAsideAsItWasAndTheUserToldWhereTheOldDataAre)
 {
     const QString file = chosen() + "/" + db::Database::kFileName;
-    QList<QByteArray> cut;
-    for (int run = 0; run < 2; ++run) {
+    for (const QString aside : {file + ".beschadigd", file + ".beschadigd.2"}) {
         {
             TNimbarDbModule module(" ", dir.path(), "NimbdAkt");
             ASSERT_TRUE(MakeEmptyDatabase(module, chosen() + "/", dir.path()).ok());
         }
-        {
-            FolderDb db(chosen());
-            for (int station = 0; station < 400; ++station)
-                ASSERT_TRUE(db.execute(QStringLiteral("insert into ObsRo (FileTime, Station, "
-                                                      "Dtg, El7) values (45000, %1, 45000.5, 7)")
-                                           .arg(station)));
-        }
+        QString error;
+        ASSERT_TRUE(
+            damageddb::execute(file, {damageddb::stationRows("ObsRo", 600, 45361.5)}, &error))
+            << error.toStdString();
         ASSERT_FALSE(QFileInfo::exists(file + "-wal"));
-        const qint64 size = QFileInfo(file).size();
-        ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), size / 2), 0);
-        cut << testsupport::readFile(file);
+        ASSERT_NO_FATAL_FAILURE(GetParam().spoil(file));
+        const damageddb::Bytes damaged = damageddb::bytesOf(file);
+        const damageddb::Bytes log = damageddb::bytesOf(file + "-wal");
 
         TfrmMakeEmptyDb window(dir.path());
         window.show();
         const MessageBoxCloser messageBoxes;
         clickAndChoose(window, chosen());
 
-        EXPECT_EQ(messageBoxes.texts, QStringList());
+        EXPECT_EQ(messageBoxes.texts,
+                  QStringList{"De database was beschadigd. De oude gegevens staan nu in:\n" +
+                              aside + "\nEr is een nieuwe, lege database gemaakt:\n" + file});
         EXPECT_EQ(boxes, QStringList());
         EXPECT_FALSE(window.btnSelectDir->isEnabled());
+        EXPECT_EQ(damageddb::bytesOf(aside), damaged);
+        // Where there was none, SQLite's reading of the file left an empty one.
+        if (log.size >= 0)
+            EXPECT_EQ(damageddb::bytesOf(aside + "-wal"), log);
+        else
+            EXPECT_LE(damageddb::bytesOf(aside + "-wal").size, 0);
         FolderDb db(chosen());
         EXPECT_EQ(db.scalar("pragma integrity_check").toString(), "ok");
         EXPECT_EQ(db.count("sqlite_master where type = 'table'"), 16);
         EXPECT_EQ(db.count("Elements"), 62);
         EXPECT_EQ(db.count("Normalen"), 2);
         EXPECT_EQ(db.count("ObsRo"), 0);
+        EXPECT_EQ(db.count("ObsRk"), 0);
     }
-    EXPECT_EQ(testsupport::readFile(file + ".beschadigd"), cut.value(0));
-    EXPECT_EQ(testsupport::readFile(file + ".beschadigd.2"), cut.value(1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, DamagedDbWindow, testing::ValuesIn(damages),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MakeEmptyDbWindow, CancellingMakesNothingAndLeavesTheButtonDisabled)
 {

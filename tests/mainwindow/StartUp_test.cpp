@@ -241,7 +241,10 @@ TEST_F(StartUp, ADatabaseCutToHalfIsNamedWithItsReasonAndTheProgramEnds)
         main->show();
         EXPECT_TRUE(runFor([&] { return !main->isVisible(); }, 30000));
 
-        const QString reason = ": cannot open " + file + ": database disk image is malformed";
+        const QString reason = ": cannot open " + file +
+                               ": database disk image is malformed\nDe database is beschadigd. "
+                               "FixTRVdb maakt een nieuwe, lege database en bewaart het "
+                               "beschadigde bestand.";
         EXPECT_EQ(
             shown,
             (QStringList{"Fout|Kan de databse niet initialiseren\ndatabase NimbdAkt" + reason,

@@ -4,6 +4,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "platform/faults/FaultPoint.h"
+#include "tests/support/DamagedDatabase.h"
 #include "tests/support/RefusingVfs.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 using namespace db;
@@ -432,7 +434,48 @@ const DamageRow damageRows[] = {
              testsupport::writeFile(folder + "/" + Database::kFileName, QByteArray(8192, 'x')));
      },
      true},
+    // A bad block: its length intact, its schema sound.
+    {"page_spoiled_inside",
+     [](const QString &folder) {
+         ASSERT_NO_FATAL_FAILURE(writeFullDatabase(folder));
+         QString error;
+         ASSERT_TRUE(damageddb::spoilPageInside(folder + "/" + Database::kFileName, "T", &error))
+             << error.toStdString();
+     },
+     true},
+    // The same with rows of another table committed into the -wal and not yet into the file.
+    {"page_spoiled_inside_rows_in_wal",
+     [](const QString &folder) {
+         ASSERT_NO_FATAL_FAILURE(writeFullDatabase(folder));
+         const QString file = folder + "/" + Database::kFileName;
+         QString error;
+         ASSERT_TRUE(damageddb::spoilPageInside(file, "T", &error)) << error.toStdString();
+         ASSERT_TRUE(damageddb::commitIntoWal(
+             file,
+             {"create table U (a INTEGER, b TEXT)",
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+              "INSERT INTO U SELECT i, printf('%060d', i) FROM n"},
+             &error))
+             << error.toStdString();
+         ASSERT_GT(QFileInfo(file + "-wal").size(), 100000);
+     },
+     true},
+    {"sound_rows_in_wal",
+     [](const QString &folder) {
+         ASSERT_NO_FATAL_FAILURE(writeFullDatabase(folder));
+         QString error;
+         ASSERT_TRUE(damageddb::commitIntoWal(folder + "/" + Database::kFileName,
+                                              {"insert into T values (1000, 'in the log')"},
+                                              &error))
+             << error.toStdString();
+     },
+     false},
 };
+
+void PrintTo(const DamageRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class DbDamage : public testing::TestWithParam<DamageRow>
 {
@@ -441,20 +484,87 @@ class DbDamage : public testing::TestWithParam<DamageRow>
 } // namespace
 
 // Only a file that SQLite finds damaged is taken for one: a missing file or an empty one is
-// where a new database is made, and a sound one keeps its rows.
-TEST_P(DbDamage, OnlyADamagedFileIsTakenForOne)
+// where a new database is made, and a sound one keeps its rows. The check writes nothing, so
+// that the file and its -wal go aside as the disk left them: no checkpoint moves the log into
+// the damaged file, and the log stays. (Where there was no log, SQLite's reading of a database
+// of its kind leaves an empty one.)
+TEST_P(DbDamage, OnlyADamagedFileIsTakenForOneAndTheCheckWritesNothing)
 {
     QTemporaryDir dir;
     ASSERT_NO_FATAL_FAILURE(GetParam().make(dir.path()));
-    const QByteArray before = testsupport::readFile(dir.filePath(Database::kFileName));
+    const QString file = dir.filePath(Database::kFileName);
+    const damageddb::Bytes before = damageddb::bytesOf(file);
+    const damageddb::Bytes logBefore = damageddb::bytesOf(file + "-wal");
     QString reason;
     EXPECT_EQ(Database::isDamagedIn(dir.path(), &reason), GetParam().damaged);
     EXPECT_EQ(reason.isEmpty(), !GetParam().damaged) << reason.toStdString();
-    EXPECT_EQ(testsupport::readFile(dir.filePath(Database::kFileName)), before);
+    EXPECT_EQ(damageddb::bytesOf(file), before);
+    if (logBefore.size >= 0)
+        EXPECT_EQ(damageddb::bytesOf(file + "-wal"), logBefore);
+    else
+        EXPECT_LE(damageddb::bytesOf(file + "-wal").size, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DbDamage, testing::ValuesIn(damageRows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A page spoiled inside a table is met only by the statements that read it. The first of them
+// since the connect tells the database's file, once: after the rollback of the write
+// transaction it failed in, so that a box may show while other connections write. A failed
+// connect is its caller's to tell.
+TEST(DbDamageTold, OnceByTheFirstStatementThatMeetsItAfterItsTransaction)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(writeFullDatabase(dir.path()));
+    const QString file = QFileInfo(dir.filePath(Database::kFileName)).absoluteFilePath();
+    QString error;
+    ASSERT_TRUE(damageddb::spoilPageInside(file, "T", &error)) << error.toStdString();
+    ASSERT_TRUE(damageddb::execute(file, {"create table W (a INTEGER)"}, &error))
+        << error.toStdString();
+
+    Database database;
+    QStringList told;
+    database.setDamageHandler([&](const QString &damaged) {
+        Database other;
+        other.setFolder(dir.path());
+        other.setBusyTimeout(0);
+        const bool othersWrite = other.execute("insert into W values (1)").ok();
+        told << damaged + (database.inWriteTransaction() ? " in a transaction" : "") +
+                    (othersWrite ? "" : " while others cannot write");
+    });
+    database.setFolder(dir.path());
+    ASSERT_TRUE(database.connect().ok());
+    EXPECT_FALSE(database.isDamaged());
+    Query count(database);
+    count.setSql("select count(*) from T where b like '%x%'");
+    {
+        Transaction write(database);
+        ASSERT_TRUE(write.begun().ok());
+        EXPECT_TRUE(count.open().damaged);
+        EXPECT_TRUE(database.execute("delete from T where a > 100").damaged);
+        EXPECT_EQ(told, QStringList());
+    }
+    EXPECT_EQ(told, QStringList{file});
+    EXPECT_TRUE(database.isDamaged());
+    EXPECT_TRUE(count.open().damaged);
+    EXPECT_EQ(told, QStringList{file});
+    // A statement that does not reach the page is sound.
+    Query first(database);
+    first.setSql("select a from T where rowid = 1");
+    EXPECT_TRUE(first.open().ok());
+
+    ASSERT_TRUE(database.connect().ok());
+    EXPECT_FALSE(database.isDamaged());
+    EXPECT_TRUE(count.open().damaged);
+    EXPECT_EQ(told, (QStringList{file, file}));
+
+    database.disconnect();
+    ASSERT_FALSE(QFileInfo::exists(file + "-wal"));
+    ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() / 2));
+    EXPECT_TRUE(database.connect().damaged);
+    EXPECT_TRUE(database.isDamaged());
+    EXPECT_EQ(told, (QStringList{file, file}));
+}
 
 // The damaged file goes aside with its journals, under a name no earlier copy has, and nothing
 // of the database is left under the old names.
