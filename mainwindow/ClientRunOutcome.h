@@ -30,7 +30,7 @@ public:
     {
         FetchFailure kind = FetchFailure::Other;
         QString text; // the failure's own words, for Other
-        QString told; // the communication log's line
+        QString told; // the communication log's line; none where the status bar's words say it
     };
 
     // Why the run that ended so failed, nothing when it went well or its end tells nothing.

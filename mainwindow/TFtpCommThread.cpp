@@ -127,6 +127,12 @@ void TFtpCommThread::ClearProxy()
     SetProxy(QString(), QString(), QString(), 0, 0);
 }
 
+void TFtpCommThread::SetStallTimeout(int seconds)
+{
+    std::lock_guard lock(m_settingsLock);
+    m_settings.stallTimeoutSeconds = seconds;
+}
+
 void TFtpCommThread::SetDirectConnection(bool direct, TDialUpLink *link)
 {
     std::lock_guard lock(m_settingsLock);
@@ -206,8 +212,8 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
 
     const ServerAddress server = ParseServer(m_cycle.login.host);
     if (!server.error.isEmpty()) {
-        Log(0, server.error);
         Failed(FetchFailure::Other, server.error.mid(QStringLiteral("Fout : ").size()));
+        Log(0, server.error);
         return ConnectResult::Failed;
     }
 
@@ -278,10 +284,11 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
         settings.proxyUser = m_cycle.proxyUser;
         settings.proxyPassword = m_cycle.proxyPassword;
         settings.connectTimeoutMs = 10000;
+        settings.stallTimeoutSeconds = m_cycle.stallTimeoutSeconds;
         const ftp::Result login = m_ftp.login(settings);
         if (!login.ok) {
-            Log(0, QStringLiteral("Fout : ") + login.error);
             Report(login.failure, login.error);
+            Log(0, QStringLiteral("Fout : ") + login.error);
             reported = true;
             m_connectTries = 5;
             if (Dialling())
@@ -370,8 +377,8 @@ const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
     ftp::Failure failure = ftp::Failure::Other;
     const std::optional<QByteArray> reply = m_ftp.list(folder, &error, &failure);
     if (!reply) {
-        Log(0, QStringLiteral("Fout : ") + error);
         Report(failure, error);
+        Log(0, QStringLiteral("Fout : ") + error);
         return nullptr;
     }
     const DateTimeParts today = DecodeDateTime(Now());
@@ -519,9 +526,9 @@ void TFtpCommThread::GetFile(const FileInfo &request)
                 received = true;
             } else {
                 failed = true;
+                Report(got.failure, got.error);
                 Log(0, QStringLiteral("Fout : ") + got.error);
                 Log(0, QStringLiteral("Fout bij het ontvangen van bestand: ") + entry->name);
-                Report(got.failure, got.error);
             }
         }
         m_expectedSize = 0;
@@ -575,7 +582,7 @@ void TFtpCommThread::Report(ftp::Failure failure, const QString &text)
 {
     switch (failure) {
     case ftp::Failure::None:
-    case ftp::Failure::Cancelled: // the user's own doing, or the watchdog's
+    case ftp::Failure::Cancelled: // told by whoever broke it off
         return;
     case ftp::Failure::NoConnection:
         Failed(FetchFailure::NoConnection, text);
