@@ -319,6 +319,7 @@ void TFtpCommThread::ProcessQueue()
 {
     Log(30, QStringLiteral("ProcessQueue"));
     m_listed.clear();
+    m_listedInCycle.clear();
     m_folders = RemoteFolderFlags{};
     FreeEntries(m_listing);
     ListDirectory(m_remoteRoot, true, QString());
@@ -372,6 +373,7 @@ const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
 {
     if (const auto known = m_listed.constFind(folder); known != m_listed.constEnd())
         return &*known;
+    m_listedForRequest.insert(folder);
     PostToOwner(WM_COMM_BUSY, kCommListing);
     QString error;
     ftp::Failure failure = ftp::Failure::Other;
@@ -381,11 +383,18 @@ const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
         Log(0, QStringLiteral("Fout : ") + error);
         return nullptr;
     }
+    // A folder listed again in the cycle has had its odd lines told.
+    const bool again = m_listedInCycle.contains(folder);
+    m_listedInCycle.insert(folder);
+    const auto skipped = [&](const QString &line) {
+        if (!again)
+            Log(30, line);
+    };
     const DateTimeParts today = DecodeDateTime(Now());
     const ftplisting::Listing listing =
         ftplisting::read(*reply, {today.year, today.month, today.day});
     for (const QByteArray &line : listing.unreadable)
-        Log(30, QStringLiteral("Regel niet gelezen: ") + QString::fromLatin1(line));
+        skipped(QStringLiteral("Regel niet gelezen: ") + QString::fromLatin1(line));
     std::vector<FileInfo> entries;
     for (const ftplisting::Entry &entry : listing.entries) {
         if (entry.name.isEmpty() || entry.name == u'.' || entry.name == QLatin1String(".."))
@@ -393,7 +402,7 @@ const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
         // The name becomes a local file: only a plain name inside the work folder.
         if (!files::isPlainFileName(entry.name) || hasControlCharacter(entry.name) ||
             entry.name.size() > FileInfo::kMaxName) {
-            Log(30, QStringLiteral("Naam overgeslagen: ") + entry.name);
+            skipped(QStringLiteral("Naam overgeslagen: ") + entry.name);
             continue;
         }
         if (entry.name.startsWith(u'.'))
@@ -402,13 +411,13 @@ const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
         const bool twin = std::any_of(entries.begin(), entries.end(),
                                       [&](const FileInfo &f) { return f.name == lower; });
         if (twin) {
-            Log(30, QStringLiteral("Dubbele naam overgeslagen: ") + entry.name);
+            skipped(QStringLiteral("Dubbele naam overgeslagen: ") + entry.name);
             continue;
         }
         const std::optional<double> local =
             EncodeDateTime(entry.year, entry.month, entry.day, entry.hour, entry.minute, 0, 0);
         if (!local) {
-            Log(30, QStringLiteral("Regel niet gelezen: ") + entry.name);
+            skipped(QStringLiteral("Regel niet gelezen: ") + entry.name);
             continue;
         }
         FileInfo info;
@@ -445,14 +454,23 @@ bool TFtpCommThread::MakeDirList(const QString &wanted)
         if (!m_currentFolder.endsWith(u'/'))
             m_currentFolder += u'/';
     }
-    ListDirectory(QString(), false, wanted);
-    // Folders are no files to fetch.
-    std::erase_if(m_listing, [](FileInfo *f) {
-        if (!f->directory)
-            return false;
-        delete f;
-        return true;
-    });
+    const auto listFiles = [&] {
+        ListDirectory(QString(), false, wanted);
+        // Folders are no files to fetch.
+        std::erase_if(m_listing, [](FileInfo *f) {
+            if (!f->directory)
+                return false;
+            delete f;
+            return true;
+        });
+    };
+    listFiles();
+    // The provider may have put the file there since the folder was listed for an earlier
+    // request: before it counts as missing, the folder is listed anew.
+    if (m_listing.empty() && !m_listedForRequest.contains(m_currentFolder)) {
+        m_listed.remove(m_currentFolder);
+        listFiles();
+    }
     Log(30, QStringLiteral("List Done of :") + wanted + QStringLiteral("   Count :") +
                 QString::number(m_listing.size()));
     return !m_listing.empty();
@@ -469,6 +487,7 @@ void TFtpCommThread::GetFile(const FileInfo &request)
     }
     Log(30, QStringLiteral("GetFile ") + request.name);
     FreeEntries(m_downloads);
+    m_listedForRequest.clear();
 
     const QString work = WorkFolder();
     bool present = false;

@@ -5,6 +5,7 @@
 #include "platform/ftp/FtpClient.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -131,4 +132,7 @@ private:
     RemoteFolderFlags m_folders;
     // Every remote folder is listed once a run; requests are matched against that listing.
     QHash<QString, std::vector<FileInfo>> m_listed;
+    // The folders listed in this run, and while the current request is served.
+    QSet<QString> m_listedInCycle;
+    QSet<QString> m_listedForRequest;
 };

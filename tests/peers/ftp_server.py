@@ -49,6 +49,10 @@ def main():
     parser.add_argument("--stall-retr", type=int, metavar="BYTES",
                         help="send only the first BYTES of every file, then hold its data "
                              "connection open without sending (at most two minutes)")
+    parser.add_argument("--arrive-after-list", metavar="FOLDER=FILE",
+                        help="once the first listing of FOLDER (such as /text) has been read, "
+                             "move FILE (a path outside the root) into it, as a file the provider "
+                             'puts there meanwhile; prints "ARRIVED <name>"')
     args = parser.parse_args()
 
     logging.basicConfig(stream=sys.stderr, level=logging.WARNING if args.quiet else logging.INFO)
@@ -97,8 +101,18 @@ def main():
             return True
 
         def ftp_LIST(self, path):
-            if not self.listing_refused(path):
-                return super().ftp_LIST(path)
+            if self.listing_refused(path):
+                return None
+            listed = super().ftp_LIST(path)
+            # The listing has read the folder's names; the file comes after them.
+            if args.arrive_after_list and listed:
+                folder, _, source = args.arrive_after_list.partition("=")
+                if self.fs.fs2ftp(path).rstrip("/") == folder.rstrip("/"):
+                    args.arrive_after_list = None
+                    name = os.path.basename(source)
+                    os.rename(source, os.path.join(path, name))
+                    print("ARRIVED", name, flush=True)
+            return listed
 
         def ftp_NLST(self, path):
             if not self.listing_refused(path):
