@@ -12,12 +12,8 @@ const QLatin1String kErrorMark("[ERROR] ");
 std::optional<ClientRunOutcome::Failure> ClientRunOutcome::FailureOf(ChildProcess::Status status,
                                                                      int code)
 {
-    // A failure of the fetch itself, in the system's words for it.
-    const auto fetch = [](FetchFailure kind) {
-        return Failure{kind, QString(),
-                       QStringLiteral("Fout : Ophalen door KDXClient mislukt: ") +
-                           FetchStatus::Reason(kind, QString())};
-    };
+    // A failure of the fetch itself: the status bar's words for it say it in the log too.
+    const auto fetch = [](FetchFailure kind) { return Failure{kind, QString(), QString()}; };
     // What the client did, told of it.
     const auto client = [](const QString &what, const QString &more = QString()) {
         return Failure{FetchFailure::Other, QStringLiteral("de client ") + what,
@@ -44,8 +40,11 @@ std::optional<ClientRunOutcome::Failure> ClientRunOutcome::FailureOf(ChildProces
         return fetch(FetchFailure::TimedOut);
     case NotStored:
         return client(QStringLiteral("kon opgehaalde bestanden niet opslaan"));
-    case SettingsNotSaved:
-        return client(QStringLiteral("kon zijn instellingen niet opslaan"));
+    case SettingsNotSaved: {
+        Failure failure = client(QStringLiteral("kon zijn instellingen niet opslaan"));
+        failure.fetchFailed = false;
+        return failure;
+    }
     default:
         return client(QStringLiteral("eindigde met code %1").arg(code));
     }

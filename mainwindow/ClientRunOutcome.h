@@ -30,7 +30,11 @@ public:
     {
         FetchFailure kind = FetchFailure::Other;
         QString text; // the failure's own words, for Other
-        QString told; // the communication log's line
+        QString told; // the communication log's line; none where the status bar's words say it
+        // The run fetched nothing it should have, so the status bar ends on this failure even
+        // where files an earlier run left were imported after it; a run that only could not
+        // save its settings did fetch.
+        bool fetchFailed = true;
     };
 
     // Why the run that ended so failed, nothing when it went well or its end tells nothing.

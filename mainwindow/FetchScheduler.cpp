@@ -127,6 +127,6 @@ bool FetchWatchdog::Tick(TBaseCommThread *thread)
         return false;
     Running = false;
     Seconds = 0;
-    thread->Abort(true);
+    thread->AbortStalled(kLimit);
     return true;
 }

@@ -7,17 +7,27 @@ void FetchStatus::Started()
     m_failure.reset();
 }
 
-void FetchStatus::Failed(FetchFailure failure, const QString &text)
+std::optional<QString> FetchStatus::Failed(FetchFailure failure, const QString &text)
 {
-    if (!m_failure)
-        m_failure = Reason(failure, text);
+    if (m_failure)
+        return std::nullopt;
+    m_failure = Reason(failure, text);
+    // Without words of its own the failure's text, which its own line says, is all there is.
+    if (failure == FetchFailure::Other)
+        return std::nullopt;
+    return Told(*m_failure);
 }
 
 QString FetchStatus::Shown(const QString &line) const
 {
     if (m_failure && line == kNothingFetched)
-        return QStringLiteral("Ophalen mislukt: ") + *m_failure;
+        return Told(*m_failure);
     return line;
+}
+
+QString FetchStatus::Told(const QString &reason)
+{
+    return QStringLiteral("Ophalen mislukt: ") + reason;
 }
 
 QString FetchStatus::Reason(FetchFailure failure, const QString &text)

@@ -22,8 +22,9 @@ public:
 
     // A fetch begins: the last one's failure no longer counts.
     void Started();
-    // The first failure of a fetch is the one it ends on.
-    void Failed(FetchFailure failure, const QString &text);
+    // The first failure of a fetch is the one it ends on. For one with words of the system's
+    // own, the line that says them in the communication log, before the failure's own text.
+    std::optional<QString> Failed(FetchFailure failure, const QString &text);
     // What the panel shows for a line of the channel.
     QString Shown(const QString &line) const;
 
@@ -31,5 +32,7 @@ public:
     static QString Reason(FetchFailure failure, const QString &text);
 
 private:
+    static QString Told(const QString &reason);
+
     std::optional<QString> m_failure;
 };

@@ -136,6 +136,14 @@ void TBaseCommThread::Abort(bool flag)
     Log(0, QStringLiteral("Verbinding verbroken door gebruiker"));
 }
 
+void TBaseCommThread::AbortStalled(int seconds)
+{
+    Failed(FetchFailure::TimedOut, QString());
+    m_requests.Clear();
+    m_abort = true;
+    Log(0, QStringLiteral("Verbinding verbroken: %1 seconden geen antwoord").arg(seconds));
+}
+
 void TBaseCommThread::Stop()
 {
     // The stop is set before a suspended thread starts, so its first wait already sees it and a

@@ -65,6 +65,8 @@ public:
     void Wake();
     // Empties the queue, sets the flag and logs that the user broke off the connection.
     virtual void Abort(bool flag);
+    // The watchdog's abort: as Abort, but told as the time-out it is.
+    void AbortStalled(int seconds);
     // Resumes a suspended thread, marks it terminated, sets the stop event and waits for the
     // thread function to return.
     virtual void Stop();

@@ -123,6 +123,12 @@ void TFtpCommThread::ClearProxy()
     SetProxy(QString(), QString(), QString(), 0, 0);
 }
 
+void TFtpCommThread::SetStallTimeout(int seconds)
+{
+    std::lock_guard lock(m_settingsLock);
+    m_settings.stallTimeoutSeconds = seconds;
+}
+
 void TFtpCommThread::SetDirectConnection(bool direct, TDialUpLink *link)
 {
     std::lock_guard lock(m_settingsLock);
@@ -202,8 +208,8 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
 
     const ServerAddress server = ParseServer(m_cycle.login.host);
     if (!server.error.isEmpty()) {
-        Log(0, server.error);
         Failed(FetchFailure::Other, server.error.mid(QStringLiteral("Fout : ").size()));
+        Log(0, server.error);
         return ConnectResult::Failed;
     }
 
@@ -274,10 +280,11 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
         settings.proxyUser = m_cycle.proxyUser;
         settings.proxyPassword = m_cycle.proxyPassword;
         settings.connectTimeoutMs = 10000;
+        settings.stallTimeoutSeconds = m_cycle.stallTimeoutSeconds;
         const ftp::Result login = m_ftp.login(settings);
         if (!login.ok) {
-            Log(0, QStringLiteral("Fout : ") + login.error);
             Report(login.failure, login.error);
+            Log(0, QStringLiteral("Fout : ") + login.error);
             reported = true;
             m_connectTries = 5;
             if (Dialling())
@@ -308,6 +315,7 @@ void TFtpCommThread::ProcessQueue()
 {
     Log(30, QStringLiteral("ProcessQueue"));
     m_listed.clear();
+    m_listedInCycle.clear();
     m_folders = RemoteFolderFlags{};
     FreeEntries(m_listing);
     ListDirectory(m_remoteRoot, true, QString());
@@ -361,20 +369,28 @@ const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
 {
     if (const auto known = m_listed.constFind(folder); known != m_listed.constEnd())
         return &*known;
+    m_listedForRequest.insert(folder);
     PostToOwner(WM_COMM_BUSY, kCommListing);
     QString error;
     ftp::Failure failure = ftp::Failure::Other;
     const std::optional<QByteArray> reply = m_ftp.list(folder, &error, &failure);
     if (!reply) {
-        Log(0, QStringLiteral("Fout : ") + error);
         Report(failure, error);
+        Log(0, QStringLiteral("Fout : ") + error);
         return nullptr;
     }
+    // A folder listed again in the cycle has had its odd lines told.
+    const bool again = m_listedInCycle.contains(folder);
+    m_listedInCycle.insert(folder);
+    const auto skipped = [&](const QString &line) {
+        if (!again)
+            Log(30, line);
+    };
     const DateTimeParts today = DecodeDateTime(Now());
     const ftplisting::Listing listing =
         ftplisting::read(*reply, {today.year, today.month, today.day});
     for (const QByteArray &line : listing.unreadable)
-        Log(30, QStringLiteral("Regel niet gelezen: ") + QString::fromLatin1(line));
+        skipped(QStringLiteral("Regel niet gelezen: ") + QString::fromLatin1(line));
     std::vector<FileInfo> entries;
     for (const ftplisting::Entry &entry : listing.entries) {
         if (entry.name.isEmpty() || entry.name == u'.' || entry.name == QLatin1String(".."))
@@ -382,7 +398,7 @@ const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
         // The name becomes a local file: only a plain name inside the work folder.
         if (!files::isPlainFileName(entry.name) || hasControlCharacter(entry.name) ||
             entry.name.size() > FileInfo::kMaxName) {
-            Log(30, QStringLiteral("Naam overgeslagen: ") + entry.name);
+            skipped(QStringLiteral("Naam overgeslagen: ") + entry.name);
             continue;
         }
         if (entry.name.startsWith(u'.'))
@@ -391,13 +407,13 @@ const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
         const bool twin = std::any_of(entries.begin(), entries.end(),
                                       [&](const FileInfo &f) { return f.name == lower; });
         if (twin) {
-            Log(30, QStringLiteral("Dubbele naam overgeslagen: ") + entry.name);
+            skipped(QStringLiteral("Dubbele naam overgeslagen: ") + entry.name);
             continue;
         }
         const std::optional<double> local =
             EncodeDateTime(entry.year, entry.month, entry.day, entry.hour, entry.minute, 0, 0);
         if (!local) {
-            Log(30, QStringLiteral("Regel niet gelezen: ") + entry.name);
+            skipped(QStringLiteral("Regel niet gelezen: ") + entry.name);
             continue;
         }
         FileInfo info;
@@ -434,14 +450,23 @@ bool TFtpCommThread::MakeDirList(const QString &wanted)
         if (!m_currentFolder.endsWith(u'/'))
             m_currentFolder += u'/';
     }
-    ListDirectory(QString(), false, wanted);
-    // Folders are no files to fetch.
-    std::erase_if(m_listing, [](FileInfo *f) {
-        if (!f->directory)
-            return false;
-        delete f;
-        return true;
-    });
+    const auto listFiles = [&] {
+        ListDirectory(QString(), false, wanted);
+        // Folders are no files to fetch.
+        std::erase_if(m_listing, [](FileInfo *f) {
+            if (!f->directory)
+                return false;
+            delete f;
+            return true;
+        });
+    };
+    listFiles();
+    // The provider may have put the file there since the folder was listed for an earlier
+    // request: before it counts as missing, the folder is listed anew.
+    if (m_listing.empty() && !m_listedForRequest.contains(m_currentFolder)) {
+        m_listed.remove(m_currentFolder);
+        listFiles();
+    }
     Log(30, QStringLiteral("List Done of :") + wanted + QStringLiteral("   Count :") +
                 QString::number(m_listing.size()));
     return !m_listing.empty();
@@ -458,6 +483,7 @@ void TFtpCommThread::GetFile(const FileInfo &request)
     }
     Log(30, QStringLiteral("GetFile ") + request.name);
     FreeEntries(m_downloads);
+    m_listedForRequest.clear();
 
     const QString work = WorkFolder();
     bool present = false;
@@ -515,9 +541,9 @@ void TFtpCommThread::GetFile(const FileInfo &request)
                 received = true;
             } else {
                 failed = true;
+                Report(got.failure, got.error);
                 Log(0, QStringLiteral("Fout : ") + got.error);
                 Log(0, QStringLiteral("Fout bij het ontvangen van bestand: ") + entry->name);
-                Report(got.failure, got.error);
             }
         }
         m_expectedSize = 0;
@@ -579,7 +605,7 @@ void TFtpCommThread::Report(ftp::Failure failure, const QString &text)
 {
     switch (failure) {
     case ftp::Failure::None:
-    case ftp::Failure::Cancelled: // the user's own doing, or the watchdog's
+    case ftp::Failure::Cancelled: // told by whoever broke it off
         return;
     case ftp::Failure::NoConnection:
         Failed(FetchFailure::NoConnection, text);

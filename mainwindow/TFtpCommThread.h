@@ -5,6 +5,7 @@
 #include "platform/ftp/FtpClient.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -31,6 +32,9 @@ public:
     static ServerAddress ParseServer(const QString &value);
 
     static constexpr int kPort = 21;
+    // How long a server may send nothing before the operation ends as timed out: well within
+    // the main window's watchdog, so that a stall is told as what it is.
+    static constexpr int kStallTimeoutSeconds = 60;
 
     // Starts the thread.
     TFtpCommThread(QObject *owner, TNimbarDbModule *target);
@@ -41,6 +45,7 @@ public:
     void SetProxy(const QString &host, const QString &user, const QString &password, int port,
                   int type);
     void ClearProxy();
+    void SetStallTimeout(int seconds);
     // The dial-up window's link; none, or a direct connection, never dials.
     void SetDirectConnection(bool direct, TDialUpLink *link = nullptr);
 
@@ -84,6 +89,7 @@ private:
         int proxyType = 0;
         bool direct = true;
         TDialUpLink *link = nullptr;
+        int stallTimeoutSeconds = kStallTimeoutSeconds;
     };
 
     ConnectResult Connect();
@@ -94,7 +100,8 @@ private:
     void GetFile(const FileInfo &request);
     // Why it failed, in the log's words, when it did.
     ftp::Result Download(const FileInfo &entry, const QString &localPath);
-    // Tells the owner of a failure of the fetch; a cancel is none.
+    // Tells the owner of a failure of the fetch, before the line that logs its text, so that
+    // the log gives the system's words for it first; a cancel is none.
     void Report(ftp::Failure failure, const QString &text);
     // The entries of a remote folder as the server listed them in this run, listed at the
     // folder's first use; none when the listing failed.
@@ -125,4 +132,7 @@ private:
     RemoteFolderFlags m_folders;
     // Every remote folder is listed once a run; requests are matched against that listing.
     QHash<QString, std::vector<FileInfo>> m_listed;
+    // The folders listed in this run, and while the current request is served.
+    QSet<QString> m_listedInCycle;
+    QSet<QString> m_listedForRequest;
 };

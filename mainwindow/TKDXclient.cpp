@@ -408,17 +408,18 @@ void TKDXclient::ReportRun()
     // The client that was open writes a log of its own, which is not this run's.
     const bool ownLog = !(end->status == ChildProcess::Status::Exited &&
                           end->code == ClientRunOutcome::AlreadyRunning);
+    // Why first, in the system's words, then the client's own.
+    Failed(*failure);
     if (m_setup.log && ownLog) {
         for (const QString &line : ClientRunOutcome::ErrorLines(LogFolder(), m_logsBefore))
             m_setup.log(QStringLiteral("KDXClient: ") + line);
     }
-    Failed(*failure);
 }
 
 void TKDXclient::Failed(const ClientRunOutcome::Failure &failure)
 {
-    m_runFailed = true;
-    if (m_setup.log)
+    m_runFailed = failure.fetchFailed;
+    if (m_setup.log && !failure.told.isEmpty())
         m_setup.log(failure.told);
     if (m_setup.failed)
         m_setup.failed(failure.kind, failure.text);

@@ -132,8 +132,8 @@ private:
                   QSet<QString> &failed);
     // Shown and logged.
     void Report(const QString &text);
-    // When the run failed, its error lines and why into the communication log, and why to the
-    // status bar.
+    // When the run failed, why to the status bar and the communication log, then its error
+    // lines into the log.
     void ReportRun();
     void Failed(const ClientRunOutcome::Failure &failure);
 

@@ -1675,7 +1675,11 @@ void TfrmMain::OnCommLog(int level, const QString &text)
 
 void TfrmMain::OnFetchFailed(FetchFailure failure, const QString &text)
 {
-    m_fetchStatus.Failed(failure, text);
+    if (m_destroying)
+        return;
+    const std::optional<QString> told = m_fetchStatus.Failed(failure, text);
+    if (told && m_commLog)
+        m_commLog(frame::CommLogLine(SysInfo ? SysInfo->Now() : TSysInfo::SystemNow(), *told));
 }
 
 void TfrmMain::OnCommState(int state)

@@ -206,6 +206,11 @@ Result FtpClient::login(const ConnectionSettings &settings)
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeoutMs));
+    if (settings.stallTimeoutSeconds > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(settings.stallTimeoutSeconds));
+        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(settings.stallTimeoutSeconds));
+    }
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     // The host of a PASV reply may be anyone's; the data connection goes to the server's.
     curl_easy_setopt(c, CURLOPT_FTP_SKIP_PASV_IP, 1L);

@@ -40,6 +40,9 @@ struct ConnectionSettings
     QString proxyUser;
     QString proxyPassword;
     int connectTimeoutMs = 10000;
+    // A server that sends nothing for this long, on the data connection or with a reply, ends
+    // the operation as timed out; 0 waits without end.
+    int stallTimeoutSeconds = 60;
 };
 
 // What kept an operation from its end, as far as a caller tells its user.

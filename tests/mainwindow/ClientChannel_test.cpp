@@ -520,19 +520,16 @@ const RunEndRow kRunEnds[] = {
     // A task's owner with nothing on the server gives error replies; the run went well.
     {"went_well", "log '[ERROR] FTP: 550 No such file or directory.'\nexit 0\n", nullptr, ""},
     {"no_connection", "log '[ERROR] FTP: Connection refused' 'FTP: QUIT'\nexit 12\n",
-     "geen verbinding (0)",
-     "KDXClient: FTP: Connection refused|Fout : Ophalen door KDXClient mislukt: geen verbinding"},
+     "geen verbinding (0)", "KDXClient: FTP: Connection refused"},
     {"log_in_refused", "log '[ERROR] FTP: 530 Login incorrect.'\nexit 14\n",
-     "aanmelden geweigerd (2)",
-     "KDXClient: FTP: 530 Login incorrect.|"
-     "Fout : Ophalen door KDXClient mislukt: aanmelden geweigerd"},
+     "aanmelden geweigerd (2)", "KDXClient: FTP: 530 Login incorrect."},
     // The open client's own log is not the run's.
     {"already_running", "log '[ERROR] FTP: van het open venster'\nexit 11\n",
      "de client was al geopend (4)", "Fout : KDXClient was al geopend en heeft niets opgehaald"},
     {"not_stored", "log '[ERROR] FTP: a.zip cannot be stored as /x/a.zip: Schijf vol'\nexit 16\n",
      "de client kon opgehaalde bestanden niet opslaan (4)",
-     "KDXClient: FTP: a.zip cannot be stored as /x/a.zip: Schijf vol|"
-     "Fout : KDXClient kon opgehaalde bestanden niet opslaan"},
+     "Fout : KDXClient kon opgehaalde bestanden niet opslaan|"
+     "KDXClient: FTP: a.zip cannot be stored as /x/a.zip: Schijf vol"},
     {"killed", "kill -9 $$\n", "de client werd afgebroken (signaal 9) (4)",
      "Fout : KDXClient werd afgebroken (signaal 9)"},
     {"unknown_code", "exit 3\n", "de client eindigde met code 3 (4)",

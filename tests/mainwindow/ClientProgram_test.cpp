@@ -302,14 +302,13 @@ void PrintTo(const OutcomeRow &row, std::ostream *os)
 
 const OutcomeRow kOutcomeRows[] = {
     {"ServerDown", OutcomeRow::Server::Down, nullptr, false, false,
-     "Ophalen mislukt: geen verbinding", "Fout : Ophalen door KDXClient mislukt: geen verbinding",
+     "Ophalen mislukt: geen verbinding", "Ophalen mislukt: geen verbinding",
      "FTP: Connection refused"},
     {"UnknownServer", OutcomeRow::Server::Unknown, nullptr, false, false,
-     "Ophalen mislukt: server niet gevonden",
-     "Fout : Ophalen door KDXClient mislukt: server niet gevonden", "FTP: Host not found"},
+     "Ophalen mislukt: server niet gevonden", "Ophalen mislukt: server niet gevonden",
+     "FTP: Host not found"},
     {"LogInRefused", OutcomeRow::Server::Up, canary::kFtpWrongPassword, false, true,
-     "Ophalen mislukt: aanmelden geweigerd",
-     "Fout : Ophalen door KDXClient mislukt: aanmelden geweigerd", "FTP: 530"},
+     "Ophalen mislukt: aanmelden geweigerd", "Ophalen mislukt: aanmelden geweigerd", "FTP: 530"},
     {"ClientWindowOpen", OutcomeRow::Server::Up, nullptr, true, true,
      "Ophalen mislukt: de client was al geopend",
      "Fout : KDXClient was al geopend en heeft niets opgehaald", nullptr},
@@ -348,8 +347,9 @@ protected:
 } // namespace
 
 // A fetch whose client could not reach the server, could not log in or was not the one client
-// ends on why in the status bar, drawn whole, and TRV's communication log holds the client's own
-// error lines and why; one that worked and found nothing ends on "Geen bestanden opgehaald".
+// ends on why in the status bar, drawn whole, and TRV's communication log says why, in the same
+// words where they are the status bar's, and then the client's own error lines; one that worked
+// and found nothing ends on "Geen bestanden opgehaald".
 TEST_P(ClientRunEnd, TheStatusBarAndTheLogSayWhetherTheClientsFetchFailed)
 {
     const OutcomeRow &row = GetParam();
@@ -384,7 +384,7 @@ TEST_P(ClientRunEnd, TheStatusBarAndTheLogSayWhetherTheClientsFetchFailed)
     testsupport::keepScreenshot(main.get(), QString("trv-client-outcome-") + row.name);
     const QStringList lines = unstamped(frmCommLog->Lines());
     const QString told = lines.join('\n');
-    const QStringList failed = lines.filter("Fout : ");
+    const QStringList failed = lines.filter(QRegularExpression("^(Fout : |Ophalen mislukt: )"));
     if (row.told) {
         EXPECT_EQ(failed, QStringList{row.told}) << told.toStdString();
     } else {
@@ -394,8 +394,8 @@ TEST_P(ClientRunEnd, TheStatusBarAndTheLogSayWhetherTheClientsFetchFailed)
     if (row.clientLine) {
         EXPECT_FALSE(clientLines.filter(QString("KDXClient: ") + row.clientLine).isEmpty())
             << told.toStdString();
-        // The client's lines come before TRV's conclusion.
-        EXPECT_LT(lines.indexOf(clientLines.value(0)), lines.indexOf(failed.value(0)));
+        // Why, in the status bar's words, before the client's own lines.
+        EXPECT_LT(lines.indexOf(failed.value(0)), lines.indexOf(clientLines.value(0)));
     } else {
         EXPECT_EQ(clientLines, QStringList()) << told.toStdString();
     }

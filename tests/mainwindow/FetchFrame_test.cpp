@@ -535,6 +535,7 @@ struct OutcomeCase
     const char *label;
     bool serverUp;
     const char *password; // "" the right one
+    bool stalls;          // the server's downloads stop sending after their first bytes
     const char *panel;    // how the status bar's fetch panel ends
 };
 
@@ -548,19 +549,25 @@ class FetchOutcome : public FetchFrame, public testing::WithParamInterface<Outco
 };
 
 const OutcomeCase kOutcomes[] = {
-    {"ServerDown", false, "", "Ophalen mislukt: geen verbinding"},
-    {"LogInRefused", true, canary::kFtpWrongPassword, "Ophalen mislukt: aanmelden geweigerd"},
-    {"NothingNew", true, "", "Geen bestanden opgehaald"},
+    {"ServerDown", false, "", false, "Ophalen mislukt: geen verbinding"},
+    {"LogInRefused", true, canary::kFtpWrongPassword, false,
+     "Ophalen mislukt: aanmelden geweigerd"},
+    {"DownloadStalls", true, "", true, "Ophalen mislukt: time-out"},
+    {"NothingNew", true, "", false, "Geen bestanden opgehaald"},
 };
 
 // The status bar ends a fetch that failed on why, drawn whole, and a fetch that worked and found
-// nothing on "Geen bestanden opgehaald"; the log keeps every line as it came.
+// nothing on "Geen bestanden opgehaald". The log window keeps every line as it came, and says
+// the status bar's words of a failure before the failure's own text.
 TEST_P(FetchOutcome, TheStatusBarSaysWhetherTheFetchFailed)
 {
     const OutcomeCase &c = GetParam();
     main->showNormal();
     main->resize(1280, 800);
-    if (c.serverUp) {
+    if (c.stalls) {
+        writeProviderTree(root());
+        ASSERT_NO_FATAL_FAILURE(startServer({"--stall-retr", "100"}, false));
+    } else if (c.serverUp) {
         ASSERT_NO_FATAL_FAILURE(startServer({}, false));
     } else {
         ASSERT_TRUE(registry.writeString(
@@ -569,14 +576,46 @@ TEST_P(FetchOutcome, TheStatusBarSaysWhetherTheFetchFailed)
     }
     if (*c.password)
         main->UserSettingsRec->PassWord = c.password;
+    main->SetupFetchChannel();
+    ASSERT_NE(main->FtpThread, nullptr);
+    // A time-out far shorter than a grower's.
+    main->FtpThread->SetStallTimeout(2);
+    const TrvForms forms(*main, *folders);
+    ASSERT_NE(frmCommLog, nullptr);
+    const auto lines = [] {
+        QStringList texts;
+        for (const QString &line : frmCommLog->Lines())
+            texts << line.mid(9);
+        return texts;
+    };
 
     button("spdBtnVerbindingmaken")->click();
-    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            return !lines()
+                        .filter(QRegularExpression(
+                            "^(Geen bestanden opgehaald|Klaar met ophalen en verwerken)$"))
+                        .isEmpty();
+        },
+        60000))
+        << lines().join('\n').toStdString();
     QCoreApplication::processEvents();
     TStatusPanels *bar = main->StatusBar1();
     EXPECT_TRUE(bar->Text(1).endsWith(QString(" ") + c.panel)) << bar->Text(1).toStdString();
     EXPECT_EQ(bar->ShownText(1).toStdString(), bar->Text(1).toStdString());
+    const QStringList log = lines();
     EXPECT_EQ(log.last(), "Geen bestanden opgehaald");
+    const QStringList told = log.filter(QRegularExpression("^Ophalen mislukt: "));
+    if (QString(c.panel).startsWith("Ophalen mislukt: ")) {
+        // Once, before the first line of the failure's own text.
+        EXPECT_EQ(told, QStringList{c.panel}) << log.join('\n').toStdString();
+        const qsizetype own = log.indexOf(QRegularExpression("Fout : .*"));
+        EXPECT_GE(own, 0) << log.join('\n').toStdString();
+        EXPECT_LT(log.indexOf(c.panel), own) << log.join('\n').toStdString();
+    } else {
+        EXPECT_EQ(told, QStringList()) << log.join('\n').toStdString();
+    }
+    EXPECT_FALSE(log.contains("Verbinding verbroken door gebruiker"));
     testsupport::keepScreenshot(main.get(), QString("trv-fetch-outcome-") + c.label);
     EXPECT_EQ(log.filter(canary::kFtpWrongPassword).size(), 0);
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -321,7 +323,19 @@ TEST_F(Watchdog, TwoMinutesOfSilenceBreakTheTransferOff)
         << owner.lines().join('\n').toStdString();
     EXPECT_TRUE(server.waitForLine("STALL ENDED"));
     EXPECT_EQ(QDir(work()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    EXPECT_TRUE(owner.lines(0).contains("Verbinding verbroken door gebruiker"));
+    // Told as the time-out it is, not as the user's doing, before the fetch's end.
+    const QStringList lines = owner.lines(0);
+    EXPECT_TRUE(lines.contains("Verbinding verbroken: 120 seconden geen antwoord"))
+        << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.contains("Verbinding verbroken door gebruiker"));
+    EXPECT_EQ(owner.countOf(WM_COMM_FAILED, int(FetchFailure::TimedOut)), 1);
+    const auto told = std::find_if(owner.posted.begin(), owner.posted.end(),
+                                   [](const auto &p) { return p.msg == WM_COMM_FAILED; });
+    const auto ended = std::find_if(owner.posted.begin(), owner.posted.end(), [](const auto &p) {
+        return p.msg == WM_COMM_LOG && p.text == "Geen bestanden opgehaald";
+    });
+    EXPECT_LT(std::distance(owner.posted.begin(), told),
+              std::distance(owner.posted.begin(), ended));
     // The cycle's end switches the watch off.
     feed();
     EXPECT_FALSE(watchdog.Running);

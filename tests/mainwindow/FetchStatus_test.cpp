@@ -1,7 +1,10 @@
 #include "mainwindow/FetchStatus.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +25,8 @@ struct StatusCase
     std::vector<Said> said;
     const char *line;  // the channel's line for the panel
     const char *shown; // what the panel shows for it
+    // The communication log's lines of the system's words, in the order said, "|" apart.
+    const char *told = "";
 };
 
 void PrintTo(const StatusCase &c, std::ostream *os)
@@ -34,18 +39,22 @@ const StatusCase kStatus[] = {
     {"NoConnection",
      {{Said::Failed, FetchFailure::NoConnection, "Couldn't connect to server"}},
      "Geen bestanden opgehaald",
+     "Ophalen mislukt: geen verbinding",
      "Ophalen mislukt: geen verbinding"},
     {"ServerNotFound",
      {{Said::Failed, FetchFailure::HostNotFound, "Couldn't resolve host name"}},
      "Geen bestanden opgehaald",
+     "Ophalen mislukt: server niet gevonden",
      "Ophalen mislukt: server niet gevonden"},
     {"LogInRefused",
      {{Said::Failed, FetchFailure::LoginRefused, "Login denied"}},
      "Geen bestanden opgehaald",
+     "Ophalen mislukt: aanmelden geweigerd",
      "Ophalen mislukt: aanmelden geweigerd"},
     {"TimeOut",
      {{Said::Failed, FetchFailure::TimedOut, "Timeout was reached"}},
      "Geen bestanden opgehaald",
+     "Ophalen mislukt: time-out",
      "Ophalen mislukt: time-out"},
     {"WithoutWordsOfItsOwnItsText",
      {{Said::Failed, FetchFailure::Other, "ongeldige FTP-server: host:0"}},
@@ -55,6 +64,7 @@ const StatusCase kStatus[] = {
      {{Said::Failed, FetchFailure::NoConnection, ""},
       {Said::Failed, FetchFailure::LoginRefused, ""}},
      "Geen bestanden opgehaald",
+     "Ophalen mislukt: geen verbinding",
      "Ophalen mislukt: geen verbinding"},
     {"AFetchThatBroughtDataSaysSo",
      {{Said::Failed, FetchFailure::Other,
@@ -64,11 +74,20 @@ const StatusCase kStatus[] = {
     {"OtherLinesAsTheyCome",
      {{Said::Failed, FetchFailure::NoConnection, ""}},
      "Klaar met ophalen",
-     "Klaar met ophalen"},
+     "Klaar met ophalen",
+     "Ophalen mislukt: geen verbinding"},
     {"TheNextFetchForgetsTheLastFailure",
      {{Said::Failed, FetchFailure::NoConnection, ""}, {Said::Started}},
      "Geen bestanden opgehaald",
-     "Geen bestanden opgehaald"},
+     "Geen bestanden opgehaald",
+     "Ophalen mislukt: geen verbinding"},
+    {"TheNextFetchTellsItsOwnFailure",
+     {{Said::Failed, FetchFailure::NoConnection, ""},
+      {Said::Started},
+      {Said::Failed, FetchFailure::TimedOut, ""}},
+     "Geen bestanden opgehaald",
+     "Ophalen mislukt: time-out",
+     "Ophalen mislukt: geen verbinding|Ophalen mislukt: time-out"},
 };
 
 class FetchStatusLine : public testing::TestWithParam<StatusCase>
@@ -80,13 +99,15 @@ TEST_P(FetchStatusLine, EndsAFailedFetchOnWhyItFailed)
     const StatusCase &c = GetParam();
     FetchStatus status;
     status.Started();
+    QStringList told;
     for (const Said &said : c.said) {
         if (said.kind == Said::Started)
             status.Started();
-        else
-            status.Failed(said.failure, said.text);
+        else if (const std::optional<QString> line = status.Failed(said.failure, said.text))
+            told << *line;
     }
     EXPECT_EQ(status.Shown(c.line).toStdString(), c.shown);
+    EXPECT_EQ(told.join('|').toStdString(), c.told);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FetchStatusLine, testing::ValuesIn(kStatus),

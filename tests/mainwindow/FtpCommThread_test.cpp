@@ -334,24 +334,65 @@ TEST_F(FtpChannel, AFileAskedForTwiceInACycleIsFetchedAndUnpackedOnce)
     EXPECT_EQ(db.count(module->TableOfKind(DataKind::ShortTexts)->sqlName()), item.rows);
 }
 
-// However many requests a folder serves, a cycle lists it once, and the server's login folder
-// once for all kinds whose folder it has not.
+// However many requests a folder serves, a cycle where nothing is missing lists it once, and the
+// server's login folder once for all kinds whose folder it has not.
 TEST_F(FtpChannel, EveryRemoteFolderIsListedOnceACycle)
 {
     for (const char *name : {"Wk0108aa.zip", "Wl0106aa.zip"})
         putArchive("/text", name, {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
-    putArchive("", "Tk0106aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    for (const char *name : {"Tk0106aa.zip", "Tm0106aa.zip", "Ob0106aa.zip"})
+        putArchive("", name, {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
     ASSERT_NO_FATAL_FAILURE(startServer({"--transfers"}));
-    for (const char *name : {"Wk????aa.*", "Wl????aa.*", "Tk????aa.*", "Tm????aa.*", "Tl????aa.*",
-                             "Ob????aa.zip", "Ep????aa.*", "Wk0108aa.zip"})
+    for (const char *name :
+         {"Wk????aa.*", "Wl????aa.*", "Tk????aa.*", "Tm????aa.*", "Ob????aa.zip", "Wk0108aa.zip"})
         request(name);
     ASSERT_NO_FATAL_FAILURE(runCycle());
 
     // The login folder, text/.
     EXPECT_EQ(verbs().count("LIST"), 2) << commandLines().join('\n').toStdString();
     EXPECT_EQ(server.lines().filter(QRegularExpression("^LISTED ")).size(), 2);
-    EXPECT_EQ(owner.lines(0).filter("Bestand ontvangen: ").size(), 3);
-    EXPECT_EQ(owner.lines().filter("Make Dir List ").size(), 8);
+    EXPECT_EQ(owner.lines(0).filter("Bestand ontvangen: ").size(), 5);
+    EXPECT_EQ(owner.lines(0).filter("Bestand niet aanwezig: ").size(), 0);
+    EXPECT_EQ(owner.lines().filter("Make Dir List ").size(), 6);
+}
+
+// The provider puts a file into text/ after the cycle listed that folder for an earlier request:
+// the request for it lists the folder again and fetches it.
+TEST_F(FtpChannel, AFileThatArrivesAfterItsFolderWasListedIsFetched)
+{
+    putArchive("/text", "Wk0108aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    // Made on the server, then kept beside it until it arrives.
+    putArchive("/later", "Wl0108aa.zip", {ProviderDataSet::text(DataKind::LongTexts, 1, kNow)});
+    const QString later = dir.filePath("Wl0108aa.zip");
+    ASSERT_TRUE(QFile::rename(root() + "/later/Wl0108aa.zip", later));
+    ASSERT_TRUE(QDir(root()).rmdir("later"));
+    ASSERT_NO_FATAL_FAILURE(startServer({"--transfers", "--arrive-after-list", "/text=" + later}));
+    request("Wk0108aa.zip");
+    request("Wl0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+
+    ASSERT_TRUE(server.waitForLine("ARRIVED Wl0108aa.zip"));
+    const QStringList lines = owner.lines(0);
+    EXPECT_TRUE(lines.contains("Bestand ontvangen: wl0108aa.zip"))
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("Bestand niet aanwezig").join('\n').toStdString(), "");
+    // The login folder, text/, and text/ once more for the file that came.
+    EXPECT_EQ(verbs().count("LIST"), 3) << commandLines().join('\n').toStdString();
+    EXPECT_EQ(verbs().count("RETR"), 2);
+}
+
+// A request that finds nothing in the cycle's listing of its folder, nor in a new one, is missing.
+TEST_F(FtpChannel, ARequestFoundNowhereIsMissingAfterASecondListing)
+{
+    putArchive("/text", "Wk0108aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    request("Wk0108aa.zip");
+    request("Wl0108aa.zip");
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+
+    EXPECT_TRUE(owner.lines(0).contains("Bestand niet aanwezig: wl0108aa.zip"));
+    EXPECT_EQ(verbs().count("LIST"), 3) << commandLines().join('\n').toStdString();
+    EXPECT_EQ(verbs().count("RETR"), 1);
 }
 
 TEST_F(FtpChannel, TheConnectionIsLoggedInTheSystemsLongTimeFormat)

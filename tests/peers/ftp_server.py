@@ -12,7 +12,7 @@ import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -46,6 +46,13 @@ def main():
     parser.add_argument("--hold-first-retr", metavar="PATH",
                         help="answer the first RETR only once PATH is gone (at most two minutes), "
                              "so that a test can act while a download is under way")
+    parser.add_argument("--stall-retr", type=int, metavar="BYTES",
+                        help="send only the first BYTES of every file, then hold its data "
+                             "connection open without sending (at most two minutes)")
+    parser.add_argument("--arrive-after-list", metavar="FOLDER=FILE",
+                        help="once the first listing of FOLDER (such as /text) has been read, "
+                             "move FILE (a path outside the root) into it, as a file the provider "
+                             'puts there meanwhile; prints "ARRIVED <name>"')
     args = parser.parse_args()
 
     logging.basicConfig(stream=sys.stderr, level=logging.WARNING if args.quiet else logging.INFO)
@@ -94,8 +101,18 @@ def main():
             return True
 
         def ftp_LIST(self, path):
-            if not self.listing_refused(path):
-                return super().ftp_LIST(path)
+            if self.listing_refused(path):
+                return None
+            listed = super().ftp_LIST(path)
+            # The listing has read the folder's names; the file comes after them.
+            if args.arrive_after_list and listed:
+                folder, _, source = args.arrive_after_list.partition("=")
+                if self.fs.fs2ftp(path).rstrip("/") == folder.rstrip("/"):
+                    args.arrive_after_list = None
+                    name = os.path.basename(source)
+                    os.rename(source, os.path.join(path, name))
+                    print("ARRIVED", name, flush=True)
+            return listed
 
         def ftp_NLST(self, path):
             if not self.listing_refused(path):
@@ -142,6 +159,38 @@ def main():
     Handler.auth_failed_timeout = 0
     if args.masquerade:
         Handler.masquerade_address = args.masquerade
+    if args.stall_retr is not None:
+        class Stalling(DTPHandler):
+            """Sends a file's first bytes, then nothing, until the client gives up."""
+
+            def __init__(self, sock, cmd_channel):
+                super().__init__(sock, cmd_channel)
+                self.sent = 0
+                self.waking = None
+
+            def use_sendfile(self):
+                return False
+
+            def send(self, data):
+                if self.receive or self.file_obj is None or self.waking is not None:
+                    return super().send(data)
+                sent = super().send(data[:max(args.stall_retr - self.sent, 0)]) if \
+                    self.sent < args.stall_retr else 0
+                self.sent += sent
+                if self.sent >= args.stall_retr:
+                    print("STALLED", self.sent, flush=True)
+                    self.del_channel()
+                    self.waking = self.ioloop.call_later(
+                        120, lambda: self.add_channel(events=self.ioloop.WRITE),
+                        _errback=self.handle_error)
+                return sent
+
+            def close(self):
+                if self.waking is not None and not self.waking.cancelled:
+                    self.waking.cancel()
+                super().close()
+
+        Handler.dtp_handler = Stalling
     if args.throttle > 0:
         class Throttled(ThrottledDTPHandler):
             read_limit = args.throttle
