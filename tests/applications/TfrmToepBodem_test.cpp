@@ -112,6 +112,9 @@ QLineSeries *lineOf(TimeChart *chart, const QString &name)
 class Bodem : public testing::Test
 {
 protected:
+    // The cases expect numbers with a point, whatever the machine's locale.
+    const testsupport::ScopedLocale english{QLocale(QLocale::English, QLocale::UnitedKingdom)};
+
     void SetUp() override
     {
         ASSERT_TRUE(StationFileWriter::write(db.dir.filePath(TStations::kFileName),

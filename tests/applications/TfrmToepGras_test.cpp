@@ -1,3 +1,5 @@
+#include "applications/GrassDrying.h"
+#include "applications/StationRuns.h"
 #include "applications/TfrmToepGras.h"
 #include "core/DateTimeHelpers.h"
 #include "core/TStations.h"
@@ -28,6 +30,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -39,6 +42,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,9 @@ QBarSet *barSet(TimeChart *chart, const char *name)
 class Gras : public testing::Test
 {
 protected:
+    // The cases expect numbers with a point, whatever the machine's locale.
+    const testsupport::ScopedLocale english{QLocale(QLocale::English, QLocale::UnitedKingdom)};
+
     void SetUp() override
     {
         ASSERT_TRUE(StationFileWriter::write(db.dir.filePath(TStations::kFileName),
@@ -114,6 +121,36 @@ protected:
     static void bereken(QWidget *window)
     {
         child<QPushButton>(window, "frmToepGrasBerekenBtBn")->click();
+    }
+    // The dry matter the first station's bars show for amount, mown, tedded and windrowed at
+    // 10:00 on 21 June: the model on the run as the window reads it.
+    QList<double> modelBars(double amount)
+    {
+        StationRuns runs(&db.module, "FcstMid", nullptr);
+        auto query = db.module.CreateQuery();
+        std::vector<StationRuns::Row> rows;
+        EXPECT_TRUE(runs.ReadRows(*query, kStation, run, GrassDrying::Columns(), &rows).ok());
+        const GrassDrying::HourlySeries series = GrassDrying::Spread(rows);
+        GrassDrying::Times times;
+        times.mowing = 2001062110;
+        times.tedding.fill(times.mowing);
+        times.windrowing.fill(times.mowing);
+        QList<double> values;
+        for (const GrassDrying::Bar &bar :
+             GrassDrying::ChartBars(series, GrassDrying::DryingModel(series, amount, false, times),
+                                    GrassDrying::StartHour(series, times.mowing)))
+            values << bar.value;
+        return values;
+    }
+    // What the bars of the chart show, as many as model.
+    static QList<double> drawnBars(TfrmToepGras &window, const QList<double> &model)
+    {
+        QList<double> values;
+        if (QBarSet *bars = barSet(window.Chart(), "frmToepGrasSeries")) {
+            for (int i = 0; i < bars->count() && i < model.size(); ++i)
+                values << bars->at(i);
+        }
+        return values;
     }
 
     const double run = GrassDb::at(2001, 6, 21, 0);
@@ -464,16 +501,23 @@ TEST_P(GrasNumbers, TheAmountsAreWrittenAndReadInTheSystemsDecimalSign)
     apptest::pressSpin(child<TUpDown>(window.get(), "frmToepGrasKgUDCent"), +1);
     apptest::pressSpin(child<TUpDown>(window.get(), "frmToepGrasKgUD"), -1);
     EXPECT_EQ(kgEdit->text(), systemSign("2099,0"));
-    EXPECT_EQ(window->Amount(), 2099.0);
+    auto *berekenButton = child<QPushButton>(window.get(), "frmToepGrasBerekenBtBn");
+    apptest::clickWithoutMessage(berekenButton);
+    ASSERT_TRUE(window->Chart()->isVisible());
+    const QList<double> kgBars = modelBars(2099.0);
+    ASSERT_FALSE(kgBars.isEmpty());
+    ASSERT_NE(kgBars, modelBars(2000.0));
+    EXPECT_EQ(drawnBars(*window, kgBars), kgBars);
 
     // 165 x 10.1 - 485 kg from the height.
     QTest::mouseClick(items[1], Qt::LeftButton);
     apptest::pressSpin(child<TUpDown>(window.get(), "frmToepGrascmUDTiende"), +1);
     EXPECT_EQ(cmEdit->text(), systemSign("10,1"));
-    ASSERT_TRUE(window->Amount());
-    EXPECT_NEAR(*window->Amount(), 1181.5, 1e-9);
-    apptest::clickWithoutMessage(child<QPushButton>(window.get(), "frmToepGrasBerekenBtBn"));
+    apptest::clickWithoutMessage(berekenButton);
     EXPECT_TRUE(window->Chart()->isVisible());
+    const QList<double> cmBars = modelBars(1181.5);
+    ASSERT_NE(cmBars, modelBars(1165.0));
+    EXPECT_EQ(drawnBars(*window, cmBars), cmBars);
     shot(window.get(), QStringLiteral("toep-gras-getallen-") + GetParam().name);
 }
 

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +30,9 @@ namespace {
 class Luchtvochtig : public testing::Test
 {
 protected:
+    // The cases expect numbers with a point, whatever the machine's locale.
+    const testsupport::ScopedLocale english{QLocale(QLocale::English, QLocale::UnitedKingdom)};
+
     void SetUp() override
     {
         window = std::make_unique<TfrmToepLuchtvochtig>(frame);

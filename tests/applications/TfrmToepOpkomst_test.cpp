@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -63,6 +64,9 @@ QStringList itemsOf(const QComboBox *box)
 class Opkomst : public testing::Test
 {
 protected:
+    // The cases expect numbers with a point, whatever the machine's locale.
+    const testsupport::ScopedLocale english{QLocale(QLocale::English, QLocale::UnitedKingdom)};
+
     void SetUp() override
     {
         ASSERT_TRUE(StationFileWriter::write(db.dir.filePath(TStations::kFileName),

@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -49,6 +50,9 @@ namespace {
 class Ventileren : public testing::Test
 {
 protected:
+    // The cases expect numbers with a point, whatever the machine's locale.
+    const testsupport::ScopedLocale english{QLocale(QLocale::English, QLocale::UnitedKingdom)};
+
     void SetUp() override
     {
         ASSERT_TRUE(settingsDir.isValid());

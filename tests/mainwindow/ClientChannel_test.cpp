@@ -15,6 +15,7 @@
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/TaskFileWriter.h"
 #include "tests/fixtures/ZipWriter.h"
+#include "tests/mainwindow/UnpackingTemporaries.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/ImportFaults.h"
 #include "tests/support/TestSupport.h"
@@ -37,6 +38,7 @@
 #include <memory>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -122,6 +124,7 @@ protected:
         setup.log = [this](const QString &text) { logged << text; };
         setup.failed = [this](FetchFailure kind, const QString &text) {
             failures << FetchStatus::Reason(kind, text) + " (" + QString::number(int(kind)) + ")";
+            reported.push_back({kind, text, statuses.size()});
         };
         setup.clock = [this] { return now; };
         setup.reaper = &reaper;
@@ -150,6 +153,14 @@ protected:
     QStringList logged;
     // Why the fetch failed, as the status bar would say it, and its kind.
     QStringList failures;
+    // Each failure as the channel reported it, with how many status lines came before it.
+    struct Reported
+    {
+        FetchFailure kind;
+        QString text;
+        qsizetype afterStatuses;
+    };
+    std::vector<Reported> reported;
     QStringList errors;
     ErrorSink previousSink;
 };
@@ -1100,12 +1111,25 @@ TEST_F(ClientImportRefused, EveryPlacedFileIsJournaledOnTheDiskBeforeItTakesItsN
 // What an unpacking cut off left in TmpData goes at the next run, and nothing else hidden.
 TEST_F(ClientImportRefused, TheTemporariesOfAnUnpackingThatWasCutOffGoAtTheNextRun)
 {
-    ASSERT_TRUE(testsupport::writeFile(work() + "/.unzip-1a2b3c4d.tmp", "cut off"));
-    ASSERT_TRUE(testsupport::writeFile(work() + "/.unzip-7.tmp", "cut off"));
-    ASSERT_TRUE(testsupport::writeFile(work() + "/.hidden", "someone's"));
+    QStringList left;
+    {
+        auto channel = make();
+        UnpackingTemporaries watch(work());
+        EXPECT_TRUE(channel->ProcessFetched());
+        left = watch.seen();
+    }
+    ASSERT_FALSE(left.isEmpty());
+    // The next run in a TmpData that holds what the cut left and none of the InBox's copies.
+    workFolder = dir.filePath("TmpDataNext");
+    ASSERT_TRUE(QDir().mkpath(workFolder));
+    for (const QString &name : left)
+        ASSERT_TRUE(testsupport::writeFile(workFolder + "/" + name, "cut off"));
+    ASSERT_TRUE(testsupport::writeFile(workFolder + "/.hidden", "someone's"));
     auto channel = make();
     EXPECT_TRUE(channel->ProcessFetched());
-    EXPECT_EQ(QDir(work()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{".hidden"});
+    EXPECT_EQ(QDir(workFolder).entryList({".*"}, QDir::Files | QDir::Hidden),
+              QStringList{".hidden"})
+        << left.join(' ').toStdString();
 }
 
 // A run that fails outright still takes what an earlier run left untaken, and the status bar
@@ -1122,18 +1146,20 @@ TEST_F(ClientImportRefused, ARunThatFailedEndsOnItsFailureAfterTakingWhatAnEarli
     ASSERT_TRUE(writeScript(client() + "/kdxclient", "exit 12\n"));
     statuses.clear();
     failures.clear();
+    reported.clear();
     ASSERT_TRUE(channel->StartFetchRun());
     ASSERT_TRUE(eventually([&] { return !channel->IsClientRunning(); }));
     channel->PollClient();
 
     EXPECT_EQ(rowsImported(), rowsOfTheArchives());
     EXPECT_EQ(failures, QStringList{"geen verbinding (0)"});
-    FetchStatus bar;
-    bar.Started();
-    bar.Failed(FetchFailure::NoConnection, QString());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].kind, FetchFailure::NoConnection);
+    EXPECT_EQ(reported[0].text, QString());
+    // The run ends on the line the status bar replaces by the failure, which came before it.
     ASSERT_FALSE(statuses.isEmpty());
-    EXPECT_EQ(bar.Shown(statuses.last()), "Ophalen mislukt: geen verbinding")
-        << statuses.join('\n').toStdString();
+    EXPECT_EQ(statuses.last(), "Geen bestanden opgehaald") << statuses.join('\n').toStdString();
+    EXPECT_LT(reported[0].afterStatuses, statuses.size()) << statuses.join('\n').toStdString();
 }
 
 // A full disk under TmpData: the copies out of the InBox meet ENOSPC; no half copy stays.

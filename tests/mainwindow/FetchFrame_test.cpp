@@ -578,8 +578,10 @@ TEST_P(FetchOutcome, TheStatusBarSaysWhetherTheFetchFailed)
         main->UserSettingsRec->PassWord = c.password;
     main->SetupFetchChannel();
     ASSERT_NE(main->FtpThread, nullptr);
-    // A time-out far shorter than a grower's.
-    main->FtpThread->SetStallTimeout(2);
+    // A time-out far shorter than a grower's, for the stall only: the other rows keep the
+    // grower's, which a loaded machine does not reach.
+    if (c.stalls)
+        main->FtpThread->SetStallTimeout(2);
     const TrvForms forms(*main, *folders);
     ASSERT_NE(frmCommLog, nullptr);
     const auto lines = [] {

@@ -381,17 +381,22 @@ TEST_F(FtpChannel, AFileThatArrivesAfterItsFolderWasListedIsFetched)
     EXPECT_EQ(verbs().count("RETR"), 2);
 }
 
-// A request that finds nothing in the cycle's listing of its folder, nor in a new one, is missing.
+// A request that finds nothing in the cycle's listing of its folder, nor in a new one, is missing;
+// each missing request of the folder lists it anew, as the provider may have put its file there
+// since the last listing.
 TEST_F(FtpChannel, ARequestFoundNowhereIsMissingAfterASecondListing)
 {
     putArchive("/text", "Wk0108aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
     ASSERT_NO_FATAL_FAILURE(startServer());
     request("Wk0108aa.zip");
     request("Wl0108aa.zip");
+    request("Wl0109aa.zip");
     ASSERT_NO_FATAL_FAILURE(runCycle());
 
-    EXPECT_TRUE(owner.lines(0).contains("Bestand niet aanwezig: wl0108aa.zip"));
-    EXPECT_EQ(verbs().count("LIST"), 3) << commandLines().join('\n').toStdString();
+    EXPECT_EQ(owner.lines(0).filter("Bestand niet aanwezig: ").join('\n').toStdString(),
+              "Bestand niet aanwezig: wl0108aa.zip\nBestand niet aanwezig: wl0109aa.zip");
+    // The login folder and text/ for the cycle, and text/ once more per missing request.
+    EXPECT_EQ(verbs().count("LIST"), 2 + 2) << commandLines().join('\n').toStdString();
     EXPECT_EQ(verbs().count("RETR"), 1);
 }
 
@@ -510,8 +515,10 @@ private:
         for (const QString &name : work.entryList(QDir::Files | QDir::Hidden)) {
             const QDateTime time = QFileInfo(work.filePath(name)).lastModified();
             for (const QString &kept : std::as_const(s_kept)) {
-                QDir().mkpath(kept);
-                QFile::copy(work.filePath(name), kept + "/" + name);
+                if (!QDir().mkpath(kept) || !QFile::copy(work.filePath(name), kept + "/" + name)) {
+                    s_taken = false;
+                    continue;
+                }
                 QFile copy(kept + "/" + name);
                 if (!copy.open(QIODevice::ReadWrite) ||
                     !copy.setFileTime(time, QFileDevice::FileModificationTime))
@@ -607,6 +614,17 @@ TEST_F(FtpChannel, AFetchKilledBeforeItsImportIsImportedWholeByTheNext)
         ASSERT_TRUE(kill.taken());
     }
     ASSERT_EQ(owner.lines(0).filter("Fout").join('\n').toStdString(), "");
+    // Each snapshot holds every archive the cycle downloaded.
+    QStringList downloaded;
+    for (const auto &[name, path] : serverPaths)
+        downloaded << name;
+    downloaded.sort();
+    for (const QString &kept : {beforeImport, beforeMarks}) {
+        QStringList held = QDir(kept).entryList(QDir::Files | QDir::Hidden);
+        held.sort();
+        ASSERT_EQ(held.join(' ').toStdString(), downloaded.join(' ').toStdString())
+            << kept.toStdString();
+    }
     expectEveryRow(data());
     const QStringList undisturbed = treeFiles(data());
     channel->Stop();

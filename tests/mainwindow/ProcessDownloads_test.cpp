@@ -11,6 +11,7 @@
 #include "tests/fixtures/SampleFiles.h"
 #include "tests/fixtures/ZipWriter.h"
 #include "tests/mainwindow/RecordingOwner.h"
+#include "tests/mainwindow/UnpackingTemporaries.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/ImportFaults.h"
 #include "tests/support/TestSupport.h"
@@ -313,42 +314,6 @@ TEST_F(FetchImport, ACycleWithoutFilesKeepsOnlyArchivesOfTheLastDay)
     EXPECT_EQ(owner.lines(50).filter("DelrelEx: " + work() + "/wmessage.zip 24").size(), 1);
 }
 
-namespace {
-
-// The names of the unpacking's temporary files in the work folder while it unpacks, seen as
-// each is about to take its name: what a cut at that moment would leave.
-class UnpackingTemporaries
-{
-public:
-    explicit UnpackingTemporaries(const QString &work)
-    {
-        s_work = work;
-        s_seen.clear();
-        faults::installErrorHook(&hook);
-    }
-    ~UnpackingTemporaries() { faults::installErrorHook(nullptr); }
-    UnpackingTemporaries(const UnpackingTemporaries &) = delete;
-    UnpackingTemporaries &operator=(const UnpackingTemporaries &) = delete;
-
-    QStringList seen() const { return s_seen; }
-
-private:
-    static int hook(faults::FaultKind kind)
-    {
-        if (kind != faults::FaultKind::Rename)
-            return 0;
-        for (const QString &name : QDir(s_work).entryList(QDir::Files | QDir::Hidden)) {
-            if (name.startsWith('.') && !s_seen.contains(name))
-                s_seen << name;
-        }
-        return 0;
-    }
-    static inline QString s_work;
-    static inline QStringList s_seen;
-};
-
-} // namespace
-
 // A cut while an archive was unpacked leaves the unpacking's temporary files; the next import
 // removes them and nothing else that is hidden.
 TEST_F(FetchImport, TheTemporariesOfAnUnpackingThatWasCutOffGoAtTheNextImport)
@@ -545,10 +510,26 @@ TEST_F(RefusedImport, AFileRefusedForWhatItHoldsIsTakenAndLogged)
     const QStringList lines = owner.lines(0);
     EXPECT_EQ(lines.last(), "Klaar met ophalen en verwerken");
     EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(), "");
-    EXPECT_EQ(boxes.boxes().size(), 1);
+    const QStringList shown = boxes.boxes();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], "Fout| Algemene leesfout  : (" + work() + "/" + bad.indexName + ") ");
     expectOnlyTheArchives(work(), true);
     Inspect db(data());
     EXPECT_EQ(db.count(module->TableOfKind(DataKind::ShortTexts)->sqlName()), good.rows);
+
+    // The next fetch brings a new archive: the refused file is not read again.
+    owner.posted.clear();
+    const ProviderDataSet::Item next = ProviderDataSet::text(DataKind::LongTexts, 1, kNow);
+    archives = {{"Wl1012aa.zip", {next}, {}}};
+    const QStringList taken = names;
+    ASSERT_NO_FATAL_FAILURE(fetchInto(work()));
+    import();
+    EXPECT_EQ(owner.lines(0).last(), "Klaar met ophalen en verwerken");
+    EXPECT_EQ(boxes.boxes(), shown);
+    EXPECT_EQ(dispatched(owner.lines(0)), QStringList{next.indexName.section('.', 0, 0).toLower()});
+    for (const QString &name : taken)
+        EXPECT_EQ(QFileInfo(work() + "/" + name).lastModified(), listed) << name.toStdString();
+    EXPECT_EQ(db.count(module->TableOfKind(DataKind::LongTexts)->sqlName()), next.rows);
 }
 
 // The same on a real full disk under the work folder.

@@ -10,7 +10,6 @@
 #include "core/widgets/TfrmPeriodeObsDag.h"
 #include "platform/colour/ColorRef.h"
 #include "platform/report/PrintTarget.h"
-#include "presentations/GraphSeriesLayout.h"
 #include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TimeChart.h"
 #include "tests/fixtures/StationFileWriter.h"
@@ -22,8 +21,10 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractBarSeries>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBarSet>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -610,6 +611,7 @@ struct TickRow
     int element;                      // the tree's node the user clicks
     std::function<double(int)> value; // as stored, per record
     int decimals;                     // what the element's steps are written with
+    bool bars;                        // drawn as bars, starting at the axis's minimum
 };
 
 struct LocaleRow
@@ -687,7 +689,16 @@ TEST_P(GraphTicks, LabelsAreRoundAndBarsStayInsideThePlot)
                 std::abs(mantissa - 5) < 1e-6)
         << "step " << step << ": " << drawn;
 
-    if (row.type == 7 || GraphSeriesLayout::AlwaysBars(row.element)) {
+    // Drawn as bars or as a line, as the row says.
+    bool drawnAsBars = false;
+    for (QAbstractSeries *each : chart->chart()->series()) {
+        if (auto *bars = qobject_cast<QAbstractBarSeries *>(each)) {
+            for (const QBarSet *set : bars->barSets())
+                drawnAsBars = drawnAsBars || set->objectName() == series;
+        }
+    }
+    EXPECT_EQ(drawnAsBars, row.bars);
+    if (row.bars) {
         EXPECT_NEAR(QLocale().toDouble(labels.front()), chart->AxisMinimum(), 1e-9) << drawn;
         // No pixel of the bars' colour outside the plot, but in the legend's marker.
         const QImage image = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -717,20 +728,22 @@ TEST_P(GraphTicks, LabelsAreRoundAndBarsStayInsideThePlot)
 
 const TickRow tickRows[] = {
     // Stored in tenths of a millimetre: 0 to 0.5 mm.
-    {"hourly_rain", 5, DataKind::ShortForecasts, 0, 24, 1, 159, [](int i) { return i % 6; }, 1},
+    {"hourly_rain", 5, DataKind::ShortForecasts, 0, 24, 1, 159, [](int i) { return i % 6; }, 1,
+     false},
     // At least 5 mm on the axis.
     {"three_hourly_rain", 6, DataKind::MidForecasts, 0, 16, 3, 138,
-     [](int i) { return 0.1 * (i % 5); }, 1},
-    {"daily_rain", 7, DataKind::LongForecasts, 12, 6, 24, 141, [](int i) { return i % 3; }, 1},
+     [](int i) { return 0.1 * (i % 5); }, 1, true},
+    {"daily_rain", 7, DataKind::LongForecasts, 12, 6, 24, 141, [](int i) { return i % 3; }, 1,
+     true},
     {"daily_evaporation", 7, DataKind::LongForecasts, 12, 6, 24, 156,
-     [](int i) { return 0.3 + 0.4 * i; }, 1},
+     [](int i) { return 0.3 + 0.4 * i; }, 1, true},
     // A tenth of the range is 20.2 J/cm²: the highest bar, at 15:00, reaches the top.
     {"observed_radiation", 18, DataKind::ObsRo, 2, 14, 1, 57,
      [](int i) {
          const double hours[] = {50, 60, 80, 100, 130, 160, 190, 210, 230, 240, 245, 240, 235, 250};
          return hours[i];
      },
-     0},
+     0, true},
 };
 
 const LocaleRow localeRows[] = {
@@ -782,7 +795,8 @@ TEST_F(GraphWindow, WindDirectionsAlongTheTopKeepApartAndClearOfTheValueAxis)
     }
     const std::vector<drawnchart::Text> valueLabels = drawnchart::leftAxisTexts(*chart);
     ASSERT_FALSE(valueLabels.empty());
-    EXPECT_EQ(QLocale().toDouble(valueLabels.back().text), chart->AxisMaximum());
+    EXPECT_EQ(QLocale().toDouble(valueLabels.back().text), 10.0);
+    EXPECT_EQ(chart->AxisMaximum(), 10.0);
     for (const drawnchart::Text &value : valueLabels) {
         for (const drawnchart::Text &direction : directions)
             EXPECT_FALSE(value.rect.intersects(direction.rect))
