@@ -356,7 +356,9 @@ TEST_P(ImportKill, LeavesASoundStoreThatTheNextImportCompletes)
         if (points.last() != total)
             points << total;
     } else {
-        for (int i = 0; i < kill.points; ++i)
+        // A run that ends before its kill is no case: more are drawn, up to three times the kills
+        // wanted, until that many kills have come.
+        for (int i = 0; i < 3 * kill.points; ++i)
             points << delays(random);
     }
 
@@ -364,7 +366,8 @@ TEST_P(ImportKill, LeavesASoundStoreThatTheNextImportCompletes)
     int survived = 0;
     int endedFirst = 0;
     QStringList failures;
-    for (int i = 0; i < points.size(); ++i) {
+    int i = 0;
+    for (; i < points.size() && (kill.kind || i - endedFirst < kill.points); ++i) {
         const long point = points[i];
         const QString what =
             kill.kind
@@ -381,12 +384,15 @@ TEST_P(ImportKill, LeavesASoundStoreThatTheNextImportCompletes)
                                        : runChild(ref, root, {QStringLiteral("run")}, int(point));
         QStringList problems;
         if (!run.killed) {
-            if (kill.kind || run.exitCode != 0)
+            if (kill.kind || run.exitCode != 0) {
                 problems << QStringLiteral("the child was not killed: exit %1, %2")
                                 .arg(run.exitCode)
                                 .arg(run.output);
-            else
-                ++endedFirst;
+            } else if (++endedFirst > 1) {
+                // The import that ended is the same each time: its store was checked once.
+                QDir(root).removeRecursively();
+                continue;
+            }
         }
         if (problems.isEmpty())
             problems << checkKilled(ref, root, int(run.journal.size()));
@@ -400,7 +406,7 @@ TEST_P(ImportKill, LeavesASoundStoreThatTheNextImportCompletes)
     }
     std::printf("[kill] %s: %lld kills tried, %d survived, %d runs ended before the kill "
                 "(%ld points of the kind, import %lld ms)\n",
-                kill.name, qlonglong(points.size() - endedFirst), survived, endedFirst, total,
+                kill.name, qlonglong(i - endedFirst), survived, endedFirst, total,
                 qlonglong(ref.milliseconds));
     EXPECT_TRUE(failures.isEmpty()) << failures.mid(0, 10).join(u'\n').toStdString();
 }
