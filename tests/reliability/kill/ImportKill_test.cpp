@@ -42,10 +42,19 @@ struct ChildRun
     QStringList journal;
 };
 
+// The stores lie in memory where the machine has it: the import's commits then wait for no disk
+// (on a busy machine they held the test for minutes with idle processors), and a kill ends the
+// process, never the machine, so what a disk would have kept adds no case.
+QString storesFolder()
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    return memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+}
+
 // The uninterrupted import, once per test program.
 struct Reference
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir{storesFolder() + QStringLiteral("/trv-kill-XXXXXX")};
     QString error;
     QString inboxes;
     QString emptyStore;
@@ -362,7 +371,7 @@ TEST_P(ImportKill, LeavesASoundStoreThatTheNextImportCompletes)
             points << delays(random);
     }
 
-    QTemporaryDir runs;
+    QTemporaryDir runs(storesFolder() + QStringLiteral("/trv-kill-runs-XXXXXX"));
     int survived = 0;
     int endedFirst = 0;
     QStringList failures;
