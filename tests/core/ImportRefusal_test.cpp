@@ -69,7 +69,7 @@ protected:
     // second links; false where the machine has none.
     bool inboxOnAnotherDisk()
     {
-        m_elsewhere.emplace(QStringLiteral("/dev/shm/trv-inbox-XXXXXX"));
+        m_elsewhere.emplace(testsupport::otherFileSystem() + QStringLiteral("/trv-inbox-XXXXXX"));
         struct stat here = {}, there = {};
         if (!m_elsewhere->isValid() ||
             ::stat(QFile::encodeName(m_dir.path()).constData(), &here) != 0 ||
@@ -383,7 +383,7 @@ TEST_P(FileRefusal, FailsTheFileKeepsEveryRowWithItsWholeFileAndTheNextImportCom
 {
     const auto &[importer, call, refusal] = GetParam();
     if (call.copies && !inboxOnAnotherDisk())
-        GTEST_SKIP() << "no second file system at /dev/shm for the work folder";
+        GTEST_SKIP() << "no second file system for the work folder";
     const StoreState reference = undisturbed(importer);
     open(m_dir.filePath("data"));
     ASSERT_TRUE(import(importer, importer.earlier(kNow)).ok());

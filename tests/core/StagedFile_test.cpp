@@ -99,9 +99,9 @@ TEST(StagedFile, ACopyThatFailsLeavesNothing)
     {
         // A file-size limit cuts the copy off after its first bytes. From another file system,
         // where the copy cannot be a second link to the source.
-        QTemporaryDir other(QStringLiteral("/dev/shm/staged-XXXXXX"));
+        QTemporaryDir other(testsupport::otherFileSystem() + QStringLiteral("/staged-XXXXXX"));
         if (!other.isValid() || statOf(other.path()).st_dev == statOf(dir.path()).st_dev)
-            GTEST_SKIP() << "no second file system at /dev/shm";
+            GTEST_SKIP() << "no second file system";
         const QString big = other.filePath("big.img");
         ASSERT_TRUE(writeFile(big, QByteArray(64 * 1024, 'b')));
         struct rlimit before;

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, AtomicMoveRefused,
 TEST(AtomicMove, CopiesAcrossDisksAndFromALink)
 {
     QTemporaryDir dir;
-    QTemporaryDir memory(QStringLiteral("/dev/shm/tarvola-move-XXXXXX"));
+    QTemporaryDir memory(testsupport::otherFileSystem() + QStringLiteral("/tarvola-move-XXXXXX"));
     struct stat here
     {
     };
@@ -226,7 +226,7 @@ TEST(AtomicMove, CopiesAcrossDisksAndFromALink)
     }
     EXPECT_EQ(readFile(dir.filePath("real")), "linked");
     if (!twoDisks)
-        GTEST_SKIP() << "no second disk in /dev/shm to move from";
+        GTEST_SKIP() << "no second disk to move from";
 }
 
 // A file its owner made read-only is not replaced by someone who may write its folder, neither

@@ -103,12 +103,32 @@ void openUpTo(const QString &path)
     const QString stop = QFileInfo(QDir::tempPath()).absoluteFilePath();
     QString current = QFileInfo(path).absoluteFilePath();
     while (current.startsWith(stop + QLatin1Char('/'))) {
-        struct stat st{};
+        struct stat st
+        {
+        };
         const QByteArray native = QFile::encodeName(current);
         if (::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
             ::chmod(native.constData(), st.st_mode | S_IXOTH | S_IXGRP | S_IROTH);
         current = QFileInfo(current).path();
     }
+}
+
+QString otherFileSystem()
+{
+    struct stat temporary
+    {
+    };
+    if (::stat(QFile::encodeName(QDir::tempPath()).constData(), &temporary) != 0)
+        return QDir::tempPath();
+    for (const char *folder : {"/dev/shm", "/tmp", "/var/tmp"}) {
+        struct stat other
+        {
+        };
+        if (::stat(folder, &other) == 0 && S_ISDIR(other.st_mode) &&
+            other.st_dev != temporary.st_dev && ::access(folder, W_OK | X_OK) == 0)
+            return QString::fromLatin1(folder);
+    }
+    return QDir::tempPath();
 }
 
 bool giveToAnotherAccount(const QString &path)

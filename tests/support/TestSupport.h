@@ -58,6 +58,12 @@ std::optional<int> runUnprivileged(const std::function<int()> &check);
 // unprivileged child reaches it.
 void openUpTo(const QString &path);
 
+// A folder on another file system than the temporary folder's, for the tests of what a move or
+// copy across file systems does: /dev/shm, or /tmp or /var/tmp where the temporary folder is in
+// memory itself. Where the machine has none it is the temporary folder itself, which the
+// caller tells by its device, as it must anyway.
+QString otherFileSystem();
+
 // Gives path and everything below it to an account other than this process's ("nobody"), as an
 // installation made by another account has it. Only root can: false otherwise, or when a change
 // failed.

@@ -42,10 +42,19 @@ struct ChildRun
     QStringList journal;
 };
 
+// The stores lie in memory where the machine has it: the import's commits then wait for no disk
+// (on a busy machine they held the test for minutes with idle processors), and a kill ends the
+// process, never the machine, so what a disk would have kept adds no case.
+QString storesFolder()
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    return memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+}
+
 // The uninterrupted import, once per test program.
 struct Reference
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir{storesFolder() + QStringLiteral("/trv-kill-XXXXXX")};
     QString error;
     QString inboxes;
     QString emptyStore;
@@ -356,15 +365,18 @@ TEST_P(ImportKill, LeavesASoundStoreThatTheNextImportCompletes)
         if (points.last() != total)
             points << total;
     } else {
-        for (int i = 0; i < kill.points; ++i)
+        // A run that ends before its kill is no case: more are drawn, up to three times the kills
+        // wanted, until that many kills have come.
+        for (int i = 0; i < 3 * kill.points; ++i)
             points << delays(random);
     }
 
-    QTemporaryDir runs;
+    QTemporaryDir runs(storesFolder() + QStringLiteral("/trv-kill-runs-XXXXXX"));
     int survived = 0;
     int endedFirst = 0;
     QStringList failures;
-    for (int i = 0; i < points.size(); ++i) {
+    int i = 0;
+    for (; i < points.size() && (kill.kind || i - endedFirst < kill.points); ++i) {
         const long point = points[i];
         const QString what =
             kill.kind
@@ -381,12 +393,15 @@ TEST_P(ImportKill, LeavesASoundStoreThatTheNextImportCompletes)
                                        : runChild(ref, root, {QStringLiteral("run")}, int(point));
         QStringList problems;
         if (!run.killed) {
-            if (kill.kind || run.exitCode != 0)
+            if (kill.kind || run.exitCode != 0) {
                 problems << QStringLiteral("the child was not killed: exit %1, %2")
                                 .arg(run.exitCode)
                                 .arg(run.output);
-            else
-                ++endedFirst;
+            } else if (++endedFirst > 1) {
+                // The import that ended is the same each time: its store was checked once.
+                QDir(root).removeRecursively();
+                continue;
+            }
         }
         if (problems.isEmpty())
             problems << checkKilled(ref, root, int(run.journal.size()));
@@ -400,7 +415,7 @@ TEST_P(ImportKill, LeavesASoundStoreThatTheNextImportCompletes)
     }
     std::printf("[kill] %s: %lld kills tried, %d survived, %d runs ended before the kill "
                 "(%ld points of the kind, import %lld ms)\n",
-                kill.name, qlonglong(points.size() - endedFirst), survived, endedFirst, total,
+                kill.name, qlonglong(i - endedFirst), survived, endedFirst, total,
                 qlonglong(ref.milliseconds));
     EXPECT_TRUE(failures.isEmpty()) << failures.mid(0, 10).join(u'\n').toStdString();
 }
