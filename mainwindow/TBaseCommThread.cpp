@@ -437,9 +437,7 @@ void TBaseCommThread::MarkImported(const QString &work, const QHash<QString, QDa
         if (IndexDispatch::Holds(*path, failed))
             continue;
         const bool stamped = IndexDispatch::SetTime(*path, it.value()).isEmpty();
-        Log(30, (stamped ? QStringLiteral("Setting file time of ")
-                         : QStringLiteral("Error Setting file time of ")) +
-                    *path);
+        Log(30, IndexDispatch::MarkedLine(*path, stamped));
     }
 }
 

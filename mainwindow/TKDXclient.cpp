@@ -421,7 +421,8 @@ void TKDXclient::Failed(const ClientRunOutcome::Failure &failure)
     m_runFailed = failure.fetchFailed;
     if (m_setup.log && !failure.told.isEmpty())
         m_setup.log(failure.told);
-    if (m_setup.failed)
+    // A fetch that worked ends on what it brought, also where the client failed at another task.
+    if (m_setup.failed && failure.fetchFailed)
         m_setup.failed(failure.kind, failure.text);
 }
 
@@ -500,11 +501,11 @@ bool copyForImport(const QString &source, const QString &target, QString &error)
     return false;
 }
 
-void markTaken(const QString &source, const QString &target)
+// False when the copy could not be marked.
+bool markTaken(const QString &source, const QString &target)
 {
     const QFileInfo fetched(source);
-    if (fetched.isFile())
-        IndexDispatch::SetTime(target, fetched.lastModified());
+    return !fetched.isFile() || IndexDispatch::SetTime(target, fetched.lastModified()).isEmpty();
 }
 
 } // namespace
@@ -608,8 +609,9 @@ bool TKDXclient::Import()
 
     // An archive whose index file failed is taken again at the next run.
     for (const QString &name : std::as_const(copied)) {
-        if (!IndexDispatch::Holds(work + u'/' + name, failed))
-            markTaken(inBox + u'/' + name, work + u'/' + name);
+        if (!IndexDispatch::Holds(work + u'/' + name, failed) &&
+            !markTaken(inBox + u'/' + name, work + u'/' + name) && m_setup.log)
+            m_setup.log(IndexDispatch::MarkedLine(work + u'/' + name, false));
     }
     DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now);
     DeleteFilesOlderThan(inBox, QStringLiteral("*.zip"), 24, now);

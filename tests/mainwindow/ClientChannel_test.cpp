@@ -1166,3 +1166,41 @@ TEST_F(ClientImportOnAFullDataDisk, StopsAtTheRefusedIndexFileAndTheNextRunCompl
     disk.release();
     expectTheNextRunCompletes(*channel, work());
 }
+
+namespace {
+
+// A run that fetched but could not save its own settings: the fetch worked and found nothing
+// new, which the status bar says as it is; the log says what the client could not do.
+TEST_F(Channel, ARunThatCouldNotSaveItsSettingsIsNoFailedFetch)
+{
+    ASSERT_TRUE(writeScript(client() + "/kdxclient", "exit 17\n"));
+    auto channel = make();
+    ASSERT_TRUE(channel->StartFetchRun());
+    ASSERT_TRUE(eventually([&] { return !channel->IsClientRunning(); }));
+    channel->PollClient();
+
+    EXPECT_EQ(failures, QStringList());
+    EXPECT_EQ(logged, QStringList{"Fout : KDXClient kon zijn instellingen niet opslaan"});
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.last(), FetchStatus::kNothingFetched);
+}
+
+// An archive whose copy cannot be marked taken is imported again at every run: the log says so.
+TEST_F(Channel, ACopyThatCannotBeMarkedTakenIsLogged)
+{
+    const QByteArray junk(80, '\0');
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WK000001.ZIP", {{"Wk0110aa.inf", junk, {}}}));
+    auto channel = make();
+    // The copy goes while its index file is read.
+    onStatus = [this](const QString &text) {
+        if (text.startsWith("Verwerken"))
+            QFile::remove(work() + "/WK000001.ZIP");
+    };
+
+    EXPECT_TRUE(channel->ProcessFetched());
+
+    EXPECT_TRUE(logged.contains("Error Setting file time of " + work() + "/WK000001.ZIP"))
+        << logged.join('\n').toStdString();
+}
+
+} // namespace
