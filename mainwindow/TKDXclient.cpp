@@ -86,6 +86,11 @@ TKDXclient::TKDXclient(Setup setup, QObject *parent) : QObject(parent), m_setup(
     FindClient();
     if (m_clientFolder.isEmpty())
         return;
+    UseStore();
+}
+
+void TKDXclient::UseStore()
+{
     // The client's files lie beside it, or in the account's own store where its folder is the
     // installation's: the same ones the client finds.
     const AccountStore store(m_clientFolder);
@@ -95,6 +100,7 @@ TKDXclient::TKDXclient(Setup setup, QObject *parent) : QObject(parent), m_setup(
         m_storeRefusal = store.Refusal();
         return;
     }
+    m_storeRefusal.clear();
     m_clientFilesFolder = store.Folder();
     // An account set up before it had a store of its own would get its task folder only with
     // the client's first run, and its first fetch would find none.
@@ -111,6 +117,13 @@ TKDXclient::TKDXclient(Setup setup, QObject *parent) : QObject(parent), m_setup(
     const IniFile ini(settingsFile);
     m_taskDir = CleanTaskDir(
         ini.readString(kLocations, QStringLiteral("TaskDir"), QStringLiteral("Task\\")));
+}
+
+void TKDXclient::RetryRefusedStore()
+{
+    // The refusal tells the user how to have the folder taken away: the next fetch looks again.
+    if (!m_storeRefusal.isEmpty())
+        UseStore();
 }
 
 TKDXclient::~TKDXclient()
@@ -266,6 +279,7 @@ bool TKDXclient::IsOwnTaskFile(const QString &path)
 
 void TKDXclient::ClearOldTaskFiles()
 {
+    RetryRefusedStore();
     const QString folder = TaskFolder();
     if (!folder.isEmpty()) {
         for (const QString &name : files::matchingFiles(folder, QStringLiteral("*.Get"))) {
@@ -327,6 +341,7 @@ bool TKDXclient::StartFetchRun()
         m_fetchAsked = true;
         return true;
     }
+    RetryRefusedStore();
     m_runFailed = false;
     ShowStatus(QStringLiteral("Bezig met ophalen bestanden"));
     auto process = std::make_unique<ChildProcess>();

@@ -1203,4 +1203,35 @@ TEST_F(Channel, ACopyThatCannotBeMarkedTakenIsLogged)
         << logged.join('\n').toStdString();
 }
 
+// The store refused, and then the other account's folder taken away as the refusal tells: the
+// next fetch makes the account's own store and uses it, without a restart.
+TEST_F(Channel, AStoreRefusedUntilTheForeignFolderGoesIsUsedAtTheNextFetch)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+    ASSERT_TRUE(testsupport::writeFile(client() + "/kdxclient.ini", "[Locations]\r\n"));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(client()));
+    const QString stores = qEnvironmentVariable("XDG_DATA_HOME") + "/VirtualStore";
+    const QString own = stores + QFileInfo(client()).canonicalFilePath();
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(stores));
+    auto channel = make();
+    EXPECT_FALSE(channel->StartFetchRun());
+    ASSERT_EQ(failures, QStringList{"uw eigen map voor de client wordt niet gebruikt (4)"});
+
+    ASSERT_TRUE(QDir(stores).removeRecursively());
+    failures.clear();
+    channel->ClearOldTaskFiles();
+    EXPECT_TRUE(channel->AddTaskLine(2, "R1??????.ZIP"));
+    EXPECT_TRUE(channel->StartFetchRun());
+    ASSERT_TRUE(eventually([&] { return !channel->IsClientRunning(); }));
+
+    EXPECT_EQ(testsupport::readFile(client() + "/started.txt"), "[COMM]\n");
+    EXPECT_EQ(channel->TaskFolder(), own + "/Task");
+    EXPECT_EQ(QDir(own + "/Task").entryList(QDir::Files), QStringList{"201003031405_02.Get"});
+    EXPECT_EQ(IniFile(own + "/kdxclient.ini").readString("Locations", "Defaultpath25"),
+              "Corvell, " + inBox() + "/, replace");
+    EXPECT_EQ(failures, QStringList());
+}
+
 } // namespace
