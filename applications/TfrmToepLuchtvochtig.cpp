@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int kRows = 13;
+// The temperatures' range (°C).
+constexpr double kLowest = -50.0;
+constexpr double kHighest = 50.0;
 
 // What the edit's mask admits: blanks before a number of the mask's digits, a sign where the
 // mask has one, and a decimal sign: the system's, or the other of comma and point, read alike.
@@ -190,22 +193,26 @@ void TfrmToepLuchtvochtig::ToepLuchtvochtigVarRadioClick()
 
 void TfrmToepLuchtvochtig::StepTemperature(int direction, double step)
 {
-    SpinMaskEditRealRange(m_tempEdit, direction, step, true, -50.0, 50.0);
+    SpinMaskEditRealRange(m_tempEdit, direction, step, true, kLowest, kHighest);
     if (direction >= 0)
         return;
     // Neither may stay above the air it belongs to; a text that is no number waits for Bereken
     // to say so.
-    const double temperature = ReadScreenNumber(m_tempEdit->text()).value_or(0);
+    const std::optional<double> temperature = ReadScreenNumber(m_tempEdit->text());
+    if (!temperature)
+        return;
     for (QLineEdit *edit : {m_bol.edit, m_dauw.edit}) {
-        if (ReadScreenNumber(edit->text()).value_or(temperature) > temperature)
+        if (ReadScreenNumber(edit->text()).value_or(*temperature) > *temperature)
             edit->setText(m_tempEdit->text());
     }
 }
 
 void TfrmToepLuchtvochtig::StepBelowTemperature(QLineEdit *edit, int direction, double step)
 {
-    SpinMaskEditRealRange(edit, direction, step, true, -50.0,
-                          ReadScreenNumber(m_tempEdit->text()).value_or(0));
+    // Below the air, or within its own range while the air's text is no number, which Bereken
+    // reports.
+    SpinMaskEditRealRange(edit, direction, step, true, kLowest,
+                          ReadScreenNumber(m_tempEdit->text()).value_or(kHighest));
 }
 
 void TfrmToepLuchtvochtig::Calculate()

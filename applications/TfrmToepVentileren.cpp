@@ -169,13 +169,15 @@ void TfrmToepVentileren::ToepVentilerenUDClick(QLineEdit *edit, int direction, d
 
 void TfrmToepVentileren::LoadStation()
 {
-    if (!BeginLoad())
-        return;
+    // Before the advice is hidden: one that holds no number computes nothing and the advice
+    // shown before stays.
     const std::optional<double> product = NumberInEdit(m_huidigeTempEdit, m_l3->text());
     if (!product)
         return;
     const std::optional<double> desired = NumberInEdit(m_gewenstTempEdit, m_l4->text());
     if (!desired)
+        return;
+    if (!BeginLoad())
         return;
     std::vector<StationRuns::Row> rows;
     const int station = StationPages()[std::size_t(StationIndex())].Station;

@@ -14,12 +14,14 @@ QLocale ScreenNumberLocale()
     return locale;
 }
 
+double UnsignedZero(double value, int decimals)
+{
+    return std::round(value * std::pow(10.0, decimals)) == 0.0 ? 0.0 : value;
+}
+
 QString ScreenNumberText(double value, int decimals)
 {
-    const QLocale locale = ScreenNumberLocale();
-    if (std::round(value * std::pow(10.0, decimals)) == 0.0)
-        value = 0.0; // no "-0,0"
-    return locale.toString(value, 'f', decimals);
+    return ScreenNumberLocale().toString(UnsignedZero(value, decimals), 'f', decimals);
 }
 
 std::optional<double> ReadScreenNumber(const QString &text)
@@ -31,10 +33,22 @@ std::optional<double> ReadScreenNumber(const QString &text)
     }
     if (t.isEmpty())
         return 0.0;
+    // What ScreenNumberText wrote, in the locale's own signs and digits (a minus of its own, digits
+    // of its script); neither a group separator nor an exponent is typed into these fields.
+    QLocale locale = ScreenNumberLocale();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    // Qt does not read back every sign it writes (Arabic's begins with a direction mark).
+    QString plainSigns = t;
+    plainSigns.replace(locale.negativeSign(), QLatin1String("-"));
+    plainSigns.replace(locale.positiveSign(), QLatin1String("+"));
+    bool ok = false;
+    const double own = locale.toDouble(plainSigns, &ok);
+    if (ok && std::isfinite(own) && !t.contains(locale.exponential(), Qt::CaseInsensitive))
+        return own;
     // A locale whose decimal sign is neither a comma nor a point is read with its own as well.
-    const QString own = QLocale().decimalPoint();
-    if (own != QLatin1String(".") && own != QLatin1String(","))
-        t.replace(own, QLatin1String("."));
+    const QString point = locale.decimalPoint();
+    if (point != QLatin1String(".") && point != QLatin1String(","))
+        t.replace(point, QLatin1String("."));
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     static const QRegularExpression shape(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)$"));
     if (!shape.match(t).hasMatch())

@@ -59,7 +59,8 @@ const std::vector<TNimbarDbModule::FetchFileDef> &designedFetchFileDefs()
 } // namespace
 
 const QString TNimbarDbModule::kDamagedText =
-    QStringLiteral("Database beschadigd, FixTRVdb maakt een nieuwe en bewaart deze");
+    QStringLiteral("Database beschadigd; start FixTRVdb: dat maakt een nieuwe database en bewaart "
+                   "de beschadigde");
 const QString TNimbarDbModule::kDamagedAdvice =
     QStringLiteral("De database is beschadigd. FixTRVdb maakt een nieuwe, lege database en "
                    "bewaart het beschadigde bestand.");

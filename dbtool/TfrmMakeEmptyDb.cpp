@@ -52,6 +52,9 @@ void TfrmMakeEmptyDb::FormCreate()
     SysInfo = m_sysInfo.get();
     m_module = std::make_unique<TNimbarDbModule>(QStringLiteral(" "), m_programFolder,
                                                  QStringLiteral("NimbdAkt"));
+    // TRV's advice would tell the user to start this very tool; a damage met here fails the
+    // step, which the tool's own box tells.
+    m_module->NimbarDatabase.setDamageHandler(nullptr);
     m_share =
         std::make_unique<TNbDbShareMod>(QString(), m_programFolder, QStringLiteral("NimbdShare"));
 }

@@ -91,6 +91,13 @@ QString IndexDispatch::SetTime(const QString &path, const QDateTime &time)
     return error;
 }
 
+QString IndexDispatch::MarkedLine(const QString &path, bool marked)
+{
+    return (marked ? QStringLiteral("Setting file time of ")
+                   : QStringLiteral("Error Setting file time of ")) +
+           path;
+}
+
 bool IndexDispatch::Holds(const QString &archive, const QSet<QString> &indexNames)
 {
     if (indexNames.isEmpty())

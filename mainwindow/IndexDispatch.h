@@ -61,4 +61,7 @@ public:
     // Gives the file that modification time, on the disk when it returns: a cut afterwards
     // never finds the file with another mark. The system's reason with the path, or empty.
     static QString SetTime(const QString &path, const QDateTime &time);
+    // The communication log's line on marking the copy at path taken, or failing to: one that
+    // stays unmarked is imported again at every run.
+    static QString MarkedLine(const QString &path, bool marked);
 };

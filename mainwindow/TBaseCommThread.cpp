@@ -129,19 +129,22 @@ std::unique_ptr<FileInfo> TBaseCommThread::TakeRequest()
     return std::unique_ptr<FileInfo>(m_requests.DeleteAt(0));
 }
 
-void TBaseCommThread::Abort(bool flag)
+void TBaseCommThread::BreakOff(bool flag, const QString &why)
 {
     m_requests.Clear();
     m_abort = flag;
-    Log(0, QStringLiteral("Verbinding verbroken door gebruiker"));
+    Log(0, why);
+}
+
+void TBaseCommThread::Abort(bool flag)
+{
+    BreakOff(flag, QStringLiteral("Verbinding verbroken door gebruiker"));
 }
 
 void TBaseCommThread::AbortStalled(int seconds)
 {
     Failed(FetchFailure::TimedOut, QString());
-    m_requests.Clear();
-    m_abort = true;
-    Log(0, QStringLiteral("Verbinding verbroken: %1 seconden geen antwoord").arg(seconds));
+    BreakOff(true, QStringLiteral("Verbinding verbroken: %1 seconden geen antwoord").arg(seconds));
 }
 
 void TBaseCommThread::Stop()
@@ -437,9 +440,7 @@ void TBaseCommThread::MarkImported(const QString &work, const QHash<QString, QDa
         if (IndexDispatch::Holds(*path, failed))
             continue;
         const bool stamped = IndexDispatch::SetTime(*path, it.value()).isEmpty();
-        Log(30, (stamped ? QStringLiteral("Setting file time of ")
-                         : QStringLiteral("Error Setting file time of ")) +
-                    *path);
+        Log(30, IndexDispatch::MarkedLine(*path, stamped));
     }
 }
 

@@ -170,6 +170,8 @@ protected:
     QString m_remoteRoot;
 
 private:
+    // The waiting requests dropped, the abort flag set to flag and why logged.
+    void BreakOff(bool flag, const QString &why);
     void Run();
     void Cycle();
     // These return why the disk stopped the import, empty when it did not.

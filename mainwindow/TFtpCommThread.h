@@ -32,9 +32,6 @@ public:
     static ServerAddress ParseServer(const QString &value);
 
     static constexpr int kPort = 21;
-    // How long a server may send nothing before the operation ends as timed out: well within
-    // the main window's watchdog, so that a stall is told as what it is.
-    static constexpr int kStallTimeoutSeconds = 60;
 
     // Starts the thread.
     TFtpCommThread(QObject *owner, TNimbarDbModule *target);
@@ -89,7 +86,8 @@ private:
         int proxyType = 0;
         bool direct = true;
         TDialUpLink *link = nullptr;
-        int stallTimeoutSeconds = kStallTimeoutSeconds;
+        // Well within the main window's watchdog, so that a stall is told as what it is.
+        int stallTimeoutSeconds = ftp::kStallTimeoutSeconds;
     };
 
     ConnectResult Connect();

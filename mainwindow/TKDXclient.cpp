@@ -86,6 +86,11 @@ TKDXclient::TKDXclient(Setup setup, QObject *parent) : QObject(parent), m_setup(
     FindClient();
     if (m_clientFolder.isEmpty())
         return;
+    UseStore();
+}
+
+void TKDXclient::UseStore()
+{
     // The client's files lie beside it, or in the account's own store where its folder is the
     // installation's: the same ones the client finds.
     const AccountStore store(m_clientFolder);
@@ -95,6 +100,7 @@ TKDXclient::TKDXclient(Setup setup, QObject *parent) : QObject(parent), m_setup(
         m_storeRefusal = store.Refusal();
         return;
     }
+    m_storeRefusal.clear();
     m_clientFilesFolder = store.Folder();
     // An account set up before it had a store of its own would get its task folder only with
     // the client's first run, and its first fetch would find none.
@@ -111,6 +117,13 @@ TKDXclient::TKDXclient(Setup setup, QObject *parent) : QObject(parent), m_setup(
     const IniFile ini(settingsFile);
     m_taskDir = CleanTaskDir(
         ini.readString(kLocations, QStringLiteral("TaskDir"), QStringLiteral("Task\\")));
+}
+
+void TKDXclient::RetryRefusedStore()
+{
+    // The refusal tells the user how to have the folder taken away: the next fetch looks again.
+    if (!m_storeRefusal.isEmpty())
+        UseStore();
 }
 
 TKDXclient::~TKDXclient()
@@ -266,6 +279,7 @@ bool TKDXclient::IsOwnTaskFile(const QString &path)
 
 void TKDXclient::ClearOldTaskFiles()
 {
+    RetryRefusedStore();
     const QString folder = TaskFolder();
     if (!folder.isEmpty()) {
         for (const QString &name : files::matchingFiles(folder, QStringLiteral("*.Get"))) {
@@ -327,6 +341,7 @@ bool TKDXclient::StartFetchRun()
         m_fetchAsked = true;
         return true;
     }
+    RetryRefusedStore();
     m_runFailed = false;
     ShowStatus(QStringLiteral("Bezig met ophalen bestanden"));
     auto process = std::make_unique<ChildProcess>();
@@ -421,7 +436,8 @@ void TKDXclient::Failed(const ClientRunOutcome::Failure &failure)
     m_runFailed = failure.fetchFailed;
     if (m_setup.log && !failure.told.isEmpty())
         m_setup.log(failure.told);
-    if (m_setup.failed)
+    // A fetch that worked ends on what it brought, also where the client failed at another task.
+    if (m_setup.failed && failure.fetchFailed)
         m_setup.failed(failure.kind, failure.text);
 }
 
@@ -500,11 +516,11 @@ bool copyForImport(const QString &source, const QString &target, QString &error)
     return false;
 }
 
-void markTaken(const QString &source, const QString &target)
+// False when the copy could not be marked.
+bool markTaken(const QString &source, const QString &target)
 {
     const QFileInfo fetched(source);
-    if (fetched.isFile())
-        IndexDispatch::SetTime(target, fetched.lastModified());
+    return !fetched.isFile() || IndexDispatch::SetTime(target, fetched.lastModified()).isEmpty();
 }
 
 } // namespace
@@ -608,8 +624,9 @@ bool TKDXclient::Import()
 
     // An archive whose index file failed is taken again at the next run.
     for (const QString &name : std::as_const(copied)) {
-        if (!IndexDispatch::Holds(work + u'/' + name, failed))
-            markTaken(inBox + u'/' + name, work + u'/' + name);
+        if (!IndexDispatch::Holds(work + u'/' + name, failed) &&
+            !markTaken(inBox + u'/' + name, work + u'/' + name) && m_setup.log)
+            m_setup.log(IndexDispatch::MarkedLine(work + u'/' + name, false));
     }
     DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now);
     DeleteFilesOlderThan(inBox, QStringLiteral("*.zip"), 24, now);

@@ -123,6 +123,9 @@ public:
 private:
     void FindClient();
     void WriteInBoxRow(const QString &path);
+    // Takes the client's files where they lie, or says in m_storeRefusal why not.
+    void UseStore();
+    void RetryRefusedStore();
     QDateTime Now() const;
     void Release(std::unique_ptr<ChildProcess> process);
     bool Import();

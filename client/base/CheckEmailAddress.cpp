@@ -31,11 +31,18 @@ QString EmailAddressRefusal(const QString &address)
     if (lower.isEmpty())
         return QString();
     // The mail goes out over SMTP without its UTF-8 extension: an address is ASCII or nothing.
-    const QString unsendable =
-        characters::firstNot(lower, [](QStringView c) { return c.front().unicode() < 0x80; });
-    if (!unsendable.isEmpty())
+    // Checked as typed: lower case makes ASCII of some signs (the Kelvin sign) and adds a sign
+    // to others (a capital I with a dot).
+    const auto ascii = [](QStringView c) { return c.front().unicode() < 0x80; };
+    const QString typed = characters::firstNot(address, ascii);
+    if (!typed.isEmpty()) {
+        // Named as the address is shown, in lower case, where that is one such sign as well.
+        const QString lowered = typed.toLower();
+        const QString unsendable =
+            characters::firstNot(lowered, ascii) == lowered ? lowered : typed;
         return QStringLiteral("Het emailadres '") + lower + QStringLiteral("' bevat het teken '") +
                unsendable + QStringLiteral("', dat niet verzonden kan worden.");
+    }
     if (valid(lower))
         return QString();
     return QStringLiteral("Het emailadres '") + lower +

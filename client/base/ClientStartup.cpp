@@ -6,6 +6,7 @@
 #include "client/base/modMain.h"
 #include "platform/files/AccountStore.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/DiskCalls.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/files/NativePath.h"
 
@@ -69,9 +70,10 @@ QString ClientStartup::StoreRefusal() const
 namespace {
 
 // The message file, the account's own, copied whole into to under its name and flushed there,
-// then taken from from; why not, when it was not copied.
+// then taken from from; why not, when it was not copied. originalLeft says why the original stays
+// where it was copied but not taken.
 std::optional<QString> carryMessage(const QString &from, const QString &to, const QString &name,
-                                    const QString &scratch, bool &originalLeft)
+                                    const QString &scratch, QString &originalLeft)
 {
     const files::NativePath source(from, name);
     const int fd = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -101,18 +103,30 @@ std::optional<QString> carryMessage(const QString &from, const QString &to, cons
         // Made whole outside the outbox, which sends whatever it holds, and linked in.
         QTemporaryFile copy(scratch + QStringLiteral("/.carry-XXXXXX"));
         if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush() ||
-            ::fsync(copy.handle()) != 0 ||
+            files::refused(faults::FaultKind::Fsync) || ::fsync(copy.handle()) != 0 ||
             ::link(files::NativePath(copy.fileName()).c_str(), files::NativePath(target).c_str()) !=
                 0)
             return ClientError::FromErrno(errno, target).Description;
-        const int folder =
-            ::open(files::NativePath(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
     }
-    originalLeft = ::unlink(source.c_str()) != 0;
+    // The copy's name, also one an earlier start made, on the disk before the original goes.
+    const int folder = ::open(files::NativePath(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return ClientError::FromErrno(errno, to).Description;
+    const bool synced = !files::refused(faults::FaultKind::Fsync) && ::fsync(folder) == 0;
+    const int code = errno;
+    ::close(folder);
+    if (!synced)
+        return ClientError::FromErrno(code, to).Description;
+    // Only the file that was copied: another may have taken its name meanwhile.
+    struct stat now
+    {
+    };
+    if (::lstat(source.c_str(), &now) != 0 || now.st_dev != info.st_dev ||
+        now.st_ino != info.st_ino)
+        originalLeft = QStringLiteral("daar staat intussen een ander bestand onder die naam, dat "
+                                      "blijft staan");
+    else if (::unlink(source.c_str()) != 0)
+        originalLeft = QStringLiteral("het origineel kon daar niet worden verwijderd");
     return std::nullopt;
 }
 
@@ -123,7 +137,11 @@ void ClientStartup::CarryOutbox() const
     const ClientEnvironment &env = m_main.Environment();
     const AccountStore &store = env.Store();
     const QString mark = store.Folder() + QLatin1Char('/') + QLatin1String(OutboxCarriedMark);
-    if (!store.Separate() || files::existsOnDisk(mark))
+    if (!store.Separate())
+        return;
+    // Copies a start made when it ended before linking them in.
+    files::removeTemporaryLeftovers(store.Folder(), u".carry-");
+    if (files::existsOnDisk(mark))
         return;
     // A folder given from the root is the same one for the program folder and the store.
     const QString outDir = files::toSlashes(m_main.Settings().OutDir);
@@ -147,7 +165,7 @@ void ClientStartup::CarryOutbox() const
             ++othersMessages;
             continue;
         }
-        bool originalLeft = false;
+        QString originalLeft;
         const auto why = carryMessage(from, to, name, store.Folder(), originalLeft);
         if (why) {
             left << name;
@@ -157,12 +175,11 @@ void ClientStartup::CarryOutbox() const
                           modMain::Error);
             continue;
         }
-        m_main.LogMsg(QStringLiteral("Bericht ") + name + QStringLiteral(" uit ") + from +
-                          QStringLiteral(" meegenomen naar ") + to +
-                          (originalLeft ? QStringLiteral(" (het origineel kon daar niet worden "
-                                                         "verwijderd)")
-                                        : QString()),
-                      modMain::Information);
+        m_main.LogMsg(
+            QStringLiteral("Bericht ") + name + QStringLiteral(" uit ") + from +
+                QStringLiteral(" meegenomen naar ") + to +
+                (originalLeft.isEmpty() ? QString() : QStringLiteral(" (") + originalLeft + u')'),
+            modMain::Information);
     }
     if (othersMessages > 0)
         m_main.LogMsg(QString::number(othersMessages) +

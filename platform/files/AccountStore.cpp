@@ -59,6 +59,7 @@ public:
         return *this;
     }
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
     explicit operator bool() const { return m_fd >= 0; }
 
 private:
@@ -125,10 +126,13 @@ bool AccountStore::Make() const
         level = std::move(next);
     }
     // What another account laid in while a level was open to it.
-    DIR *entries = ::fdopendir(::dup(level.get()));
+    Descriptor listed(::dup(level.get()));
+    DIR *entries = listed ? ::fdopendir(listed.get()) : nullptr;
     if (!entries)
         return Refuse(path, QStringLiteral("kan niet worden gelezen (") + reason(errno) + u')',
                       false);
+    // The listing closes it now.
+    listed.release();
     bool usable = true;
     while (const dirent *entry = ::readdir(entries)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
@@ -150,7 +154,7 @@ bool AccountStore::Make() const
         const mode_t kept =
             files::fromNative(entry->d_name)
                         .compare(QLatin1String(kSettingsFile), Qt::CaseInsensitive) == 0
-                ? 0700
+                ? 0600
                 : 07755;
         if (!S_ISLNK(info.st_mode) && (info.st_mode & ~kept & 07777) != 0 &&
             ::fchmodat(level.get(), entry->d_name, info.st_mode & kept, 0) != 0) {
@@ -192,6 +196,7 @@ QString AccountStore::File(const QString &name) const
 
 void AccountStore::Seed(const QString &source, const QString &target) const
 {
+    files::removeTemporaryLeftovers(m_folder, u".seed-");
     const auto bytes = files::readWhole(source);
     if (!bytes)
         return;

@@ -309,6 +309,30 @@ QStringList matchingFiles(const QString &folder, const QString &pattern)
     return out;
 }
 
+void removeTemporaryLeftovers(const QString &folder, QStringView prefix)
+{
+    const int dir = ::open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    const auto isTemplateChar = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    QByteArrayList leftovers;
+    eachEntry(dir, [&](const char *name, unsigned char) {
+        const QString entry = fromNative(QByteArrayView(name, qsizetype(std::strlen(name))));
+        if (entry.size() != prefix.size() + 6 || !entry.startsWith(prefix) ||
+            !std::all_of(entry.begin() + prefix.size(), entry.end(), isTemplateChar))
+            return;
+        struct stat info
+        {
+        };
+        if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
+            leftovers << QByteArray(name);
+    });
+    for (const QByteArray &name : std::as_const(leftovers))
+        ::unlinkat(dir, name.constData(), 0);
+    ::close(dir);
+}
+
 std::filesystem::path toPath(const QString &path)
 {
     return std::filesystem::path(path.toStdString());

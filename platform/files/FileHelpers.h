@@ -77,6 +77,10 @@ QStringList entryNames(const QString &folder, Entries which = Entries::All);
 // The plain files of folder whose names match the pattern (sorted by name).
 QStringList matchingFiles(const QString &folder, const QString &pattern);
 
+// Removes what a QTemporaryFile made as folder + "/" + prefix + "XXXXXX" left behind when its
+// process ended first: the account's own plain files of exactly that name.
+void removeTemporaryLeftovers(const QString &folder, QStringView prefix);
+
 // Copies source over target and gives the copy the source's modification time. Written beside
 // target and renamed into place, so target holds its old bytes or all of the new; on failure
 // errno holds the system's reason and error its text.

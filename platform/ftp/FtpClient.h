@@ -27,6 +27,9 @@ enum class ProxyType : int {
     Transparent = 5,
 };
 
+// How long a server may send nothing before an operation ends as timed out, unless told.
+inline constexpr int kStallTimeoutSeconds = 60;
+
 struct ConnectionSettings
 {
     QString host;
@@ -42,7 +45,7 @@ struct ConnectionSettings
     int connectTimeoutMs = 10000;
     // A server that sends nothing for this long, on the data connection or with a reply, ends
     // the operation as timed out; 0 waits without end.
-    int stallTimeoutSeconds = 60;
+    int stallTimeoutSeconds = kStallTimeoutSeconds;
 };
 
 // What kept an operation from its end, as far as a caller tells its user.

@@ -1,6 +1,6 @@
 #include "presentations/components/NumberPattern.h"
 
-#include <cmath>
+#include "core/ScreenNumbers.h"
 
 QString FormatNumberPattern(double value, const QString &pattern, QLocale locale)
 {
@@ -18,10 +18,8 @@ QString FormatNumberPattern(double value, const QString &pattern, QLocale locale
                 ++optional;
         }
     }
-    const double scale = std::pow(10.0, required + optional);
-    if (std::round(value * scale) == 0.0)
-        value = 0.0; // no "-0,0"
-    QString text = locale.toString(value, 'f', required + optional);
+    QString text =
+        locale.toString(UnsignedZero(value, required + optional), 'f', required + optional);
     if (optional > 0) {
         const QChar zero = locale.zeroDigit().at(0);
         int drop = 0;

@@ -354,4 +354,22 @@ TEST_P(LuchtvochtigNumbers, FieldsAndResultsAreWrittenAndReadInTheSystemsDecimal
 INSTANTIATE_TEST_SUITE_P(Locales, LuchtvochtigNumbers, testing::ValuesIn(apptest::kNumberLocales),
                          apptest::numberLocaleName);
 
+// While the air temperature holds no number, the wet bulb and the dew point step within their
+// own range; Bereken says what is wrong with the temperature.
+TEST_F(Luchtvochtig, BelowAnUnreadableTemperatureTheOthersStepInTheirOwnRange)
+{
+    edit("ToepLuchtvochtigBolEdit")->setText("5.0");
+    edit("ToepLuchtvochtigDauwEdit")->setText("5.0");
+    edit("ToepLuchtvochtigTempEdit")->setText("-");
+
+    step("ToepLuchtvochtigBolUDTienden", +1);
+    step("ToepLuchtvochtigDauwUDTienden", -1);
+    // Nor does a step of the temperature hand its text to them.
+    step("ToepLuchtvochtigTempUD", -1);
+
+    EXPECT_EQ(edit("ToepLuchtvochtigBolEdit")->text(), "5.1");
+    EXPECT_EQ(edit("ToepLuchtvochtigDauwEdit")->text(), "4.9");
+    EXPECT_EQ(edit("ToepLuchtvochtigTempEdit")->text(), "-");
+}
+
 } // namespace

@@ -438,4 +438,24 @@ TEST_P(VentilerenNumbers, TheTemperaturesAreWrittenAndReadInTheSystemsDecimalSig
 INSTANTIATE_TEST_SUITE_P(Locales, VentilerenNumbers, testing::ValuesIn(apptest::kNumberLocales),
                          apptest::numberLocaleName);
 
+// A temperature that is no number is told, and the advice shown before stays in view. The
+// fields take no typing, only their buttons' steps: the text stands for one that the reading
+// cannot follow, as a locale's own minus could not be read before.
+TEST_F(Ventileren, ATemperatureThatIsNoNumberIsToldAndTheAdviceStays)
+{
+    fillTwoRuns();
+    auto window = make();
+    ASSERT_TRUE(window->Grid()->isVisible());
+    const QString cell = window->Grid()->Cells(10, 1);
+    window->findChild<QLineEdit *>("ToepVentilerenGewenstTempEdit")->setText("-");
+
+    const QString message =
+        apptest::messageAfterClick(window->findChild<QPushButton *>("ToepVentilerenBerekenBtBn"));
+
+    EXPECT_TRUE(message.endsWith("\"-\" is geen getal")) << message.toStdString();
+    EXPECT_TRUE(window->Grid()->isVisible());
+    EXPECT_TRUE(window->PageControl()->isVisible());
+    EXPECT_EQ(window->Grid()->Cells(10, 1), cell);
+}
+
 } // namespace

@@ -72,8 +72,9 @@ protected:
     QString file() const { return QFileInfo(db::Database::filePath(data())).absoluteFilePath(); }
     QString damagedBox() const
     {
-        return "Fout| Database beschadigd, FixTRVdb maakt een nieuwe en bewaart deze: (" + file() +
-               ") ";
+        return "Fout| Database beschadigd; start FixTRVdb: dat maakt een nieuwe database en "
+               "bewaart de beschadigde: (" +
+               file() + ") ";
     }
 };
 

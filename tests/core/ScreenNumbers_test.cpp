@@ -109,6 +109,19 @@ TEST(ScreenNumbers, WhatIsWrittenIsReadBackUnderEitherLocale)
     }
 }
 
+// Locales that write a minus of their own (U+2212) or digits of their own script: what the
+// fields show, the spinners step and Bereken reads back is the program's own text.
+TEST(ScreenNumbers, WhatIsWrittenIsReadBackUnderLocalesWithTheirOwnSignsAndDigits)
+{
+    for (const char *name : {"sv_SE", "ar_EG", "nl_NL", "en_GB"}) {
+        const testsupport::ScopedLocale locale{QLocale(QString::fromLatin1(name))};
+        for (const double value : {-5.0, 0.5, 1000.0}) {
+            const QString shown = ScreenNumberText(value, 1);
+            EXPECT_EQ(ReadScreenNumber(shown), value) << name << " " << shown.toStdString();
+        }
+    }
+}
+
 TEST(ScreenNumbers, TheMessageNamesTheFieldAndTheText)
 {
     EXPECT_EQ(NotANumberMessage(QStringLiteral("Diepte (cm)"), QStringLiteral(" 1,2.5 ")),

@@ -1192,3 +1192,72 @@ TEST_F(ClientImportOnAFullDataDisk, StopsAtTheRefusedIndexFileAndTheNextRunCompl
     disk.release();
     expectTheNextRunCompletes(*channel, work());
 }
+
+namespace {
+
+// A run that fetched but could not save its own settings: the fetch worked and found nothing
+// new, which the status bar says as it is; the log says what the client could not do.
+TEST_F(Channel, ARunThatCouldNotSaveItsSettingsIsNoFailedFetch)
+{
+    ASSERT_TRUE(writeScript(client() + "/kdxclient", "exit 17\n"));
+    auto channel = make();
+    ASSERT_TRUE(channel->StartFetchRun());
+    ASSERT_TRUE(eventually([&] { return !channel->IsClientRunning(); }));
+    channel->PollClient();
+
+    EXPECT_EQ(failures, QStringList());
+    EXPECT_EQ(logged, QStringList{"Fout : KDXClient kon zijn instellingen niet opslaan"});
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.last(), FetchStatus::kNothingFetched);
+}
+
+// An archive whose copy cannot be marked taken is imported again at every run: the log says so.
+TEST_F(Channel, ACopyThatCannotBeMarkedTakenIsLogged)
+{
+    const QByteArray junk(80, '\0');
+    ASSERT_TRUE(ZipWriter::write(inBox() + "/WK000001.ZIP", {{"Wk0110aa.inf", junk, {}}}));
+    auto channel = make();
+    // The copy goes while its index file is read.
+    onStatus = [this](const QString &text) {
+        if (text.startsWith("Verwerken"))
+            QFile::remove(work() + "/WK000001.ZIP");
+    };
+
+    EXPECT_TRUE(channel->ProcessFetched());
+
+    EXPECT_TRUE(logged.contains("Error Setting file time of " + work() + "/WK000001.ZIP"))
+        << logged.join('\n').toStdString();
+}
+
+// The store refused, and then the other account's folder taken away as the refusal tells: the
+// next fetch makes the account's own store and uses it, without a restart.
+TEST_F(Channel, AStoreRefusedUntilTheForeignFolderGoesIsUsedAtTheNextFetch)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+    ASSERT_TRUE(testsupport::writeFile(client() + "/kdxclient.ini", "[Locations]\r\n"));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(client()));
+    const QString stores = qEnvironmentVariable("XDG_DATA_HOME") + "/VirtualStore";
+    const QString own = stores + QFileInfo(client()).canonicalFilePath();
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(stores));
+    auto channel = make();
+    EXPECT_FALSE(channel->StartFetchRun());
+    ASSERT_EQ(failures, QStringList{"uw eigen map voor de client wordt niet gebruikt (4)"});
+
+    ASSERT_TRUE(QDir(stores).removeRecursively());
+    failures.clear();
+    channel->ClearOldTaskFiles();
+    EXPECT_TRUE(channel->AddTaskLine(2, "R1??????.ZIP"));
+    EXPECT_TRUE(channel->StartFetchRun());
+    ASSERT_TRUE(eventually([&] { return !channel->IsClientRunning(); }));
+
+    EXPECT_EQ(testsupport::readFile(client() + "/started.txt"), "[COMM]\n");
+    EXPECT_EQ(channel->TaskFolder(), own + "/Task");
+    EXPECT_EQ(QDir(own + "/Task").entryList(QDir::Files), QStringList{"201003031405_02.Get"});
+    EXPECT_EQ(IniFile(own + "/kdxclient.ini").readString("Locations", "Defaultpath25"),
+              "Corvell, " + inBox() + "/, replace");
+    EXPECT_EQ(failures, QStringList());
+}
+
+} // namespace

@@ -218,6 +218,12 @@ const FoundStoreRow foundStoreRows[] = {
          ASSERT_TRUE(giveToAnotherAccount(own));
      },
      [](const QString &, const QString &own) { return own; }},
+    // The settings hold the password: for reading and writing by the account, nothing else.
+    {"settings_made_executable",
+     [](const QString &data, const QString &own) {
+         ASSERT_NO_FATAL_FAILURE(layStore(data, own, 0755, 0755));
+     },
+     nullptr},
     {"settings_of_another_account",
      [](const QString &data, const QString &own) {
          ASSERT_NO_FATAL_FAILURE(layStore(data, own, 0700, 0666));
@@ -300,6 +306,28 @@ TEST_F(Installation, EverySpellingOfTheProgramFolderLeadsToTheSameCopy)
         EXPECT_EQ(store.Folder(), own()) << spelling.toStdString();
         EXPECT_EQ(store.File("KDXCLIENT.INI"), copy) << spelling.toStdString();
     }
+}
+
+// A cut while the installation's file was copied leaves the copy's temporary name; the next copy
+// takes that away, and nothing else of the account's that only looks like it.
+TEST_F(Installation, ACopyLeftByACutGoesWithTheNextCopy)
+{
+    ASSERT_NO_FATAL_FAILURE(installedByAnotherAccount());
+    if (IsSkipped())
+        return;
+    const AccountStore store(program(), data());
+    ASSERT_TRUE(store.Make());
+    const QStringList kept{".seed-Ab3xY", ".seed-Ab3xY9z", ".seed-Ab3_Y9", "seed-Ab3xY9"};
+    for (const QString &name : kept + QStringList{".seed-Ab3xY9"})
+        ASSERT_TRUE(writeFile(own() + "/" + name, "half"));
+    ASSERT_TRUE(QDir().mkpath(own() + "/.seed-Zz9Zz9"));
+
+    EXPECT_EQ(readFile(store.File("kdxclient.ini")), kInstalled);
+    QStringList left = kept + QStringList{".seed-Zz9Zz9", "kdxclient.ini"};
+    left.sort();
+    EXPECT_EQ(
+        QDir(own()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        left);
 }
 
 TEST_F(Installation, AProgramFolderThatIsNotThereIsTakenAsItIs)

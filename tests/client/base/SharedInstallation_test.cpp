@@ -3,6 +3,7 @@
 #include "client/base/modMain.h"
 #include "tests/client/base/BaseTestSupport.h"
 #include "tests/support/Canary.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 
 #include <sys/stat.h>
@@ -139,6 +142,85 @@ TEST_F(OutboxBeforeTheStore, TheAccountsOwnMessagesMoveIntoTheStoresOutboxOnce)
     carry();
     EXPECT_EQ(names(own() + "/Out"), QStringList{"vraag.zip"});
     EXPECT_EQ(names(outbox()), (QStringList{"buurman.zip", "later.zip"}));
+}
+
+// The store's outbox that cannot be flushed: the copy's name might not outlive a cut, so the
+// original stays, the user is told, and the next start, whose flush works, carries it.
+TEST_F(OutboxBeforeTheStore, AnOutboxThatCannotBeFlushedKeepsTheOriginal)
+{
+    {
+        // The copy's own flush, then the outbox's.
+        fulldisk::RefuseCall refuse(faults::FaultKind::Fsync, EIO, 1, 1);
+        carry();
+        EXPECT_EQ(refuse.refused(), 1);
+    }
+    EXPECT_EQ(readFile(outbox() + "/vraag.zip"), "mijn bericht");
+    EXPECT_FALSE(QFileInfo::exists(own() + "/" + ClientStartup::OutboxCarriedMark));
+    EXPECT_EQ(run->boxes.Prompts().size(), 1);
+
+    carry();
+    EXPECT_EQ(names(outbox()), QStringList{"buurman.zip"});
+    EXPECT_EQ(readFile(own() + "/Out/vraag.zip"), "mijn bericht");
+    EXPECT_TRUE(QFileInfo::exists(own() + "/" + ClientStartup::OutboxCarriedMark));
+}
+
+namespace {
+
+// Puts another file in the message's place while the store's outbox is flushed, as another
+// program may between the copy and the removal.
+struct ReplaceAtTheFlush
+{
+    explicit ReplaceAtTheFlush(const QString &path)
+    {
+        s_path = path;
+        s_calls = 0;
+        faults::installErrorHook(&hook);
+    }
+    ~ReplaceAtTheFlush() { faults::installErrorHook(nullptr); }
+    static int hook(faults::FaultKind kind)
+    {
+        if (kind == faults::FaultKind::Fsync && ++s_calls == 2 &&
+            writeFile(s_path + ".neu", "een ander bericht"))
+            ::rename(QFile::encodeName(s_path + ".neu").constData(),
+                     QFile::encodeName(s_path).constData());
+        return 0;
+    }
+    static inline QString s_path;
+    static inline int s_calls = 0;
+};
+
+} // namespace
+
+// What stands under the message's name once the copy is in the store's outbox is another file:
+// it is not the message that was copied, and it stays.
+TEST_F(OutboxBeforeTheStore, AMessageReplacedMeanwhileIsLeftAndLogged)
+{
+    {
+        const ReplaceAtTheFlush replace(outbox() + "/vraag.zip");
+        carry();
+        EXPECT_GE(ReplaceAtTheFlush::s_calls, 2);
+    }
+    EXPECT_EQ(readFile(own() + "/Out/vraag.zip"), "mijn bericht");
+    EXPECT_EQ(readFile(outbox() + "/vraag.zip"), "een ander bericht");
+    EXPECT_EQ(readText(run->settings.LogFileName),
+              "Bericht vraag.zip uit " + outbox() + " meegenomen naar " + own() +
+                  "/Out (daar staat intussen een ander bestand onder die naam, dat blijft staan)"
+                  "\r\n1 bericht van een ander account in " +
+                  outbox() + " blijft daar staan\r\n");
+}
+
+// A cut while a message was copied leaves the copy's temporary name in the store; the next
+// start takes that away, and nothing that only looks like it.
+TEST_F(OutboxBeforeTheStore, ACopyLeftByACutGoesAtTheNextStart)
+{
+    carry();
+    const QStringList kept{".carry-Ab3xY", ".carry-Ab3xY9z", "carry-Ab3xY9"};
+    for (const QString &name : kept + QStringList{".carry-Ab3xY9"})
+        ASSERT_TRUE(writeFile(own() + "/" + name, "half"));
+    carry();
+    QStringList left = kept + QStringList{"kdxclient.ini", ClientStartup::OutboxCarriedMark};
+    left.sort();
+    EXPECT_EQ(names(own()), left);
 }
 
 // What the store's outbox already holds under the message's name: the message's own copy, from

@@ -69,6 +69,9 @@ const EmailRow emailRows[] = {
      "\xc3\xa9"},
     {"character_of_two_code_units", "boer\xf0\x9f\x8c\xbe@example.nl", false,
      "boer\xf0\x9f\x8c\xbe@example.nl", "\xf0\x9f\x8c\xbe"},
+    // Lower case would add a combining dot the user never typed, or make ASCII of the sign.
+    {"capital_i_with_dot", "\xc4\xb0nfo@example.nl", false, "i\xcc\x87nfo@example.nl", "\xc4\xb0"},
+    {"kelvin_sign", "\xe2\x84\xaaoe@example.nl", false, "koe@example.nl", "\xe2\x84\xaa"},
     {"two_at_signs_pass", "a@b@example.nl", true, "a@b@example.nl"},
     {"digits_dash_underscore", "k_9-x@mail-1.example", true, "k_9-x@mail-1.example"},
 };
