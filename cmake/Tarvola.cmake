@@ -91,6 +91,7 @@ function(tarvola_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} tarvola_testsupport
                           GTest::gtest GTest::gmock)
     target_compile_options(${name} PRIVATE ${TARVOLA_TEST_CODE_OPTIONS})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     tarvola_reuse_pch(${name} test)
     # The test main chooses the offscreen platform itself.
     set(environment "TARVOLA_SOURCE_DIR=${TARVOLA_SOURCE_ROOT}")

@@ -4,12 +4,16 @@
 #include "mainwindow/ApplicationFactories.h"
 #include "mainwindow/TfrmMain.h"
 #include "platform/report/PrintTarget.h"
+#include "presentations/components/TimeChart.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractBarSeries>
 #include <QAction>
 #include <QApplication>
+#include <QBarSet>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
@@ -67,6 +71,28 @@ public:
 private:
     QTemporaryDir dir;
 };
+
+// Keeps a screenshot of the window once its chart has laid itself out in the event loop.
+inline void shot(QWidget *window, const QString &name)
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+    testsupport::keepScreenshot(window, name);
+}
+
+// The chart's bar set of that object name, or null.
+inline QBarSet *barSet(TimeChart *chart, const char *name)
+{
+    for (QAbstractSeries *series : chart->chart()->series()) {
+        if (auto *bars = qobject_cast<QAbstractBarSeries *>(series)) {
+            for (QBarSet *set : bars->barSets()) {
+                if (set->objectName() == QLatin1String(name))
+                    return set;
+            }
+        }
+    }
+    return nullptr;
+}
 
 // Scrolls the grid to its end as the keyboard does and gives the colour shown at the top of
 // column 1, or an invalid colour when nothing scrolled.

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kStation = 6260;
 constexpr int kBiet = 0;
 
 // Biet (sum 1000 above 3.0) in wet sand at 15 cm: a day of 15.0 and 5.0 adds 70.

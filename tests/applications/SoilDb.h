@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+// De Bilt, the station whose rows the soil tests write.
+inline constexpr int kStation = 6260;
+
 // The weather database of the soil applications: daily maximum and minimum rows of the
 // regional observations, a long-range run and the normals (dated in 2000), and hourly air
 // temperatures of a mid-range run.

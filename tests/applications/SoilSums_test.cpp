@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kStation = 6260;
 constexpr int kThreshold = 150;
 
 class SoilSumsOnADatabase : public testing::Test

@@ -42,16 +42,6 @@
 
 namespace {
 
-constexpr int kStation = 6260;
-
-// The chart lays itself out in the event loop.
-void shot(QWidget *window, const QString &name)
-{
-    QApplication::processEvents();
-    QApplication::processEvents();
-    testsupport::keepScreenshot(window, name);
-}
-
 QValueAxis *leftAxis(TimeChart *chart)
 {
     return qobject_cast<QValueAxis *>(chart->chart()->axes(Qt::Vertical).value(0));
@@ -227,7 +217,7 @@ TEST_F(Bodem, TheCourseIsComputedAtTheFirstActivation)
         EXPECT_TRUE(oneDecimal(label)) << label.toStdString();
     EXPECT_EQ(chart->TimeLabels().value(0).text, "00:00\r21/06");
     EXPECT_EQ(chart->chart()->title(), "");
-    shot(window.get(), "toep-bodem-verloop");
+    apptest::shot(window.get(), "toep-bodem-verloop");
 }
 
 struct CourseAxisRow
@@ -260,7 +250,7 @@ TEST_P(CourseAxis, LabelsStandOnMultiplesOfTheirStep)
         << labels.join(' ').toStdString();
     for (const QString &label : labels)
         EXPECT_TRUE(oneDecimal(label)) << label.toStdString();
-    shot(window.get(), QStringLiteral("toep-bodem-verloop-as-") + GetParam().name);
+    apptest::shot(window.get(), QStringLiteral("toep-bodem-verloop-as-") + GetParam().name);
 }
 
 const CourseAxisRow courseAxisRows[] = {
@@ -297,7 +287,7 @@ TEST_F(Bodem, TheThresholdBoxDrawsTheLineAndWidensTheAxis)
     EXPECT_EQ(lineOf(chart, "BodemTemperatuurDrempel")->at(0).y(), 15.0);
     window->findChild<QPushButton *>("ToepBodemBerekenBtBn")->click();
     EXPECT_EQ(lineOf(chart, "BodemTemperatuurDrempel")->at(0).y(), 13.9);
-    shot(window.get(), "toep-bodem-verloop-drempel");
+    apptest::shot(window.get(), "toep-bodem-verloop-drempel");
 
     check->click();
     EXPECT_FALSE(threshold->isEnabled());
@@ -379,7 +369,7 @@ TEST_F(Bodem, SumsOfObservationsCoveringEveryDayAreAllObserved)
     EXPECT_EQ(labels.front(), QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("0"));
     for (const QString &label : labels)
         EXPECT_TRUE(oneDecimal(label)) << label.toStdString();
-    shot(window.get(), "toep-bodem-som");
+    apptest::shot(window.get(), "toep-bodem-som");
 
     // A click on a series shows its values.
     chart->ToggleValueLabels("frmToepBodemObsSeries");
@@ -416,7 +406,7 @@ TEST_F(Bodem, DaysLeftUncoveredShowTheMessageThenTheFilledDays)
     EXPECT_DOUBLE_EQ(forecast[9], 35.0);
     EXPECT_EQ(forecast[10], 0.0) << "25 June was not filled";
     EXPECT_DOUBLE_EQ(barValues(chart, "frmToepBodemNormSeries")[13], 49.0);
-    shot(window.get(), "toep-bodem-som-onvolledig");
+    apptest::shot(window.get(), "toep-bodem-som-onvolledig");
 }
 
 TEST_F(Bodem, AStartAfterTheRunsWeekShowsGeenDataAanwezig)
@@ -548,7 +538,7 @@ TEST_P(BodemNumbers, DepthAndThresholdAreWrittenAndReadInTheSystemsDecimalSign)
     EXPECT_EQ(threshold->text(), systemSign("16,6"));
     apptest::clickWithoutMessage(bereken);
     EXPECT_DOUBLE_EQ(lineOf(window->Chart(), "BodemTemperatuurDrempel")->at(0).y(), 16.6);
-    shot(window.get(), QStringLiteral("toep-bodem-getallen-") + GetParam().name);
+    apptest::shot(window.get(), QStringLiteral("toep-bodem-getallen-") + GetParam().name);
 
     // A text that is no number is refused with a word; the course stays as it was.
     const QList<QPointF> before = course();

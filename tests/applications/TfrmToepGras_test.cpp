@@ -48,30 +48,10 @@ namespace {
 
 constexpr int kStation = 6260;
 
-void shot(QWidget *window, const QString &name)
-{
-    QApplication::processEvents();
-    QApplication::processEvents();
-    testsupport::keepScreenshot(window, name);
-}
-
 const char *const kTimeEdits[] = {
     "frmToepGrasZaaiEdit",   "frmToepGrasSchud1Edit", "frmToepGrasSchud2Edit",
     "frmToepGrasSchud3Edit", "frmToepGrasSchud4Edit", "frmToepGrasWiers1Edit",
     "frmToepGrasWiers2Edit", "frmToepGrasWiers3Edit", "frmToepGrasWiers4Edit"};
-
-QBarSet *barSet(TimeChart *chart, const char *name)
-{
-    for (QAbstractSeries *series : chart->chart()->series()) {
-        if (auto *bars = qobject_cast<QAbstractBarSeries *>(series)) {
-            for (QBarSet *set : bars->barSets()) {
-                if (set->objectName() == QLatin1String(name))
-                    return set;
-            }
-        }
-    }
-    return nullptr;
-}
 
 // By the clock it is 10:25 on 21 June 2001; the run of that night has two days of rows for De
 // Bilt and for 6380.
@@ -146,7 +126,7 @@ protected:
     static QList<double> drawnBars(TfrmToepGras &window, const QList<double> &model)
     {
         QList<double> values;
-        if (QBarSet *bars = barSet(window.Chart(), "frmToepGrasSeries")) {
+        if (QBarSet *bars = apptest::barSet(window.Chart(), "frmToepGrasSeries")) {
             for (int i = 0; i < bars->count() && i < model.size(); ++i)
                 values << bars->at(i);
         }
@@ -205,7 +185,7 @@ TEST_F(Gras, TheInputsStartAtTheirDefaultsAndNothingIsComputed)
     EXPECT_FALSE(window->Computed());
     EXPECT_FALSE(window->Chart()->isVisible());
     EXPECT_TRUE(window->Results().empty());
-    shot(window.get(), "toep-gras-start");
+    apptest::shot(window.get(), "toep-gras-start");
 }
 
 TEST_F(Gras, OnlyTheChosenAmountCanBeChanged)
@@ -305,7 +285,7 @@ TEST_F(Gras, BerekenDrawsTheDryMatterEveryThirdHour)
     ASSERT_FALSE(labels.isEmpty());
     EXPECT_EQ(labels.front(), "10:00\r21/06");
 
-    QBarSet *bars = barSet(chart, "frmToepGrasSeries");
+    QBarSet *bars = apptest::barSet(chart, "frmToepGrasSeries");
     ASSERT_TRUE(bars);
     // Hours 10 to 45 of the run: bars at 10:00, 13:00 ... 22 June 19:00.
     ASSERT_GE(bars->count(), 12);
@@ -320,7 +300,7 @@ TEST_F(Gras, BerekenDrawsTheDryMatterEveryThirdHour)
         EXPECT_LE(bars->at(i), 80) << i;
     }
     EXPECT_EQ(bars->color(), QColor(0, 0, 255));
-    shot(window.get(), "toep-gras");
+    apptest::shot(window.get(), "toep-gras");
 
     // A click shows the values and hides them again.
     emit bars->clicked(0);
@@ -368,7 +348,7 @@ TEST_F(Gras, LaterFieldWorkIsMarkedAtItsTime)
     press(window.get(), "frmToepGrasSchud1UDTijd", +1, 3);
     press(window.get(), "frmToepGrasWiers1UDDatum", +1);
     bereken(window.get());
-    shot(window.get(), "toep-gras-marks");
+    apptest::shot(window.get(), "toep-gras-marks");
     QStringList texts;
     for (const TimeChart::Label &label : window->Chart()->TopTexts())
         texts << label.text;
@@ -429,13 +409,13 @@ TEST_P(EmptyForecastValue, SaysFromWhichHourAndWhyNoDryingIsComputed)
     // Above the bars of the hours before, the mowing hour's alone.
     ASSERT_TRUE(window->Chart()->isVisible());
     EXPECT_LE(notice->geometry().bottom(), window->Chart()->geometry().top());
-    QBarSet *bars = barSet(window->Chart(), "frmToepGrasSeries");
+    QBarSet *bars = apptest::barSet(window->Chart(), "frmToepGrasSeries");
     ASSERT_TRUE(bars);
     EXPECT_GT(bars->at(0), 0);
     for (int i = 1; i < bars->count(); ++i)
         EXPECT_EQ(bars->at(i), 0) << i;
     EXPECT_FALSE(window->NoDataLabel()->isVisible());
-    shot(window.get(), QStringLiteral("toep-gras-gat-%1").arg(c.name));
+    apptest::shot(window.get(), QStringLiteral("toep-gras-gat-%1").arg(c.name));
 
     // 6380's run is whole: its tab has no notice.
     QTabBar *tabs = window->PageControl()->tabBar();
@@ -518,7 +498,7 @@ TEST_P(GrasNumbers, TheAmountsAreWrittenAndReadInTheSystemsDecimalSign)
     const QList<double> cmBars = modelBars(1181.5);
     ASSERT_NE(cmBars, modelBars(1165.0));
     EXPECT_EQ(drawnBars(*window, cmBars), cmBars);
-    shot(window.get(), QStringLiteral("toep-gras-getallen-") + GetParam().name);
+    apptest::shot(window.get(), QStringLiteral("toep-gras-getallen-") + GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, GrasNumbers, testing::ValuesIn(apptest::kNumberLocales),

@@ -41,16 +41,6 @@
 
 namespace {
 
-constexpr int kStation = 6260;
-
-// The chart lays itself out in the event loop.
-void shot(QWidget *window, const QString &name)
-{
-    QApplication::processEvents();
-    QApplication::processEvents();
-    testsupport::keepScreenshot(window, name);
-}
-
 QStringList itemsOf(const QComboBox *box)
 {
     QStringList items;
@@ -210,7 +200,7 @@ TEST_F(Opkomst, BerekenDrawsTheContributionsAndTheDayOfEmergence)
     EXPECT_TRUE(chart->chart()->title().contains("vrijdag 29 juni 2001"));
     EXPECT_EQ(chart->chart()->titleFont().pointSize(),
               int(1.5 * window->PageControl()->font().pointSizeF()));
-    shot(window.get(), "toep-opkomst");
+    apptest::shot(window.get(), "toep-opkomst");
 
     // A click on the pie hides its shares and shows them again.
     emit pie->clicked(slices[0]);
@@ -298,7 +288,7 @@ TEST_P(LaterSowing, WithoutAResultClearsTheChartAndSaysSo)
     window->findChild<QPushButton *>("ToepOpkomstBerekenBtBn")->click();
     EXPECT_FALSE(window->Emergence().reached);
     expectNoResultOn(window.get(), 1, c.notice);
-    shot(window.get(), QStringLiteral("toep-opkomst-zonder-uitkomst-%1").arg(c.name));
+    apptest::shot(window.get(), QStringLiteral("toep-opkomst-zonder-uitkomst-%1").arg(c.name));
 
     // The other station's tab shows its own result, and this tab its notice again.
     clickTab(window.get(), 0);
@@ -376,7 +366,7 @@ TEST_P(OpkomstNumbers, TheSowingDepthIsWrittenAndReadInTheSystemsDecimalSign)
     EXPECT_EQ(depth->text(), systemSign("0,5"));
     const QList<double> stepped =
         apptest::expectTypedAsStepped(depth, bereken, "0", "0,5", contributions);
-    shot(window.get(), QStringLiteral("toep-opkomst-getallen-") + GetParam().name);
+    apptest::shot(window.get(), QStringLiteral("toep-opkomst-getallen-") + GetParam().name);
 
     // A text that is no number is refused with a word.
     apptest::typeInto(depth, otherSign("1,2,"));

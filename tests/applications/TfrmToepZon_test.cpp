@@ -44,19 +44,6 @@ double date(int y, int m, int d, int hour = 0, int minute = 0)
     return *EncodeDateTime(y, m, d, hour, minute, 0, 0);
 }
 
-QBarSet *barSet(TimeChart *chart, const char *name)
-{
-    for (QAbstractSeries *series : chart->chart()->series()) {
-        if (auto *bars = qobject_cast<QAbstractBarSeries *>(series)) {
-            for (QBarSet *set : bars->barSets()) {
-                if (set->objectName() == QLatin1String(name))
-                    return set;
-            }
-        }
-    }
-    return nullptr;
-}
-
 // The generated place table of the Netherlands with De Bilt, a place without a position and
 // one far north among its first places.
 class Zon : public testing::Test
@@ -137,9 +124,9 @@ TEST_F(Zon, OpensOnTheMapsPlaceAndToday)
     }
     EXPECT_EQ(legend, (QStringList{"Zon onder", "Zon op"}));
 
-    QBarSet *morning = barSet(chart, "frmToepOchtendSeries");
-    QBarSet *day = barSet(chart, "frmToepOverdagSeries");
-    QBarSet *evening = barSet(chart, "frmToepAvondSeries");
+    QBarSet *morning = apptest::barSet(chart, "frmToepOchtendSeries");
+    QBarSet *day = apptest::barSet(chart, "frmToepOverdagSeries");
+    QBarSet *evening = apptest::barSet(chart, "frmToepAvondSeries");
     ASSERT_TRUE(morning && day && evening);
     ASSERT_EQ(morning->count(), 21);
     EXPECT_EQ(morning->color(), QColor(0, 0, 255));

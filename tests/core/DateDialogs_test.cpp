@@ -5,6 +5,7 @@
 #include "core/widgets/TfrmDatumInstelling.h"
 #include "core/widgets/TfrmPeriodeInstellingen.h"
 #include "core/widgets/TfrmPeriodeObsDag.h"
+#include "tests/core/CalendarMoment.h"
 #include "tests/core/WidgetClicks.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/ModalDialogs.h"
@@ -20,21 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-double at(int y, int mo, int d, int h = 0, int mi = 0)
-{
-    return EncodeDateTime(y, mo, d, h, mi, 0, 0).value();
-}
-
-void clickUp(TUpDown *u)
-{
-    click(u, QPoint(u->width() / 2, 2));
-}
-
-void clickDown(TUpDown *u)
-{
-    click(u, QPoint(u->width() / 2, u->height() - 2));
-}
 
 void leave(QLineEdit *edit)
 {

@@ -1,5 +1,6 @@
 #include "core/DateTimeHelpers.h"
 #include "core/FormatDateTime.h"
+#include "tests/core/CalendarMoment.h"
 #include "tests/core/ScopedZone.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,6 @@
 #include <cmath>
 
 namespace {
-
-double at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
-{
-    return EncodeDateTime(y, mo, d, h, mi, s, ms).value();
-}
 
 std::string text(double t)
 {

@@ -37,7 +37,7 @@ Curve withValue(Curve c, int step, std::optional<double> value)
     return c;
 }
 
-enum class Spoil { None, Short79, UpFolder, NoDataFile };
+enum class EpsSpoil { None, Short79, UpFolder, NoDataFile };
 
 struct EpsCase
 {
@@ -46,7 +46,7 @@ struct EpsCase
     // "station curve model value_0 value_6 value_360" per row, "-" for an empty column.
     QStringList rows;
     char separator = '|';
-    Spoil spoil = Spoil::None;
+    EpsSpoil spoil = EpsSpoil::None;
     int boxes = 0;
     int imports = 1;
 };
@@ -103,7 +103,7 @@ const EpsCase epsCases[] = {
      {kFull, line(curve("2024031000", 101, 1, 6))},
      {"101 0 202403100000 5 5.1 11", "101 1 202403100000 6 6.1 12"},
      '|',
-     Spoil::None,
+     EpsSpoil::None,
      0,
      2},
     {"key_twice_in_a_new_issue_keeps_the_later_line",
@@ -113,12 +113,12 @@ const EpsCase epsCases[] = {
      {kFull, line(curve("2024031000", 101, 1, 6)), line(curve("2024031000", 101, 0, 7))},
      {"101 0 202403100000 7 7.1 13", "101 1 202403100000 6 6.1 12"},
      '|',
-     Spoil::None,
+     EpsSpoil::None,
      0,
      2},
-    {"index_of_79_bytes_stores_nothing", {kFull}, {}, '|', Spoil::Short79},
-    {"missing_data_file_stores_nothing", {kFull}, {}, '|', Spoil::NoDataFile},
-    {"name_leaving_the_folder_is_a_read_error", {kFull}, {}, '|', Spoil::UpFolder, 1},
+    {"index_of_79_bytes_stores_nothing", {kFull}, {}, '|', EpsSpoil::Short79},
+    {"missing_data_file_stores_nothing", {kFull}, {}, '|', EpsSpoil::NoDataFile},
+    {"name_leaving_the_folder_is_a_read_error", {kFull}, {}, '|', EpsSpoil::UpFolder, 1},
 };
 
 class EpsImport : public ImportTest, public testing::WithParamInterface<EpsCase>
@@ -133,12 +133,12 @@ TEST_P(EpsImport, StoresEveryUsableLine)
     Item item = ProviderDataSet::ensemble("1006aa", kNow, {}, c.separator);
     for (const QByteArray &text : c.lines)
         item.data += text;
-    if (c.spoil == Spoil::Short79)
+    if (c.spoil == EpsSpoil::Short79)
         item.indexLength = 79;
-    if (c.spoil == Spoil::UpFolder)
+    if (c.spoil == EpsSpoil::UpFolder)
         item.record.fileName = "../" + item.record.fileName;
     const QString index = put(item);
-    if (c.spoil == Spoil::NoDataFile)
+    if (c.spoil == EpsSpoil::NoDataFile)
         QFile::remove(inbox() + item.record.fileName);
     for (int i = 0; i < c.imports; ++i) {
         const db::Result result = m_module->ImportEps(index, inbox());

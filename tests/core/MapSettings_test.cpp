@@ -4,10 +4,10 @@ using namespace settingstest;
 
 namespace {
 
-constexpr qsizetype kBlock = 1082;
+constexpr qsizetype kMapBlock = 1082;
 constexpr qsizetype kNlPalette = 58;
-constexpr qsizetype kDlPalette = kBlock + 58;
-constexpr qsizetype kGbPalette = 2 * kBlock + 58;
+constexpr qsizetype kDlPalette = kMapBlock + 58;
+constexpr qsizetype kGbPalette = 2 * kMapBlock + 58;
 
 struct Probe
 {
@@ -29,20 +29,20 @@ TEST_F(Settings, FirstStartWritesTheStandardMapRecord)
 
     std::vector<Probe> probes = {
         {"nl place", 5, 853},
-        {"dl place", kBlock + 5, 129},
-        {"gb place", 2 * kBlock + 5, 1342},
+        {"dl place", kMapBlock + 5, 129},
+        {"gb place", 2 * kMapBlock + 5, 1342},
         {"nl land", 9, nearest(0, 174, 0)},
         {"nl water", 13, nearest(70, 70, 255)},
         {"nl borders", 17, nearest(128, 255, 128)},
         {"nl motorways", 21, nearest(0, 0, 0)},
         {"nl secondary roads", 25, nearest(155, 78, 0)},
         {"nl railways", 29, nearest(98, 98, 98)},
-        {"gb place names", 2 * kBlock + 33, 0x00FFFFFF},
-        {"dl symbols", kBlock + 37, nearest(0, 0, 0)},
-        {"gb film speed", 2 * kBlock + 41, 50},
-        {"dl images", kBlock + 46, 6},
+        {"gb place names", 2 * kMapBlock + 33, 0x00FFFFFF},
+        {"dl symbols", kMapBlock + 37, nearest(0, 0, 0)},
+        {"gb film speed", 2 * kMapBlock + 41, 50},
+        {"dl images", kMapBlock + 46, 6},
         {"nl element", 50, 0},
-        {"gb interval", 2 * kBlock + 54, 15},
+        {"gb interval", 2 * kMapBlock + 54, 15},
         {"obs film speed", 3246, 50},
         {"obs element", 3250, 0},
         {"sat film speed", 3254, 50},
@@ -81,8 +81,8 @@ TEST_F(Settings, FirstStartWritesTheStandardMapRecord)
         EXPECT_EQ(static_cast<std::uint32_t>(get32(bytes, p.offset)), p.value)
             << p.what << " at " << p.offset;
     for (qsizetype map = 0; map < 3; ++map) {
-        EXPECT_EQ(bytes.mid(map * kBlock, 5), QByteArray(5, '\0')) << "overlay flags " << map;
-        EXPECT_EQ(bytes[map * kBlock + 45], 1) << "forecast image " << map;
+        EXPECT_EQ(bytes.mid(map * kMapBlock, 5), QByteArray(5, '\0')) << "overlay flags " << map;
+        EXPECT_EQ(bytes[map * kMapBlock + 45], 1) << "forecast image " << map;
     }
     EXPECT_TRUE(reports.errors.isEmpty());
 }
@@ -102,7 +102,7 @@ TEST_F(Settings, MapRecordWrittenByTheProgramReadsBackAndSavesByteForByte)
     // A flag byte of 2 belongs to no value the program writes but must survive.
     QByteArray written = readFile(file("mappres.ini"));
     ASSERT_EQ(written.size(), 3262);
-    put8(written, kBlock + 2, 2);
+    put8(written, kMapBlock + 2, 2);
     ASSERT_TRUE(writeFile(file("mappres.ini"), written));
 
     auto store = open();

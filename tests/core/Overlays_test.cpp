@@ -14,7 +14,7 @@ using namespace maptest;
 
 namespace {
 
-constexpr std::uint32_t kInk = colorref::make(10, 120, 230);
+constexpr std::uint32_t kLayerInk = colorref::make(10, 120, 230);
 
 struct View
 {
@@ -45,7 +45,7 @@ protected:
     template <typename Layer> void load(Layer &layer, const QByteArray &bytes)
     {
         ASSERT_TRUE(layer.LoadFromFile(write(bytes)));
-        layer.SetColor(kInk);
+        layer.SetColor(kLayerInk);
     }
 
     QTemporaryDir dir;
@@ -80,7 +80,7 @@ TEST_P(LineScaling, AddsHalfTheDivisorAfterTheZoomAndTruncatesOnce)
     load(layer, OverlayWriter::lines({c.record}));
     layer.SetOffsets(c.xOffset, c.yOffset);
     const QImage image = draw(layer, c.view);
-    EXPECT_EQ(pixel(image, c.start.x(), c.start.y()), kInk);
+    EXPECT_EQ(pixel(image, c.start.x(), c.start.y()), kLayerInk);
     EXPECT_FALSE(painted(image, c.end.x(), c.end.y()));
     const std::vector<QPoint> points = paintedPixels(image);
     ASSERT_FALSE(points.empty());
@@ -91,7 +91,7 @@ TEST_P(LineScaling, AddsHalfTheDivisorAfterTheZoomAndTruncatesOnce)
     if (before.x() >= 0 && before.y() >= 0) {
         EXPECT_FALSE(painted(image, before.x(), before.y()));
     }
-    EXPECT_EQ(pixel(image, c.end.x() - step.x(), c.end.y() - step.y()), kInk);
+    EXPECT_EQ(pixel(image, c.end.x() - step.x(), c.end.y() - step.y()), kLayerInk);
 }
 
 const ScaleCase scaleCases[] = {
@@ -157,11 +157,11 @@ TEST_F(OverlayFiles, JoinedRecordsMakeOnePolylineAndABreakSetsItsEndPixel)
     ASSERT_EQ(layer.Count(), 3);
     const QImage image = draw(layer);
     for (int x = 1; x <= 21; ++x)
-        EXPECT_EQ(pixel(image, x, 1), kInk) << x;
+        EXPECT_EQ(pixel(image, x, 1), kLayerInk) << x;
     EXPECT_FALSE(painted(image, 0, 1));
     EXPECT_FALSE(painted(image, 22, 1));
     for (int x = 51; x <= 60; ++x)
-        EXPECT_EQ(pixel(image, x, 6), kInk) << x;
+        EXPECT_EQ(pixel(image, x, 6), kLayerInk) << x;
     // The last record's end pixel stays out, as every line's does.
     EXPECT_FALSE(painted(image, 61, 6));
     EXPECT_EQ(paintedPixels(image).size(), 21u + 10u);
@@ -203,11 +203,11 @@ TEST_F(OverlayFiles, PolygonsAreFilledAndOutlinedInTheirColour)
     const QImage image = draw(layer);
     // (20..40 + 1) / 2 is 10..20, the outline included.
     for (const QPoint p : {QPoint(10, 10), QPoint(20, 20), QPoint(15, 15), QPoint(10, 20)})
-        EXPECT_EQ(pixel(image, p.x(), p.y()), kInk) << p.x() << "," << p.y();
+        EXPECT_EQ(pixel(image, p.x(), p.y()), kLayerInk) << p.x() << "," << p.y();
     EXPECT_FALSE(painted(image, 9, 15));
     EXPECT_FALSE(painted(image, 21, 15));
-    EXPECT_EQ(pixel(image, 60, 10), kInk);
-    EXPECT_EQ(pixel(image, 60, 20), kInk);
+    EXPECT_EQ(pixel(image, 60, 10), kLayerInk);
+    EXPECT_EQ(pixel(image, 60, 20), kLayerInk);
 }
 
 namespace {
@@ -242,7 +242,7 @@ TEST_P(PolygonFaults, DrawOnlyWhatTheBytesHold)
     TPolygons layer(2, 2);
     const QString path = write(c.file);
     ASSERT_TRUE(layer.LoadFromFile(path));
-    layer.SetColor(kInk);
+    layer.SetColor(kLayerInk);
     EXPECT_EQ(layer.Count(), c.count);
     EXPECT_EQ(layer.LargestPointCount(), c.largest);
     const QImage image = draw(layer);
@@ -282,21 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Files, PolygonFaults, testing::ValuesIn(polygonFaults),
 
 namespace {
 
-struct LoadFault
-{
-    const char *name;
-    qint64 claimed;
-    qint64 available;
-    bool fails;
-    const char *message;
-};
-
-void PrintTo(const LoadFault &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class OverlayLoadFaults : public testing::TestWithParam<LoadFault>
+class OverlayLoadFaults : public testing::TestWithParam<radartest::LoadFault>
 {
 };
 
@@ -304,7 +290,7 @@ class OverlayLoadFaults : public testing::TestWithParam<LoadFault>
 
 TEST_P(OverlayLoadFaults, LeaveTheLayerEmptyAfterOneBox)
 {
-    const LoadFault &c = GetParam();
+    const radartest::LoadFault &c = GetParam();
     const QString path = QStringLiteral("/prog/Overlays/NlRoads1.dat");
     Boxes boxes;
     TLines lines(8, 6);
@@ -319,7 +305,7 @@ TEST_P(OverlayLoadFaults, LeaveTheLayerEmptyAfterOneBox)
               QStringList({LastErrorMessage(c.message, path), LastErrorMessage(c.message, path)}));
 }
 
-const LoadFault loadFaults[] = {
+const radartest::LoadFault loadFaults[] = {
     {"short_read", 800, 600, false, "Filelengte niet OK  "},
     {"read_error", 800, 800, true, "Algemene leesfout  "},
     {"no_buffer", qint64(1) << 40, 0, false, "Kan buffer niet allocceren  "},

@@ -322,20 +322,6 @@ TEST(HalfByteRadarImage, HeaderGivesTheFourBounds)
     EXPECT_EQ(image.LastRow(), 0);
 }
 
-struct LoadFault
-{
-    const char *name;
-    qint64 claimed;
-    qint64 available;
-    bool fails;
-    const char *message;
-};
-
-void PrintTo(const LoadFault &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 const LoadFault loadFaults[] = {
     {"short_read", 100, 60, false, " Filelengte niet OK  : (/data/Radar/NL/R1051215.img) "},
     {"read_error", 100, 100, true, " Algemene leesfout  : (/data/Radar/NL/R1051215.img) "},

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 
 // What the radar tests share: palettes in which every value or class has a colour of its own,
 // the background they never paint, and painting a file into an image.
@@ -132,5 +133,20 @@ private:
     qint64 m_claimed, m_available, m_given = 0;
     bool m_fails;
 };
+
+// A fault for a FaultyDevice to play, and the message the load must show for it.
+struct LoadFault
+{
+    const char *name;
+    qint64 claimed;
+    qint64 available;
+    bool fails;
+    const char *message;
+};
+
+inline void PrintTo(const LoadFault &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 } // namespace radartest

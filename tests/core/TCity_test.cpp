@@ -186,21 +186,7 @@ TEST_F(PlaceFiles, AMissingFileLeavesOnlyItsOwnTableEmpty)
 
 namespace {
 
-struct LoadFault
-{
-    const char *name;
-    qint64 claimed;
-    qint64 available;
-    bool fails;
-    const char *message;
-};
-
-void PrintTo(const LoadFault &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class PlaceLoadFaults : public PlaceFiles, public testing::WithParamInterface<LoadFault>
+class PlaceLoadFaults : public PlaceFiles, public testing::WithParamInterface<radartest::LoadFault>
 {
 };
 
@@ -208,7 +194,7 @@ class PlaceLoadFaults : public PlaceFiles, public testing::WithParamInterface<Lo
 
 TEST_P(PlaceLoadFaults, EmptyTheTableAfterOneBox)
 {
-    const LoadFault &c = GetParam();
+    const radartest::LoadFault &c = GetParam();
     TCity places = table({at("a", 1, 1)});
     ASSERT_EQ(places.Count(), 1);
     radartest::FaultyDevice device(c.claimed, c.available, c.fails);
@@ -217,7 +203,7 @@ TEST_P(PlaceLoadFaults, EmptyTheTableAfterOneBox)
     EXPECT_EQ(boxes.shown(), QStringList{LastErrorMessage(c.message, "/prog/NlCity.dat")});
 }
 
-const LoadFault placeFaults[] = {
+const radartest::LoadFault placeFaults[] = {
     {"short_read", 168, 100, false, "Filelengte niet OK  "},
     {"read_error", 168, 168, true, "Algemene leesfout  "},
     {"no_buffer", qint64(1) << 40, 0, false, "Kan buffer niet allocceren  "},

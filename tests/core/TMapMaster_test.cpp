@@ -450,7 +450,7 @@ QImage textAt(int points, int x, int y, const QString &text, std::uint32_t ink)
     return image;
 }
 
-constexpr std::uint32_t kInk = colorref::make(160, 0, 80);
+constexpr std::uint32_t kTextInk = colorref::make(160, 0, 80);
 
 } // namespace
 
@@ -460,16 +460,16 @@ TEST_F(MapMasterTest, TextStandsHalfAFontHeightAboveItsPoint)
     const auto drawText = [&](float x, float y) {
         QImage image = blank(400, 300);
         MapCanvas canvas(image);
-        master->DrawText(x, y, canvas, QStringLiteral("07:45"), kInk);
+        master->DrawText(x, y, canvas, QStringLiteral("07:45"), kTextInk);
         return image;
     };
     // 9 points (12 pixels, h 5) at zoom 1.
-    EXPECT_EQ(drawText(40.0f, 60.0f), textAt(9, 40, 55, "07:45", kInk));
+    EXPECT_EQ(drawText(40.0f, 60.0f), textAt(9, 40, 55, "07:45", kTextInk));
     // 10 points (13 pixels, h 6) at zoom 3, scrolled.
     master->ZoomFactor = 3.0f;
     master->ScrollX = 20;
     master->ScrollY = 10;
-    EXPECT_EQ(drawText(40.0f, 60.0f), textAt(10, 100, 164, "07:45", kInk));
+    EXPECT_EQ(drawText(40.0f, 60.0f), textAt(10, 100, 164, "07:45", kTextInk));
     EXPECT_EQ(TMapMaster::TextPoints(1.0f), 9);
     EXPECT_EQ(TMapMaster::TextPoints(3.0f), 10);
     // Map x 0 or y -1 draws nothing.
@@ -486,7 +486,7 @@ TEST_F(MapMasterTest, APlaceMarkerGrowsWithItsSizeAndCarriesItsName)
         master->DrawPlace(x, y, canvas, marker);
         return image;
     };
-    PlaceMarker marker{QStringLiteral("NL0853"), false, false, 0, kInk};
+    PlaceMarker marker{QStringLiteral("NL0853"), false, false, 0, kTextInk};
     // Radius trunc(2.667) = 2 at zoom 1: 100 - 2 to 100 + 2, the right and bottom left out.
     const std::vector<int> two = paintedAlong(drawPlace(100.0f, 100.0f, marker), true, 100);
     EXPECT_EQ(two.front(), 98);
@@ -499,11 +499,11 @@ TEST_F(MapMasterTest, APlaceMarkerGrowsWithItsSizeAndCarriesItsName)
     // The name at (trunc(sx + 2r), trunc(sy - h)) in the marker's colour, or black.
     marker.Size = 0;
     marker.ShowName = true;
-    QImage expected = textAt(9, 104, 95, QStringLiteral("NL0853"), kInk);
+    QImage expected = textAt(9, 104, 95, QStringLiteral("NL0853"), kTextInk);
     {
         MapCanvas canvas(expected);
-        canvas.SetPenColor(kInk);
-        canvas.SetBrushColor(kInk);
+        canvas.SetPenColor(kTextInk);
+        canvas.SetBrushColor(kTextInk);
         canvas.Ellipse(98, 98, 102, 102);
     }
     EXPECT_EQ(drawPlace(100.0f, 100.0f, marker), expected);

@@ -1,17 +1,13 @@
 #include "core/FormatDateTime.h"
 #include "core/TSysInfo.h"
+#include "tests/core/CalendarMoment.h"
 #include "tests/core/ScopedZone.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-double at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
-{
-    return EncodeDateTime(y, mo, d, h, mi, s, ms).value();
-}
-
-std::string text(double t)
+std::string minuteText(double t)
 {
     return FormatDateTime("yyyy-mm-dd hh:nn", t).toStdString();
 }
@@ -106,10 +102,10 @@ TEST_P(LocalTime, BothWaysInTheZone)
     ScopedZone zone(c.zone);
     TSysInfo info;
     EXPECT_EQ(info.DstOffsetHours(DateTimeToYmdh(c.utc)), c.offsetHours);
-    EXPECT_EQ(text(info.UtcToLocal(c.utc)), text(c.local));
+    EXPECT_EQ(minuteText(info.UtcToLocal(c.utc)), minuteText(c.local));
     double t = c.local;
     info.LocalToUtc(t);
-    EXPECT_EQ(text(t), text(c.backToUtc));
+    EXPECT_EQ(minuteText(t), minuteText(c.backToUtc));
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, LocalTime, testing::ValuesIn(zoneCases),
@@ -135,8 +131,8 @@ TEST(TSysInfo, NowComesFromTheInstalledClockToTheSecond)
 TEST(TSysInfo, StampsFromIntegers)
 {
     TSysInfo info;
-    EXPECT_EQ(text(info.DateTimeFromInts(20081026, 134500).value()), "2008-10-26 13:45");
-    EXPECT_EQ(text(info.DateTimeFromInts(19980101, 0).value()), "1998-01-01 00:00");
+    EXPECT_EQ(minuteText(info.DateTimeFromInts(20081026, 134500).value()), "2008-10-26 13:45");
+    EXPECT_EQ(minuteText(info.DateTimeFromInts(19980101, 0).value()), "1998-01-01 00:00");
     EXPECT_FALSE(info.DateTimeFromInts(20081326, 134500));
     EXPECT_FALSE(info.DateTimeFromInts(20081026, 246000));
     EXPECT_FALSE(info.DateTimeFromInts(-20081026, 0));

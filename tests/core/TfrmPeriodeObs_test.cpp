@@ -3,6 +3,7 @@
 #include "core/TSysInfo.h"
 #include "core/widgets/TUpDown.h"
 #include "core/widgets/TfrmPeriodeObs.h"
+#include "tests/core/CalendarMoment.h"
 #include "tests/core/ScopedZone.h"
 #include "tests/core/WidgetClicks.h"
 #include "tests/support/EventLoopWait.h"
@@ -20,19 +21,9 @@
 
 namespace {
 
-double at(int y, int mo, int d, int h = 0, int mi = 0)
-{
-    return EncodeDateTime(y, mo, d, h, mi, 0, 0).value();
-}
-
 QString hm(double t)
 {
     return FormatDateTime(QStringLiteral("yyyymmddhhnn"), t);
-}
-
-void clickUp(TUpDown *u)
-{
-    click(u, QPoint(u->width() / 2, 2));
 }
 
 class PeriodeObs : public testing::Test

@@ -4,7 +4,7 @@
 
 namespace {
 
-TwoListItems items(const QStringList &texts)
+TwoListItems listItems(const QStringList &texts)
 {
     TwoListItems result;
     for (const QString &t : texts)
@@ -12,7 +12,7 @@ TwoListItems items(const QStringList &texts)
     return result;
 }
 
-QStringList texts(const TwoListItems &list)
+QStringList listTexts(const TwoListItems &list)
 {
     QStringList result;
     for (const TwoListItem &item : list)
@@ -40,11 +40,11 @@ class MoveSelectedCases : public testing::TestWithParam<MoveCase>
 TEST_P(MoveSelectedCases, AppendsLastFirstAndReselects)
 {
     const MoveCase &c = GetParam();
-    TwoListItems from = items(c.from);
-    TwoListItems to = items(c.to);
+    TwoListItems from = listItems(c.from);
+    TwoListItems to = listItems(c.to);
     EXPECT_EQ(MoveSelectedItems(from, c.selected, to), c.reselect);
-    EXPECT_EQ(texts(from), c.fromAfter);
-    EXPECT_EQ(texts(to), c.toAfter);
+    EXPECT_EQ(listTexts(from), c.fromAfter);
+    EXPECT_EQ(listTexts(to), c.toAfter);
 }
 
 const MoveCase moveCases[] = {
@@ -65,14 +65,14 @@ INSTANTIATE_TEST_SUITE_P(Lists, MoveSelectedCases, testing::ValuesIn(moveCases),
 
 TEST(TwoListMove, ObjectsTravelWithTheirItems)
 {
-    TwoListItems from = items({"a", "b"});
+    TwoListItems from = listItems({"a", "b"});
     TwoListItems to;
     MoveSelectedItems(from, {1}, to);
     ASSERT_EQ(to.size(), 1);
     EXPECT_EQ(to.first().object.toString(), "obj-b");
     MoveAllItems(from, to);
     EXPECT_TRUE(from.isEmpty());
-    EXPECT_EQ(to, items({"b", "a"}));
+    EXPECT_EQ(to, listItems({"b", "a"}));
 }
 
 struct DropCase
@@ -94,13 +94,13 @@ class DropCases : public testing::TestWithParam<DropCase>
 TEST_P(DropCases, InsertsInSourceOrderAtTheRow)
 {
     const DropCase &c = GetParam();
-    TwoListItems from = items(c.from);
-    TwoListItems to = items(c.to);
+    TwoListItems from = listItems(c.from);
+    TwoListItems to = listItems(c.to);
     TwoListItems &target = c.sameList ? from : to;
     DropSelectedItems(from, c.selected, target, c.row);
-    EXPECT_EQ(texts(target), c.toAfter);
+    EXPECT_EQ(listTexts(target), c.toAfter);
     if (!c.sameList) {
-        EXPECT_EQ(texts(from), c.fromAfter);
+        EXPECT_EQ(listTexts(from), c.fromAfter);
     }
 }
 

@@ -65,7 +65,7 @@ TEST_F(Queries, LastObservationTimeSkipsRowsWithoutTheirMarkers)
     EXPECT_NE(query->lastError(), "");
 }
 
-struct RangeCase
+struct ObservationRangeCase
 {
     const char *name;
     int kind;
@@ -75,7 +75,7 @@ struct RangeCase
     double expectedMaximum;
 };
 
-class ObservationRanges : public Queries, public testing::WithParamInterface<RangeCase>
+class ObservationRanges : public Queries, public testing::WithParamInterface<ObservationRangeCase>
 {
 };
 
@@ -89,7 +89,7 @@ TEST_P(ObservationRanges, NarrowTheBoundsToValidRows)
             observation(table, AddHours(first, h), -1, 1);
         observation(table, AddHours(first, 2), QVariant(), 1);
     }
-    const RangeCase &c = GetParam();
+    const ObservationRangeCase &c = GetParam();
     double minimum = c.minimum == 0 ? 0.0 : hour(c.minimum);
     double maximum = c.maximum == 0 ? 0.0 : hour(c.maximum);
     ASSERT_TRUE(module.GetObservationRange(query.get(), minimum, maximum, c.kind));
@@ -97,7 +97,7 @@ TEST_P(ObservationRanges, NarrowTheBoundsToValidRows)
     EXPECT_EQ(maximum, hour(c.expectedMaximum));
 }
 
-const RangeCase rangeCases[] = {
+const ObservationRangeCase observationRangeCases[] = {
     // ObsLo and ObsRk look for their newest row from the maximum on, ObsRo up to it.
     {"obsrk_zero_bounds", DataKind::ObsRk, 0, 0, 0, 3},
     {"obsro_zero_bounds", DataKind::ObsRo, 0, 0, 0, -1},
@@ -108,7 +108,7 @@ const RangeCase rangeCases[] = {
     {"obslo_maximum_from", DataKind::ObsLo, 0, 3, 0, 3},
     {"obsrk_nothing_after", DataKind::ObsRk, 4, 4, -1, -1},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, ObservationRanges, testing::ValuesIn(rangeCases),
+INSTANTIATE_TEST_SUITE_P(Rows, ObservationRanges, testing::ValuesIn(observationRangeCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Queries, ObservationRangeOfAnotherKindChangesNothing)

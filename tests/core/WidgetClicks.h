@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/TUpDown.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -27,4 +29,15 @@ inline void doubleClick(QWidget *widget, QPoint at)
     QMouseEvent release(QEvent::MouseButtonRelease, local, QPointF(widget->mapToGlobal(at)),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
+}
+
+// A click on the upper (clickUp) or the lower (clickDown) arrow of the pair.
+inline void clickUp(TUpDown *u)
+{
+    click(u, QPoint(u->width() / 2, 2));
+}
+
+inline void clickDown(TUpDown *u)
+{
+    click(u, QPoint(u->width() / 2, u->height() - 2));
 }

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, EmptyDatabaseOnAFullDisk, testing::ValuesIn(kFull
 // the normals in, or just after it.
 enum class At { FirstOfTheNormals, MiddleOfTheNormals, LastOfTheNormals, FirstAfterTheNormals };
 
-struct Row
+struct RefusalRow
 {
     const char *name;
     At at;
@@ -118,7 +118,7 @@ struct Row
     QStringList existing; // tables the run finds, each with one row of its own
 };
 
-const Row kRows[] = {
+const RefusalRow kRows[] = {
     {"first_write_of_the_normals_once", At::FirstOfTheNormals, true, {}},
     {"middle_write_of_the_normals_once", At::MiddleOfTheNormals, true, {}},
     {"last_write_of_the_normals_once", At::LastOfTheNormals, true, {}},
@@ -129,14 +129,14 @@ const Row kRows[] = {
      true,
      {"NlRadar", "ObsRo"}},
 };
-void PrintTo(const Row &row, std::ostream *out)
+void PrintTo(const RefusalRow &row, std::ostream *out)
 {
     *out << row.name;
 }
 
 constexpr int kNormals = 8;
 
-class RefusedNormals : public testing::TestWithParam<std::tuple<Row, refusingvfs::Refusal>>
+class RefusedNormals : public testing::TestWithParam<std::tuple<RefusalRow, refusingvfs::Refusal>>
 {
 protected:
     void SetUp() override

@@ -1,15 +1,11 @@
 #include "core/DateTimeHelpers.h"
 #include "core/FormatDateTime.h"
 #include "mainwindow/FetchDialogArithmetic.h"
+#include "tests/mainwindow/December2026.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-double at(int d, int h, int mi, int s = 0)
-{
-    return EncodeDateTime(2026, 12, d, h, mi, s, 0).value();
-}
 
 QString text(double t)
 {

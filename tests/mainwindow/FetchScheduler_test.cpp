@@ -25,7 +25,8 @@ namespace {
 
 using testsupport::PeerProcess;
 
-double at(int hour, int minute, int second = 0)
+// A moment of the schedule's day.
+double today(int hour, int minute, int second = 0)
 {
     return *EncodeDateTime(2024, 6, 15, hour, minute, second, 0);
 }
@@ -64,7 +65,7 @@ struct Scheduled
 
     double start = 0;
     double now;
-    FetchSettings fetch = FetchSettings::Defaults(at(0, 0));
+    FetchSettings fetch = FetchSettings::Defaults(today(0, 0));
     ProgramSettings program;
     std::vector<int> runs;
     FetchScheduler scheduler{
@@ -103,7 +104,7 @@ class Window : public testing::TestWithParam<WindowCase>
 TEST_P(Window, SwitchingOnFetchesAtOnceOnlyInside)
 {
     const WindowCase &c = GetParam();
-    Scheduled s(at(c.now[0], c.now[1], 15));
+    Scheduled s(today(c.now[0], c.now[1], 15));
     s.start = s.now;
     s.fetch.OphPerMinuten = 30;
     s.window(c.from[0], c.from[1], c.to[0], c.to[1]);
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Window, testing::ValuesIn(kWindows),
 
 TEST(Scheduler, AOneMinuteWindowFetchesOnceADay)
 {
-    Scheduled s(at(12, 0, 0));
+    Scheduled s(today(12, 0, 0));
     s.start = s.now;
     s.fetch.OphPerMinuten = 1;
     s.window(7, 0, 7, 0);
@@ -131,7 +132,7 @@ TEST(Scheduler, AOneMinuteWindowFetchesOnceADay)
 
 TEST(Scheduler, FetchesOnSwitchingOnAndThenEveryInterval)
 {
-    Scheduled s(at(10, 0, 30));
+    Scheduled s(today(10, 0, 30));
     s.start = s.now;
     s.fetch.OphPerMinuten = 15;
     // The tick count runs on from wherever it stood: the first minute comes after 23 seconds.
@@ -171,7 +172,7 @@ TEST(Scheduler, FetchesOnSwitchingOnAndThenEveryInterval)
 
 TEST(Scheduler, MinuteTicksAndRefreshesOfTheMainTimer)
 {
-    Scheduled s(at(9, 0));
+    Scheduled s(today(9, 0));
     int minutes = 0, refreshes = 0;
     for (int i = 0; i < 120; ++i) {
         const FetchScheduler::Second second = s.second();
@@ -205,7 +206,7 @@ TEST(Scheduler, FirstActivationAndTheStartUpTimer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        Scheduled s(at(8, 0));
+        Scheduled s(today(8, 0));
         s.fetch.OphPerMinuten = 20;
         s.program.AutoCollectDataAtStartup = c.autoAtStartup;
         s.fetch.OphAutomatisch = c.automatic;
@@ -224,7 +225,7 @@ TEST(Scheduler, FirstActivationAndTheStartUpTimer)
         }
     }
     // An unchecked item is checked by the start-up timer, which fetches at once.
-    Scheduled s(at(8, 0));
+    Scheduled s(today(8, 0));
     s.fetch.OphPerMinuten = 20;
     s.scheduler.StartUpTimer();
     EXPECT_TRUE(s.scheduler.Automatic());

@@ -8,6 +8,7 @@
 #include "mainwindow/TfrmMapNlPresentatie.h"
 #include "platform/secret/EncryptedFileSecretStore.h"
 #include "tests/core/WidgetClicks.h"
+#include "tests/mainwindow/December2026.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/Screenshots.h"
 
@@ -28,26 +29,11 @@
 
 namespace {
 
-double at(int d, int h, int mi, int s = 0)
-{
-    return EncodeDateTime(2026, 12, d, h, mi, s, 0).value();
-}
-
 const double kNow = at(15, 10, 37, 25);
 
 QString hm(double t)
 {
     return FormatDateTime(QStringLiteral("yyyymmddhhnn"), t);
-}
-
-void clickUp(TUpDown *u)
-{
-    click(u, QPoint(u->width() / 2, 2));
-}
-
-void clickDown(TUpDown *u)
-{
-    click(u, QPoint(u->width() / 2, u->height() - 2));
 }
 
 class FetchDialog : public testing::Test

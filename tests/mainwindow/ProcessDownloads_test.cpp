@@ -34,7 +34,7 @@
 namespace {
 
 // 10 March 2024 12:00, the importers' clock; the clean-ups run on the real one.
-const double kNow = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
+const double kNoon = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
 
 class ImportingChannel : public TBaseCommThread
 {
@@ -87,7 +87,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    TSysInfo sysInfo{[] { return kNow; }};
+    TSysInfo sysInfo{[] { return kNoon; }};
     BoxRecorder boxes;
     RecordingOwner owner;
     std::unique_ptr<TNimbarDbModule> module;
@@ -112,7 +112,7 @@ QStringList dispatched(const QStringList &lines)
 TEST_F(FetchImport, AFetchImportsEveryRowOfItsArchivesInOrder)
 {
     ProviderDataSet::Shape shape;
-    shape.issueTime = kNow;
+    shape.issueTime = kNoon;
     shape.regions = {1, 2};
     shape.ensembleMembers = 4;
     const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
@@ -162,9 +162,9 @@ TEST_F(FetchImport, AFetchImportsEveryRowOfItsArchivesInOrder)
 
 TEST_F(FetchImport, AnIndexThatCannotBeUsedEndsOnlyItselfAndTheNextIsImported)
 {
-    ProviderDataSet::Item bad = ProviderDataSet::text(DataKind::ShortTexts, 1, AddHours(kNow, -1));
+    ProviderDataSet::Item bad = ProviderDataSet::text(DataKind::ShortTexts, 1, AddHours(kNoon, -1));
     bad.record.date = 20241310; // month 13
-    const ProviderDataSet::Item good = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    const ProviderDataSet::Item good = ProviderDataSet::text(DataKind::ShortTexts, 1, kNoon);
     ASSERT_NE(bad.indexName, good.indexName);
     ASSERT_NO_FATAL_FAILURE(fetched({{"Wk1011aa.zip", {bad}, {}}, {"Wk1012aa.zip", {good}, {}}}));
 
@@ -184,7 +184,7 @@ TEST_F(FetchImport, AnIndexThatCannotBeUsedEndsOnlyItselfAndTheNextIsImported)
 
 TEST_F(FetchImport, BrokenArchivesUnknownKindsAndOtherFilesLeaveTheRestToImport)
 {
-    const ProviderDataSet::Item text = ProviderDataSet::text(DataKind::LongTexts, 1, kNow);
+    const ProviderDataSet::Item text = ProviderDataSet::text(DataKind::LongTexts, 1, kNoon);
     ASSERT_TRUE(testsupport::writeFile(work() + "/bad.zip", "PK\x03\x04 no archive"));
     ASSERT_TRUE(testsupport::writeFile(work() + "/notes.txt", "not packed"));
     ASSERT_TRUE(
@@ -245,7 +245,7 @@ TEST_F(FetchImport, TheCopyFolderKeepsTimesAndHoldsOneTextPerRegion)
     ASSERT_TRUE(SampleFiles::make(copy() + "/ob0101aa.zip", "oud", now.addDays(-8)));
     ASSERT_TRUE(SampleFiles::make(copy() + "/ob0303aa.zip", "oud", now.addDays(-6)));
 
-    const ProviderDataSet::Item text = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    const ProviderDataSet::Item text = ProviderDataSet::text(DataKind::ShortTexts, 1, kNoon);
     ASSERT_NO_FATAL_FAILURE(fetched({{"Wk1012aa.zip", {text}, {}}}));
     const QDateTime served = now.addSecs(-7200).addMSecs(-now.time().msec());
     ASSERT_TRUE(SampleFiles::setModified(work() + "/Wk1012aa.zip", served));
@@ -318,7 +318,7 @@ TEST_F(FetchImport, ACycleWithoutFilesKeepsOnlyArchivesOfTheLastDay)
 // removes them and nothing else that is hidden.
 TEST_F(FetchImport, TheTemporariesOfAnUnpackingThatWasCutOffGoAtTheNextImport)
 {
-    const ProviderDataSet::Item text = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    const ProviderDataSet::Item text = ProviderDataSet::text(DataKind::ShortTexts, 1, kNoon);
     ASSERT_NO_FATAL_FAILURE(fetched({{"Wk1012aa.zip", {text}, {}}}));
     QStringList left;
     {
@@ -355,7 +355,7 @@ protected:
     {
         FetchImport::SetUp();
         ProviderDataSet::Shape shape;
-        shape.issueTime = kNow;
+        shape.issueTime = kNoon;
         shape.ensembleMembers = 4;
         shape.kinds = ProviderDataSet::ShortTexts | ProviderDataSet::ShortForecasts |
                       ProviderDataSet::HourlyObservations | ProviderDataSet::Ensembles;
@@ -499,9 +499,9 @@ TEST_F(RefusedImport, AReadErrorInADataFileLeavesOnlyItsArchiveForTheNextFetch)
 // with the listing's time, and the refusal is logged; the good one beside it is imported.
 TEST_F(RefusedImport, AFileRefusedForWhatItHoldsIsTakenAndLogged)
 {
-    ProviderDataSet::Item bad = ProviderDataSet::text(DataKind::ShortTexts, 1, AddHours(kNow, -1));
+    ProviderDataSet::Item bad = ProviderDataSet::text(DataKind::ShortTexts, 1, AddHours(kNoon, -1));
     bad.record.date = 20241310; // month 13
-    const ProviderDataSet::Item good = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    const ProviderDataSet::Item good = ProviderDataSet::text(DataKind::ShortTexts, 1, kNoon);
     archives = {{"Wk1011aa.zip", {bad}, {}}, {"Wk1012aa.zip", {good}, {}}};
     ASSERT_NO_FATAL_FAILURE(fetchInto(work()));
 
@@ -519,7 +519,7 @@ TEST_F(RefusedImport, AFileRefusedForWhatItHoldsIsTakenAndLogged)
 
     // The next fetch brings a new archive: the refused file is not read again.
     owner.posted.clear();
-    const ProviderDataSet::Item next = ProviderDataSet::text(DataKind::LongTexts, 1, kNow);
+    const ProviderDataSet::Item next = ProviderDataSet::text(DataKind::LongTexts, 1, kNoon);
     archives = {{"Wl1012aa.zip", {next}, {}}};
     const QStringList taken = names;
     ASSERT_NO_FATAL_FAILURE(fetchInto(work()));
@@ -569,7 +569,7 @@ protected:
         QByteArray bytes(64 * 1024, Qt::Uninitialized);
         noise.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
         archive = {"ob1012aa.zip",
-                   {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)},
+                   {ProviderDataSet::text(DataKind::ShortTexts, 1, kNoon)},
                    {{"noise.bin", bytes}}};
     }
 
