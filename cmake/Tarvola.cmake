@@ -54,11 +54,19 @@ function(tarvola_reuse_pch target kind)
     target_precompile_headers(${target} REUSE_FROM ${donor})
 endfunction()
 
-# tarvola_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A static library whose headers are included by their path from the source root.
+# tarvola_library(name SOURCES ... [OWN_UNIT ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library whose headers are included by their path from the source root. Its sources
+# compile as one unit: one by one, each parsed the same Qt and project headers and generated the
+# same inline code again, which took half of the libraries' processor time. Sources named
+# OWN_UNIT keep a unit of their own: a file-local name of theirs is another source's too, or a
+# using-directive of theirs would reach into the sources after them.
 function(tarvola_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "" "" "SOURCES;OWN_UNIT;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES} ${ARG_OWN_UNIT})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    if(ARG_OWN_UNIT)
+        set_source_files_properties(${ARG_OWN_UNIT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
     target_include_directories(${name} PUBLIC ${TARVOLA_SOURCE_ROOT})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     # In the sanitizer build: libFuzzer's coverage, for the fuzz program (top CMakeLists.txt).
@@ -135,4 +143,9 @@ function(tarvola_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvola_bench_main)
+    # A sanitizer build only builds a benchmark, never times it: its own code needs no
+    # optimisation there, which takes two fifths off its build.
+    if(TARVOLA_ASAN OR TARVOLA_TSAN)
+        target_compile_options(${name} PRIVATE ${TARVOLA_TEST_CODE_OPTIONS})
+    endif()
 endfunction()
