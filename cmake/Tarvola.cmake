@@ -55,15 +55,11 @@ function(tarvola_reuse_pch target kind)
 endfunction()
 
 # tarvola_library(name SOURCES ... [OWN_UNIT ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A static library whose headers are included by their path from the source root. Its sources
-# compile as one unit: one by one, each parsed the same Qt and project headers and generated the
-# same inline code again, which took half of the libraries' processor time. Sources named
-# OWN_UNIT keep a unit of their own: a file-local name of theirs is another source's too, or a
-# using-directive of theirs would reach into the sources after them.
+# A static library whose headers are included by their path from the source root. Sources named
+# OWN_UNIT keep a unit of their own (top CMakeLists.txt).
 function(tarvola_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;OWN_UNIT;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES} ${ARG_OWN_UNIT})
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     if(ARG_OWN_UNIT)
         set_source_files_properties(${ARG_OWN_UNIT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
@@ -99,7 +95,6 @@ function(tarvola_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} tarvola_testsupport
                           GTest::gtest GTest::gmock)
     target_compile_options(${name} PRIVATE ${TARVOLA_TEST_CODE_OPTIONS})
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     tarvola_reuse_pch(${name} test)
     # The test main chooses the offscreen platform itself.
     set(environment "TARVOLA_SOURCE_DIR=${TARVOLA_SOURCE_ROOT}")
