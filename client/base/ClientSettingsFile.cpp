@@ -9,16 +9,9 @@
 #include "platform/files/FileHelpers.h"
 #include "platform/ini/IniFile.h"
 
-#include <QFile>
-
 #include <array>
 #include <cmath>
-
-#include <cerrno>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace clienttext;
 
@@ -181,30 +174,15 @@ void ClientSettingsFile::ReadIniFile()
     const ClientEnvironment &env = m_main.Environment();
 
     const QString path = Path();
-    // An unreadable file reads as defaults; it is reported, and writing will not replace it.
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info
-    {
-    };
-    if (::stat(native.constData(), &info) == 0) {
-        int failure = S_ISDIR(info.st_mode) ? EISDIR : 0;
-        if (failure == 0) {
-            const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
-                failure = errno;
-            else
-                ::close(fd);
-        }
-        if (failure != 0) {
-            ClientError error = ClientError::FromErrno(failure, path);
-            error.Description += QStringLiteral(": ") + path;
-            m_main.ReportError(kRead, error);
-        }
-    }
-
     clsHPX_RegistryINI store(env.ProgramFolder, env.ProgramName, m_registry.path());
     store.SetINIPath(path);
     store.HoldINI();
+    // An unreadable file reads as defaults; it is reported, and writing will not replace it.
+    if (const int failure = store.LastReadError()) {
+        ClientError error = ClientError::FromErrno(failure, path);
+        error.Description += QStringLiteral(": ") + path;
+        m_main.ReportError(kRead, error);
+    }
     auto read = [&](const QString &key, const QString &fallback) {
         store.SetDefault(fallback);
         return store.Value(key);

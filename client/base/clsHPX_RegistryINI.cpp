@@ -151,6 +151,7 @@ void clsHPX_RegistryINI::HoldINI()
 {
     IniFile ini;
     const bool readable = ini.load(m_iniPath);
+    m_lastReadError = readable ? 0 : errno;
     m_held = Held{std::move(ini), readable, false};
 }
 

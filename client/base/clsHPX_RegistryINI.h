@@ -82,6 +82,9 @@ public:
     // Why the last save of the file was refused, as an errno value; 0 when none was or the
     // reason is not known.
     int LastSaveError() const { return m_lastSaveError; }
+    // Why the file HoldINI read could not be read, as an errno value; 0 when it could, or was
+    // missing.
+    int LastReadError() const { return m_lastReadError; }
 
 private:
     struct Held
@@ -105,6 +108,7 @@ private:
     Registry m_registry;
     qint32 m_lastReturnCode = 0;
     int m_lastSaveError = 0;
+    int m_lastReadError = 0;
     bool m_useIni = true;
     QString m_iniPath;
     quint32 m_root = HKEY_LOCAL_MACHINE;

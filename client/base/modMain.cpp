@@ -243,7 +243,7 @@ void modMain::MakeDir(const QString &path)
     const QString clean = files::toSlashes(TrimBlanks(path));
     auto make = [&](const QString &part) {
         const QString local = LocalPath(part);
-        if (QFileInfo(local).isDir())
+        if (files::isFolder(local))
             return true;
         if (::mkdir(files::NativePath(local).c_str(), 0777) == 0)
             return true;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,6 +110,14 @@ bool isFile(const QString &path)
         return QFileInfo(path).isFile();
     struct stat info;
     return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isFolder(const QString &path)
+{
+    if (leftToQt(path))
+        return QFileInfo(path).isDir();
+    struct stat info;
+    return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool removeFile(const QString &path)
@@ -266,14 +275,24 @@ QString resolveCase(const QString &path)
         current = QStringLiteral("/");
     const QString rest = kept > 0 ? clean.mid(kept + 1) : clean;
     bool exists = true;
+    // The first part after the kept ones was looked at as spelt above: only its folder's
+    // listing can find it in another case.
+    bool first = true;
     for (const QString &part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         QString name = part;
         if (exists && part != QLatin1String("..")) {
-            const auto found = findEntry(current.isEmpty() ? QStringLiteral(".") : current, part);
-            if (found)
+            const QString folder = current.isEmpty() ? QStringLiteral(".") : current;
+            if (std::exchange(first, false)) {
+                const auto found = listedMatch(folder, part);
+                if (found)
+                    name = *found;
+                else
+                    exists = false;
+            } else if (const auto found = findEntry(folder, part)) {
                 name = found->mid(found->lastIndexOf(QLatin1Char('/')) + 1);
-            else
+            } else {
                 exists = false;
+            }
         }
         if (current.isEmpty())
             current = name;

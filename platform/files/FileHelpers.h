@@ -32,9 +32,11 @@ bool isAbsoluteOnDisk(const QString &path);
 // A path that Qt's file classes do not give the system as it is: empty or with a NUL (refused),
 // or starting with ":" (one of Qt's resources). The stand-ins below leave such a path to Qt.
 bool leftToQt(const QString &path);
-// What QFileInfo(path).isFile(), QFile::remove(path) and QDir().mkpath(folder) give, without
-// the objects they make, which cost more than the system calls under the sanitizers.
+// What QFileInfo(path).isFile(), QFileInfo(path).isDir(), QFile::remove(path) and
+// QDir().mkpath(folder) give, without the objects they make, which cost more than the system
+// calls under the sanitizers.
 bool isFile(const QString &path);
+bool isFolder(const QString &path);
 bool removeFile(const QString &path);
 bool makePath(const QString &folder);
 // The part after the last "/", as QFileInfo::fileName gives it.

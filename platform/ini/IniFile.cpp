@@ -193,10 +193,17 @@ bool IniFile::load(const QString &path)
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     // Where the name leads nowhere the file is missing; otherwise it is missing only when it
     // cannot even be looked at.
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR || ::stat(native.constData(), &info) != 0;
+    if (fd < 0) {
+        const int failure = errno;
+        if (failure == ENOENT || failure == ENOTDIR || ::stat(native.constData(), &info) != 0)
+            return true;
+        errno = failure;
+        return false;
+    }
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int failure = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
+        errno = failure;
         return false;
     }
     const QByteArray bytes = files::readRest(fd, info.st_size);

@@ -19,7 +19,8 @@ public:
     IniFile() = default;
     explicit IniFile(const QString &path) { load(path); }
 
-    // A missing file loads as empty and succeeds; an unreadable one fails.
+    // A missing file loads as empty and succeeds; an unreadable one fails, with errno saying
+    // why (EISDIR for a folder).
     bool load(const QString &path);
     bool save(QString *error = nullptr) const;
     bool saveAs(const QString &path, QString *error = nullptr) const;

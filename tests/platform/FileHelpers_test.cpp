@@ -303,6 +303,7 @@ TEST(FileHelpers, StandsInForQtsFileClasses)
         const QString qt = byQt.filePath(name);
         const QString helper = byHelpers.filePath(name);
         EXPECT_EQ(files::isFile(helper), QFileInfo(qt).isFile());
+        EXPECT_EQ(files::isFolder(helper), QFileInfo(qt).isDir());
         EXPECT_EQ(files::fileName(helper), QFileInfo(helper).fileName());
         QFile file(qt);
         if (files::leftToQt(helper))

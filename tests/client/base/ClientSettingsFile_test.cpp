@@ -178,8 +178,8 @@ TEST_F(SettingsFile, AReadOpensTheFileOnceAndAWriteSavesItOnce)
     ASSERT_TRUE(watch.watching()) << std::strerror(errno);
 
     file.ReadIniFile();
-    // Besides the load, the readability check opens it.
-    EXPECT_EQ(watch.take(), (FileWatch::Seen{2, 0}));
+    // The load that reads it also tells whether it could be read.
+    EXPECT_EQ(watch.take(), (FileWatch::Seen{1, 0}));
     EXPECT_EQ(run.settings.DefaultPath[25].Owner, "Corvell");
 
     run.settings.Username = "boerin";

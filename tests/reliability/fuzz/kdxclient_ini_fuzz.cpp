@@ -48,7 +48,7 @@ public:
         // Listed from the start again, as it is now.
         ::rewinddir(m_entries);
         const int dir = ::dirfd(m_entries);
-        std::vector<std::string> left;
+        std::vector<std::pair<std::string, unsigned char>> left;
         size_t keptFolders = 0;
         while (const dirent *entry = ::readdir(m_entries)) {
             const std::string name = entry->d_name;
@@ -57,13 +57,14 @@ public:
             if (kept(dir, name, entry->d_type))
                 ++keptFolders;
             else
-                left.push_back(name);
+                left.emplace_back(name, entry->d_type);
         }
         // Nothing a reading does removes a folder.
         FUZZ_CHECK(keptFolders == std::size(kFolders));
-        for (const std::string &name : left) {
-            // The folders a reading makes are empty; anything else is removed whole.
-            if (::unlinkat(dir, name.c_str(), 0) == 0 ||
+        for (const auto &[name, type] : left) {
+            // The folders a reading makes are empty; anything else is removed whole. The
+            // listing's type saves a refused try where it tells a folder.
+            if (::unlinkat(dir, name.c_str(), type == DT_DIR ? AT_REMOVEDIR : 0) == 0 ||
                 (errno == EISDIR && ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0))
                 continue;
             std::error_code error;
@@ -78,9 +79,9 @@ public:
         FUZZ_CHECK(::close(fd) == 0 && written);
     }
 
+    // The settings start empty: the last reading took its own with it.
     ClientSettings read(bool writeBack)
     {
-        m_settings = ClientSettings();
         // A relative name belongs to the program folder: what is taken for one of the working
         // folder shows in a folder of its own that nothing may change.
         FUZZ_CHECK(::fchdir(m_working) == 0);
