@@ -199,7 +199,7 @@ db::Result ImportSession::journal(const QString &name)
 // The names written, and for a new journal its name in the folder.
 db::Result ImportSession::syncJournal()
 {
-    const auto refusal = [this](const QString &path) {
+    const auto refusal = [](const QString &path) {
         const int error = errno;
         return db::Result::refusal(QStringLiteral("%1: %2").arg(path, errorText(error)));
     };
