@@ -200,7 +200,7 @@ class DamagedDbWindow : public MakeEmptyDbWindow, public testing::WithParamInter
 TEST_P(DamagedDbWindow, IsKeptAsideAsItWasAndTheUserToldWhereTheOldDataAre)
 {
     const QString file = chosen() + "/" + db::Database::kFileName;
-    for (const QString aside : {file + ".beschadigd", file + ".beschadigd.2"}) {
+    for (const QString &aside : {file + ".beschadigd", file + ".beschadigd.2"}) {
         {
             TNimbarDbModule module(" ", dir.path(), "NimbdAkt");
             ASSERT_TRUE(MakeEmptyDatabase(module, chosen() + "/", dir.path()).ok());
