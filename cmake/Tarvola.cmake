@@ -138,9 +138,4 @@ function(tarvola_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvola_bench_main)
-    # A sanitizer build only builds a benchmark, never times it: its own code needs no
-    # optimisation there, which takes two fifths off its build.
-    if(TARVOLA_ASAN OR TARVOLA_TSAN)
-        target_compile_options(${name} PRIVATE ${TARVOLA_TEST_CODE_OPTIONS})
-    endif()
 endfunction()
