@@ -131,12 +131,10 @@ bool makePath(const QString &folder)
 {
     if (leftToQt(folder))
         return QDir().mkpath(folder);
-    const NativePath native(folder);
-    struct stat info;
-    if (::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    if (isFolder(folder))
         return true;
     // QDir tries the folder itself first, with the same mode; it also makes the parents.
-    return ::mkdir(native.c_str(), 0777) == 0 || QDir().mkpath(folder);
+    return ::mkdir(NativePath(folder).c_str(), 0777) == 0 || QDir().mkpath(folder);
 }
 
 QString fileName(const QString &path)

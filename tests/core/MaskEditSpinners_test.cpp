@@ -1,6 +1,7 @@
 #include "core/FormatDateTime.h"
 #include "core/TSysInfo.h"
 #include "core/widgets/MaskEditSpinners.h"
+#include "tests/core/CalendarMoment.h"
 #include "tests/core/ScopedZone.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/TestSupport.h"
@@ -13,11 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-double at(int y, int mo, int d, int h = 0, int mi = 0)
-{
-    return EncodeDateTime(y, mo, d, h, mi, 0, 0).value();
-}
 
 std::unique_ptr<QLineEdit> maskedEdit(const char *mask, const char *text)
 {
