@@ -10,11 +10,16 @@
 #include "tests/fixtures/FetchedImport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <array>
 
 namespace {
 
 const double kFirstIssue = *EncodeDateTime(2024, 3, 10, 6, 0, 0, 0);
+// Each fetch's issue, in hours after the first.
+constexpr std::array<int, 2> kFetchHours{0, 6};
 
 ProviderDataSet::Shape shapeAt(double issue)
 {
@@ -39,13 +44,21 @@ const TSysInfo &importClock()
     return fixed;
 }
 
+QString planOf(const QString &inboxRoot, int fetch)
+{
+    return QStringLiteral("%1/%2.list").arg(inboxRoot).arg(fetch);
+}
+
 } // namespace
 
 const QList<QList<ProviderDataSet::Archive>> &KillImport::fetches()
 {
-    static const QList<QList<ProviderDataSet::Archive>> made{
-        ProviderDataSet::fetch(shapeAt(kFirstIssue)),
-        ProviderDataSet::fetch(shapeAt(AddMinutes(kFirstIssue, 6 * 60)))};
+    static const QList<QList<ProviderDataSet::Archive>> made = [] {
+        QList<QList<ProviderDataSet::Archive>> each;
+        for (const int hours : kFetchHours)
+            each << ProviderDataSet::fetch(shapeAt(AddMinutes(kFirstIssue, hours * 60)));
+        return each;
+    }();
     return made;
 }
 
@@ -57,8 +70,22 @@ QString KillImport::inboxOf(const QString &inboxRoot, int fetch)
 bool KillImport::writeInboxes(const QString &inboxRoot)
 {
     bool ok = true;
-    for (int f = 0; f < fetches().size(); ++f)
+    for (int f = 0; f < fetches().size(); ++f) {
         ok = ProviderDataSet::writeUnpacked(fetches()[f], inboxOf(inboxRoot, f)) && ok;
+        // Ensembles last, as the fetch thread takes them.
+        QByteArray plan;
+        QByteArray ensembles;
+        for (const ProviderDataSet::Archive &archive : fetches()[f]) {
+            for (const ProviderDataSet::Item &item : archive.items) {
+                const QByteArray line =
+                    QByteArray::number(item.dataKind) + ' ' + item.indexName.toUtf8() + '\n';
+                (item.dataKind == DataKind::None ? ensembles : plan) += line;
+            }
+        }
+        QFile file(planOf(inboxRoot, f));
+        const QByteArray lines = plan + ensembles;
+        ok = file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size() && ok;
+    }
     return ok;
 }
 
@@ -85,26 +112,23 @@ QString KillImport::importAll(const QString &dataFolder, const QString &commonFo
     TNimbarDbModule module(dataFolder, commonFolder, QStringLiteral("NimbdAkt"));
     module.SetSysInfo(&importClock());
     TNbDbShareMod share(commonFolder, commonFolder, QStringLiteral("NimbdShare"));
-    for (int f = 0; f < fetches().size(); ++f) {
+    for (int f = 0; f < int(kFetchHours.size()); ++f) {
         const QString inbox = inboxOf(inboxRoot, f);
         if (QFileInfo::exists(inbox + QStringLiteral("wepsinfo.dat"))) {
             if (db::Result done = share.ImportEpsInfo(inbox + QStringLiteral("wepsinfo.dat"), '|');
                 !imported(done))
                 return done.error;
         }
-        QList<ProviderDataSet::Item> ensembles;
-        for (const ProviderDataSet::Archive &archive : fetches()[f]) {
-            for (const ProviderDataSet::Item &item : archive.items) {
-                if (item.dataKind == DataKind::None) {
-                    ensembles << item;
-                    continue;
-                }
-                if (db::Result done = FetchedImport::importItem(module, item, inbox);
-                    !imported(done))
-                    return done.error;
-            }
-        }
-        for (const ProviderDataSet::Item &item : ensembles) {
+        QFile plan(planOf(inboxRoot, f));
+        if (!plan.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read ") + plan.fileName();
+        for (const QByteArray &line : plan.readAll().split('\n')) {
+            const qsizetype space = line.indexOf(' ');
+            if (space < 0)
+                continue;
+            ProviderDataSet::Item item;
+            item.dataKind = line.left(space).toInt();
+            item.indexName = QString::fromUtf8(line.mid(space + 1));
             if (db::Result done = FetchedImport::importItem(module, item, inbox); !imported(done))
                 return done.error;
         }

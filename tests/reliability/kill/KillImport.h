@@ -16,12 +16,14 @@ class KillImport
 {
 public:
     static const QList<QList<ProviderDataSet::Archive>> &fetches();
-    // Each fetch unpacked into inboxRoot/<number>/.
+    // Each fetch unpacked into inboxRoot/<number>/, with the index files in the order of their
+    // import beside it (inboxRoot/<number>.list), so that an import needs no data set of its own.
     static bool writeInboxes(const QString &inboxRoot);
     // The empty weather database in dataFolder and the shared one in commonFolder.
     static QString makeStore(const QString &dataFolder, const QString &commonFolder);
-    // The first error an importer returned; empty when all went through. afterEach runs each
-    // time the import of one index file (or wepsinfo.dat) has returned.
+    // The inboxes of writeInboxes imported. The first error an importer returned; empty when all
+    // went through. afterEach runs each time the import of one index file (or wepsinfo.dat) has
+    // returned.
     static QString importAll(const QString &dataFolder, const QString &commonFolder,
                              const QString &inboxRoot, const std::function<void()> &afterEach = {});
     static QString inboxOf(const QString &inboxRoot, int fetch);
