@@ -274,6 +274,159 @@ const WaitingRow waitingRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, OutboxBeforeTheStoreWaiting, testing::ValuesIn(waitingRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+namespace {
+
+// The client of an account that is not root (root ignores file modes) in a program folder of
+// root's made writable for all, where the account's runs wrote their messages before it had a
+// store of its own.
+class CarryAsAnotherAccount : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+        testsupport::openUpTo(dir.path());
+        ASSERT_TRUE(QDir().mkpath(home()));
+        ASSERT_TRUE(testsupport::giveToAnotherAccount(home()));
+        ASSERT_TRUE(QDir().mkpath(program()));
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
+        ASSERT_TRUE(QFile::setPermissions(program(), QFileDevice::Permissions(0x7777)));
+    }
+
+    QString program() const { return dir.filePath("program"); }
+    QString home() const { return dir.filePath("home"); }
+    QString own() const
+    {
+        return home() + "/VirtualStore" + QFileInfo(program()).canonicalFilePath();
+    }
+    QString mark() const { return own() + "/" + ClientStartup::OutboxCarriedMark; }
+    // The account's message, written as the account: its own.
+    void writeMessage(const QString &path) const
+    {
+        ASSERT_TRUE(writeFile(path, "mijn bericht"));
+        ASSERT_TRUE(testsupport::giveToAnotherAccount(path));
+    }
+
+    // One start of the client as the account, to where the settings are read and the outbox
+    // carried: what it wrote in its log and told in boxes.
+    struct Start
+    {
+        QString log;
+        QStringList boxes;
+    };
+    Start start() const
+    {
+        const QString told = home() + "/told.txt";
+        const QString logged = home() + "/logged.txt";
+        const auto code = testsupport::runUnprivileged([&] {
+            ::setenv("XDG_DATA_HOME", QFile::encodeName(home()).constData(), 1);
+            ::setenv("TARVOLA_REGISTRY", QFile::encodeName(home() + "/registry.ini").constData(),
+                     1);
+            ClientRun run(program(), "COMM WATCH");
+            ClientSettingsFile(run.main, home() + "/registry.ini").ReadIniFile();
+            ClientStartup(run.main).CarryOutbox();
+            const bool kept =
+                writeFile(logged, readFile(run.settings.LogFileName)) &&
+                writeFile(told, run.boxes.Prompts().join(QStringLiteral("\n--\n")).toUtf8());
+            return kept ? 0 : 1;
+        });
+        EXPECT_EQ(code, std::optional<int>(0));
+        const QString boxes = QString::fromUtf8(readFile(told));
+        return {readText(logged),
+                boxes.isEmpty() ? QStringList() : boxes.split(QStringLiteral("\n--\n"))};
+    }
+
+    QTemporaryDir dir;
+};
+
+// How the first folder below the program folder on the way to the outbox came to be.
+enum class Laid {
+    LinkToTheAccountsFolder, // by another account, to a folder of this account's
+    ByTheAccount,
+    ByTheInstaller, // root's, open to all
+    ByAThirdAccount,
+};
+
+struct LaidOutRow
+{
+    const char *name;
+    const char *outDir; // the setting
+    Laid laid;
+    const char *refusedLevel; // below the program folder; nullptr where the message moves
+    const char *why;
+};
+
+class OutboxLaidOut : public CarryAsAnotherAccount, public testing::WithParamInterface<LaidOutRow>
+{
+};
+
+} // namespace
+
+// The outbox is reached from the program folder without following a link, through folders of
+// the account's own or of the installer: otherwise another account could have this account's
+// own files sent and removed. Refused, nothing moves and the next start looks again.
+TEST_P(OutboxLaidOut, IsLookedThroughOnlyAlongTheAccountsAndTheInstallersFolders)
+{
+    const LaidOutRow &row = GetParam();
+    const QString outDir = QString::fromLatin1(row.outDir).replace('\\', '/');
+    ASSERT_TRUE(writeFile(program() + "/kdxclient.ini",
+                          QByteArray("[Locations]\r\nOutDir=") + row.outDir + "\r\n"));
+    const QString first = outDir.section('/', 0, 0);
+    const QString rest = outDir.section('/', 1);
+    const bool link = row.laid == Laid::LinkToTheAccountsFolder;
+    const QString laid = link ? home() + "/mijn" : program() + "/" + first;
+    const QString deepest = QDir::cleanPath(laid + "/" + rest);
+    const QString message = deepest + "/eigen.zip";
+    ASSERT_TRUE(QDir().mkpath(deepest));
+    for (QString folder = deepest; folder.startsWith(laid); folder = QFileInfo(folder).path())
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+    if (row.laid == Laid::ByTheAccount || link)
+        ASSERT_TRUE(testsupport::giveToAnotherAccount(laid));
+    if (row.laid == Laid::ByAThirdAccount)
+        ASSERT_TRUE(testsupport::giveToAThirdAccount(laid));
+    if (link) {
+        ASSERT_TRUE(QFile::link(laid, program() + "/" + first));
+        ASSERT_TRUE(testsupport::giveToAThirdAccount(program() + "/" + first));
+    }
+    writeMessage(message);
+
+    const Start firstStart = start();
+    const QString wanted = program() + "/" + outDir.chopped(1);
+    const QString to = own() + "/" + outDir.chopped(1);
+    if (!row.refusedLevel) {
+        EXPECT_FALSE(QFileInfo::exists(message));
+        EXPECT_EQ(readFile(to + "/eigen.zip"), "mijn bericht");
+        EXPECT_EQ(firstStart.log,
+                  "Bericht eigen.zip uit " + wanted + " meegenomen naar " + to + "\r\n");
+        EXPECT_TRUE(QFileInfo::exists(mark()));
+        return;
+    }
+    const QString refusal = "[ERROR] Berichten in " + wanted + " niet meegenomen naar " + to +
+                            ": " + program() + "/" + row.refusedLevel + " " + row.why + "\r\n";
+    EXPECT_EQ(firstStart.log, refusal);
+    EXPECT_EQ(firstStart.boxes, QStringList());
+    EXPECT_EQ(readFile(message), "mijn bericht");
+    EXPECT_FALSE(QFileInfo::exists(to + "/eigen.zip"));
+    EXPECT_FALSE(QFileInfo::exists(mark()));
+    EXPECT_EQ(start().log, refusal);
+}
+
+const LaidOutRow laidOutRows[] = {
+    {"out_a_link_to_a_folder_of_the_account", "Out\\", Laid::LinkToTheAccountsFolder, "Out",
+     "is geen map maar een koppeling of bestand"},
+    {"a_link_on_the_way", "Post\\Out\\", Laid::LinkToTheAccountsFolder, "Post",
+     "is geen map maar een koppeling of bestand"},
+    {"out_of_a_third_account", "Out\\", Laid::ByAThirdAccount, "Out", "is van een ander account"},
+    {"a_folder_of_a_third_account_on_the_way", "Post\\Out\\", Laid::ByAThirdAccount, "Post",
+     "is van een ander account"},
+    {"out_the_account_made", "Out\\", Laid::ByTheAccount, nullptr, nullptr},
+    {"out_of_the_installer_open_to_all", "Post\\Out\\", Laid::ByTheInstaller, nullptr, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, OutboxLaidOut, testing::ValuesIn(laidOutRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // The program folder's outbox closed again since the account wrote its message there (root's,
 // readable by all): the message goes along all the same, is sent once, and the log says that
 // the original stays. Run as an account that is not root, which the folder would not stop.
