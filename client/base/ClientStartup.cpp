@@ -155,19 +155,25 @@ std::optional<QByteArrayList> entryNamesAt(int folder)
     return names;
 }
 
+struct NotCarried
+{
+    QString why;
+    bool inBoth = false; // the copy stays beside the original
+};
+
 // The message file name, the account's own, in the open outbox fromDir (spelt from), copied whole
-// into to and flushed there, then taken from fromDir. Why not, when it was not copied. originalLeft
-// says why the original, or another file under its name, stays where it was.
-std::optional<QString> carryMessage(int fromDir, const QString &from, const QByteArray &name,
-                                    const QString &to, const QString &scratch,
-                                    QString &originalLeft)
+// into to and flushed there, then taken from fromDir. Why not, when it did not move. originalLeft
+// says why another file under its name stays where the message was taken.
+std::optional<NotCarried> carryMessage(int fromDir, const QString &from, const QByteArray &name,
+                                       const QString &to, const QString &scratch,
+                                       QString &originalLeft)
 {
     const QString shown = files::fromNative(name);
     const QString source = from + QLatin1Char('/') + shown;
     const int fd =
         ::openat(fromDir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return ClientError::FromErrno(errno, source).Description;
+        return NotCarried{ClientError::FromErrno(errno, source).Description};
     struct stat info
     {
     };
@@ -182,12 +188,12 @@ std::optional<QString> carryMessage(int fromDir, const QString &from, const QByt
         bytes = files::readRest(fd, info.st_size, &failure);
     ::close(fd);
     if (failure != 0)
-        return ClientError::FromErrno(failure, source).Description;
+        return NotCarried{ClientError::FromErrno(failure, source).Description};
     const QString target = to + QLatin1Char('/') + shown;
     if (files::existsOnDisk(target)) {
-        // A start that ended between the copy and the removal.
+        // A start that ended between the copy and the removal, or the withdrawal.
         if (files::readWhole(target) != bytes)
-            return QStringLiteral("er staat al een ander bericht met die naam");
+            return NotCarried{QStringLiteral("er staat al een ander bericht met die naam")};
     } else {
         // Made whole outside the outbox, which sends whatever it holds, and linked in.
         QTemporaryFile copy(scratch + QStringLiteral("/.carry-XXXXXX"));
@@ -195,22 +201,36 @@ std::optional<QString> carryMessage(int fromDir, const QString &from, const QByt
             files::refused(faults::FaultKind::Fsync) || ::fsync(copy.handle()) != 0 ||
             ::link(files::NativePath(copy.fileName()).c_str(), files::NativePath(target).c_str()) !=
                 0)
-            return ClientError::FromErrno(errno, target).Description;
+            return NotCarried{ClientError::FromErrno(errno, target).Description};
     }
     // The copy's name, also one an earlier start made, on the disk before the original goes.
     if (const int code = flushFolder(to))
-        return ClientError::FromErrno(code, to).Description;
+        return NotCarried{ClientError::FromErrno(code, to).Description};
     // Only the file that was copied: another may have taken its name meanwhile.
     struct stat now
     {
     };
     if (::fstatat(fromDir, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        now.st_dev != info.st_dev || now.st_ino != info.st_ino)
+        now.st_dev != info.st_dev || now.st_ino != info.st_ino) {
         originalLeft = QStringLiteral("daar staat intussen een ander bestand onder die naam, dat "
                                       "blijft staan");
-    else if (::unlinkat(fromDir, name.constData(), 0) != 0)
-        originalLeft = QStringLiteral("het origineel kon daar niet worden verwijderd");
-    return std::nullopt;
+        return std::nullopt;
+    }
+    if (::unlinkat(fromDir, name.constData(), 0) == 0)
+        return std::nullopt;
+    // Left there, the original is sent again by whatever sends that outbox later (an older
+    // installation, this account once its store is gone): the copy goes instead. Should the
+    // withdrawal not reach the disk, the next start, which carries again before anything is
+    // sent, finds the copy and withdraws it again.
+    const int code = errno;
+    const QString kept = QStringLiteral("het origineel kon daar niet worden verwijderd (") +
+                         ClientError::FromErrno(code, source).Description + u')';
+    if (::unlink(files::NativePath(target).c_str()) != 0)
+        return NotCarried{kept + QStringLiteral(" en de kopie niet worden weggehaald (") +
+                              ClientError::FromErrno(errno, target).Description + u')',
+                          true};
+    flushFolder(to);
+    return NotCarried{kept + QStringLiteral(", de kopie is weer weggehaald")};
 }
 
 } // namespace
@@ -267,13 +287,15 @@ void ClientStartup::CarryOutbox() const
         }
         const QString shown = files::fromNative(name);
         QString originalLeft;
-        const auto why =
+        const auto notCarried =
             carryMessage(outbox.folder.get(), from, name, to, store.Folder(), originalLeft);
-        if (why) {
+        if (notCarried) {
             left << shown;
             m_main.LogMsg(QStringLiteral("Bericht ") + from + QLatin1Char('/') + shown +
                               QStringLiteral(" niet meegenomen naar ") + to + QStringLiteral(": ") +
-                              *why + QStringLiteral("; het wordt niet verzonden"),
+                              notCarried->why +
+                              (notCarried->inBoth ? QStringLiteral("; het staat nu in beide mappen")
+                                                  : QStringLiteral("; het wordt niet verzonden")),
                           modMain::Error);
             continue;
         }

@@ -428,44 +428,41 @@ INSTANTIATE_TEST_SUITE_P(Rows, OutboxLaidOut, testing::ValuesIn(laidOutRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The program folder's outbox closed again since the account wrote its message there (root's,
-// readable by all): the message goes along all the same, is sent once, and the log says that
-// the original stays. Run as an account that is not root, which the folder would not stop.
-TEST(OutboxClosedSinceTheMessage, IsCarriedOnceAndTheLogSaysTheOriginalStays)
+// readable by all): a copy in the store's outbox would be sent beside the original that stays,
+// which whatever sends that outbox later sends again. The copy is withdrawn, the user told, and
+// the start after the outbox is open again moves the message.
+TEST_F(CarryAsAnotherAccount, AMessageWhoseOriginalCannotGoStaysThereAlone)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
-    QTemporaryDir dir;
-    testsupport::openUpTo(dir.path());
-    const QString program = dir.filePath("program");
-    const QString home = dir.filePath("home");
-    ASSERT_TRUE(writeFile(program + "/kdxclient.ini", "[Server]\r\n"));
-    ASSERT_TRUE(writeFile(program + "/Out/vraag.zip", "mijn bericht"));
-    ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(testsupport::giveToAnotherAccount(home));
-    ASSERT_TRUE(testsupport::giveToAnotherAccount(program + "/Out/vraag.zip"));
-    for (const QString &folder : {dir.path(), program, program + "/Out"})
-        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
-    const QString own = home + "/VirtualStore" + QFileInfo(program).canonicalFilePath();
+    ASSERT_TRUE(writeFile(program() + "/kdxclient.ini", "[Server]\r\n"));
+    ASSERT_TRUE(QDir().mkpath(program() + "/Out"));
+    writeMessage(program() + "/Out/vraag.zip");
+    ASSERT_TRUE(QFile::setPermissions(program() + "/Out", QFileDevice::Permissions(0x7755)));
 
-    QString log;
-    const auto code = testsupport::runUnprivileged([&] {
-        ::setenv("XDG_DATA_HOME", QFile::encodeName(home).constData(), 1);
-        ::setenv("TARVOLA_REGISTRY", QFile::encodeName(home + "/registry.ini").constData(), 1);
-        ClientRun run(program, "COMM WATCH");
-        ClientSettingsFile(run.main, home + "/registry.ini").ReadIniFile();
-        for (int start = 0; start < 2; ++start)
-            ClientStartup(run.main).CarryOutbox();
-        // The log, to the test's side.
-        return writeFile(home + "/log.txt", readFile(run.settings.LogFileName)) ? 0 : 1;
-    });
-    ASSERT_TRUE(code.has_value());
-    ASSERT_EQ(*code, 0);
+    const QString line = "[ERROR] Bericht " + program() + "/Out/vraag.zip niet meegenomen naar " +
+                         own() +
+                         "/Out: het origineel kon daar niet worden verwijderd (Toegang "
+                         "geweigerd), de kopie is weer weggehaald; het wordt niet verzonden\r\n";
+    const QStringList told{"Deze berichten van u in " + program() +
+                           "/Out konden niet worden verplaatst naar " + own() +
+                           "/Out en worden niet verzonden:\n\nvraag.zip\n\nHet logbestand zegt "
+                           "waarom."};
+    // Again at the next start, also where a cut had left the copy that a start made before it
+    // came to the original.
+    for (const bool copyLeft : {false, true}) {
+        if (copyLeft)
+            writeMessage(own() + "/Out/vraag.zip");
+        const Start refused = start();
+        EXPECT_EQ(refused.log, line) << copyLeft;
+        EXPECT_EQ(refused.boxes, told) << copyLeft;
+        EXPECT_EQ(readFile(program() + "/Out/vraag.zip"), "mijn bericht");
+        EXPECT_EQ(QDir(own() + "/Out").entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(mark()));
+    }
 
-    EXPECT_EQ(readFile(own + "/Out/vraag.zip"), "mijn bericht");
-    EXPECT_EQ(readFile(program + "/Out/vraag.zip"), "mijn bericht");
-    EXPECT_TRUE(QFileInfo::exists(own + "/" + ClientStartup::OutboxCarriedMark));
-    EXPECT_EQ(readText(home + "/log.txt"), "Bericht vraag.zip uit " + program +
-                                               "/Out meegenomen naar " + own +
-                                               "/Out (het origineel kon daar niet worden "
-                                               "verwijderd)\r\n");
+    ASSERT_TRUE(QFile::setPermissions(program() + "/Out", QFileDevice::Permissions(0x7777)));
+    const Start moved = start();
+    EXPECT_EQ(moved.boxes, QStringList());
+    EXPECT_FALSE(QFileInfo::exists(program() + "/Out/vraag.zip"));
+    EXPECT_EQ(readFile(own() + "/Out/vraag.zip"), "mijn bericht");
+    EXPECT_TRUE(QFileInfo::exists(mark()));
 }
