@@ -6,6 +6,7 @@
 #include "client/base/modMain.h"
 #include "platform/files/AccountStore.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/Descriptor.h"
 #include "platform/files/DiskCalls.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/files/NativePath.h"
@@ -14,8 +15,10 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,16 +72,108 @@ QString ClientStartup::StoreRefusal() const
 
 namespace {
 
-// The message file, the account's own, copied whole into to under its name and flushed there,
-// then taken from from; why not, when it was not copied. originalLeft says why the original stays
-// where it was copied but not taken.
-std::optional<QString> carryMessage(const QString &from, const QString &to, const QString &name,
-                                    const QString &scratch, QString &originalLeft)
+// 0 when what the folder's entries now are is on the disk, errno otherwise.
+int flushFolder(const QString &folder)
 {
-    const files::NativePath source(from, name);
-    const int fd = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const files::Descriptor handle(
+        ::open(files::NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!handle)
+        return errno;
+    if (files::refused(faults::FaultKind::Fsync) || ::fsync(handle.get()) != 0)
+        return errno;
+    return 0;
+}
+
+// The program folder's outbox, opened from the program folder down, level by level, without
+// following a link: in a folder writable for all, another account may lay a link there to a
+// folder of this account's, whose files would then be sent and removed. Every level must be
+// this account's or the program folder's owner's (root's, made writable for all).
+struct ProgramOutbox
+{
+    files::Descriptor folder; // open only when it may be looked through
+    QString path;             // as it is spelt on disk, for the log
+    QString refusal;          // why it is not, when it is there
+};
+
+ProgramOutbox openProgramOutbox(const QString &programFolder, const QStringList &parts)
+{
+    ProgramOutbox outbox;
+    outbox.path = programFolder;
+    files::Descriptor level(
+        ::open(files::NativePath(programFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info
+    {
+    };
+    int failure = level && ::fstat(level.get(), &info) == 0 ? 0 : errno;
+    const uid_t installer = info.st_uid;
+    const uid_t account = ::geteuid();
+    for (qsizetype at = 0; failure == 0 && at < parts.size(); ++at) {
+        const auto name = files::findEntryAt(level.get(), parts[at]);
+        // No outbox, so nothing waits in it.
+        if (!name)
+            return outbox;
+        outbox.path += QLatin1Char('/') + *name;
+        files::Descriptor next(::openat(level.get(), QFile::encodeName(*name).constData(),
+                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        failure = next && ::fstat(next.get(), &info) == 0 ? 0 : errno;
+        if (failure == ENOENT)
+            return outbox;
+        if (failure == ELOOP || failure == ENOTDIR) {
+            outbox.refusal =
+                outbox.path + QStringLiteral(" is geen map maar een koppeling of bestand");
+            return outbox;
+        }
+        if (failure == 0 && info.st_uid != account && info.st_uid != installer) {
+            outbox.refusal = outbox.path + QStringLiteral(" is van een ander account");
+            return outbox;
+        }
+        level = std::move(next);
+    }
+    if (failure != 0)
+        outbox.refusal = outbox.path + QStringLiteral(" kan niet worden geopend (") +
+                         ClientError::FromErrno(failure, outbox.path).Description + u')';
+    else
+        outbox.folder = std::move(level);
+    return outbox;
+}
+
+// The names in the open folder but "." and "..", in its own order.
+std::optional<QByteArrayList> entryNamesAt(int folder)
+{
+    // The listing closes its own handle; folder stays open.
+    files::Descriptor listed(::dup(folder));
+    DIR *entries = listed ? ::fdopendir(listed.get()) : nullptr;
+    if (!entries)
+        return std::nullopt;
+    listed.release();
+    QByteArrayList names;
+    while (const dirent *entry = ::readdir(entries)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names << QByteArray(entry->d_name);
+    }
+    ::closedir(entries);
+    return names;
+}
+
+struct NotCarried
+{
+    QString why;
+    bool inBoth = false; // the copy stays beside the original
+};
+
+// The message file name, the account's own, in the open outbox fromDir (spelt from), copied whole
+// into to and flushed there, then taken from fromDir. Why not, when it did not move. originalLeft
+// says why another file under its name stays where the message was taken.
+std::optional<NotCarried> carryMessage(int fromDir, const QString &from, const QByteArray &name,
+                                       const QString &to, const QString &scratch,
+                                       QString &originalLeft)
+{
+    const QString shown = files::fromNative(name);
+    const QString source = from + QLatin1Char('/') + shown;
+    const int fd =
+        ::openat(fromDir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return ClientError::FromErrno(errno, from + QLatin1Char('/') + name).Description;
+        return NotCarried{ClientError::FromErrno(errno, source).Description};
     struct stat info
     {
     };
@@ -93,12 +188,12 @@ std::optional<QString> carryMessage(const QString &from, const QString &to, cons
         bytes = files::readRest(fd, info.st_size, &failure);
     ::close(fd);
     if (failure != 0)
-        return ClientError::FromErrno(failure, from + QLatin1Char('/') + name).Description;
-    const QString target = to + QLatin1Char('/') + name;
+        return NotCarried{ClientError::FromErrno(failure, source).Description};
+    const QString target = to + QLatin1Char('/') + shown;
     if (files::existsOnDisk(target)) {
-        // A start that ended between the copy and the removal.
+        // A start that ended between the copy and the removal, or the withdrawal.
         if (files::readWhole(target) != bytes)
-            return QStringLiteral("er staat al een ander bericht met die naam");
+            return NotCarried{QStringLiteral("er staat al een ander bericht met die naam")};
     } else {
         // Made whole outside the outbox, which sends whatever it holds, and linked in.
         QTemporaryFile copy(scratch + QStringLiteral("/.carry-XXXXXX"));
@@ -106,28 +201,36 @@ std::optional<QString> carryMessage(const QString &from, const QString &to, cons
             files::refused(faults::FaultKind::Fsync) || ::fsync(copy.handle()) != 0 ||
             ::link(files::NativePath(copy.fileName()).c_str(), files::NativePath(target).c_str()) !=
                 0)
-            return ClientError::FromErrno(errno, target).Description;
+            return NotCarried{ClientError::FromErrno(errno, target).Description};
     }
     // The copy's name, also one an earlier start made, on the disk before the original goes.
-    const int folder = ::open(files::NativePath(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return ClientError::FromErrno(errno, to).Description;
-    const bool synced = !files::refused(faults::FaultKind::Fsync) && ::fsync(folder) == 0;
-    const int code = errno;
-    ::close(folder);
-    if (!synced)
-        return ClientError::FromErrno(code, to).Description;
+    if (const int code = flushFolder(to))
+        return NotCarried{ClientError::FromErrno(code, to).Description};
     // Only the file that was copied: another may have taken its name meanwhile.
     struct stat now
     {
     };
-    if (::lstat(source.c_str(), &now) != 0 || now.st_dev != info.st_dev ||
-        now.st_ino != info.st_ino)
+    if (::fstatat(fromDir, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        now.st_dev != info.st_dev || now.st_ino != info.st_ino) {
         originalLeft = QStringLiteral("daar staat intussen een ander bestand onder die naam, dat "
                                       "blijft staan");
-    else if (::unlink(source.c_str()) != 0)
-        originalLeft = QStringLiteral("het origineel kon daar niet worden verwijderd");
-    return std::nullopt;
+        return std::nullopt;
+    }
+    if (::unlinkat(fromDir, name.constData(), 0) == 0)
+        return std::nullopt;
+    // Left there, the original is sent again by whatever sends that outbox later (an older
+    // installation, this account once its store is gone): the copy goes instead. Should the
+    // withdrawal not reach the disk, the next start, which carries again before anything is
+    // sent, finds the copy and withdraws it again.
+    const int code = errno;
+    const QString kept = QStringLiteral("het origineel kon daar niet worden verwijderd (") +
+                         ClientError::FromErrno(code, source).Description + u')';
+    if (::unlink(files::NativePath(target).c_str()) != 0)
+        return NotCarried{kept + QStringLiteral(" en de kopie niet worden weggehaald (") +
+                              ClientError::FromErrno(errno, target).Description + u')',
+                          true};
+    flushFolder(to);
+    return NotCarried{kept + QStringLiteral(", de kopie is weer weggehaald")};
 }
 
 } // namespace
@@ -145,38 +248,59 @@ void ClientStartup::CarryOutbox() const
         return;
     // A folder given from the root is the same one for the program folder and the store.
     const QString outDir = files::toSlashes(m_main.Settings().OutDir);
-    const QStringList parts = outDir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString from, to;
+    QStringList parts = outDir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    ProgramOutbox outbox;
+    QString to;
     if (!outDir.isEmpty() && !files::isAbsoluteOnDisk(outDir) &&
         !parts.contains(QStringLiteral(".."))) {
-        from = files::resolveCase(env.ProgramFolder + QLatin1Char('/') + parts.join(u'/'));
+        outbox = openProgramOutbox(QDir::cleanPath(env.ProgramFolder), parts);
         to = QDir::cleanPath(env.InFilesFolder(parts.join(u'/')));
+    }
+    const QString from = outbox.path;
+    const std::optional<QByteArrayList> names =
+        outbox.folder ? entryNamesAt(outbox.folder.get()) : QByteArrayList();
+    if (!names)
+        outbox.refusal = from + QStringLiteral(" kan niet worden gelezen");
+    if (!outbox.refusal.isEmpty()) {
+        // Looked at again at the next start.
+        m_main.LogMsg(QStringLiteral("Berichten in ") +
+                          QDir::cleanPath(env.ProgramFolder + QLatin1Char('/') + parts.join(u'/')) +
+                          QStringLiteral(" niet meegenomen naar ") + to + QStringLiteral(": ") +
+                          outbox.refusal,
+                      modMain::Error);
+        return;
     }
     QStringList left;
     int othersMessages = 0;
-    for (const QString &name : from.isEmpty() ? QStringList() : files::entryNames(from)) {
+    for (const QByteArray &name : *names) {
         struct stat info
         {
         };
-        if (::lstat(files::NativePath(from, name).c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        if (::fstatat(outbox.folder.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISDIR(info.st_mode))
             continue;
         // Another account's messages are its own to send, with its own log-in.
         if (info.st_uid != ::geteuid()) {
             ++othersMessages;
             continue;
         }
+        const QString shown = files::fromNative(name);
         QString originalLeft;
-        const auto why = carryMessage(from, to, name, store.Folder(), originalLeft);
-        if (why) {
-            left << name;
-            m_main.LogMsg(QStringLiteral("Bericht ") + from + QLatin1Char('/') + name +
+        const auto notCarried =
+            carryMessage(outbox.folder.get(), from, name, to, store.Folder(), originalLeft);
+        if (notCarried) {
+            left << shown;
+            m_main.LogMsg(QStringLiteral("Bericht ") + from + QLatin1Char('/') + shown +
                               QStringLiteral(" niet meegenomen naar ") + to + QStringLiteral(": ") +
-                              *why + QStringLiteral("; het wordt niet verzonden"),
+                              notCarried->why +
+                              (notCarried->inBoth ? QStringLiteral("; het staat nu in beide mappen")
+                                                  : QStringLiteral("; het wordt niet verzonden")),
                           modMain::Error);
             continue;
         }
         m_main.LogMsg(
-            QStringLiteral("Bericht ") + name + QStringLiteral(" uit ") + from +
+            QStringLiteral("Bericht ") + shown + QStringLiteral(" uit ") + from +
                 QStringLiteral(" meegenomen naar ") + to +
                 (originalLeft.isEmpty() ? QString() : QStringLiteral(" (") + originalLeft + u')'),
             modMain::Information);

@@ -1,5 +1,6 @@
 #include "platform/files/AccountStore.h"
 
+#include "platform/files/Descriptor.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/files/NativePath.h"
 
@@ -42,29 +43,7 @@ AccountStore::AccountStore(const QString &programFolder, const QString &dataHome
 
 namespace {
 
-// A descriptor closed when it goes.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
+using files::Descriptor;
 
 QString reason(int code)
 {

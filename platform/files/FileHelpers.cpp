@@ -256,6 +256,27 @@ std::optional<QString> findEntry(const QString &folder, const QString &name)
     return found ? std::optional<QString>(inFolder(path, *found)) : std::nullopt;
 }
 
+std::optional<QString> findEntryAt(int dir, const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    struct stat info;
+    if (::fstatat(dir, NativePath(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return name;
+    // Listed through a handle of its own, so that dir keeps its place.
+    const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return std::nullopt;
+    std::optional<QString> best;
+    eachEntry(listed, [&](const char *entry, unsigned char) {
+        const QString found = fromNative(QByteArrayView(entry, qsizetype(std::strlen(entry))));
+        if (found.compare(name, Qt::CaseInsensitive) == 0 && (!best || isPreferred(found, *best)))
+            best = found;
+    });
+    ::close(listed);
+    return best;
+}
+
 QString resolveCase(const QString &path)
 {
     const QString clean = QDir::cleanPath(toSlashes(path));

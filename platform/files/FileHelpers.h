@@ -63,6 +63,10 @@ bool isPreferred(const QString &a, const QString &b);
 // an exact match; its full path, or nothing.
 std::optional<QString> findEntry(const QString &folder, const QString &name);
 
+// The name in the open folder dir that equals name without regard to case, preferring an exact
+// match, as it is on disk; a link counts as the entry it is, not as what it leads to.
+std::optional<QString> findEntryAt(int dir, const QString &name);
+
 // Resolves every component of path without regard to case; components that do not exist are
 // kept as given. Returns the path that exists, or the closest spelling to create.
 QString resolveCase(const QString &path);

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -109,6 +111,30 @@ TEST(FileHelpers, FindsEntriesWithoutRegardToCase)
     EXPECT_EQ(files::resolveCase(dir.path() + "/radar/Gb/x"), dir.filePath("Radar/Gb/x"));
     EXPECT_EQ(files::resolveCase("C:\\x"), QStringLiteral("C:/x"));
     EXPECT_EQ(files::matchingFiles(dir.path(), "*.zip"), QStringList({"A.ZIP", "b.zip"}));
+}
+
+// In a folder opened by handle, as findEntry finds them; a link is the entry it is, also one that
+// leads nowhere.
+TEST(FileHelpers, FindsEntriesOfAnOpenFolderWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Out")));
+    ASSERT_TRUE(writeFile(dir.filePath("a.txt"), "x"));
+    ASSERT_TRUE(writeFile(dir.filePath("A.TXT"), "x"));
+    ASSERT_TRUE(QFile::link(dir.filePath("nergens"), dir.filePath("Post")));
+    const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+
+    EXPECT_EQ(files::findEntryAt(folder, "OUT"), "Out");
+    EXPECT_EQ(files::findEntryAt(folder, "a.txt"), "a.txt");
+    EXPECT_EQ(files::findEntryAt(folder, "a.Txt"), "A.TXT");
+    EXPECT_EQ(files::findEntryAt(folder, "post"), "Post");
+    EXPECT_EQ(files::findEntryAt(folder, "Post"), "Post");
+    EXPECT_FALSE(files::findEntryAt(folder, "missing"));
+    EXPECT_FALSE(files::findEntryAt(folder, ""));
+    // Each look-up lists from the start, whatever one before it read.
+    EXPECT_EQ(files::findEntryAt(folder, "out"), "Out");
+    ::close(folder);
 }
 
 // The listings stand in for QDir's: each kind of entry, links among them, is listed as QDir

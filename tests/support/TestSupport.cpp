@@ -131,13 +131,12 @@ QString otherFileSystem()
     return QDir::tempPath();
 }
 
-bool giveToAnotherAccount(const QString &path)
+namespace {
+
+bool giveTo(const QString &path, uid_t uid, gid_t gid)
 {
     if (::geteuid() != 0)
         return false;
-    const passwd *nobody = ::getpwnam("nobody");
-    const uid_t uid = nobody ? nobody->pw_uid : 65534;
-    const gid_t gid = nobody ? nobody->pw_gid : 65534;
     QStringList paths{path};
     QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -148,6 +147,21 @@ bool giveToAnotherAccount(const QString &path)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool giveToAnotherAccount(const QString &path)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    return giveTo(path, nobody ? nobody->pw_uid : 65534, nobody ? nobody->pw_gid : 65534);
+}
+
+bool giveToAThirdAccount(const QString &path)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    const uid_t other = (nobody ? nobody->pw_uid : 65534) - 1;
+    return giveTo(path, other, other);
 }
 
 } // namespace testsupport

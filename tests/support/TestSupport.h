@@ -68,6 +68,8 @@ QString otherFileSystem();
 // installation made by another account has it. Only root can: false otherwise, or when a change
 // failed.
 bool giveToAnotherAccount(const QString &path);
+// The same for an account that is neither this process's nor that one.
+bool giveToAThirdAccount(const QString &path);
 // Why a test that needs giveToAnotherAccount is skipped.
 inline constexpr char kNeedsRootToGiveAway[] =
     "needs root to give a folder to another account; skipped";

@@ -274,45 +274,195 @@ const WaitingRow waitingRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, OutboxBeforeTheStoreWaiting, testing::ValuesIn(waitingRows),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The program folder's outbox closed again since the account wrote its message there (root's,
-// readable by all): the message goes along all the same, is sent once, and the log says that
-// the original stays. Run as an account that is not root, which the folder would not stop.
-TEST(OutboxClosedSinceTheMessage, IsCarriedOnceAndTheLogSaysTheOriginalStays)
+namespace {
+
+// The client of an account that is not root (root ignores file modes) in a program folder of
+// root's made writable for all, where the account's runs wrote their messages before it had a
+// store of its own.
+class CarryAsAnotherAccount : public testing::Test
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
-    QTemporaryDir dir;
-    testsupport::openUpTo(dir.path());
-    const QString program = dir.filePath("program");
-    const QString home = dir.filePath("home");
-    ASSERT_TRUE(writeFile(program + "/kdxclient.ini", "[Server]\r\n"));
-    ASSERT_TRUE(writeFile(program + "/Out/vraag.zip", "mijn bericht"));
-    ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(testsupport::giveToAnotherAccount(home));
-    ASSERT_TRUE(testsupport::giveToAnotherAccount(program + "/Out/vraag.zip"));
-    for (const QString &folder : {dir.path(), program, program + "/Out"})
-        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
-    const QString own = home + "/VirtualStore" + QFileInfo(program).canonicalFilePath();
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+        testsupport::openUpTo(dir.path());
+        ASSERT_TRUE(QDir().mkpath(home()));
+        ASSERT_TRUE(testsupport::giveToAnotherAccount(home()));
+        ASSERT_TRUE(QDir().mkpath(program()));
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
+        ASSERT_TRUE(QFile::setPermissions(program(), QFileDevice::Permissions(0x7777)));
+    }
 
-    QString log;
-    const auto code = testsupport::runUnprivileged([&] {
-        ::setenv("XDG_DATA_HOME", QFile::encodeName(home).constData(), 1);
-        ::setenv("TARVOLA_REGISTRY", QFile::encodeName(home + "/registry.ini").constData(), 1);
-        ClientRun run(program, "COMM WATCH");
-        ClientSettingsFile(run.main, home + "/registry.ini").ReadIniFile();
-        for (int start = 0; start < 2; ++start)
+    QString program() const { return dir.filePath("program"); }
+    QString home() const { return dir.filePath("home"); }
+    QString own() const
+    {
+        return home() + "/VirtualStore" + QFileInfo(program()).canonicalFilePath();
+    }
+    QString mark() const { return own() + "/" + ClientStartup::OutboxCarriedMark; }
+    // The account's message, written as the account: its own.
+    void writeMessage(const QString &path) const
+    {
+        ASSERT_TRUE(writeFile(path, "mijn bericht"));
+        ASSERT_TRUE(testsupport::giveToAnotherAccount(path));
+    }
+
+    // One start of the client as the account, to where the settings are read and the outbox
+    // carried: what it wrote in its log and told in boxes.
+    struct Start
+    {
+        QString log;
+        QStringList boxes;
+    };
+    Start start() const
+    {
+        const QString told = home() + "/told.txt";
+        const QString logged = home() + "/logged.txt";
+        const auto code = testsupport::runUnprivileged([&] {
+            ::setenv("XDG_DATA_HOME", QFile::encodeName(home()).constData(), 1);
+            ::setenv("TARVOLA_REGISTRY", QFile::encodeName(home() + "/registry.ini").constData(),
+                     1);
+            ClientRun run(program(), "COMM WATCH");
+            ClientSettingsFile(run.main, home() + "/registry.ini").ReadIniFile();
             ClientStartup(run.main).CarryOutbox();
-        // The log, to the test's side.
-        return writeFile(home + "/log.txt", readFile(run.settings.LogFileName)) ? 0 : 1;
-    });
-    ASSERT_TRUE(code.has_value());
-    ASSERT_EQ(*code, 0);
+            const bool kept =
+                writeFile(logged, readFile(run.settings.LogFileName)) &&
+                writeFile(told, run.boxes.Prompts().join(QStringLiteral("\n--\n")).toUtf8());
+            return kept ? 0 : 1;
+        });
+        EXPECT_EQ(code, std::optional<int>(0));
+        const QString boxes = QString::fromUtf8(readFile(told));
+        return {readText(logged),
+                boxes.isEmpty() ? QStringList() : boxes.split(QStringLiteral("\n--\n"))};
+    }
 
-    EXPECT_EQ(readFile(own + "/Out/vraag.zip"), "mijn bericht");
-    EXPECT_EQ(readFile(program + "/Out/vraag.zip"), "mijn bericht");
-    EXPECT_TRUE(QFileInfo::exists(own + "/" + ClientStartup::OutboxCarriedMark));
-    EXPECT_EQ(readText(home + "/log.txt"), "Bericht vraag.zip uit " + program +
-                                               "/Out meegenomen naar " + own +
-                                               "/Out (het origineel kon daar niet worden "
-                                               "verwijderd)\r\n");
+    QTemporaryDir dir;
+};
+
+// How the first folder below the program folder on the way to the outbox came to be.
+enum class Laid {
+    LinkToTheAccountsFolder, // by another account, to a folder of this account's
+    ByTheAccount,
+    ByTheInstaller, // root's, open to all
+    ByAThirdAccount,
+};
+
+struct LaidOutRow
+{
+    const char *name;
+    const char *outDir; // the setting
+    Laid laid;
+    const char *refusedLevel; // below the program folder; nullptr where the message moves
+    const char *why;
+};
+
+class OutboxLaidOut : public CarryAsAnotherAccount, public testing::WithParamInterface<LaidOutRow>
+{
+};
+
+} // namespace
+
+// The outbox is reached from the program folder without following a link, through folders of
+// the account's own or of the installer: otherwise another account could have this account's
+// own files sent and removed. Refused, nothing moves and the next start looks again.
+TEST_P(OutboxLaidOut, IsLookedThroughOnlyAlongTheAccountsAndTheInstallersFolders)
+{
+    const LaidOutRow &row = GetParam();
+    const QString outDir = QString::fromLatin1(row.outDir).replace('\\', '/');
+    ASSERT_TRUE(writeFile(program() + "/kdxclient.ini",
+                          QByteArray("[Locations]\r\nOutDir=") + row.outDir + "\r\n"));
+    const QString first = outDir.section('/', 0, 0);
+    const QString rest = outDir.section('/', 1);
+    const bool link = row.laid == Laid::LinkToTheAccountsFolder;
+    const QString laid = link ? home() + "/mijn" : program() + "/" + first;
+    const QString deepest = QDir::cleanPath(laid + "/" + rest);
+    const QString message = deepest + "/eigen.zip";
+    ASSERT_TRUE(QDir().mkpath(deepest));
+    for (QString folder = deepest; folder.startsWith(laid); folder = QFileInfo(folder).path())
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+    if (row.laid == Laid::ByTheAccount || link)
+        ASSERT_TRUE(testsupport::giveToAnotherAccount(laid));
+    if (row.laid == Laid::ByAThirdAccount)
+        ASSERT_TRUE(testsupport::giveToAThirdAccount(laid));
+    if (link) {
+        ASSERT_TRUE(QFile::link(laid, program() + "/" + first));
+        ASSERT_TRUE(testsupport::giveToAThirdAccount(program() + "/" + first));
+    }
+    writeMessage(message);
+
+    const Start firstStart = start();
+    const QString wanted = program() + "/" + outDir.chopped(1);
+    const QString to = own() + "/" + outDir.chopped(1);
+    if (!row.refusedLevel) {
+        EXPECT_FALSE(QFileInfo::exists(message));
+        EXPECT_EQ(readFile(to + "/eigen.zip"), "mijn bericht");
+        EXPECT_EQ(firstStart.log,
+                  "Bericht eigen.zip uit " + wanted + " meegenomen naar " + to + "\r\n");
+        EXPECT_TRUE(QFileInfo::exists(mark()));
+        return;
+    }
+    const QString refusal = "[ERROR] Berichten in " + wanted + " niet meegenomen naar " + to +
+                            ": " + program() + "/" + row.refusedLevel + " " + row.why + "\r\n";
+    EXPECT_EQ(firstStart.log, refusal);
+    EXPECT_EQ(firstStart.boxes, QStringList());
+    EXPECT_EQ(readFile(message), "mijn bericht");
+    EXPECT_FALSE(QFileInfo::exists(to + "/eigen.zip"));
+    EXPECT_FALSE(QFileInfo::exists(mark()));
+    EXPECT_EQ(start().log, refusal);
+}
+
+const LaidOutRow laidOutRows[] = {
+    {"out_a_link_to_a_folder_of_the_account", "Out\\", Laid::LinkToTheAccountsFolder, "Out",
+     "is geen map maar een koppeling of bestand"},
+    {"a_link_on_the_way", "Post\\Out\\", Laid::LinkToTheAccountsFolder, "Post",
+     "is geen map maar een koppeling of bestand"},
+    {"out_of_a_third_account", "Out\\", Laid::ByAThirdAccount, "Out", "is van een ander account"},
+    {"a_folder_of_a_third_account_on_the_way", "Post\\Out\\", Laid::ByAThirdAccount, "Post",
+     "is van een ander account"},
+    {"out_the_account_made", "Out\\", Laid::ByTheAccount, nullptr, nullptr},
+    {"out_of_the_installer_open_to_all", "Post\\Out\\", Laid::ByTheInstaller, nullptr, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, OutboxLaidOut, testing::ValuesIn(laidOutRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The program folder's outbox closed again since the account wrote its message there (root's,
+// readable by all): a copy in the store's outbox would be sent beside the original that stays,
+// which whatever sends that outbox later sends again. The copy is withdrawn, the user told, and
+// the start after the outbox is open again moves the message.
+TEST_F(CarryAsAnotherAccount, AMessageWhoseOriginalCannotGoStaysThereAlone)
+{
+    ASSERT_TRUE(writeFile(program() + "/kdxclient.ini", "[Server]\r\n"));
+    ASSERT_TRUE(QDir().mkpath(program() + "/Out"));
+    writeMessage(program() + "/Out/vraag.zip");
+    ASSERT_TRUE(QFile::setPermissions(program() + "/Out", QFileDevice::Permissions(0x7755)));
+
+    const QString line = "[ERROR] Bericht " + program() + "/Out/vraag.zip niet meegenomen naar " +
+                         own() +
+                         "/Out: het origineel kon daar niet worden verwijderd (Toegang "
+                         "geweigerd), de kopie is weer weggehaald; het wordt niet verzonden\r\n";
+    const QStringList told{"Deze berichten van u in " + program() +
+                           "/Out konden niet worden verplaatst naar " + own() +
+                           "/Out en worden niet verzonden:\n\nvraag.zip\n\nHet logbestand zegt "
+                           "waarom."};
+    // Again at the next start, also where a cut had left the copy that a start made before it
+    // came to the original.
+    for (const bool copyLeft : {false, true}) {
+        if (copyLeft)
+            writeMessage(own() + "/Out/vraag.zip");
+        const Start refused = start();
+        EXPECT_EQ(refused.log, line) << copyLeft;
+        EXPECT_EQ(refused.boxes, told) << copyLeft;
+        EXPECT_EQ(readFile(program() + "/Out/vraag.zip"), "mijn bericht");
+        EXPECT_EQ(QDir(own() + "/Out").entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(mark()));
+    }
+
+    ASSERT_TRUE(QFile::setPermissions(program() + "/Out", QFileDevice::Permissions(0x7777)));
+    const Start moved = start();
+    EXPECT_EQ(moved.boxes, QStringList());
+    EXPECT_FALSE(QFileInfo::exists(program() + "/Out/vraag.zip"));
+    EXPECT_EQ(readFile(own() + "/Out/vraag.zip"), "mijn bericht");
+    EXPECT_TRUE(QFileInfo::exists(mark()));
 }
