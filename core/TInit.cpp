@@ -167,12 +167,17 @@ bool TInit::savePasswords(const UserSettings &settings)
 
 QString TInit::pathOf(const QString &fileName) const
 {
+    return pathIn(m_initFolder, fileName);
+}
+
+QString TInit::pathIn(const QString &initFolder, const QString &fileName)
+{
     // No init folder names none: not the working folder, not "/".
-    if (m_initFolder.isEmpty())
+    if (initFolder.isEmpty())
         return QString();
-    if (const auto existing = files::findEntry(m_initFolder, fileName))
+    if (const auto existing = files::findEntry(initFolder, fileName))
         return *existing;
-    return files::safeJoin(m_initFolder, fileName).value_or(QString());
+    return files::safeJoin(initFolder, fileName).value_or(QString());
 }
 
 ProgramSettings *TInit::GetProgramSettings(int copy)
@@ -217,9 +222,15 @@ void TInit::CopyMapSettings(int from, int to)
 
 bool TInit::ReadRecordFile(const QString &fileName, QByteArray *buffer, qsizetype size) const
 {
+    return ReadRecordFileIn(m_initFolder, fileName, buffer, size);
+}
+
+bool TInit::ReadRecordFileIn(const QString &initFolder, const QString &fileName, QByteArray *buffer,
+                             qsizetype size)
+{
     if (!buffer || size < 0 || !files::isPlainFileName(fileName))
         return false;
-    const QString path = pathOf(fileName);
+    const QString path = pathIn(files::toSlashes(initFolder), fileName);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -241,10 +252,17 @@ bool TInit::ReadRecordFile(const QString &fileName, QByteArray *buffer, qsizetyp
 
 bool TInit::WriteRecordFile(const QString &fileName, const QByteArray &bytes) const
 {
+    return WriteRecordFileIn(m_initFolder, fileName, bytes);
+}
+
+bool TInit::WriteRecordFileIn(const QString &initFolder, const QString &fileName,
+                              const QByteArray &bytes)
+{
     if (!files::isPlainFileName(fileName))
         return false;
-    const QString path = pathOf(fileName);
-    if (!takesFiles(m_initFolder))
+    const QString folder = files::toSlashes(initFolder);
+    const QString path = pathIn(folder, fileName);
+    if (!takesFiles(folder))
         return false;
     // Fewer bytes than the record reached the disk: the old file stays whole.
     QString reason;

@@ -61,6 +61,12 @@ public:
     // that falls short keeps the old file and is reported with "Filelengte niet OK  ", the path
     // and the system's reason.
     bool WriteRecordFile(const QString &fileName, const QByteArray &bytes) const;
+    // The same in initFolder, for a caller that holds no store (which would save every record
+    // when it goes).
+    static bool ReadRecordFileIn(const QString &initFolder, const QString &fileName,
+                                 QByteArray *buffer, qsizetype size);
+    static bool WriteRecordFileIn(const QString &initFolder, const QString &fileName,
+                                  const QByteArray &bytes);
     // "user.ini" from the given copy, its passwords into the password store. False when either
     // could not be saved.
     bool WriteUserSettings(int copy = Current);
@@ -112,6 +118,7 @@ private:
     void loadPasswords(UserSettings &settings);
     bool savePasswords(const UserSettings &settings);
     QString pathOf(const QString &fileName) const;
+    static QString pathIn(const QString &initFolder, const QString &fileName);
 
     QString m_initFolder;
     SecretStore *m_passwords = nullptr;

@@ -22,15 +22,6 @@ class TDialUpLink;
 class TFtpCommThread : public TBaseCommThread
 {
 public:
-    // The server setting, "host" or "host:port".
-    struct ServerAddress
-    {
-        QString host;
-        int port = 21;
-        QString error; // the "Fout : ..." line when the value is unusable
-    };
-    static ServerAddress ParseServer(const QString &value);
-
     static constexpr int kPort = 21;
 
     // Starts the thread.

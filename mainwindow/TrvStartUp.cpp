@@ -46,7 +46,7 @@ int TrvStartUp::Run(QApplication &app)
     Registry registry;
     auto folders = std::make_unique<TNbFolders>(registry);
 
-    SingleInstance instance(QStringLiteral("Corvell_TRV"));
+    SingleInstance instance{QLatin1String(AccountSetup::kTrvInstanceName)};
     if (!instance.acquire()) {
         ShowMessageBox(QStringLiteral("Er is al een Tarvola applicatie actief"),
                        QStringLiteral("Tarvola"), false, -1);

@@ -15,6 +15,8 @@ class Registry;
 class AccountSetup
 {
 public:
+    // TRV's single-instance lock, held by a running TRV, under which an account is prepared.
+    static constexpr const char *kTrvInstanceName = "Corvell_TRV";
     // The registry value of the FTP server, "host" or "host:port", and its installed default.
     static constexpr const char *kFtpServerValue = "FtpServer";
     static constexpr const char *kDefaultFtpServer = "kdxserver.example";

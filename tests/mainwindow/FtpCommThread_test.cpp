@@ -1,5 +1,6 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
+#include "core/FtpServerAddress.h"
 #include "core/TNbDbShareMod.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
@@ -795,7 +796,7 @@ const ServerCase kServers[] = {
 TEST_P(ServerSetting, IsReadOrRefused)
 {
     const ServerCase &c = GetParam();
-    const TFtpCommThread::ServerAddress address = TFtpCommThread::ParseServer(c.value);
+    const FtpServerAddress address = FtpServerAddress::Parse(c.value);
     EXPECT_EQ(address.error, QString(c.line));
     if (QString(c.line).isEmpty()) {
         EXPECT_EQ(address.port, QString(c.value).contains(':') ? 2121 : 21);
