@@ -1,9 +1,11 @@
 // A whole day's fetch through TRV's own FTP fetch thread against a loopback server holding the
 // provider's archives of the day, and the radar and satellite pictures of the week before it in
-// their folders: what the server was asked for and sent, as counters. BM_FetchDay/outages:0 is
-// one "Eenmalig ophalen"; /outages:3 is three that find the server gone, then one that finds it.
-// Counters: requests (served by the cycle that connects), lists, listed_bytes, retrs, sent_bytes;
-// the time is that cycle with its import.
+// their folders: what the server was asked for and sent, as counters. BM_FetchDay/pyftpdlib/
+// outages:0 is one "Eenmalig ophalen"; /outages:3 is three that find the server gone, then one
+// that finds it. BM_FetchDay/vsftpd/outages:0 is the one fetch against vsftpd, which answers a
+// LIST of a name that is not there with an empty listing, where pyftpdlib refuses it.
+// Counters: requests (served by the cycle that connects), lists (of which name_lists asked for one
+// name), listed_bytes, retrs, sent_bytes; the time is that cycle with its import.
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
 #include "core/FetchSettings.h"
@@ -100,11 +102,14 @@ FetchSettings daySettings()
     return f;
 }
 
-UserSettings dayUser()
+enum class Peer { Pyftpdlib, Vsftpd };
+
+UserSettings dayUser(Peer peer)
 {
     UserSettings user = UserSettings::Defaults();
     user.CommMethod = 1;
-    user.UserCode = QStringLiteral("boer");
+    // vsftpd takes anonymous log-ins only.
+    user.UserCode = peer == Peer::Vsftpd ? QStringLiteral("anonymous") : QStringLiteral("boer");
     user.PassWord = QStringLiteral("bench-password");
     user.isPassive = true;
     user.CableLanConnection = true;
@@ -147,10 +152,10 @@ struct Trv
     }
 
     // "Eenmalig ophalen": the job of the settings handed to the thread, up to the cycle's end.
-    bool fetchNow(const QString &server)
+    bool fetchNow(const QString &server, Peer peer)
     {
         const FetchSettings fetch = daySettings();
-        const UserSettings user = dayUser();
+        const UserSettings user = dayUser(peer);
         std::unique_ptr<db::Query> query = module->CreateQuery();
         FetchRequestRouter router(thread.get(), nullptr);
         for (const WantedFile &file :
@@ -169,20 +174,26 @@ struct Trv
     }
 };
 
-void startServer(PeerProcess &server)
+bool startServer(PeerProcess &server, Peer peer)
 {
-    server.start(PeerProcess::script("ftp_server.py"),
-                 {"--root", serverTree().root.path(), "--user", "boer:bench-password", "--commands",
-                  "--transfers", "--quiet", "--lifetime", "900"});
+    if (peer == Peer::Vsftpd) {
+        return server.start(PeerProcess::script("vsftpd_server.py"),
+                            {"--root", serverTree().root.path(), "--commands", "--transfers",
+                             "--quiet", "--lifetime", "900"});
+    }
+    return server.start(PeerProcess::script("ftp_server.py"),
+                        {"--root", serverTree().root.path(), "--user", "boer:bench-password",
+                         "--commands", "--transfers", "--quiet", "--lifetime", "900"});
 }
 
 void count(benchmark::State &state, PeerProcess &server, int requests)
 {
-    double lists = 0, listed = 0, retrs = 0, sent = 0;
+    double lists = 0, nameLists = 0, listed = 0, retrs = 0, sent = 0;
     for (const QString &line : server.lines()) {
-        if (line.startsWith("CMD LIST"))
+        if (line.startsWith("CMD LIST")) {
             ++lists;
-        else if (line.startsWith("CMD RETR "))
+            nameLists += line.startsWith("CMD LIST ");
+        } else if (line.startsWith("CMD RETR "))
             ++retrs;
         else if (line.startsWith("LISTED "))
             listed += line.mid(7).toDouble();
@@ -191,13 +202,14 @@ void count(benchmark::State &state, PeerProcess &server, int requests)
     }
     state.counters["requests"] = requests;
     state.counters["lists"] = lists;
+    state.counters["name_lists"] = nameLists;
     state.counters["listed_bytes"] = listed;
     state.counters["retrs"] = retrs;
     state.counters["sent_bytes"] = sent;
 }
 
 // state.range(0): the fetches that find the server gone before the one that finds it.
-void BM_FetchDay(benchmark::State &state)
+void BM_FetchDay(benchmark::State &state, Peer peer)
 {
     if (!serverTree().ok) {
         state.SkipWithError("the server's tree could not be written");
@@ -208,15 +220,18 @@ void BM_FetchDay(benchmark::State &state)
         auto trv = std::make_unique<Trv>();
         const QString gone = QStringLiteral("127.0.0.1:%1").arg(PeerProcess::closedPort());
         for (std::int64_t i = 0; i < state.range(0); ++i) {
-            if (!trv->fetchNow(gone)) {
+            if (!trv->fetchNow(gone, peer)) {
                 state.SkipWithError("a fetch without the server did not end");
                 return;
             }
         }
         PeerProcess server;
-        startServer(server);
+        if (!startServer(server, peer)) {
+            state.SkipWithError(server.error().toStdString().c_str());
+            return;
+        }
         state.ResumeTiming();
-        if (!trv->fetchNow(QStringLiteral("127.0.0.1:%1").arg(server.port()))) {
+        if (!trv->fetchNow(QStringLiteral("127.0.0.1:%1").arg(server.port()), peer)) {
             state.SkipWithError("the fetch did not end");
             return;
         }
@@ -228,10 +243,16 @@ void BM_FetchDay(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FetchDay)
+BENCHMARK_CAPTURE(BM_FetchDay, pyftpdlib, Peer::Pyftpdlib)
     ->ArgName("outages")
     ->Arg(0)
     ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_FetchDay, vsftpd, Peer::Vsftpd)
+    ->ArgName("outages")
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -44,6 +44,18 @@ QString partName(const QString &name)
     return u'.' + name + QStringLiteral(".part");
 }
 
+// A name that goes to the server as the argument of LIST: one no server takes for an option,
+// a path or more than one word.
+bool listableName(const QString &name)
+{
+    return files::isPlainFileName(name) && !name.startsWith(u'-') &&
+           std::all_of(name.begin(), name.end(), [](QChar c) {
+               return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                      (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'-' ||
+                      c == u'?' || c == u'*';
+           });
+}
+
 } // namespace
 
 TFtpCommThread::TFtpCommThread(QObject *owner, TNimbarDbModule *target)
@@ -281,6 +293,9 @@ void TFtpCommThread::ProcessQueue()
     Log(30, QStringLiteral("ProcessQueue"));
     m_listed.clear();
     m_listedInCycle.clear();
+    m_relisted.clear();
+    m_nameListings = NameListings::Unknown;
+    m_refusalMeansMissing = false;
     m_folders = RemoteFolderFlags{};
     FreeEntries(m_listing);
     ListDirectory(m_remoteRoot, true, QString());
@@ -308,8 +323,9 @@ void TFtpCommThread::ProcessQueue()
         std::unique_ptr<FileInfo> request = TakeRequest();
         if (!request)
             break;
+        const QString written = request->name;
         request->name = request->name.toLower();
-        GetFile(*request);
+        GetFile(*request, written);
         FreeEntries(m_downloads);
     }
 }
@@ -347,13 +363,18 @@ const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
     // A folder listed again in the cycle has had its odd lines told.
     const bool again = m_listedInCycle.contains(folder);
     m_listedInCycle.insert(folder);
+    return &*m_listed.insert(folder, ReadListing(*reply, !again));
+}
+
+std::vector<FileInfo> TFtpCommThread::ReadListing(const QByteArray &reply, bool tell)
+{
     const auto skipped = [&](const QString &line) {
-        if (!again)
+        if (tell)
             Log(30, line);
     };
     const DateTimeParts today = DecodeDateTime(Now());
     const ftplisting::Listing listing =
-        ftplisting::read(*reply, {today.year, today.month, today.day});
+        ftplisting::read(reply, {today.year, today.month, today.day});
     for (const QByteArray &line : listing.unreadable)
         skipped(QStringLiteral("Regel niet gelezen: ") + QString::fromLatin1(line));
     std::vector<FileInfo> entries;
@@ -389,7 +410,7 @@ const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
         info.directory = entry.directory;
         entries.push_back(std::move(info));
     }
-    return &*m_listed.insert(folder, std::move(entries));
+    return entries;
 }
 
 bool TFtpCommThread::HasRemoteFolder(const QString &name) const
@@ -402,7 +423,7 @@ bool TFtpCommThread::HasRemoteFolder(const QString &name) const
                        [&](const FileInfo *f) { return f->directory && f->name == wanted; });
 }
 
-bool TFtpCommThread::MakeDirList(const QString &wanted)
+bool TFtpCommThread::MakeDirList(const QString &wanted, const QString &written)
 {
     Log(30, QStringLiteral("Make Dir List ") + wanted);
     const RemoteFolder folder = RemoteFolderOf(wanted);
@@ -427,24 +448,98 @@ bool TFtpCommThread::MakeDirList(const QString &wanted)
     };
     listFiles();
     // The provider may have put the file there since the folder was listed for an earlier
-    // request: before it counts as missing, the folder is listed anew.
-    if (m_listing.empty() && !m_listedForRequest.contains(m_currentFolder)) {
-        m_listed.remove(m_currentFolder);
-        listFiles();
+    // request: before it counts as missing, the server is asked for that name alone where it
+    // answers that, else for the folder, once more a cycle.
+    const QString current = m_currentFolder;
+    if (m_listing.empty() && !m_listedForRequest.contains(current)) {
+        const auto known = m_listed.constFind(current);
+        // LIST of a folder's name would list what it holds.
+        const bool namesFolder = known != m_listed.constEnd() &&
+                                 std::any_of(known->begin(), known->end(), [&](const FileInfo &f) {
+                                     return f.directory && files::wildcardMatch(wanted, f.name);
+                                 });
+        NameAnswer answer = NameAnswer::AskFolder;
+        if (m_nameListings != NameListings::Unusable && !namesFolder &&
+            written.toLower() == wanted && listableName(written))
+            answer = ListName(wanted, written);
+        if (answer == NameAnswer::Listed) {
+            listFiles();
+        } else if ((answer == NameAnswer::AskFolder ||
+                    answer == NameAnswer::AskFolderAfterRefusal) &&
+                   !m_relisted.contains(current)) {
+            m_relisted.insert(current);
+            m_listed.remove(current);
+            listFiles();
+            // The folder tells what the refusal meant.
+            if (answer == NameAnswer::AskFolderAfterRefusal && m_listed.contains(current)) {
+                if (m_listing.empty())
+                    m_refusalMeansMissing = true;
+                else
+                    m_nameListings = NameListings::Unusable;
+            }
+        }
     }
     Log(30, QStringLiteral("List Done of :") + wanted + QStringLiteral("   Count :") +
                 QString::number(m_listing.size()));
     return !m_listing.empty();
 }
 
-void TFtpCommThread::GetFile(const FileInfo &request)
+TFtpCommThread::NameAnswer TFtpCommThread::ListName(const QString &wanted, const QString &written)
+{
+    const QString folder = m_currentFolder;
+    PostToOwner(WM_COMM_BUSY, kCommListing);
+    const ftp::FtpClient::NameListing answer = m_ftp.listName(folder, written.toLatin1());
+    if (answer.refused) {
+        // A server that does not expand patterns refuses them where files match too.
+        if (written.contains(u'?') || written.contains(u'*'))
+            return NameAnswer::AskFolder;
+        if (m_nameListings == NameListings::Answered || m_refusalMeansMissing)
+            return NameAnswer::Missing;
+        return NameAnswer::AskFolderAfterRefusal;
+    }
+    if (!answer.reply) {
+        Report(answer.failure, answer.error);
+        Log(0, QStringLiteral("Fout : ") + answer.error);
+        return NameAnswer::Failed;
+    }
+    std::vector<FileInfo> entries = ReadListing(*answer.reply, false);
+    // A server that ignored the name would have sent its folder, which then lacks it too.
+    if (entries.empty())
+        return NameAnswer::Missing;
+    std::vector<FileInfo> &known = m_listed[folder];
+    const bool narrowed = std::all_of(entries.begin(), entries.end(), [&](const FileInfo &f) {
+        return files::wildcardMatch(wanted, f.name);
+    });
+    if (!narrowed) {
+        // The server sent its folder whatever it was asked: that folder's listing once more.
+        m_nameListings = NameListings::Unusable;
+        m_relisted.insert(folder);
+        m_listedForRequest.insert(folder);
+        known = std::move(entries);
+        return NameAnswer::Listed;
+    }
+    m_nameListings = NameListings::Answered;
+    for (FileInfo &entry : entries) {
+        const auto same = std::find_if(known.begin(), known.end(),
+                                       [&](const FileInfo &f) { return f.name == entry.name; });
+        if (same != known.end())
+            *same = std::move(entry);
+        else
+            known.push_back(std::move(entry));
+    }
+    return NameAnswer::Listed;
+}
+
+void TFtpCommThread::GetFile(const FileInfo &request, const QString &written)
 {
     QString wanted = request.name;
+    QString asked = written;
     m_lastActivity = Now();
     double t = m_lastActivity;
     if (request.hourStep != 0) {
         t = TruncToHourStep(t, request.hourStep).value_or(t);
         wanted = ExpandDateFields(request.name, t);
+        asked = ExpandDateFields(written, t);
     }
     Log(30, QStringLiteral("GetFile ") + request.name);
     FreeEntries(m_downloads);
@@ -458,7 +553,7 @@ void TFtpCommThread::GetFile(const FileInfo &request)
     for (int attempt = 0; attempt < rounds && !Terminated() && !m_abort;) {
         ++attempt;
         present = false;
-        if (MakeDirList(wanted)) {
+        if (MakeDirList(wanted, asked)) {
             for (const FileInfo *entry : m_listing) {
                 if (Terminated() || m_abort)
                     break;
@@ -484,6 +579,7 @@ void TFtpCommThread::GetFile(const FileInfo &request)
         if (attempt < rounds && m_downloads.empty() && !present) {
             t = TruncToHourStep(AddHours(t, -1), request.hourStep).value_or(t);
             wanted = ExpandDateFields(request.name, t);
+            asked = ExpandDateFields(written, t);
         } else {
             attempt = rounds;
         }

@@ -85,8 +85,15 @@ private:
     void ProcessQueue();
     void ListDirectory(const QString &folder, bool changeFolder, const QString &mask);
     bool HasRemoteFolder(const QString &name) const;
-    bool MakeDirList(const QString &wanted);
-    void GetFile(const FileInfo &request);
+    // wanted in lower case; written as the request gave it, which a server may hold in that case.
+    bool MakeDirList(const QString &wanted, const QString &written);
+    void GetFile(const FileInfo &request, const QString &written);
+    // How LIST of one name in the current folder came out; the folder's entries of this run
+    // take in what it found.
+    enum class NameAnswer { Listed, Missing, Failed, AskFolder, AskFolderAfterRefusal };
+    NameAnswer ListName(const QString &wanted, const QString &written);
+    // The entries of a LIST reply that may become local files; odd lines logged when told.
+    std::vector<FileInfo> ReadListing(const QByteArray &reply, bool tell);
     // Why it failed, in the log's words, when it did.
     ftp::Result Download(const FileInfo &entry, const QString &localPath);
     // Tells the owner of a failure of the fetch, before the line that logs its text, so that
@@ -124,4 +131,11 @@ private:
     // The folders listed in this run, and while the current request is served.
     QSet<QString> m_listedInCycle;
     QSet<QString> m_listedForRequest;
+    // Folders listed a second time in this run; none is listed a third time.
+    QSet<QString> m_relisted;
+    // What LIST of one name has shown of the server in this run.
+    enum class NameListings { Unknown, Answered, Unusable };
+    NameListings m_nameListings = NameListings::Unknown;
+    // A 550 to LIST of a file name was followed by a listing of its folder without the file.
+    bool m_refusalMeansMissing = false;
 };

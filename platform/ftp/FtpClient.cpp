@@ -294,6 +294,39 @@ std::optional<QByteArray> FtpClient::list(const QString &folder, QString *error,
     return reply;
 }
 
+FtpClient::NameListing FtpClient::listName(const QString &folder, const QByteArray &name)
+{
+    NameListing out;
+    if (!m_connected) {
+        out.error = QStringLiteral("not connected");
+        out.failure = Failure::NoConnection;
+        return out;
+    }
+    QByteArray reply;
+    m_buffer = &reply;
+    CURL *c = m_handle->curl;
+    const QByteArray command = "LIST " + name;
+    curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 1L);
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command.constData());
+    const Result done = perform(urlPath(folder, QByteArray()), false);
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
+    m_buffer = nullptr;
+    // libcurl ends a 450 to LIST as an empty listing and a 550 as an error; the reply tells.
+    if (m_connected && m_lastSent.startsWith(QLatin1String("LIST ")) &&
+        (m_lastReply.startsWith(QLatin1String("450")) ||
+         m_lastReply.startsWith(QLatin1String("550")))) {
+        out.refused = true;
+        return out;
+    }
+    if (!done.ok) {
+        out.error = done.error;
+        out.failure = done.failure;
+        return out;
+    }
+    out.reply = reply;
+    return out;
+}
+
 bool FtpClient::fitsListedSize(size_t size)
 {
     if (!m_listedSize || m_sinkBytes + std::int64_t(size) <= *m_listedSize)
@@ -350,6 +383,7 @@ Result FtpClient::perform(const QByteArray &path, bool bodyless)
     m_handle->error[0] = 0;
     m_incoming.clear();
     m_lastReply.clear();
+    m_lastSent.clear();
     const CURLcode code = curl_easy_perform(c);
 
     // Whether libcurl kept the control connection for the next operation.
@@ -386,6 +420,7 @@ void FtpClient::onDebug(int type, const char *data, size_t size)
             raw.chop(1);
         const QString line = QString::fromUtf8(raw);
         if (infoType == CURLINFO_HEADER_OUT) {
+            m_lastSent = maskedSentLine(line);
             if (m_observer.sent)
                 m_observer.sent(maskedSentLine(line));
         } else if (infoType == CURLINFO_HEADER_IN) {

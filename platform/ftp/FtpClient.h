@@ -103,6 +103,17 @@ public:
     // The LIST reply of an absolute folder ("/" or "/data/text/"); without one, why not.
     std::optional<QByteArray> list(const QString &folder, QString *error,
                                    Failure *failure = nullptr);
+    // The LIST reply for one name (a file name or a pattern) in an absolute folder, as far as
+    // the server narrows its answer to that name.
+    struct NameListing
+    {
+        std::optional<QByteArray> reply;
+        // The server answered LIST with 450 or 550: no such name, or no LIST of names at all.
+        bool refused = false;
+        QString error;
+        Failure failure = Failure::None;
+    };
+    NameListing listName(const QString &folder, const QByteArray &name);
     // Downloads folder + name (the name's bytes as listed) in binary into out. libcurl reads no
     // further than the size the server answers SIZE with; a transfer that passes the listed
     // size stops there too: out gets no byte past it and the result says tooLarge. That cut
@@ -133,8 +144,9 @@ private:
     bool m_connected = false;
     QString m_loginFolder;
     QString m_lastPwdReply;
-    // The last reply line of the operation under way.
+    // The last reply line of the operation under way, and the last command it sent.
     QString m_lastReply;
+    QString m_lastSent;
     std::int64_t m_reportedBytes = 0;
     QIODevice *m_sink = nullptr;
     std::int64_t m_sinkBytes = 0;

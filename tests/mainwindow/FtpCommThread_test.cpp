@@ -140,6 +140,15 @@ protected:
         makeChannel(QStringLiteral("127.0.0.1:%1").arg(server.port()));
     }
 
+    // vsftpd, which takes anonymous log-ins only.
+    void startVsftpd(const QStringList &extra = {})
+    {
+        ASSERT_TRUE(server.start(PeerProcess::script("vsftpd_server.py"),
+                                 QStringList{"--root", root(), "--commands", "--quiet"} + extra))
+            << server.error().toStdString();
+        makeChannel(QStringLiteral("127.0.0.1:%1").arg(server.port()), "anonymous");
+    }
+
     void startFaults(const QString &scenario)
     {
         ASSERT_TRUE(server.start(PeerProcess::script("ftp_faults.py"), {scenario}))
@@ -147,12 +156,12 @@ protected:
         makeChannel(QStringLiteral("127.0.0.1:%1").arg(server.port()));
     }
 
-    void makeChannel(const QString &host)
+    void makeChannel(const QString &host, const QString &user = "boer")
     {
         channel = std::make_unique<TFtpCommThread>(&owner, module.get());
         channel->SetDebugLevel(50);
         channel->SetWorkFolder(work());
-        channel->SetLogin("boer", canary::kFtpPassword, host);
+        channel->SetLogin(user, canary::kFtpPassword, host);
         channel->SetPassive(true);
     }
 
@@ -382,9 +391,9 @@ TEST_F(FtpChannel, AFileThatArrivesAfterItsFolderWasListedIsFetched)
     EXPECT_EQ(verbs().count("RETR"), 2);
 }
 
-// A request that finds nothing in the cycle's listing of its folder, nor in a new one, is missing;
-// each missing request of the folder lists it anew, as the provider may have put its file there
-// since the last listing.
+// A request that finds nothing in the cycle's listing of its folder, nor in a new one, is missing.
+// The server is asked for the name first; the folder is listed anew once a cycle, not once for
+// every missing request, as the provider may have put a file there since its first listing.
 TEST_F(FtpChannel, ARequestFoundNowhereIsMissingAfterASecondListing)
 {
     putArchive("/text", "Wk0108aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
@@ -396,10 +405,166 @@ TEST_F(FtpChannel, ARequestFoundNowhereIsMissingAfterASecondListing)
 
     EXPECT_EQ(owner.lines(0).filter("Bestand niet aanwezig: ").join('\n').toStdString(),
               "Bestand niet aanwezig: wl0108aa.zip\nBestand niet aanwezig: wl0109aa.zip");
-    // The login folder and text/ for the cycle, and text/ once more per missing request.
-    EXPECT_EQ(verbs().count("LIST"), 2 + 2) << commandLines().join('\n').toStdString();
+    // The login folder and text/ for the cycle, and text/ once more for the first miss.
+    EXPECT_EQ(commandLines().filter(QRegularExpression("^LIST$")).size(), 2 + 1)
+        << commandLines().join('\n').toStdString();
     EXPECT_EQ(verbs().count("RETR"), 1);
 }
+
+enum class Peer { Pyftpdlib, Vsftpd };
+
+// Requests that the cycle's first listing of their folder lacks, on servers that answer LIST of
+// a name in different ways: each such miss costs no more than a LIST of the name, or one further
+// listing of its folder a cycle, and a file that arrived meanwhile is still fetched.
+struct MissCase
+{
+    const char *label;
+    Peer peer;
+    QStringList serverOptions;
+    // Wl0108aa.zip reaches text/ right after the folder's first listing.
+    bool arrives;
+    QStringList requests;
+    QStringList received;
+    QStringList missing;
+    // LIST without an argument: of the login folder, of text/, and any listed once more.
+    int folderListings;
+    QStringList nameListings;
+};
+
+void PrintTo(const MissCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class ListingOfAMiss : public FtpChannel, public testing::WithParamInterface<MissCase>
+{
+};
+
+const QStringList kMisses{"Wk0108aa.zip", "Wl0108aa.zip", "Wl????ab.*", "Wl0109aa.zip",
+                          "Tk0112aa.zip"};
+const QStringList kMissing{"wl0108aa.zip", "wl????ab.*", "wl0109aa.zip", "tk0112aa.zip"};
+const QStringList kNameListingsOfMisses{"LIST Wl0108aa.zip", "LIST Wl????ab.*", "LIST Wl0109aa.zip",
+                                        "LIST Tk0112aa.zip"};
+const QStringList kArrival{"Wk0108aa.zip", "Wl0108aa.zip", "Wl0109aa.zip"};
+const QStringList kBothReceived{"wk0108aa.zip", "wl0108aa.zip"};
+
+const MissCase kMissCases[] = {
+    // 550 for a missing name, for any pattern: text/ once more, to learn what a 550 means; then
+    // a 550 is a miss, in the login folder too.
+    {"PyftpdlibMisses",
+     Peer::Pyftpdlib,
+     {},
+     false,
+     kMisses,
+     {"wk0108aa.zip"},
+     kMissing,
+     3,
+     kNameListingsOfMisses},
+    // An empty listing for a missing name or pattern: no folder is listed again.
+    {"VsftpdMisses",
+     Peer::Vsftpd,
+     {},
+     false,
+     kMisses,
+     {"wk0108aa.zip"},
+     kMissing,
+     2,
+     kNameListingsOfMisses},
+    // The folder for any name: that answer is text/'s further listing, and no name is asked for
+    // again; the login folder is listed once more for its own miss.
+    {"FolderForAnyNameMisses",
+     Peer::Pyftpdlib,
+     {"--list-names", "folder"},
+     false,
+     kMisses,
+     {"wk0108aa.zip"},
+     kMissing,
+     3,
+     {"LIST Wl0108aa.zip"}},
+    {"PyftpdlibArrival",
+     Peer::Pyftpdlib,
+     {},
+     true,
+     kArrival,
+     kBothReceived,
+     {"wl0109aa.zip"},
+     2,
+     {"LIST Wl0108aa.zip", "LIST Wl0109aa.zip"}},
+    {"VsftpdArrival",
+     Peer::Vsftpd,
+     {},
+     true,
+     kArrival,
+     kBothReceived,
+     {"wl0109aa.zip"},
+     2,
+     {"LIST Wl0108aa.zip", "LIST Wl0109aa.zip"}},
+    {"FolderForAnyNameArrival",
+     Peer::Pyftpdlib,
+     {"--list-names", "folder"},
+     true,
+     kArrival,
+     kBothReceived,
+     {"wl0109aa.zip"},
+     2,
+     {"LIST Wl0108aa.zip"}},
+    // 550 for a file that is there: the folder, listed once more, has it; names are not asked
+    // for again.
+    {"RefusedNameArrival",
+     Peer::Pyftpdlib,
+     {"--list-names", "refuse"},
+     true,
+     kArrival,
+     kBothReceived,
+     {"wl0109aa.zip"},
+     3,
+     {"LIST Wl0108aa.zip"}},
+};
+
+TEST_P(ListingOfAMiss, CostsAtMostOneFurtherListingOfItsFolder)
+{
+    const MissCase &c = GetParam();
+    putArchive("/text", "Wk0108aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    QStringList options = c.serverOptions;
+    if (c.arrives) {
+        putArchive("/later", "Wl0108aa.zip", {ProviderDataSet::text(DataKind::LongTexts, 1, kNow)});
+        const QString later = dir.filePath("Wl0108aa.zip");
+        ASSERT_TRUE(QFile::rename(root() + "/later/Wl0108aa.zip", later));
+        ASSERT_TRUE(QDir(root()).rmdir("later"));
+        options << "--arrive-after-list"
+                << "/text=" + later;
+    }
+    if (c.peer == Peer::Vsftpd)
+        ASSERT_NO_FATAL_FAILURE(startVsftpd(options));
+    else
+        ASSERT_NO_FATAL_FAILURE(startServer(options));
+    for (const QString &name : c.requests)
+        request(name);
+    ASSERT_NO_FATAL_FAILURE(runCycle());
+
+    if (c.arrives)
+        ASSERT_TRUE(server.waitForLine("ARRIVED Wl0108aa.zip"));
+    const QStringList lines = owner.lines(0);
+    QStringList received, missing;
+    for (const QString &line : lines) {
+        if (line.startsWith("Bestand ontvangen: "))
+            received << line.mid(19);
+        else if (line.startsWith("Bestand niet aanwezig: "))
+            missing << line.mid(23);
+    }
+    EXPECT_EQ(received, c.received) << lines.join('\n').toStdString();
+    EXPECT_EQ(missing, c.missing) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(), "");
+    const QStringList commands = commandLines();
+    EXPECT_EQ(commands.filter(QRegularExpression("^LIST$")).size(), c.folderListings)
+        << commands.join('\n').toStdString();
+    EXPECT_EQ(commands.filter(QRegularExpression("^LIST .")), c.nameListings)
+        << commands.join('\n').toStdString();
+    EXPECT_EQ(verbs().count("RETR"), c.received.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ListingOfAMiss, testing::ValuesIn(kMissCases),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(FtpChannel, TheConnectionIsLoggedInTheSystemsLongTimeFormat)
 {

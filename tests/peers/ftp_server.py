@@ -15,6 +15,8 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
+from ftp_peer import add_common_options, arrive_after_listing
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -24,15 +26,10 @@ def main():
                         help="the folder that user sees as the root, instead of --root")
     parser.add_argument("--anonymous", action="store_true", help="anonymous users may write too")
     parser.add_argument("--masquerade", help="address to put into PASV replies")
-    parser.add_argument("--lifetime", type=float, default=300.0, help="seconds")
     parser.add_argument("--quiet", action="store_true", help="log warnings only")
     parser.add_argument("--login-folder", help="the folder a user is in after logging in, "
                                                "a path inside the root such as /data")
-    parser.add_argument("--commands", action="store_true",
-                        help='print "CMD <line>" for every command, a password masked')
-    parser.add_argument("--transfers", action="store_true",
-                        help='print "LISTED <bytes>" after each listing, "SENT <bytes>" after '
-                             "each file sent")
+    add_common_options(parser)
     parser.add_argument("--refuse-epsv", action="store_true",
                         help="answer EPSV with 502, as servers that know only PASV do")
     parser.add_argument("--throttle", type=int, default=0, metavar="BYTES",
@@ -41,6 +38,10 @@ def main():
     parser.add_argument("--refuse-list", metavar="FOLDER",
                         help="answer every listing of FOLDER (such as /upload) with 550, as a "
                              "drop folder that may only be written to does")
+    parser.add_argument("--list-names", choices=("folder", "refuse", "refuse-450"),
+                        help="how LIST of a name in a folder is answered: with the whole folder, "
+                             "as servers that ignore the argument do, or with 550 (450) whether "
+                             "the file is there or not, as servers that list folders only do")
     parser.add_argument("--refuse-stor", action="append", default=[], metavar="NAME",
                         help="answer STOR of a file named NAME with 452, as a full disk does")
     parser.add_argument("--hold-first-retr", metavar="PATH",
@@ -49,10 +50,6 @@ def main():
     parser.add_argument("--stall-retr", type=int, metavar="BYTES",
                         help="send only the first BYTES of every file, then hold its data "
                              "connection open without sending (at most two minutes)")
-    parser.add_argument("--arrive-after-list", metavar="FOLDER=FILE",
-                        help="once the first listing of FOLDER (such as /text) has been read, "
-                             "move FILE (a path outside the root) into it, as a file the provider "
-                             'puts there meanwhile; prints "ARRIVED <name>"')
     args = parser.parse_args()
 
     logging.basicConfig(stream=sys.stderr, level=logging.WARNING if args.quiet else logging.INFO)
@@ -103,15 +100,19 @@ def main():
         def ftp_LIST(self, path):
             if self.listing_refused(path):
                 return None
+            if args.list_names and self.fs.fs2ftp(path) != self.fs.cwd:
+                if args.list_names == "refuse":
+                    self.respond("550 No such file or directory.")
+                    return None
+                if args.list_names == "refuse-450":
+                    self.respond("450 No files found.")
+                    return None
+                path = self.fs.ftp2fs(self.fs.cwd)
             listed = super().ftp_LIST(path)
             # The listing has read the folder's names; the file comes after them.
-            if args.arrive_after_list and listed:
-                folder, _, source = args.arrive_after_list.partition("=")
-                if self.fs.fs2ftp(path).rstrip("/") == folder.rstrip("/"):
-                    args.arrive_after_list = None
-                    name = os.path.basename(source)
-                    os.rename(source, os.path.join(path, name))
-                    print("ARRIVED", name, flush=True)
+            if listed:
+                arrive_after_listing(args, self.fs.fs2ftp(path), path,
+                                     lambda *words: print(*words, flush=True))
             return listed
 
         def ftp_NLST(self, path):

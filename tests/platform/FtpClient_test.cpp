@@ -199,6 +199,85 @@ TEST_P(DataConnection, OpensWithTheCommandsTheServerTakes)
 INSTANTIATE_TEST_SUITE_P(Modes, DataConnection, testing::ValuesIn(kDataConnections),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// LIST of one name, on servers that answer it in their own ways: a listing, an empty one, or a
+// refusal, which leaves the connection as it was.
+struct NameListingCase
+{
+    const char *label;
+    bool vsftpd;
+    QStringList serverOptions;
+    const char *name;
+    bool refused;
+    QStringList listed; // the names of the reply's lines
+};
+
+void PrintTo(const NameListingCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class NameListing : public FtpClientTest, public testing::WithParamInterface<NameListingCase>
+{
+};
+
+const NameListingCase kNameListings[] = {
+    {"PyftpdlibFile", false, {}, "Wk0108aa.zip", false, {"Wk0108aa.zip"}},
+    {"PyftpdlibMissing550", false, {}, "Wl0108aa.zip", true, {}},
+    // pyftpdlib does not expand patterns.
+    {"PyftpdlibPattern550", false, {}, "W?0108aa.*", true, {}},
+    // libcurl takes a 450 to LIST for an empty listing.
+    {"Refused450", false, {"--list-names", "refuse-450"}, "Wk0108aa.zip", true, {}},
+    {"VsftpdFile", true, {}, "Wk0108aa.zip", false, {"Wk0108aa.zip"}},
+    {"VsftpdMissingEmpty", true, {}, "Wl0108aa.zip", false, {}},
+    {"VsftpdPattern", true, {}, "W?0108aa.*", false, {"Wk0108aa.zip"}},
+};
+
+TEST_P(NameListing, TellsARefusalFromAListing)
+{
+    const NameListingCase &c = GetParam();
+    ftp::ConnectionSettings s;
+    if (c.vsftpd) {
+        ASSERT_TRUE(server.start(PeerProcess::script("vsftpd_server.py"),
+                                 QStringList{"--root", root.path(), "--commands", "--quiet"}))
+            << server.error().toStdString();
+        s = settings(server.port());
+        s.user = "anonymous";
+    } else {
+        ASSERT_NO_FATAL_FAILURE(startServer(c.serverOptions));
+        s = settings(server.port());
+    }
+    ASSERT_TRUE(client.login(s).ok);
+    const QString folder = QDir(client.loginFolder()).filePath("data/text/");
+
+    const ftp::FtpClient::NameListing answer = client.listName(folder, c.name);
+    EXPECT_EQ(answer.refused, c.refused);
+    EXPECT_EQ(answer.error, "");
+    EXPECT_EQ(answer.reply.has_value(), !c.refused);
+    QStringList listed;
+    for (const QByteArray &line : answer.reply.value_or(QByteArray()).split('\n')) {
+        if (!line.trimmed().isEmpty())
+            listed << QString::fromUtf8(line.trimmed()).section(' ', -1);
+    }
+    EXPECT_EQ(listed, c.listed);
+
+    // The connection stays, and a folder's listing is a plain LIST again.
+    EXPECT_TRUE(client.connected());
+    QString error;
+    const auto whole = client.list(folder, &error);
+    ASSERT_TRUE(whole) << error.toStdString();
+    EXPECT_TRUE(whole->contains("Wk0108aa.zip"));
+    QStringList lists;
+    for (const QString &line : server.lines()) {
+        if (line.startsWith("CMD LIST"))
+            lists << line.mid(4);
+    }
+    EXPECT_EQ(lists, (QStringList{QString("LIST ") + c.name, "LIST"}));
+    EXPECT_EQ(commands().count("USER"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, NameListing, testing::ValuesIn(kNameListings),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 TEST_F(FtpClientTest, ACancelFromAnotherThreadEndsAStalledDownload)
 {
     ASSERT_TRUE(server.start(PeerProcess::script("ftp_faults.py"), {"stall-after-150"}));
