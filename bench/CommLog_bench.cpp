@@ -1,5 +1,6 @@
 // 10,000 log lines appended to the hidden communication log, against a bare QListWidget that
-// takes the same lines and drops its first above 2000, in one run (BM_CommLog/BM_BareList).
+// takes the same lines, drops its first above 2000 and selects its last at each line, as the
+// log does to scroll it into view, in one run (BM_CommLog/BM_BareList).
 #include "bench/BenchRun.h"
 #include "bench/QtBench.h"
 #include "mainwindow/TfrmCommLog.h"
@@ -43,6 +44,7 @@ void BM_BareList(benchmark::State &state)
             list.addItem(line);
             while (list.count() > 2000)
                 delete list.takeItem(0);
+            list.setCurrentRow(list.count() - 1);
         }
         benchmark::DoNotOptimize(list.count());
     }
@@ -55,6 +57,7 @@ namespace {
 
 const bool kPairs =
     bench::compare("BM_CommLog", "BM_BareList", bench::Baseline::SameWork,
-                   "a bare list widget taking the same lines, dropping its first above 2000");
+                   "a bare list widget taking the same lines, dropping its first above 2000, "
+                   "selecting its last");
 
 } // namespace
