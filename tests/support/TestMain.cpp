@@ -74,5 +74,9 @@ int main(int argc, char **argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Application app(argc, argv);
-    return RUN_ALL_TESTS();
+    testsupport::ArtifactKeeper::markUnfinished();
+    const int status = RUN_ALL_TESTS();
+    if (status == 0)
+        testsupport::ArtifactKeeper::markPassed();
+    return status;
 }
