@@ -108,16 +108,27 @@ function(tarvola_test name)
                        COST ${ARG_COST}
                        # The canary check (tests/reliability) runs after every test.
                        FIXTURES_REQUIRED tarvola_artifacts)
+        # A program whose cases all went missing registers none and would pass unseen.
+        set(check_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_no_cases.cmake)
+        file(GENERATE OUTPUT ${check_file} CONTENT
+"list(LENGTH ${name}_TESTS cases)
+if(cases EQUAL 0)
+    add_test([==[${name}.no_cases]==]
+        /bin/sh -c [==[echo '$<TARGET_FILE:${name}> lists no case'; exit 1]==])
+endif()
+")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${check_file})
         return()
     endif()
     # Listed again when CTest starts and the program (or this file, which the configure writes
-    # anew only when it changes) is newer than its list, as above.
+    # anew only when it changes, or the script that lists) is newer than its list, as above.
     set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups.cmake)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_groups_include.cmake)
     file(GENERATE OUTPUT ${include_file} CONTENT
 "if(NOT EXISTS [==[${list_file}]==] OR
    [==[$<TARGET_FILE:${name}>]==] IS_NEWER_THAN [==[${list_file}]==] OR
-   [==[${include_file}]==] IS_NEWER_THAN [==[${list_file}]==])
+   [==[${include_file}]==] IS_NEWER_THAN [==[${list_file}]==] OR
+   [==[${TARVOLA_TEST_GROUPS_SCRIPT}]==] IS_NEWER_THAN [==[${list_file}]==])
     execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
         [==[-DPROGRAM=$<TARGET_FILE:${name}>]==] [==[-DCTEST_FILE=${list_file}]==]
         [==[-DLABEL=${ARG_LABEL}]==] [==[-DENVIRONMENT=${environment}]==] -DCOST=${ARG_COST}

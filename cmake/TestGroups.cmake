@@ -67,4 +67,12 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 flush_suite()
+if(script STREQUAL "")
+    # Registering nothing would let a program whose cases all went missing pass unseen.
+    get_filename_component(program "${PROGRAM}" NAME)
+    set(name "${program}.no_cases")
+    string(APPEND script
+        "add_test([==[${name}]==] /bin/sh -c [==[echo '${PROGRAM} lists no case'; exit 1]==])\n"
+        "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${LABEL}]==])\n")
+endif()
 file(WRITE "${CTEST_FILE}" "${script}")

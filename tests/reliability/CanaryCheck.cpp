@@ -1,15 +1,41 @@
 // Searches every file the test processes left (ArtifactKeeper.h) for the canary markers and fails
 // on any hit: a password in a settings file, a log, an error report, a dump or a captured mail.
-//     reliability_canary_check ROOT
-#include "tests/support/CanaryScan.h"
+// When there is none and every test process passed, it removes ROOT and the LINK to it: what is
+// left holds folders open to all. A run with a failed or killed test keeps it as evidence.
+//     reliability_canary_check ROOT [LINK]
 #include "tests/support/Canary.h"
+#include "tests/support/CanaryScan.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// A test may have left a folder that even its owner cannot enter or empty.
+bool removeTree(const std::filesystem::path &root, std::error_code &error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->symlink_status(ignored).type() == fs::file_type::directory)
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    if (error)
+        return false;
+    fs::remove_all(root, error);
+    return !error;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -49,5 +75,24 @@ int main(int argc, char **argv)
     }
     std::printf("%d test processes, %lld files, %lld bytes searched: %d canary hits\n",
                 int(processes.size()), files, bytes, hits);
-    return hits == 0 ? 0 : 1;
+    if (hits > 0)
+        return 1;
+
+    int unfinished = 0;
+    for (const QString &process : processes)
+        unfinished += QFile::exists(root + QLatin1Char('/') + process + "/unfinished") ? 1 : 0;
+    if (unfinished > 0) {
+        std::printf("%s kept: %d test processes did not pass\n", qPrintable(root), unfinished);
+        return 0;
+    }
+    std::error_code error;
+    if (!removeTree(QFile::encodeName(root).toStdString(), error)) {
+        std::fprintf(stderr, "cannot remove %s: %s\n", qPrintable(root), error.message().c_str());
+        return 1;
+    }
+    const QString link = app.arguments().value(2);
+    if (!link.isEmpty() && QFileInfo(link).isSymLink())
+        QFile::remove(link);
+    std::printf("%s removed\n", qPrintable(root));
+    return 0;
 }

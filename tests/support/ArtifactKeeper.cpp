@@ -25,6 +25,7 @@ namespace {
 // Set once before any test runs, read by the deleting calls below from any thread.
 std::string g_watched; // ends in "/"
 std::string g_kept;
+std::string g_unfinished;
 std::atomic<bool> g_on{false};
 std::atomic<unsigned> g_number{0};
 
@@ -160,8 +161,24 @@ QString ArtifactKeeper::start(const char *programPath)
     ::setenv("TMPDIR", QFile::encodeName(tmp).constData(), 1);
     g_watched = QFile::encodeName(QFileInfo(tmp).canonicalFilePath()).toStdString() + "/";
     g_kept = QFile::encodeName(QFileInfo(kept).canonicalFilePath()).toStdString();
+    g_unfinished = QFile::encodeName(process + QStringLiteral("/unfinished")).toStdString();
     g_on.store(true);
     return tmp;
+}
+
+void ArtifactKeeper::markUnfinished()
+{
+    if (g_unfinished.empty())
+        return;
+    const int fd = ::open(g_unfinished.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void ArtifactKeeper::markPassed()
+{
+    if (!g_unfinished.empty())
+        ::unlink(g_unfinished.c_str());
 }
 
 } // namespace testsupport
