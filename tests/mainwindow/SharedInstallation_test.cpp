@@ -234,7 +234,7 @@ protected:
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "runs TRV and the client as two throwaway accounts, which only root "
-                            "can make; skipped";
+                            "can make";
         ASSERT_TRUE(dir.isValid());
         testsupport::openUpTo(dir.path());
         ASSERT_TRUE(QDir().mkpath(program()));

@@ -72,6 +72,6 @@ bool giveToAnotherAccount(const QString &path);
 bool giveToAThirdAccount(const QString &path);
 // Why a test that needs giveToAnotherAccount is skipped.
 inline constexpr char kNeedsRootToGiveAway[] =
-    "needs root to give a folder to another account; skipped";
+    "needs root to give a folder to another account";
 
 } // namespace testsupport
