@@ -144,6 +144,7 @@ void TBaseCommThread::Abort(bool flag)
 void TBaseCommThread::AbortStalled(int seconds)
 {
     Failed(FetchFailure::TimedOut, QString());
+    m_brokenOff = true;
     BreakOff(true, QStringLiteral("Verbinding verbroken: %1 seconden geen antwoord").arg(seconds));
 }
 
@@ -299,6 +300,7 @@ void TBaseCommThread::Cycle()
         ResetWake();
         PostToOwner(WM_COMM_BUSY, kCommIdle);
     };
+    m_brokenOff = false;
     try {
         PostToOwner(WM_COMM_BUSY, kCommCycle);
         m_fetchedNames.clear();
@@ -362,13 +364,14 @@ void TBaseCommThread::ProcessDownloads()
             stopped = Dispatch(index, imported);
     }
 
+    if (m_brokenOff)
+        PostToOwner(WM_COMM_BROKEN_OFF, int(received.size()));
     if (!stopped.isEmpty()) {
         Log(0, IndexDispatch::kStopped + stopped);
     } else {
         if (!m_terminated)
             MarkImported(work, received);
-        Log(0, imported ? QStringLiteral("Klaar met ophalen en verwerken")
-                        : FetchStatus::kNothingFetched);
+        Log(0, imported ? FetchStatus::kFetchedAndImported : FetchStatus::kNothingFetched);
     }
     DelrelEx(work, QStringLiteral(".zip"), 0);
     DelrelEx(work, QStringLiteral("wmessage.zip"), 24);

@@ -35,6 +35,8 @@ constexpr int WM_COMM_BUSY = WM_USER + 18;
 constexpr int WM_COMM_PROGRESS = WM_USER + 20;
 // Why the fetch under way failed: wParam a FetchFailure, the text its own words.
 constexpr int WM_COMM_FAILED = WM_USER + 21;
+// A failure broke the fetch off, before its import's end line: wParam the files that came.
+constexpr int WM_COMM_BROKEN_OFF = WM_USER + 22;
 
 // WM_COMM_STATE and WM_COMM_BUSY values.
 constexpr int kCommIdle = 0;
@@ -166,6 +168,12 @@ protected:
         m_receivedTimes[name] = listed;
     }
     bool ReceivedThisCycle(const QString &name) const { return m_receivedTimes.contains(name); }
+    // The connection went, and not by an Abort: that failure breaks off the rest of the cycle.
+    void ConnectionLost()
+    {
+        if (!m_abort.exchange(true))
+            m_brokenOff = true;
+    }
     int m_connectTries = 0;
     QString m_remoteRoot;
 
@@ -191,6 +199,8 @@ private:
     TNbDbShareMod *m_share = nullptr;
     std::function<double()> m_clock;
     std::atomic<bool> m_ownerDestroying{false};
+    // A failure, not the user, ended the cycle's requests.
+    std::atomic<bool> m_brokenOff{false};
     std::atomic<int> m_debugLevel{0};
     std::atomic<bool> m_terminated{false};
 

@@ -523,7 +523,7 @@ void TFtpCommThread::GetFile(const FileInfo &request)
             attempt = rounds;
         }
         if (!m_ftp.connected())
-            m_abort = true;
+            ConnectionLost();
     }
 
     // A file the server has but that did not come whole is not missing.
@@ -549,7 +549,7 @@ void TFtpCommThread::GetFile(const FileInfo &request)
         m_expectedSize = 0;
         PostToOwner(WM_COMM_PROGRESS, 0);
         if (!m_ftp.connected())
-            m_abort = true;
+            ConnectionLost();
     }
     if (!present && !received && !failed && !m_abort)
         Log(0, QStringLiteral("Bestand niet aanwezig: ") + request.name);

@@ -349,6 +349,7 @@ bool TKDXclient::StartFetchRun()
     options.discardOutput = true;
     m_runEnd.reset();
     m_logsBefore = ClientRunOutcome::LogNames(LogFolder());
+    m_inBoxBefore = FetchedInInBox();
     const bool started = m_storeRefusal.isEmpty() && !m_program.isEmpty() &&
                          process->start(m_program, {QStringLiteral("COMM")}, options) == 0;
     // Also after a failed start: the next tick imports what the InBox holds.
@@ -551,8 +552,7 @@ bool TKDXclient::Import()
         }
     }
     if (m_archiveList.isEmpty()) {
-        m_runFailed = false;
-        ShowStatus(FetchStatus::kNothingFetched);
+        EndRun(false);
         return false;
     }
     // A refusal of the disk stops the import; what it did not finish stays for the next run.
@@ -630,12 +630,42 @@ bool TKDXclient::Import()
     }
     DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now);
     DeleteFilesOlderThan(inBox, QStringLiteral("*.zip"), 24, now);
-    // What an earlier run left may have come in, but this run fetched nothing: the status bar
-    // ends on why it failed.
-    ShowStatus(std::exchange(m_runFailed, false)
-                   ? FetchStatus::kNothingFetched
-                   : QStringLiteral("Klaar met ophalen en verwerken"));
+    EndRun(true);
     return handled;
+}
+
+TKDXclient::InBoxArchives TKDXclient::FetchedInInBox() const
+{
+    InBoxArchives archives;
+    const QString inBox = m_setup.inBoxFolder;
+    if (inBox.isEmpty())
+        return archives;
+    for (const QString &name : files::matchingFiles(inBox, QStringLiteral("*.zip"))) {
+        const QFileInfo file(inBox + u'/' + name);
+        if (IsFetchedArchive(name) && file.isFile())
+            archives.insert(name, {file.size(), file.lastModified()});
+    }
+    return archives;
+}
+
+void TKDXclient::EndRun(bool imported)
+{
+    if (!std::exchange(m_runFailed, false)) {
+        ShowStatus(imported ? FetchStatus::kFetchedAndImported : FetchStatus::kNothingFetched);
+        return;
+    }
+    // The status bar ends on why the run failed, with what it brought; the archives an earlier
+    // run left are not the failed run's.
+    if (m_setup.brokenOff) {
+        int came = 0;
+        const InBoxArchives now = FetchedInInBox();
+        for (auto it = now.begin(); it != now.end(); ++it) {
+            if (m_inBoxBefore.value(it.key()) != it.value())
+                ++came;
+        }
+        m_setup.brokenOff(came);
+    }
+    ShowStatus(FetchStatus::kNothingFetched);
 }
 
 bool TKDXclient::Dispatch(QStringList &indexFiles, const files::FolderIndex &folder,

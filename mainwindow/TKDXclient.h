@@ -6,6 +6,7 @@
 #include "platform/process/ChildProcess.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TNimbarDbModule;
@@ -61,6 +63,8 @@ public:
         std::function<void(FetchFailure, const QString &)> failed;
         std::function<QDateTime()> clock;             // local time; the system's by default
         TClientReaper *reaper = nullptr;              // outlives the channel
+        // The status bar's: the run that failed brought this many archives into the InBox.
+        std::function<void(int)> brokenOff;
     };
 
     static constexpr int kPollInterval = 10000;
@@ -135,6 +139,8 @@ private:
                   QSet<QString> &failed);
     // Shown and logged.
     void Report(const QString &text);
+    // The import's last line: what it did, or, after a run that failed, why.
+    void EndRun(bool imported);
     // When the run failed, why to the status bar and the communication log, then its error
     // lines into the log.
     void ReportRun();
@@ -157,8 +163,12 @@ private:
     bool m_importing = false;
     bool m_fetchAsked = false;
     std::unique_ptr<ChildProcess> m_client;
-    // The log files there were when the run started, and how it ended once it has.
+    // The fetched archives of the InBox, by name with their size and time.
+    using InBoxArchives = QHash<QString, std::pair<qint64, QDateTime>>;
+    InBoxArchives FetchedInInBox() const;
+    // The log files and archives there were when the run started, and how it ended once it has.
     QStringList m_logsBefore;
+    InBoxArchives m_inBoxBefore;
     struct RunEnd
     {
         ChildProcess::Status status;
