@@ -189,6 +189,9 @@ private:
     QString Dispatch(const files::FolderIndex &index, bool &taken);
     void CopyToCopyFolder(const QString &name, const QString &source, const QString &copyFolder);
     void MarkImported(const QString &work, const QHash<QString, QDateTime> &received);
+    // The archives of the work folder that wait for a sound database, to be imported with the
+    // cycle's own, first, as the older ones; their listing's times go into received.
+    void TakeWaiting(const QString &work, QHash<QString, QDateTime> &received);
     // Removes every file of folder that matches and is older than hours before now, logging the
     // cut-off and each removal; logged names are lower-cased when asked.
     void RemoveOlder(const QString &folder, int hours, const QString &cutLabel,
@@ -218,8 +221,10 @@ private:
 
     QHash<QString, QDateTime> m_receivedTimes;
     // The index files (in lower case) whose import failed in a way that may pass: their
-    // archives are not marked.
+    // archives are not marked. Those the database's damage refused: their archives wait for a
+    // sound database.
     QSet<QString> m_failedIndexFiles;
+    QSet<QString> m_waitingIndexFiles;
 
     TLinkedList<FileInfo> m_requests{true};
     // Held while the queue is searched and while the worker takes from it, so that no request

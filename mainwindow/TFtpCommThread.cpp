@@ -38,6 +38,13 @@ bool sameSize(qint64 local, const std::optional<std::int64_t> &listed)
     return !listed || (local & 0xffffffff) == (*listed & 0xffffffff);
 }
 
+// Taken, or waiting in the work folder for a sound database: either way not fetched again.
+bool isPresent(const QDateTime &local, const QDateTime &listed)
+{
+    return IndexDispatch::HasTimeOf(local, listed) ||
+           IndexDispatch::HasTimeOf(local, IndexDispatch::WaitingTime(listed));
+}
+
 QString partName(const QString &name)
 {
     return u'.' + name + QStringLiteral(".part");
@@ -506,8 +513,7 @@ void TFtpCommThread::GetFile(const FileInfo &request)
                     m_downloads.push_back(new FileInfo(*entry));
                     Log(30, QStringLiteral("Adding new: ") + entry->name);
                 } else if (sameSize(local.size(), entry->size) &&
-                           IndexDispatch::HasTimeOf(local.lastModified(),
-                                                    dateTimeOf(entry->modified))) {
+                           isPresent(local.lastModified(), dateTimeOf(entry->modified))) {
                     Log(0, QStringLiteral("Bestand al aanwezig: ") + entry->name);
                     present = true;
                 } else {

@@ -96,9 +96,9 @@ public:
     void ShowStatus(const QString &text, int level = 0);
 
     // Removes the files of folder matching pattern whose modification time lies strictly
-    // before now minus hours.
+    // before now minus hours, but those named in kept.
     static void DeleteFilesOlderThan(const QString &folder, const QString &pattern, int hours,
-                                     const QDateTime &now);
+                                     const QDateTime &now, const QSet<QString> &kept = {});
     static bool IsFetchedArchive(const QString &name);
     // "CVRADARNL" for 2 ... "CVNLDATA00" for 7 and 683.
     static QString OwnerWord(int ownerType);
@@ -134,9 +134,11 @@ private:
     void Release(std::unique_ptr<ChildProcess> process);
     bool Import();
     // Why the disk stopped the import is left in stopped, the index files (in lower case) whose
-    // import failed in failed.
+    // import failed in failed, or in waiting when the database's damage refused them.
     bool Dispatch(QStringList &indexFiles, const files::FolderIndex &work, QString &stopped,
-                  QSet<QString> &failed);
+                  QSet<QString> &failed, QSet<QString> &waiting);
+    // The archives whose copies in TmpData wait for a sound database.
+    QSet<QString> Waiting() const;
     // Shown and logged.
     void Report(const QString &text);
     // The import's last line: what it did, or, after a run that failed, why.
