@@ -214,9 +214,16 @@ TEST_F(ClientRoad, ARunThatTimedOutPartWayEndsOnTheTimeOutWithWhatCame)
         << server.error().toStdString();
     run.settings.TimeOut = ClientSettings::LowestTimeOut;
     ASSERT_NO_FATAL_FAILURE(startTrv());
+    main->showNormal();
+    main->resize(1280, 800);
 
     EXPECT_EQ(fetchNow(), "Ophalen mislukt: time-out (1 bestand opgehaald)")
         << logLines().join('\n').toStdString();
+    QCoreApplication::processEvents();
+    // Drawn whole.
+    EXPECT_EQ(main->StatusBar1()->ShownText(1).toStdString(),
+              main->StatusBar1()->Text(1).toStdString());
+    testsupport::keepScreenshot(main.get(), "trv-client-part-way");
 
     const QStringList retrieved = server.lines().filter(QRegularExpression("^CMD RETR "));
     ASSERT_FALSE(retrieved.isEmpty());

@@ -665,6 +665,8 @@ const PartWayCase kPartWay[] = {
 TEST_P(FetchPartWay, TheStatusBarSaysWhatBrokeTheFetchOffAndWhatCame)
 {
     const PartWayCase &c = GetParam();
+    main->showNormal();
+    main->resize(1280, 800);
     const QList<ProviderDataSet::Archive> archives = writeProviderTree(root());
     QStringList options;
     if (c.whole >= 0)
@@ -691,9 +693,12 @@ TEST_P(FetchPartWay, TheStatusBarSaysWhatBrokeTheFetchOffAndWhatCame)
     ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
     QCoreApplication::processEvents();
 
-    EXPECT_TRUE(main->StatusBar1()->Text(1).endsWith(QString(" ") + c.panel))
-        << main->StatusBar1()->Text(1).toStdString() << "\n"
-        << log.join('\n').toStdString();
+    TStatusPanels *bar = main->StatusBar1();
+    EXPECT_TRUE(bar->Text(1).endsWith(QString(" ") + c.panel)) << bar->Text(1).toStdString() << "\n"
+                                                               << log.join('\n').toStdString();
+    // Drawn whole.
+    EXPECT_EQ(bar->ShownText(1).toStdString(), bar->Text(1).toStdString());
+    testsupport::keepScreenshot(main.get(), QString("trv-fetch-part-way-") + c.label);
     QStringList retrieved;
     for (const QString &line : server.lines()) {
         if (line.startsWith("CMD RETR "))
