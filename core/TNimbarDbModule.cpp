@@ -105,6 +105,16 @@ void TNimbarDbModule::NimbarDbModuleCreate()
     OpenDatabase(m_dataFolder, m_databaseName);
 }
 
+bool TNimbarDbModule::TakesImports()
+{
+    if (!NimbarDatabase.isDamaged())
+        return true;
+    if (!NimbarDatabase.fileReplaced())
+        return false;
+    NimbarDatabase.connect();
+    return !NimbarDatabase.isDamaged();
+}
+
 const TNimbarDbModule::FetchFileDef *TNimbarDbModule::FetchFileDefOf(int dataKind) const
 {
     for (const FetchFileDef &row : m_fetchFileDefs) {

@@ -88,6 +88,10 @@ public:
     // Points the module at a folder. A connection that cannot be made shows nothing: it is
     // logged, and NimbarDatabase tells it (isConnected, lastError, isDamaged).
     void OpenDatabase(const QString &folder, const QString &databaseName);
+    // Whether an import may go into the database: SQLite has not found it damaged, or FixTRVdb
+    // has since made a new file in place of the damaged one, which the module then connects to.
+    // A damaged file is not connected to again, so that its damage is told once.
+    bool TakesImports();
     // True when the folder holds all sixteen tables; unless quiet, one box per missing table.
     bool CheckTables(const QString &folder, bool quiet);
     // Makes the missing tables (Elements always anew, with its built-in rows) and the folder

@@ -1,10 +1,17 @@
 #include "mainwindow/FetchStatus.h"
 
 const QString FetchStatus::kNothingFetched = QStringLiteral("Geen bestanden opgehaald");
+const QString FetchStatus::kFetchedAndImported = QStringLiteral("Klaar met ophalen en verwerken");
 
 void FetchStatus::Started()
 {
     m_failure.reset();
+    m_brokenOffAfter.reset();
+}
+
+void FetchStatus::BrokenOff(int fetched)
+{
+    m_brokenOffAfter = fetched;
 }
 
 std::optional<QString> FetchStatus::Failed(FetchFailure failure, const QString &text)
@@ -20,9 +27,15 @@ std::optional<QString> FetchStatus::Failed(FetchFailure failure, const QString &
 
 QString FetchStatus::Shown(const QString &line) const
 {
-    if (m_failure && line == kNothingFetched)
+    const bool ends = line == kNothingFetched || (m_brokenOffAfter && line == kFetchedAndImported);
+    if (!m_failure || !ends)
+        return line;
+    const int fetched = m_brokenOffAfter.value_or(0);
+    if (fetched <= 0)
         return Told(*m_failure);
-    return line;
+    return Told(*m_failure) + (fetched == 1
+                                   ? QStringLiteral(" (1 bestand opgehaald)")
+                                   : QStringLiteral(" (%1 bestanden opgehaald)").arg(fetched));
 }
 
 QString FetchStatus::Told(const QString &reason)

@@ -19,12 +19,16 @@ class FetchStatus
 {
 public:
     static const QString kNothingFetched;
+    static const QString kFetchedAndImported;
 
     // A fetch begins: the last one's failure no longer counts.
     void Started();
     // The first failure of a fetch is the one it ends on. For one with words of the system's
     // own, the line that says them in the communication log, before the failure's own text.
     std::optional<QString> Failed(FetchFailure failure, const QString &text);
+    // A failure broke the fetch off after fetched files had come: it ends on that failure and
+    // their number, also where what did come was imported.
+    void BrokenOff(int fetched);
     // What the panel shows for a line of the channel.
     QString Shown(const QString &line) const;
 
@@ -35,4 +39,5 @@ private:
     static QString Told(const QString &reason);
 
     std::optional<QString> m_failure;
+    std::optional<int> m_brokenOffAfter;
 };

@@ -74,6 +74,14 @@ bool IndexDispatch::MayPass(const db::Result &imported)
     return imported.refused || imported.unread || DiskRefused(imported.error);
 }
 
+std::optional<QDateTime> IndexDispatch::ListedOfWaiting(const QDateTime &copy)
+{
+    const QDateTime listed = copy.addSecs(-20);
+    if (!copy.isValid() || listed.toMSecsSinceEpoch() % 60000 != 0)
+        return std::nullopt;
+    return listed;
+}
+
 QString IndexDispatch::SetTime(const QString &path, const QDateTime &time)
 {
     const auto failed = [&path] {

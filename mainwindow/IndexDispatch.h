@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 class TNimbarDbModule;
 
 // Which importer receives an index file, by the first two letters of its name.
@@ -53,6 +55,16 @@ public:
     // listing (whole minutes) and no fetched file (the same time) can have, whatever the clock
     // said when it arrived.
     static QDateTime UntakenTime(const QDateTime &fetched) { return fetched.addSecs(30); }
+    // Whether an importer's failure is the database's damage, which no later try mends: the
+    // archive waits for the new database that FixTRVdb makes, and is neither fetched again
+    // meanwhile nor counted as taken.
+    static bool WaitsForSoundDatabase(const db::Result &imported) { return imported.damaged; }
+    // The time of a copy that waits so: neither the untaken time nor the time of the file it
+    // came from.
+    static QDateTime WaitingTime(const QDateTime &fetched) { return fetched.addSecs(20); }
+    // The listing's time of a fetched copy that waits so, from its own; listings have whole
+    // minutes.
+    static std::optional<QDateTime> ListedOfWaiting(const QDateTime &copy);
     // Whether the copy's time is exactly (to the second) the time of the file it came from.
     static bool HasTimeOf(const QDateTime &copy, const QDateTime &fetched)
     {

@@ -144,6 +144,7 @@ void TBaseCommThread::Abort(bool flag)
 void TBaseCommThread::AbortStalled(int seconds)
 {
     Failed(FetchFailure::TimedOut, QString());
+    m_brokenOff = true;
     BreakOff(true, QStringLiteral("Verbinding verbroken: %1 seconden geen antwoord").arg(seconds));
 }
 
@@ -299,6 +300,7 @@ void TBaseCommThread::Cycle()
         ResetWake();
         PostToOwner(WM_COMM_BUSY, kCommIdle);
     };
+    m_brokenOff = false;
     try {
         PostToOwner(WM_COMM_BUSY, kCommCycle);
         m_fetchedNames.clear();
@@ -338,7 +340,10 @@ void TBaseCommThread::ProcessDownloads()
     DelrelEx(work, QStringLiteral(".zip"), 0);
     // Hidden, so the clean-up passes them by: what an unpacking that was cut off was writing.
     ziparchive::removeLeftTemporaries(work);
-    const QHash<QString, QDateTime> received = std::exchange(m_receivedTimes, {});
+    QHash<QString, QDateTime> received = std::exchange(m_receivedTimes, {});
+    const int came = int(received.size());
+    if (m_target && m_target->TakesImports() && !m_terminated)
+        TakeWaiting(work, received);
 
     bool imported = false;
     QString stopped;
@@ -362,13 +367,14 @@ void TBaseCommThread::ProcessDownloads()
             stopped = Dispatch(index, imported);
     }
 
+    if (m_brokenOff)
+        PostToOwner(WM_COMM_BROKEN_OFF, came);
     if (!stopped.isEmpty()) {
         Log(0, IndexDispatch::kStopped + stopped);
     } else {
         if (!m_terminated)
             MarkImported(work, received);
-        Log(0, imported ? QStringLiteral("Klaar met ophalen en verwerken")
-                        : FetchStatus::kNothingFetched);
+        Log(0, imported ? FetchStatus::kFetchedAndImported : FetchStatus::kNothingFetched);
     }
     DelrelEx(work, QStringLiteral(".zip"), 0);
     DelrelEx(work, QStringLiteral("wmessage.zip"), 24);
@@ -429,17 +435,41 @@ QString TBaseCommThread::Unpack(const QString &name, files::FolderIndex &work)
     return QString();
 }
 
+void TBaseCommThread::TakeWaiting(const QString &work, QHash<QString, QDateTime> &received)
+{
+    if (work.isEmpty())
+        return;
+    QStringList waiting;
+    for (const QString &name : files::matchingFiles(work, QStringLiteral("*.zip"))) {
+        const QString lower = name.toLower();
+        if (isHidden(name) || received.contains(lower))
+            continue;
+        const auto listed =
+            IndexDispatch::ListedOfWaiting(QFileInfo(inFolder(work, name)).lastModified());
+        if (!listed)
+            continue;
+        waiting << lower;
+        received.insert(lower, *listed);
+    }
+    m_fetchedNames = waiting + m_fetchedNames;
+}
+
 void TBaseCommThread::MarkImported(const QString &work, const QHash<QString, QDateTime> &received)
 {
     const QSet<QString> failed = std::exchange(m_failedIndexFiles, {});
+    const QSet<QString> waiting = std::exchange(m_waitingIndexFiles, {});
     for (auto it = received.begin(); it != received.end(); ++it) {
         const auto path = files::findEntry(work, it.key());
         if (work.isEmpty() || !path || !QFileInfo(*path).isFile())
             continue;
-        // Fetched again, as its copy keeps the time it was received with.
-        if (IndexDispatch::Holds(*path, failed))
+        QDateTime mark = it.value();
+        if (IndexDispatch::Holds(*path, waiting))
+            mark = IndexDispatch::WaitingTime(mark);
+        // Fetched again, as its copy keeps the time it was received with; one that waited for
+        // a sound database waits on.
+        else if (IndexDispatch::Holds(*path, failed))
             continue;
-        const bool stamped = IndexDispatch::SetTime(*path, it.value()).isEmpty();
+        const bool stamped = IndexDispatch::SetTime(*path, mark).isEmpty();
         Log(30, IndexDispatch::MarkedLine(*path, stamped));
     }
 }
@@ -490,6 +520,7 @@ QString TBaseCommThread::Dispatch(const files::FolderIndex &index, bool &taken)
 {
     const QString &work = index.folder();
     m_failedIndexFiles.clear();
+    m_waitingIndexFiles.clear();
     while (!m_fetchedNames.isEmpty() && !m_terminated) {
         const QString name = m_fetchedNames.takeFirst();
         const QString base = name.left(name.indexOf(u'.')).toLower();
@@ -513,7 +544,9 @@ QString TBaseCommThread::Dispatch(const files::FolderIndex &index, bool &taken)
         Log(0, QStringLiteral("Fout : ") + imported.error);
         if (IndexDispatch::Stops(imported))
             return imported.error;
-        if (IndexDispatch::MayPass(imported))
+        if (IndexDispatch::WaitsForSoundDatabase(imported))
+            m_waitingIndexFiles.insert(indexName);
+        else if (IndexDispatch::MayPass(imported))
             m_failedIndexFiles.insert(indexName);
     }
     return QString();
@@ -544,9 +577,15 @@ void TBaseCommThread::DelrelEx(const QString &folder, const QString &word, int h
 {
     Log(50, QStringLiteral("DelrelEx: ") + inFolder(folder, word) + u' ' + QString::number(hours));
     const QString lowerWord = word.toLower();
+    // An archive that waits for a sound database is kept however old.
+    const auto waits = [&folder](const QString &name) {
+        return name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) &&
+               IndexDispatch::ListedOfWaiting(QFileInfo(inFolder(folder, name)).lastModified());
+    };
     RemoveOlder(
         folder, hours, QStringLiteral("DelrelExT :"),
-        [&lowerWord](const QString &name) { return !name.toLower().contains(lowerWord); }, true);
+        [&](const QString &name) { return !name.toLower().contains(lowerWord) && !waits(name); },
+        true);
 }
 
 void TBaseCommThread::RemoveOlder(const QString &folder, int hours, const QString &cutLabel,

@@ -35,6 +35,8 @@ constexpr int WM_COMM_BUSY = WM_USER + 18;
 constexpr int WM_COMM_PROGRESS = WM_USER + 20;
 // Why the fetch under way failed: wParam a FetchFailure, the text its own words.
 constexpr int WM_COMM_FAILED = WM_USER + 21;
+// A failure broke the fetch off, before its import's end line: wParam the files that came.
+constexpr int WM_COMM_BROKEN_OFF = WM_USER + 22;
 
 // WM_COMM_STATE and WM_COMM_BUSY values.
 constexpr int kCommIdle = 0;
@@ -166,6 +168,12 @@ protected:
         m_receivedTimes[name] = listed;
     }
     bool ReceivedThisCycle(const QString &name) const { return m_receivedTimes.contains(name); }
+    // The connection went, and not by an Abort: that failure breaks off the rest of the cycle.
+    void ConnectionLost()
+    {
+        if (!m_abort.exchange(true))
+            m_brokenOff = true;
+    }
     int m_connectTries = 0;
     QString m_remoteRoot;
 
@@ -181,6 +189,9 @@ private:
     QString Dispatch(const files::FolderIndex &index, bool &taken);
     void CopyToCopyFolder(const QString &name, const QString &source, const QString &copyFolder);
     void MarkImported(const QString &work, const QHash<QString, QDateTime> &received);
+    // The archives of the work folder that wait for a sound database, to be imported with the
+    // cycle's own, first, as the older ones; their listing's times go into received.
+    void TakeWaiting(const QString &work, QHash<QString, QDateTime> &received);
     // Removes every file of folder that matches and is older than hours before now, logging the
     // cut-off and each removal; logged names are lower-cased when asked.
     void RemoveOlder(const QString &folder, int hours, const QString &cutLabel,
@@ -191,6 +202,8 @@ private:
     TNbDbShareMod *m_share = nullptr;
     std::function<double()> m_clock;
     std::atomic<bool> m_ownerDestroying{false};
+    // A failure, not the user, ended the cycle's requests.
+    std::atomic<bool> m_brokenOff{false};
     std::atomic<int> m_debugLevel{0};
     std::atomic<bool> m_terminated{false};
 
@@ -208,8 +221,10 @@ private:
 
     QHash<QString, QDateTime> m_receivedTimes;
     // The index files (in lower case) whose import failed in a way that may pass: their
-    // archives are not marked.
+    // archives are not marked. Those the database's damage refused: their archives wait for a
+    // sound database.
     QSet<QString> m_failedIndexFiles;
+    QSet<QString> m_waitingIndexFiles;
 
     TLinkedList<FileInfo> m_requests{true};
     // Held while the queue is searched and while the worker takes from it, so that no request

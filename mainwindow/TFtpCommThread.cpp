@@ -39,6 +39,13 @@ bool sameSize(qint64 local, const std::optional<std::int64_t> &listed)
     return !listed || (local & 0xffffffff) == (*listed & 0xffffffff);
 }
 
+// Taken, or waiting in the work folder for a sound database: either way not fetched again.
+bool isPresent(const QDateTime &local, const QDateTime &listed)
+{
+    return IndexDispatch::HasTimeOf(local, listed) ||
+           IndexDispatch::HasTimeOf(local, IndexDispatch::WaitingTime(listed));
+}
+
 QString partName(const QString &name)
 {
     return u'.' + name + QStringLiteral(".part");
@@ -566,8 +573,7 @@ void TFtpCommThread::GetFile(const FileInfo &request, const QString &written)
                     m_downloads.push_back(new FileInfo(*entry));
                     Log(30, QStringLiteral("Adding new: ") + entry->name);
                 } else if (sameSize(local.size(), entry->size) &&
-                           IndexDispatch::HasTimeOf(local.lastModified(),
-                                                    dateTimeOf(entry->modified))) {
+                           isPresent(local.lastModified(), dateTimeOf(entry->modified))) {
                     Log(0, QStringLiteral("Bestand al aanwezig: ") + entry->name);
                     present = true;
                 } else {
@@ -584,7 +590,7 @@ void TFtpCommThread::GetFile(const FileInfo &request, const QString &written)
             attempt = rounds;
         }
         if (!m_ftp.connected())
-            m_abort = true;
+            ConnectionLost();
     }
 
     // A file the server has but that did not come whole is not missing.
@@ -610,7 +616,7 @@ void TFtpCommThread::GetFile(const FileInfo &request, const QString &written)
         m_expectedSize = 0;
         PostToOwner(WM_COMM_PROGRESS, 0);
         if (!m_ftp.connected())
-            m_abort = true;
+            ConnectionLost();
     }
     if (!present && !received && !failed && !m_abort)
         Log(0, QStringLiteral("Bestand niet aanwezig: ") + request.name);

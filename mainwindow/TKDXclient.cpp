@@ -349,6 +349,7 @@ bool TKDXclient::StartFetchRun()
     options.discardOutput = true;
     m_runEnd.reset();
     m_logsBefore = ClientRunOutcome::LogNames(LogFolder());
+    m_inBoxBefore = FetchedInInBox();
     const bool started = m_storeRefusal.isEmpty() && !m_program.isEmpty() &&
                          process->start(m_program, {QStringLiteral("COMM")}, options) == 0;
     // Also after a failed start: the next tick imports what the InBox holds.
@@ -460,7 +461,7 @@ bool TKDXclient::IsFetchedArchive(const QString &name)
 }
 
 void TKDXclient::DeleteFilesOlderThan(const QString &folder, const QString &pattern, int hours,
-                                      const QDateTime &now)
+                                      const QDateTime &now, const QSet<QString> &kept)
 {
     if (folder.isEmpty())
         return;
@@ -472,7 +473,7 @@ void TKDXclient::DeleteFilesOlderThan(const QString &folder, const QString &patt
     limit = limit.addSecs(-3600LL * hours);
     for (const QString &name : files::matchingFiles(folder, pattern)) {
         const QString path = folder + u'/' + name;
-        if (QFileInfo(path).lastModified() < limit)
+        if (!kept.contains(name) && QFileInfo(path).lastModified() < limit)
             QFile::remove(path);
     }
 }
@@ -516,11 +517,15 @@ bool copyForImport(const QString &source, const QString &target, QString &error)
     return false;
 }
 
-// False when the copy could not be marked.
-bool markTaken(const QString &source, const QString &target)
+// The copy's mark: taken, or waiting for a sound database. False when it could not be marked.
+bool mark(const QString &source, const QString &target, bool waiting)
 {
     const QFileInfo fetched(source);
-    return !fetched.isFile() || IndexDispatch::SetTime(target, fetched.lastModified()).isEmpty();
+    if (!fetched.isFile())
+        return true;
+    const QDateTime time =
+        waiting ? IndexDispatch::WaitingTime(fetched.lastModified()) : fetched.lastModified();
+    return IndexDispatch::SetTime(target, time).isEmpty();
 }
 
 } // namespace
@@ -537,6 +542,8 @@ bool TKDXclient::Import()
     const QString work = m_setup.tmpDataFolder;
     const QString inBox = m_setup.inBoxFolder;
     m_archiveList.clear();
+    // Those that wait for a sound database are taken again once it is.
+    const bool sound = !m_setup.module || m_setup.module->TakesImports();
     if (!work.isEmpty() && !inBox.isEmpty()) {
         for (const QString &name : files::matchingFiles(inBox, QStringLiteral("*.zip"))) {
             if (!IsFetchedArchive(name))
@@ -545,14 +552,16 @@ bool TKDXclient::Import()
             const QFileInfo taken(work + u'/' + name);
             // Taken before: the copy has the archive's time.
             if (taken.isFile() && taken.size() == fetched.size() &&
-                IndexDispatch::HasTimeOf(taken.lastModified(), fetched.lastModified()))
+                (IndexDispatch::HasTimeOf(taken.lastModified(), fetched.lastModified()) ||
+                 (!sound &&
+                  IndexDispatch::HasTimeOf(taken.lastModified(),
+                                           IndexDispatch::WaitingTime(fetched.lastModified())))))
                 continue;
             m_archiveList << name;
         }
     }
     if (m_archiveList.isEmpty()) {
-        m_runFailed = false;
-        ShowStatus(FetchStatus::kNothingFetched);
+        EndRun(false);
         return false;
     }
     // A refusal of the disk stops the import; what it did not finish stays for the next run.
@@ -606,6 +615,7 @@ bool TKDXclient::Import()
     }
 
     QSet<QString> failed;
+    QSet<QString> waiting;
     if (stopped.isEmpty()) {
         QStringList indexFiles;
         for (const QString &name : files::matchingFiles(work, QStringLiteral("*.inf"))) {
@@ -613,7 +623,7 @@ bool TKDXclient::Import()
                 indexFiles << name;
         }
         IndexOrder::Order(indexFiles, ImportRoad::Client);
-        handled = Dispatch(indexFiles, folder, stopped, failed);
+        handled = Dispatch(indexFiles, folder, stopped, failed, waiting);
         if (!*alive)
             return handled;
     }
@@ -622,24 +632,76 @@ bool TKDXclient::Import()
         return handled;
     }
 
-    // An archive whose index file failed is taken again at the next run.
+    // An archive whose index file failed is taken again at the next run, one that the
+    // database's damage refused once the database is sound.
     for (const QString &name : std::as_const(copied)) {
-        if (!IndexDispatch::Holds(work + u'/' + name, failed) &&
-            !markTaken(inBox + u'/' + name, work + u'/' + name) && m_setup.log)
-            m_setup.log(IndexDispatch::MarkedLine(work + u'/' + name, false));
+        const QString copy = work + u'/' + name;
+        const bool waits = IndexDispatch::Holds(copy, waiting);
+        if ((waits || !IndexDispatch::Holds(copy, failed)) &&
+            !mark(inBox + u'/' + name, copy, waits) && m_setup.log)
+            m_setup.log(IndexDispatch::MarkedLine(copy, false));
     }
-    DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now);
-    DeleteFilesOlderThan(inBox, QStringLiteral("*.zip"), 24, now);
-    // What an earlier run left may have come in, but this run fetched nothing: the status bar
-    // ends on why it failed.
-    ShowStatus(std::exchange(m_runFailed, false)
-                   ? FetchStatus::kNothingFetched
-                   : QStringLiteral("Klaar met ophalen en verwerken"));
+    // However old, those that wait stay, with the InBox's archive whose time they keep.
+    const QSet<QString> kept = Waiting();
+    DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now, kept);
+    DeleteFilesOlderThan(inBox, QStringLiteral("*.zip"), 24, now, kept);
+    EndRun(true);
     return handled;
 }
 
+TKDXclient::InBoxArchives TKDXclient::FetchedInInBox() const
+{
+    InBoxArchives archives;
+    const QString inBox = m_setup.inBoxFolder;
+    if (inBox.isEmpty())
+        return archives;
+    for (const QString &name : files::matchingFiles(inBox, QStringLiteral("*.zip"))) {
+        const QFileInfo file(inBox + u'/' + name);
+        if (IsFetchedArchive(name) && file.isFile())
+            archives.insert(name, {file.size(), file.lastModified()});
+    }
+    return archives;
+}
+
+void TKDXclient::EndRun(bool imported)
+{
+    if (!std::exchange(m_runFailed, false)) {
+        ShowStatus(imported ? FetchStatus::kFetchedAndImported : FetchStatus::kNothingFetched);
+        return;
+    }
+    // The status bar ends on why the run failed, with what it brought; the archives an earlier
+    // run left are not the failed run's.
+    if (m_setup.brokenOff) {
+        int came = 0;
+        const InBoxArchives now = FetchedInInBox();
+        for (auto it = now.begin(); it != now.end(); ++it) {
+            if (m_inBoxBefore.value(it.key()) != it.value())
+                ++came;
+        }
+        m_setup.brokenOff(came);
+    }
+    ShowStatus(FetchStatus::kNothingFetched);
+}
+
+QSet<QString> TKDXclient::Waiting() const
+{
+    QSet<QString> names;
+    const QString work = m_setup.tmpDataFolder;
+    if (work.isEmpty())
+        return names;
+    for (const QString &name : files::matchingFiles(work, QStringLiteral("*.zip"))) {
+        const QFileInfo copy(work + u'/' + name);
+        const QFileInfo fetched(m_setup.inBoxFolder + u'/' + name);
+        if (fetched.isFile() && copy.size() == fetched.size() &&
+            IndexDispatch::HasTimeOf(copy.lastModified(),
+                                     IndexDispatch::WaitingTime(fetched.lastModified())))
+            names.insert(name);
+    }
+    return names;
+}
+
 bool TKDXclient::Dispatch(QStringList &indexFiles, const files::FolderIndex &folder,
-                          QString &stopped, QSet<QString> &failed)
+                          QString &stopped, QSet<QString> &failed, QSet<QString> &waiting)
 {
     const QString work = m_setup.tmpDataFolder;
     const std::shared_ptr<bool> alive = m_alive;
@@ -667,8 +729,11 @@ bool TKDXclient::Dispatch(QStringList &indexFiles, const files::FolderIndex &fol
                         stopped = imported.error;
                         return handled;
                     }
-                    if (IndexDispatch::MayPass(imported))
-                        failed.insert(QFileInfo(index).fileName().toLower());
+                    const QString indexName = QFileInfo(index).fileName().toLower();
+                    if (IndexDispatch::WaitsForSoundDatabase(imported))
+                        waiting.insert(indexName);
+                    else if (IndexDispatch::MayPass(imported))
+                        failed.insert(indexName);
                 }
             }
         }

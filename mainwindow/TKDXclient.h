@@ -6,6 +6,7 @@
 #include "platform/process/ChildProcess.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TNimbarDbModule;
@@ -61,6 +63,8 @@ public:
         std::function<void(FetchFailure, const QString &)> failed;
         std::function<QDateTime()> clock;             // local time; the system's by default
         TClientReaper *reaper = nullptr;              // outlives the channel
+        // The status bar's: the run that failed brought this many archives into the InBox.
+        std::function<void(int)> brokenOff;
     };
 
     static constexpr int kPollInterval = 10000;
@@ -92,9 +96,9 @@ public:
     void ShowStatus(const QString &text, int level = 0);
 
     // Removes the files of folder matching pattern whose modification time lies strictly
-    // before now minus hours.
+    // before now minus hours, but those named in kept.
     static void DeleteFilesOlderThan(const QString &folder, const QString &pattern, int hours,
-                                     const QDateTime &now);
+                                     const QDateTime &now, const QSet<QString> &kept = {});
     static bool IsFetchedArchive(const QString &name);
     // "CVRADARNL" for 2 ... "CVNLDATA00" for 7 and 683.
     static QString OwnerWord(int ownerType);
@@ -130,11 +134,15 @@ private:
     void Release(std::unique_ptr<ChildProcess> process);
     bool Import();
     // Why the disk stopped the import is left in stopped, the index files (in lower case) whose
-    // import failed in failed.
+    // import failed in failed, or in waiting when the database's damage refused them.
     bool Dispatch(QStringList &indexFiles, const files::FolderIndex &work, QString &stopped,
-                  QSet<QString> &failed);
+                  QSet<QString> &failed, QSet<QString> &waiting);
+    // The archives whose copies in TmpData wait for a sound database.
+    QSet<QString> Waiting() const;
     // Shown and logged.
     void Report(const QString &text);
+    // The import's last line: what it did, or, after a run that failed, why.
+    void EndRun(bool imported);
     // When the run failed, why to the status bar and the communication log, then its error
     // lines into the log.
     void ReportRun();
@@ -157,8 +165,12 @@ private:
     bool m_importing = false;
     bool m_fetchAsked = false;
     std::unique_ptr<ChildProcess> m_client;
-    // The log files there were when the run started, and how it ended once it has.
+    // The fetched archives of the InBox, by name with their size and time.
+    using InBoxArchives = QHash<QString, std::pair<qint64, QDateTime>>;
+    InBoxArchives FetchedInInBox() const;
+    // The log files and archives there were when the run started, and how it ended once it has.
     QStringList m_logsBefore;
+    InBoxArchives m_inBoxBefore;
     struct RunEnd
     {
         ChildProcess::Status status;

@@ -500,6 +500,7 @@ std::unique_ptr<TFetchClientChannel> TfrmMain::MakeClientChannel()
         if (!m_destroying)
             OnFetchFailed(failure, text);
     };
+    setup.brokenOff = [this](int fetched) { m_fetchStatus.BrokenOff(fetched); };
     setup.reaper = m_clientReaper.get();
     return std::make_unique<TKDXclient>(std::move(setup));
 }
@@ -1651,6 +1652,8 @@ bool TfrmMain::event(QEvent *event)
             OnCommProgress();
         else if (message->msg() == ::WM_COMM_FAILED)
             OnFetchFailed(FetchFailure(message->wParam()), message->text());
+        else if (message->msg() == ::WM_COMM_BROKEN_OFF)
+            m_fetchStatus.BrokenOff(static_cast<int>(message->wParam()));
         return true;
     }
     if (event->type() == QEvent::WindowActivate && !m_activated)

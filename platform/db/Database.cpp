@@ -67,6 +67,14 @@ QString normalFolder(const QString &folder)
     return path;
 }
 
+std::optional<std::pair<qint64, qint64>> identityOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return std::pair(qint64(info.st_dev), qint64(info.st_ino));
+}
+
 QString errorOf(sqlite3 *handle)
 {
     return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
@@ -434,9 +442,12 @@ Result Database::connect()
         qCWarning(lcDatabase).noquote() << m_lastError;
         Result refused = Result::refusal(m_lastError);
         refused.damaged = damaged;
+        if (damaged)
+            m_fileIdentity = identityOf(path);
         noteDamage(refused);
         return refused;
     }
+    m_fileIdentity = identityOf(path);
     m_handle = handle;
     m_handleId = ++m_lastId;
     m_lastError.clear();
@@ -444,6 +455,12 @@ Result Database::connect()
     m_damaged = false;
     m_damageTold = false;
     return {};
+}
+
+bool Database::fileReplaced() const
+{
+    auto guard = lock();
+    return m_fileIdentity && identityOf(filePath(m_folder)) != m_fileIdentity;
 }
 
 void Database::disconnect()

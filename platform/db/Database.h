@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -64,6 +65,10 @@ public:
     // Whether SQLite has found the database file damaged (corrupt, or no database) on any
     // connection since the last connect that succeeded, a connect that failed so included.
     bool isDamaged() const { return m_damaged; }
+    // Whether the folder's database file is no longer the file that the last connect opened or
+    // found damaged: it was moved aside, or another took its place (as FixTRVdb sets a damaged
+    // file aside and makes a new one).
+    bool fileReplaced() const;
     // Called with the database file's path the first time after a connect that a statement,
     // a transaction or a connect that a statement needed meets the file damaged; not for the
     // failure of an explicit connect(), which its caller has in hand. It runs on the thread
@@ -236,6 +241,8 @@ private:
     quint64 m_rollbacks = 0;
     std::atomic<bool> m_damaged = false;
     std::atomic<bool> m_damageTold = false;
+    // The device and inode of the file the last connect met.
+    std::optional<std::pair<qint64, qint64>> m_fileIdentity;
     std::function<void(const QString &)> m_damageHandler;
 };
 

@@ -5,6 +5,7 @@
 #include "core/StagedFile.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
+#include "dbtool/MakeEmptyDatabase.h"
 #include "mainwindow/FetchStatus.h"
 #include "mainwindow/TKDXclient.h"
 #include "platform/db/Database.h"
@@ -12,10 +13,12 @@
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 #include "tests/core/DatabaseTestSupport.h"
+#include "tests/core/ImportTestSupport.h"
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/fixtures/TaskFileWriter.h"
 #include "tests/fixtures/ZipWriter.h"
 #include "tests/mainwindow/UnpackingTemporaries.h"
+#include "tests/support/DamagedDatabase.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/ImportFaults.h"
 #include "tests/support/TestSupport.h"
@@ -839,6 +842,72 @@ TEST_F(Channel, TheProvidersArchivesInTheInBoxFillTheirTables)
     Inspect db(data);
     for (const auto &[table, count] : rows)
         EXPECT_EQ(db.count(table), count) << table.toStdString();
+    module = nullptr;
+}
+
+// The database damaged where the hourly observations go: the first run imports the text and
+// tells the damage once. While the database stays damaged the observations' archive is not
+// taken again, and it stays in the InBox and TmpData past their day, while what was taken goes;
+// the run after FixTRVdb has made a new database imports it.
+TEST_F(Channel, AnArchiveTheDamagedDatabaseRefusedWaitsForTheNewDatabase)
+{
+    TSysInfo sysInfo{[] { return kNow; }};
+    BoxRecorder boxes;
+    const QString data = dir.filePath("data");
+    const std::unique_ptr<TNimbarDbModule> current =
+        ImportTest::makeStore(data, dir.path(), sysInfo);
+    ASSERT_NE(current, nullptr);
+    current->NimbarDatabase.disconnect();
+    const QString file = QFileInfo(db::Database::filePath(data)).absoluteFilePath();
+    QString error;
+    ASSERT_TRUE(damageddb::spoilStationTable(file, "ObsRo", 1500, kNow, &error))
+        << error.toStdString();
+    module = current.get();
+    const ProviderDataSet::Item observations = ProviderDataSet::stationData(
+        DataKind::ObsRo, "1012aa", kNow, StationDataWriter::series({6260}, kNow, 1, 1));
+    const auto arrive = [&](const QList<ProviderDataSet::Archive> &archives) {
+        for (const QString &name : ProviderDataSet::writeArchives(archives, inBox(), &error))
+            ASSERT_TRUE(QFile::rename(inBox() + "/" + name, inBox() + "/" + name.toUpper()));
+        ASSERT_EQ(error, "");
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        arrive({{"Wk1012aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)}, {}},
+                {"Ob1012aa.zip", {observations}, {}}}));
+    auto channel = make();
+    const QString damaged = "Fout|" + LastErrorMessage(TNimbarDbModule::kDamagedText, file);
+    const auto zips = [](const QString &folder) {
+        return QDir(folder).entryList({"*.zip", "*.ZIP"}, QDir::Files, QDir::Name);
+    };
+
+    EXPECT_TRUE(channel->ProcessFetched());
+    EXPECT_EQ(statuses.filter("Uitpakken: ").size(), 2);
+    EXPECT_EQ(boxes.boxes(), QStringList{damaged});
+
+    // A day and more later another archive comes, the database still damaged.
+    statuses.clear();
+    now = QDateTime::currentDateTime().addDays(2);
+    ASSERT_NO_FATAL_FAILURE(
+        arrive({{"Wl1012aa.zip", {ProviderDataSet::text(DataKind::LongTexts, 1, kNow)}, {}}}));
+    EXPECT_TRUE(channel->ProcessFetched());
+    EXPECT_EQ(statuses.filter("Uitpakken: "), QStringList{"Uitpakken: WL1012AA.ZIP"});
+    EXPECT_EQ(boxes.boxes(), QStringList{damaged});
+    EXPECT_EQ(zips(inBox()), QStringList{"OB1012AA.ZIP"});
+    EXPECT_EQ(zips(work()), QStringList{"OB1012AA.ZIP"});
+    statuses.clear();
+    EXPECT_FALSE(channel->ProcessFetched());
+    EXPECT_EQ(statuses, QStringList{"Geen bestanden opgehaald"});
+
+    {
+        TNimbarDbModule fixer(" ", dir.path(), "NimbdAkt");
+        ASSERT_TRUE(MakeEmptyDatabase(fixer, data + "/", dir.path()).ok());
+    }
+    statuses.clear();
+    EXPECT_TRUE(channel->ProcessFetched());
+    EXPECT_EQ(statuses.filter("Uitpakken: "), QStringList{"Uitpakken: OB1012AA.ZIP"});
+    EXPECT_EQ(statuses.filter("Fout").join('\n').toStdString(), "");
+    EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
+    EXPECT_EQ(Inspect(data).count("ObsRo"), observations.rows);
+    EXPECT_EQ(boxes.boxes(), QStringList{damaged});
     module = nullptr;
 }
 

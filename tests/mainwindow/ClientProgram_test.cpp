@@ -200,6 +200,49 @@ TEST_F(ClientRoad, TheClientFetchesAndTrvImportsEveryRowAtTheNextPoll)
     EXPECT_EQ(defunctChildren(), 0);
 }
 
+// The server sends the client its first files whole and then stalls until the client's
+// time-out: TRV imports what came, takes it, and ends on the time-out with how many came.
+TEST_F(ClientRoad, ARunThatTimedOutPartWayEndsOnTheTimeOutWithWhatCame)
+{
+    // Two of the region's archives: one comes, one stalls.
+    QList<ProviderDataSet::Archive> archives = serveRegion();
+    ASSERT_GT(archives.size(), 2);
+    for (const ProviderDataSet::Archive &archive : archives.mid(2))
+        ASSERT_TRUE(QFile::remove(remote("CVNLDATA01/" + archive.name)));
+    archives = archives.mid(0, 2);
+    ASSERT_TRUE(startServer({"--commands", "--stall-retr", "100", "--whole-retrs", "1"}))
+        << server.error().toStdString();
+    run.settings.TimeOut = ClientSettings::LowestTimeOut;
+    ASSERT_NO_FATAL_FAILURE(startTrv());
+    main->showNormal();
+    main->resize(1280, 800);
+
+    EXPECT_EQ(fetchNow(), "Ophalen mislukt: time-out (1 bestand opgehaald)")
+        << logLines().join('\n').toStdString();
+    QCoreApplication::processEvents();
+    // Drawn whole.
+    EXPECT_EQ(main->StatusBar1()->ShownText(1).toStdString(),
+              main->StatusBar1()->Text(1).toStdString());
+    testsupport::keepScreenshot(main.get(), "trv-client-part-way");
+
+    const QStringList retrieved = server.lines().filter(QRegularExpression("^CMD RETR "));
+    ASSERT_FALSE(retrieved.isEmpty());
+    QList<ProviderDataSet::Archive> came;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        if (retrieved.first().endsWith(" " + archive.name, Qt::CaseInsensitive))
+            came << archive;
+    }
+    ASSERT_EQ(came.size(), 1) << retrieved.join('\n').toStdString();
+    Inspect db(main->AktDataFolder);
+    for (const auto &[table, rows] : rowsByTable(*main->NimbdAktModule, came))
+        EXPECT_EQ(db.count(table), rows) << table.toStdString();
+    // Taken: the next import leaves it.
+    const QString copy = main->TmpDataFolder + "/" + came.first().name;
+    EXPECT_EQ(QFileInfo(copy).lastModified(),
+              QFileInfo(main->InBoxFolder + "/" + came.first().name).lastModified());
+    EXPECT_EQ(boxes.boxes(), QStringList());
+}
+
 // An installation whose client has never run has no task folder: the fetch gets nothing, and
 // the communication log says why, once for the one task file of the many wanted files.
 TEST_F(ClientRoad, ATaskFileThatCannotBeWrittenIsInTheCommunicationLog)

@@ -53,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -623,6 +624,110 @@ TEST_P(FetchOutcome, TheStatusBarSaysWhetherTheFetchFailed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, FetchOutcome, testing::ValuesIn(kOutcomes),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// How a fetch of the provider's tree ends part way: the server sends its first files whole and
+// then stalls, until the transfer times out, the watchdog or the user breaks it off; or one
+// folder's listing is refused and the fetch goes on with the next requests.
+struct PartWayCase
+{
+    const char *label;
+    int whole; // files sent whole before the server stalls; -1 it never stalls
+    enum class Ends { TimeOut, Watchdog, UserAbort, ListingRefused } ends;
+    const char *panel; // how the status bar's fetch panel ends
+};
+
+void PrintTo(const PartWayCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class FetchPartWay : public FetchFrame, public testing::WithParamInterface<PartWayCase>
+{
+};
+
+const PartWayCase kPartWay[] = {
+    {"StallAfterOneFile", 1, PartWayCase::Ends::TimeOut,
+     "Ophalen mislukt: time-out (1 bestand opgehaald)"},
+    {"StallAfterTwoFiles", 2, PartWayCase::Ends::TimeOut,
+     "Ophalen mislukt: time-out (2 bestanden opgehaald)"},
+    {"WatchdogAfterOneFile", 1, PartWayCase::Ends::Watchdog,
+     "Ophalen mislukt: time-out (1 bestand opgehaald)"},
+    // The user's own break is no failure.
+    {"UserAbortAfterOneFile", 1, PartWayCase::Ends::UserAbort, "Klaar met ophalen en verwerken"},
+    // A failure after which the fetch went on.
+    {"OneFolderRefused", -1, PartWayCase::Ends::ListingRefused, "Klaar met ophalen en verwerken"},
+};
+
+// A fetch that a failure broke off ends on why and on how many files came; those are imported
+// and taken, and the requests after the failure are not asked. One the user broke off, or that
+// went on after a failure, ends as it went.
+TEST_P(FetchPartWay, TheStatusBarSaysWhatBrokeTheFetchOffAndWhatCame)
+{
+    const PartWayCase &c = GetParam();
+    main->showNormal();
+    main->resize(1280, 800);
+    const QList<ProviderDataSet::Archive> archives = writeProviderTree(root());
+    QStringList options;
+    if (c.whole >= 0)
+        options << "--stall-retr"
+                << "100"
+                << "--whole-retrs" << QString::number(c.whole);
+    if (c.ends == PartWayCase::Ends::ListingRefused)
+        options << "--refuse-list"
+                << "/text";
+    ASSERT_NO_FATAL_FAILURE(startServer(options));
+    if (c.ends == PartWayCase::Ends::TimeOut)
+        main->FtpThread->SetStallTimeout(2);
+
+    button("spdBtnVerbindingmaken")->click();
+    if (c.ends == PartWayCase::Ends::Watchdog || c.ends == PartWayCase::Ends::UserAbort) {
+        ASSERT_TRUE(server.waitForLine("STALLED", 60000)) << log.join('\n').toStdString();
+        if (c.ends == PartWayCase::Ends::Watchdog) {
+            main->Watchdog().Seconds = FetchWatchdog::kLimit - 1;
+            main->tmrWatchdogTimer();
+        } else {
+            button("spdBtnVerbindingVerbreken")->click();
+        }
+    }
+    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    QCoreApplication::processEvents();
+
+    TStatusPanels *bar = main->StatusBar1();
+    EXPECT_TRUE(bar->Text(1).endsWith(QString(" ") + c.panel)) << bar->Text(1).toStdString() << "\n"
+                                                               << log.join('\n').toStdString();
+    // Drawn whole.
+    EXPECT_EQ(bar->ShownText(1).toStdString(), bar->Text(1).toStdString());
+    testsupport::keepScreenshot(main.get(), QString("trv-fetch-part-way-") + c.label);
+    QStringList retrieved;
+    for (const QString &line : server.lines()) {
+        if (line.startsWith("CMD RETR "))
+            retrieved << line.mid(9);
+    }
+    if (c.whole >= 0) {
+        EXPECT_EQ(retrieved.size(), c.whole + 1) << retrieved.join(' ').toStdString();
+    } else {
+        EXPECT_EQ(retrieved.size(), archives.size() - 2) << retrieved.join(' ').toStdString();
+    }
+    const qsizetype came =
+        c.whole >= 0 ? std::min<qsizetype>(c.whole, retrieved.size()) : qsizetype(retrieved.size());
+    QList<ProviderDataSet::Archive> whole;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        if (retrieved.mid(0, came).contains(archive.name, Qt::CaseInsensitive))
+            whole << archive;
+    }
+    ASSERT_EQ(whole.size(), came);
+    Inspect db(main->AktDataFolder);
+    for (const auto &[table, rows] : rowsByTable(*main->NimbdAktModule, whole))
+        EXPECT_EQ(db.count(table), rows) << table.toStdString();
+    // Taken: the listing's time, to the minute.
+    for (const ProviderDataSet::Archive &archive : whole)
+        EXPECT_EQ(QFileInfo(work() + "/" + archive.name.toLower()).lastModified().time().second(),
+                  0)
+            << archive.name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FetchPartWay, testing::ValuesIn(kPartWay),
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(FetchFrame, NoRegionsShowsTheMessageAndQueuesNothing)

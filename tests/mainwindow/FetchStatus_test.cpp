@@ -14,9 +14,10 @@ namespace {
 // Said by the channel during one fetch, in this order; "started" begins a new fetch.
 struct Said
 {
-    enum Kind { Started, Failed } kind;
+    enum Kind { Started, Failed, BrokenOff } kind;
     FetchFailure failure = FetchFailure::Other;
     const char *text = "";
+    int fetched = 0; // of BrokenOff
 };
 
 struct StatusCase
@@ -88,6 +89,30 @@ const StatusCase kStatus[] = {
      "Geen bestanden opgehaald",
      "Ophalen mislukt: time-out",
      "Ophalen mislukt: geen verbinding|Ophalen mislukt: time-out"},
+    {"BrokenOffAfterOneFile",
+     {{Said::Failed, FetchFailure::TimedOut, ""}, {Said::BrokenOff, {}, "", 1}},
+     "Klaar met ophalen en verwerken",
+     "Ophalen mislukt: time-out (1 bestand opgehaald)",
+     "Ophalen mislukt: time-out"},
+    {"BrokenOffAfterSeveralFiles",
+     {{Said::Failed, FetchFailure::NoConnection, ""}, {Said::BrokenOff, {}, "", 3}},
+     "Geen bestanden opgehaald",
+     "Ophalen mislukt: geen verbinding (3 bestanden opgehaald)",
+     "Ophalen mislukt: geen verbinding"},
+    {"BrokenOffBeforeAnyFile",
+     {{Said::Failed, FetchFailure::TimedOut, ""}, {Said::BrokenOff, {}, "", 0}},
+     "Geen bestanden opgehaald",
+     "Ophalen mislukt: time-out",
+     "Ophalen mislukt: time-out"},
+    {"BrokenOffWithoutAFailureTold",
+     {{Said::BrokenOff, {}, "", 2}},
+     "Klaar met ophalen en verwerken",
+     "Klaar met ophalen en verwerken"},
+    {"TheNextFetchForgetsTheBreak",
+     {{Said::Failed, FetchFailure::TimedOut, ""}, {Said::BrokenOff, {}, "", 1}, {Said::Started}},
+     "Klaar met ophalen en verwerken",
+     "Klaar met ophalen en verwerken",
+     "Ophalen mislukt: time-out"},
 };
 
 class FetchStatusLine : public testing::TestWithParam<StatusCase>
@@ -103,6 +128,8 @@ TEST_P(FetchStatusLine, EndsAFailedFetchOnWhyItFailed)
     for (const Said &said : c.said) {
         if (said.kind == Said::Started)
             status.Started();
+        else if (said.kind == Said::BrokenOff)
+            status.BrokenOff(said.fetched);
         else if (const std::optional<QString> line = status.Failed(said.failure, said.text))
             told << *line;
     }

@@ -1,9 +1,12 @@
 #include "core/DataKind.h"
 #include "core/DateTimeHelpers.h"
+#include "core/Errorhandling.h"
 #include "core/FtpServerAddress.h"
 #include "core/TNbDbShareMod.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
+#include "dbtool/MakeEmptyDatabase.h"
+#include "mainwindow/IndexDispatch.h"
 #include "mainwindow/TFtpCommThread.h"
 #include "platform/db/Database.h"
 #include "platform/faults/FaultPoint.h"
@@ -11,6 +14,7 @@
 #include "tests/fixtures/ProviderDataSet.h"
 #include "tests/mainwindow/RecordingOwner.h"
 #include "tests/support/Canary.h"
+#include "tests/support/DamagedDatabase.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/PeerProcess.h"
@@ -924,6 +928,66 @@ TEST_F(FtpChannel, ALoginFolderBecomesTheRoot)
     EXPECT_TRUE(commandLines().contains("CWD /data") ||
                 commandLines().filter(QRegularExpression("^CWD /data/?$")).size() > 0)
         << commandLines().join('|').toStdString();
+}
+
+// The database damaged where the hourly observations go, as a bad block leaves it: the first
+// cycle fetches both archives, imports the text and tells the damage once. While the database
+// stays damaged the observations' archive waits in the work folder, also for a channel made
+// anew, and is not fetched again; the cycle after FixTRVdb has made a new database imports it
+// from there, without fetching it.
+TEST_F(FtpChannel, AnArchiveTheDamagedDatabaseRefusedWaitsForTheNewDatabase)
+{
+    const ProviderDataSet::Item text = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
+    const ProviderDataSet::Item observations = ProviderDataSet::stationData(
+        DataKind::ObsRo, "1012aa", kNow, StationDataWriter::series({6260}, kNow, 1, 1));
+    putArchive("/text", "Wk1012aa.zip", {text});
+    const QDateTime served = putArchive("/obs", "Ob1012aa.zip", {observations});
+    // As the listing shows it, read as local time.
+    const QDateTime listed(served.date(), served.time(), Qt::LocalTime);
+    module->NimbarDatabase.disconnect();
+    const QString file = QFileInfo(db::Database::filePath(data())).absoluteFilePath();
+    QString error;
+    ASSERT_TRUE(damageddb::spoilStationTable(file, "ObsRo", 1500, kNow, &error))
+        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto cycle = [&] {
+        owner.posted.clear();
+        request("Wk1012aa.zip");
+        request("Ob1012aa.zip");
+        runCycle();
+    };
+    const QString damaged = "Fout|" + LastErrorMessage(TNimbarDbModule::kDamagedText, file);
+    const QString copy = work() + "/ob1012aa.zip";
+
+    ASSERT_NO_FATAL_FAILURE(cycle());
+    EXPECT_EQ(verbs().count("RETR"), 2);
+    EXPECT_EQ(boxes.boxes(), QStringList{damaged});
+    EXPECT_EQ(Inspect(data()).count("TextSrt"), text.rows);
+    EXPECT_FALSE(IndexDispatch::HasTimeOf(QFileInfo(copy).lastModified(), listed));
+
+    channel->Stop();
+    makeChannel(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    ASSERT_NO_FATAL_FAILURE(cycle());
+    EXPECT_EQ(verbs().count("RETR"), 2) << commandLines().join('\n').toStdString();
+    EXPECT_TRUE(owner.lines(0).contains("Bestand al aanwezig: ob1012aa.zip"));
+    EXPECT_EQ(boxes.boxes(), QStringList{damaged});
+
+    {
+        TNimbarDbModule fixer(" ", dir.path(), "NimbdAkt");
+        ASSERT_TRUE(MakeEmptyDatabase(fixer, data() + "/", dir.path()).ok());
+    }
+    ASSERT_NO_FATAL_FAILURE(cycle());
+    EXPECT_EQ(verbs().count("RETR"), 2) << commandLines().join('\n').toStdString();
+    EXPECT_EQ(owner.lines(0).filter("Fout").join('\n').toStdString(), "");
+    EXPECT_EQ(owner.lines(0).last(), "Klaar met ophalen en verwerken");
+    EXPECT_EQ(Inspect(data()).count("ObsRo"), observations.rows);
+    EXPECT_EQ(boxes.boxes(), QStringList{damaged});
+    EXPECT_TRUE(IndexDispatch::HasTimeOf(QFileInfo(copy).lastModified(), listed));
+
+    // Taken: the next cycle imports nothing.
+    ASSERT_NO_FATAL_FAILURE(cycle());
+    EXPECT_EQ(verbs().count("RETR"), 2);
+    EXPECT_EQ(owner.lines(0).last(), "Geen bestanden opgehaald");
 }
 
 TEST_F(FtpChannel, AnEmptyQueueConnectsToNothingAndStillImports)

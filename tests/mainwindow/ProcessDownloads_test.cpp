@@ -4,7 +4,9 @@
 #include "core/TNbDbShareMod.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
+#include "mainwindow/IndexDispatch.h"
 #include "mainwindow/TBaseCommThread.h"
+#include "platform/db/Database.h"
 #include "platform/faults/FaultPoint.h"
 #include "tests/core/DatabaseTestSupport.h"
 #include "tests/fixtures/ProviderDataSet.h"
@@ -12,6 +14,7 @@
 #include "tests/fixtures/ZipWriter.h"
 #include "tests/mainwindow/RecordingOwner.h"
 #include "tests/mainwindow/UnpackingTemporaries.h"
+#include "tests/support/DamagedDatabase.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/ImportFaults.h"
 #include "tests/support/TestSupport.h"
@@ -530,6 +533,38 @@ TEST_F(RefusedImport, AFileRefusedForWhatItHoldsIsTakenAndLogged)
     for (const QString &name : taken)
         EXPECT_EQ(QFileInfo(work() + "/" + name).lastModified(), listed) << name.toStdString();
     EXPECT_EQ(db.count(module->TableOfKind(DataKind::LongTexts)->sqlName()), next.rows);
+}
+
+// Archives of two days ago, and the database damaged where the hourly observations go: the
+// archive it refused waits in the work folder with a mark of its own, also past the day after
+// which the taken ones go, until the database is sound.
+TEST_F(RefusedImport, AnArchiveThatWaitsForASoundDatabaseOutlivesTheDaysClean)
+{
+    listed = listed.addDays(-2);
+    module->NimbarDatabase.disconnect();
+    const QString file = QFileInfo(db::Database::filePath(data())).absoluteFilePath();
+    QString error;
+    ASSERT_TRUE(damageddb::spoilStationTable(file, "ObsRo", 1500, kNoon, &error))
+        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(fetchInto(work()));
+    // As the download leaves them.
+    for (const QString &name : names)
+        ASSERT_TRUE(
+            SampleFiles::setModified(work() + "/" + name, IndexDispatch::UntakenTime(listed)));
+    const QStringList waiting =
+        names.filter(QRegularExpression("^Ob", QRegularExpression::CaseInsensitiveOption));
+    ASSERT_EQ(waiting.size(), 1) << names.join(' ').toStdString();
+    const QString copy = work() + "/" + waiting[0];
+
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        owner.posted.clear();
+        import();
+        EXPECT_EQ(filesIn(work()).filter(QRegularExpression("\\.zip$")), waiting)
+            << owner.lines().join('\n').toStdString();
+        // Never taken for imported.
+        EXPECT_NE(QFileInfo(copy).lastModified(), listed);
+    }
+    EXPECT_EQ(boxes.boxes().filter("Database beschadigd").size(), 1);
 }
 
 // The same on a real full disk under the work folder.

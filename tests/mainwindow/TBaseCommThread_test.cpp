@@ -1,8 +1,10 @@
 #include "mainwindow/TBaseCommThread.h"
 
 #include "tests/mainwindow/RecordingOwner.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,10 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 // Allocations made on the calling thread while counting is on. The thread sanitizer's runtime
 // defines the allocation operators itself, so there nothing is counted.
@@ -97,6 +102,27 @@ protected:
 private:
     mutable std::mutex m_lock;
     std::vector<bool> m_abortAtFetch;
+};
+
+// A channel whose cycle receives one file and then stalls until it is aborted.
+class StallingChannel : public TBaseCommThread
+{
+public:
+    using TBaseCommThread::TBaseCommThread;
+    ~StallingChannel() override { Stop(); }
+
+    std::atomic<bool> stalled{false};
+
+protected:
+    void FetchRequests() override
+    {
+        while (TakeRequest()) {
+        }
+        ReceivedAt(QStringLiteral("wk1012aa.zip"), QDateTime::currentDateTimeUtc());
+        stalled = true;
+        for (int i = 0; i < 3000 && !Aborted(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 };
 
 // A thread function that fails before its first wait.
@@ -297,6 +323,53 @@ TEST_F(CommThread, AbortWhileIdleEmptiesTheQueueAndTheFlagHoldsUntilACycleWithRe
     EXPECT_EQ(lines.count("Verbinding verbroken door gebruiker"), 1);
     EXPECT_EQ(lines.count("Geen bestanden opgehaald"), 2);
     EXPECT_EQ(owner.countOf(WM_COMM_BUSY, kCommCycle), 2);
+}
+
+// The watchdog's abort of a stalled cycle, from the main thread, is a time-out that broke the
+// cycle off: the owner learns it, and how many files came, before the import's last line. The
+// user's own abort is none.
+TEST_F(CommThread, TheWatchdogsAbortBreaksTheCycleOffAndTheUsersDoesNot)
+{
+    for (const bool watchdog : {true, false}) {
+        SCOPED_TRACE(watchdog ? "watchdog" : "user");
+        RecordingOwner recorder;
+        StallingChannel stalling(&recorder, nullptr);
+        stalling.SetWorkFolder(dir.path());
+        stalling.Requests().PushBack(request("wk1012aa.zip"));
+        stalling.Resume();
+        stalling.Wake();
+        ASSERT_TRUE(testsupport::waitFor([&] { return stalling.stalled.load(); }));
+        if (watchdog)
+            stalling.AbortStalled(120);
+        else
+            stalling.Abort(true);
+        ASSERT_TRUE(recorder.waitFor(WM_COMM_LOG, 0, 4)); // start, abort, the import's two lines
+        stalling.Stop();
+        recorder.deliver();
+
+        qsizetype brokenOff = -1, end = -1;
+        std::vector<int> told;
+        for (qsizetype i = 0; i < qsizetype(recorder.posted.size()); ++i) {
+            const RecordingOwner::Posted &p = recorder.posted[size_t(i)];
+            if (p.msg == WM_COMM_BROKEN_OFF) {
+                EXPECT_EQ(p.wParam, 1);
+                brokenOff = i;
+            } else if (p.msg == WM_COMM_FAILED) {
+                told.push_back(p.wParam);
+            } else if (p.msg == WM_COMM_LOG && p.text == "Geen bestanden opgehaald") {
+                end = i;
+            }
+        }
+        ASSERT_GE(end, 0) << recorder.lines().join('\n').toStdString();
+        if (watchdog) {
+            EXPECT_EQ(told, std::vector<int>{int(FetchFailure::TimedOut)});
+            EXPECT_GE(brokenOff, 0);
+            EXPECT_LT(brokenOff, end);
+        } else {
+            EXPECT_EQ(told, std::vector<int>{});
+            EXPECT_EQ(brokenOff, -1);
+        }
+    }
 }
 
 TEST_F(CommThread, AThreadFunctionThatEndsUnaskedReportsStateTwo)

@@ -50,6 +50,8 @@ def main():
     parser.add_argument("--stall-retr", type=int, metavar="BYTES",
                         help="send only the first BYTES of every file, then hold its data "
                              "connection open without sending (at most two minutes)")
+    parser.add_argument("--whole-retrs", type=int, default=0, metavar="N",
+                        help="with --stall-retr, send the first N files whole")
     args = parser.parse_args()
 
     logging.basicConfig(stream=sys.stderr, level=logging.WARNING if args.quiet else logging.INFO)
@@ -163,17 +165,26 @@ def main():
     if args.stall_retr is not None:
         class Stalling(DTPHandler):
             """Sends a file's first bytes, then nothing, until the client gives up."""
+            whole = args.whole_retrs
 
             def __init__(self, sock, cmd_channel):
                 super().__init__(sock, cmd_channel)
                 self.sent = 0
                 self.waking = None
+                self.counted = False
+                self.stalls = True
 
             def use_sendfile(self):
                 return False
 
             def send(self, data):
                 if self.receive or self.file_obj is None or self.waking is not None:
+                    return super().send(data)
+                if not self.counted:
+                    self.counted = True
+                    self.stalls = Stalling.whole <= 0
+                    Stalling.whole -= 1
+                if not self.stalls:
                     return super().send(data)
                 sent = super().send(data[:max(args.stall_retr - self.sent, 0)]) if \
                     self.sent < args.stall_retr else 0

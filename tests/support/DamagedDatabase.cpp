@@ -162,6 +162,13 @@ std::optional<int> spoilPageInside(const QString &file, const QString &table, QS
     return int(page);
 }
 
+bool spoilStationTable(const QString &file, const QString &table, int rows, double fileTime,
+                       QString *error)
+{
+    return execute(file, {stationRows(table, rows, fileTime)}, error) &&
+           spoilPageInside(file, table, error).has_value();
+}
+
 bool commitIntoWal(const QString &file, const QStringList &statements, QString *error)
 {
     Connection connection(file);

@@ -25,6 +25,11 @@ QString stationRows(const QString &table, int rows, double fileTime);
 std::optional<int> spoilPageInside(const QString &file, const QString &table,
                                    QString *error = nullptr);
 
+// rows rows of the station table, of the issue fileTime, put into the file, and then a leaf page
+// in the middle of the table spoiled: every import of the table's kind meets the damage.
+bool spoilStationTable(const QString &file, const QString &table, int rows, double fileTime,
+                       QString *error = nullptr);
+
 // Commits the statements and leaves them in the -wal (with its -shm) after the connection
 // closes, as a program that ended before a checkpoint does.
 bool commitIntoWal(const QString &file, const QStringList &statements, QString *error = nullptr);
