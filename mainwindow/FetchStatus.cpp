@@ -6,6 +6,7 @@ const QString FetchStatus::kFetchedAndImported = QStringLiteral("Klaar met ophal
 void FetchStatus::Started()
 {
     m_failure.reset();
+    m_lastFailure.reset();
     m_brokenOffAfter.reset();
 }
 
@@ -16,6 +17,7 @@ void FetchStatus::BrokenOff(int fetched)
 
 std::optional<QString> FetchStatus::Failed(FetchFailure failure, const QString &text)
 {
+    m_lastFailure = Reason(failure, text);
     if (m_failure)
         return std::nullopt;
     m_failure = Reason(failure, text);
@@ -30,12 +32,15 @@ QString FetchStatus::Shown(const QString &line) const
     const bool ends = line == kNothingFetched || (m_brokenOffAfter && line == kFetchedAndImported);
     if (!m_failure || !ends)
         return line;
-    const int fetched = m_brokenOffAfter.value_or(0);
-    if (fetched <= 0)
+    if (!m_brokenOffAfter)
         return Told(*m_failure);
-    return Told(*m_failure) + (fetched == 1
-                                   ? QStringLiteral(" (1 bestand opgehaald)")
-                                   : QStringLiteral(" (%1 bestanden opgehaald)").arg(fetched));
+    // What broke the fetch off came last; a file refused before it did not end the fetch.
+    const QString told = Told(*m_lastFailure);
+    const int fetched = *m_brokenOffAfter;
+    if (fetched <= 0)
+        return told;
+    return told + (fetched == 1 ? QStringLiteral(" (1 bestand opgehaald)")
+                                : QStringLiteral(" (%1 bestanden opgehaald)").arg(fetched));
 }
 
 QString FetchStatus::Told(const QString &reason)

@@ -26,8 +26,8 @@ public:
     // The first failure of a fetch is the one it ends on. For one with words of the system's
     // own, the line that says them in the communication log, before the failure's own text.
     std::optional<QString> Failed(FetchFailure failure, const QString &text);
-    // A failure broke the fetch off after fetched files had come: it ends on that failure and
-    // their number, also where what did come was imported.
+    // A failure, the last one told, broke the fetch off after fetched files had come: it ends on
+    // that failure and their number, also where what did come was imported.
     void BrokenOff(int fetched);
     // What the panel shows for a line of the channel.
     QString Shown(const QString &line) const;
@@ -39,5 +39,6 @@ private:
     static QString Told(const QString &reason);
 
     std::optional<QString> m_failure;
+    std::optional<QString> m_lastFailure;
     std::optional<int> m_brokenOffAfter;
 };
