@@ -517,6 +517,22 @@ bool copyForImport(const QString &source, const QString &target, QString &error)
     return false;
 }
 
+// What the copy in TmpData says of the InBox's archive it came from: the archive's own time once
+// taken, the waiting time while it waits for a sound database, the untaken time otherwise.
+enum class CopyMark { None, Taken, Waiting };
+
+CopyMark markOf(const QFileInfo &copy, const QFileInfo &fetched)
+{
+    if (!copy.isFile() || !fetched.isFile() || copy.size() != fetched.size())
+        return CopyMark::None;
+    if (IndexDispatch::HasTimeOf(copy.lastModified(), fetched.lastModified()))
+        return CopyMark::Taken;
+    if (IndexDispatch::HasTimeOf(copy.lastModified(),
+                                 IndexDispatch::WaitingTime(fetched.lastModified())))
+        return CopyMark::Waiting;
+    return CopyMark::None;
+}
+
 // The copy's mark: taken, or waiting for a sound database. False when it could not be marked.
 bool mark(const QString &source, const QString &target, bool waiting)
 {
@@ -548,14 +564,9 @@ bool TKDXclient::Import()
         for (const QString &name : files::matchingFiles(inBox, QStringLiteral("*.zip"))) {
             if (!IsFetchedArchive(name))
                 continue;
-            const QFileInfo fetched(inBox + u'/' + name);
-            const QFileInfo taken(work + u'/' + name);
-            // Taken before: the copy has the archive's time.
-            if (taken.isFile() && taken.size() == fetched.size() &&
-                (IndexDispatch::HasTimeOf(taken.lastModified(), fetched.lastModified()) ||
-                 (!sound &&
-                  IndexDispatch::HasTimeOf(taken.lastModified(),
-                                           IndexDispatch::WaitingTime(fetched.lastModified())))))
+            const CopyMark copy =
+                markOf(QFileInfo(work + u'/' + name), QFileInfo(inBox + u'/' + name));
+            if (copy == CopyMark::Taken || (!sound && copy == CopyMark::Waiting))
                 continue;
             m_archiveList << name;
         }
@@ -690,11 +701,8 @@ QSet<QString> TKDXclient::Waiting() const
     if (work.isEmpty())
         return names;
     for (const QString &name : files::matchingFiles(work, QStringLiteral("*.zip"))) {
-        const QFileInfo copy(work + u'/' + name);
-        const QFileInfo fetched(m_setup.inBoxFolder + u'/' + name);
-        if (fetched.isFile() && copy.size() == fetched.size() &&
-            IndexDispatch::HasTimeOf(copy.lastModified(),
-                                     IndexDispatch::WaitingTime(fetched.lastModified())))
+        if (markOf(QFileInfo(work + u'/' + name), QFileInfo(m_setup.inBoxFolder + u'/' + name)) ==
+            CopyMark::Waiting)
             names.insert(name);
     }
     return names;

@@ -47,6 +47,7 @@
 #include "presentations/TfrmTabelPresentatie.h"
 #include "presentations/TfrmTableSettings.h"
 #include "presentations/TfrmTekstPresentatie.h"
+#include "setup/AccountSetup.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -546,10 +547,11 @@ void TfrmMain::mnuMainEenmaligophalenClick()
         QueueFetchRequest(file.ownerType, file.name, channel);
     NimbdAktModule->FreeQuery(std::move(query));
     if (channel == 1) {
-        const QString server = Registry(RegistryPath)
-                                   .readString(Registry::Root::LocalMachine,
-                                               TNbFolders::kTarvolaKey, QStringLiteral("FtpServer"))
-                                   .value_or(QString());
+        const QString server =
+            Registry(RegistryPath)
+                .readString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
+                            QLatin1String(AccountSetup::kFtpServerValue))
+                .value_or(QString());
         TFtpCommThread::Connection connection = FetchJobBuilder::ConnectionOf(*user, server);
         SetDirectConnection(connection.direct);
         connection.link = m_dialUpLink.get();

@@ -272,29 +272,22 @@ Result FtpClient::login(const ConnectionSettings &settings)
 
 std::optional<QByteArray> FtpClient::list(const QString &folder, QString *error, Failure *failure)
 {
-    if (!m_connected) {
-        if (error)
-            *error = QStringLiteral("not connected");
-        if (failure)
-            *failure = Failure::NoConnection;
-        return std::nullopt;
-    }
-    QByteArray reply;
-    m_buffer = &reply;
-    curl_easy_setopt(m_handle->curl, CURLOPT_TRANSFERTEXT, 1L);
-    const Result done = perform(urlPath(folder, QByteArray()), false);
-    m_buffer = nullptr;
-    if (!done.ok) {
+    NameListing done = listing(folder, QByteArray());
+    if (!done.reply) {
         if (error)
             *error = done.error;
         if (failure)
             *failure = done.failure;
-        return std::nullopt;
     }
-    return reply;
+    return done.reply;
 }
 
 FtpClient::NameListing FtpClient::listName(const QString &folder, const QByteArray &name)
+{
+    return listing(folder, "LIST " + name);
+}
+
+FtpClient::NameListing FtpClient::listing(const QString &folder, const QByteArray &command)
 {
     NameListing out;
     if (!m_connected) {
@@ -305,14 +298,15 @@ FtpClient::NameListing FtpClient::listName(const QString &folder, const QByteArr
     QByteArray reply;
     m_buffer = &reply;
     CURL *c = m_handle->curl;
-    const QByteArray command = "LIST " + name;
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 1L);
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command.constData());
+    if (!command.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command.constData());
     const Result done = perform(urlPath(folder, QByteArray()), false);
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
+    if (!command.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
     m_buffer = nullptr;
     // libcurl ends a 450 to LIST as an empty listing and a 550 as an error; the reply tells.
-    if (m_connected && m_lastSent.startsWith(QLatin1String("LIST ")) &&
+    if (!command.isEmpty() && m_connected && m_lastSent.startsWith(QLatin1String("LIST ")) &&
         (m_lastReply.startsWith(QLatin1String("450")) ||
          m_lastReply.startsWith(QLatin1String("550")))) {
         out.refused = true;

@@ -130,6 +130,8 @@ public:
 
 private:
     struct Handle;
+    // LIST of a folder, or command in its place (LIST of one name).
+    NameListing listing(const QString &folder, const QByteArray &command);
     Result perform(const QByteArray &path, bool bodyless);
     void onDebug(int type, const char *data, size_t size);
     int onProgress(std::int64_t now);
