@@ -65,7 +65,7 @@ Words read(const QStringList &arguments)
                                          : name == QLatin1String("--server") ? &words.server
                                                                              : nullptr;
         if (!option) {
-            words.refusal = QStringLiteral("Onbekende optie: ") + name;
+            words.refusal = QStringLiteral("Onbekende optie: ") + word;
         } else if (option->has_value()) {
             words.refusal = name + QStringLiteral(" twee keer gegeven");
         } else if (equals >= 0) {
