@@ -1,8 +1,9 @@
 // A film step of the NL radar film (StepNewer + Draw) through 12 frames with observation
 // layers, over generated overlays with rails, roads and the 10 km grid in a 550 x 550 view:
 // once the frames are kept after one round, and in a first round, which composes every frame.
-// Beside them QPainter::drawImage of a 550 x 550 RGB32 image into another, in the same run;
-// each film case reports its time per step against that copy as "vs_drawImage".
+// Beside them the film's own copy of a kept frame into the view (Box::CopyImage) of 12 different
+// 550 x 550 RGB32 frames in turn, 14.5 MB as the kept film's, in the same run; each film case
+// reports its time per step against that copy as "vs_copy".
 #include "bench/BenchRun.h"
 #include "core/DateTimeHelpers.h"
 #include "core/Errorhandling.h"
@@ -34,6 +35,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -68,6 +70,8 @@ public:
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(target, image, source);
     }
+
+    const uchar *Pixels() const { return m_image.constBits(); }
 
 private:
     QSize m_size{kSide, kSide};
@@ -177,17 +181,41 @@ World &world()
     return w;
 }
 
-double drawImageNanoseconds()
+// The film's copy of a kept frame into the view, of as many different frames as it keeps, in
+// turn.
+class KeptFrameCopy
 {
-    QImage source(kSide, kSide, QImage::Format_RGB32);
-    source.fill(Qt::darkGreen);
-    QImage target(kSide, kSide, QImage::Format_RGB32);
+public:
+    KeptFrameCopy()
+    {
+        for (int i = 0; i < kFrames; ++i) {
+            QImage frame(kSide, kSide, QImage::Format_RGB32);
+            frame.fill(QColor::fromHsv(i * 30, 160, 200));
+            m_frames.push_back(frame);
+        }
+    }
+
+    void CopyNext()
+    {
+        const QRect view(0, 0, kSide, kSide);
+        m_box.CopyImage(m_frames[m_next], view, view);
+        m_next = (m_next + 1) % m_frames.size();
+    }
+    const uchar *Pixels() const { return m_box.Pixels(); }
+
+private:
+    std::vector<QImage> m_frames;
+    std::size_t m_next = 0;
+    Box m_box;
+};
+
+double copyNanoseconds()
+{
+    KeptFrameCopy copy;
     constexpr int rounds = 400;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        QPainter painter(&target);
-        painter.drawImage(0, 0, source);
-    }
+    for (int i = 0; i < rounds; ++i)
+        copy.CopyNext();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return std::chrono::duration<double, std::nano>(elapsed).count() / rounds;
 }
@@ -222,7 +250,7 @@ void step(benchmark::State &state, bool firstRound)
     const double perStep = std::chrono::duration<double, std::nano>(elapsed).count() / steps;
     state.counters["frames"] = film->Count();
     state.counters["kept"] = film->Cache().Count();
-    state.counters["vs_drawImage"] = perStep / drawImageNanoseconds();
+    state.counters["vs_copy"] = perStep / copyNanoseconds();
 }
 
 void BM_FilmStepKept(benchmark::State &state)
@@ -235,30 +263,28 @@ void BM_FilmStepFirstRound(benchmark::State &state)
     step(state, true);
 }
 
-void BM_DrawImage(benchmark::State &state)
+void BM_CopyKeptFrames(benchmark::State &state)
 {
-    QImage source(kSide, kSide, QImage::Format_RGB32);
-    source.fill(Qt::darkGreen);
-    QImage target(kSide, kSide, QImage::Format_RGB32);
+    KeptFrameCopy copy;
     for (auto _ : state) {
-        QPainter painter(&target);
-        painter.drawImage(0, 0, source);
-        benchmark::DoNotOptimize(target.constBits());
+        copy.CopyNext();
+        benchmark::DoNotOptimize(copy.Pixels());
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_DrawImage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyKeptFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilmStepKept)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilmStepFirstRound)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
 const bool kPairs =
-    bench::compare("BM_FilmStepKept", "BM_DrawImage", bench::Baseline::Floor,
-                   "one copy of the view, what showing a kept frame cannot go below") &&
-    bench::compare("BM_FilmStepFirstRound", "BM_DrawImage", bench::Baseline::Floor,
-                   "one copy of the view, without composing the frame");
+    bench::compare("BM_FilmStepKept", "BM_CopyKeptFrames", bench::Baseline::Floor,
+                   "the film's copy of 12 different kept frames into the view in turn, what "
+                   "showing a kept frame cannot go below") &&
+    bench::compare("BM_FilmStepFirstRound", "BM_CopyKeptFrames", bench::Baseline::Floor,
+                   "the film's copy of 12 different frames into the view, without composing them");
 
 } // namespace

@@ -1,7 +1,7 @@
 // One film step of the picture-film window (the timer's step, DrawPicture and the paint) on
 // 1024 x 768 satellite pictures, against a bare widget painting the same decoded picture
-// stretched, in one run (compare BM_FilmStep/BM_BarePaint; the film interval of speed 100 is
-// 20 ms).
+// stretched with the film's smooth scaling, in one run (compare BM_FilmStep/BM_BarePaint; the film
+// interval of speed 100 is 20 ms).
 #include "bench/BenchRun.h"
 #include "bench/QtBench.h"
 #include "core/DataKind.h"
@@ -107,7 +107,8 @@ void BM_FilmStep(benchmark::State &state)
         benchmark::Counter(double(paints.count) / double(state.iterations()));
 }
 
-// The decoded picture stretched over the same 720 x 576 area on every paint.
+// The decoded picture stretched over the same 720 x 576 area on every paint, smoothly as the
+// film's picture draws it.
 class BareWidget : public QWidget
 {
 public:
@@ -121,6 +122,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(rect(), m_image);
     }
 
@@ -152,6 +154,7 @@ namespace {
 
 const bool kPairs = bench::compare(
     "BM_FilmStep", "BM_BarePaint", bench::Baseline::Floor,
-    "a bare widget painting the picture decoded once, without the film step or the decoding");
+    "a bare widget painting the picture decoded once, smoothly scaled, without the film step or "
+    "the decoding");
 
 } // namespace

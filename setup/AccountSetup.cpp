@@ -55,14 +55,14 @@ AccountSetup::Report AccountSetup::Run()
         return report;
     }
     if (!hadRoot)
-        report.laidIn << QStringLiteral("registry: ReadWrite = ") + report.dataRoot;
+        report.laidIn << QStringLiteral("register: ReadWrite = ") + report.dataRoot;
     // The provider's server; a value the user set, even an empty one, stays.
     if (!m_registry
              .readString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey, kFtpServerValue)
              .has_value()) {
         m_registry.writeString(Registry::Root::LocalMachine, TNbFolders::kTarvolaKey,
                                kFtpServerValue, kDefaultFtpServer);
-        report.laidIn << QStringLiteral("registry: FtpServer = ") + kDefaultFtpServer;
+        report.laidIn << QStringLiteral("register: FtpServer = ") + kDefaultFtpServer;
     }
     registerClient(report);
     makeClientFolders(report);
@@ -81,7 +81,7 @@ void AccountSetup::registerClient(Report &report)
     if (m_registry.writeString(Registry::Root::LocalMachine, kAppPathsKey, QStringLiteral("path"),
                                folder) &&
         m_registry.writeString(Registry::Root::LocalMachine, kAppPathsKey, QString(), program))
-        report.laidIn << QStringLiteral("registry: App Paths ") +
+        report.laidIn << QStringLiteral("register: App Paths ") +
                              QLatin1String(kClientAppPathsName) + QStringLiteral(" = ") + program;
     else
         report.failures << QStringLiteral("Kan niet schrijven: ") + m_registry.path();
@@ -157,7 +157,7 @@ void AccountSetup::makeDatabases(Report &report)
         TNimbarDbModule module(current, folders.NetFileDir(), QStringLiteral("NimbdAkt"));
         const db::Result made = MakeEmptyDatabase(module, current, m_programFolder);
         if (made.ok())
-            report.laidIn << current + QStringLiteral(" (weather database)");
+            report.laidIn << current + QStringLiteral(" (weerdatabase)");
         else
             report.failures << current + QStringLiteral(": ") + made.error;
     }

@@ -8,10 +8,17 @@
 #include "platform/registry/Registry.h"
 #include "setup/AccountSetup.h"
 
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+
 namespace {
 
 constexpr std::int32_t kOwnFtp = 1;
 constexpr std::int32_t kClient = 0;
+// CommMethod's place in "user.ini", a signed 32-bit little-endian value.
+constexpr qsizetype kCommMethodAt = 518;
 
 } // namespace
 
@@ -60,53 +67,67 @@ FetchRoad::Report FetchRoad::Apply(const Choice &choice)
         return report;
     }
     const QString &fileName = UserSettings::kFileName;
-    const QString path =
-        files::findEntry(init, fileName).value_or(files::folderWithSlash(init) + fileName);
+    const std::optional<QString> found = files::findEntry(init, fileName);
+    const QString path = found.value_or(files::folderWithSlash(init) + fileName);
 
-    // Read whole as TRV reads it: a short file is reported and goes, as TRV's start would do.
+    // Read as TRV reads it, and whole: a short file is reported and goes, as TRV's start would
+    // do; what lies past the record is another version's and stays.
     QByteArray bytes;
-    const bool read = TInit::ReadRecordFileIn(init, fileName, &bytes, UserSettings::kSize);
+    const qsizetype size =
+        found ? std::max(QFileInfo(*found).size(), UserSettings::kSize) : UserSettings::kSize;
+    const bool read = TInit::ReadRecordFileIn(init, fileName, &bytes, size);
     if (!read && files::findEntry(init, fileName)) {
         report.failures << QStringLiteral("Kan niet lezen: ") + path;
         return report;
     }
-    UserSettings settings = read ? UserSettings::FromBytes(bytes) : UserSettings::Defaults();
-    // Saving would zero the older plain passwords, which only TRV moves into its protected store.
-    if (settings.HadPlainPasswords()) {
-        report.failures << QStringLiteral("Wachtwoorden nog onbeschermd in ") + path +
-                               QStringLiteral(": sla eerst in TRV Instellingen → \"Gebruiker...\" "
-                                              "met Ok op");
-        return report;
-    }
+    if (!read)
+        bytes = UserSettings::Defaults().ToBytes();
 
+    const bool ownFtp = choice.road == Road::Ftp;
     // The server before the road: a run cut short between the two leaves the old road.
+    const QString key = TNbFolders::kTarvolaKey;
+    const QString name = QLatin1String(AccountSetup::kFtpServerValue);
+    const std::optional<QString> server =
+        m_registry.readString(Registry::Root::LocalMachine, key, name);
+    const auto serverLine = [&](const QString &value) {
+        return QStringLiteral("register: ") + name + QStringLiteral(" = ") + value +
+               QStringLiteral(" in ") + m_registry.path();
+    };
     if (!choice.server.isEmpty()) {
-        const QString key = TNbFolders::kTarvolaKey;
-        const QString name = QLatin1String(AccountSetup::kFtpServerValue);
-        const QString line = QStringLiteral("registry: ") + name + QStringLiteral(" = ") +
-                             choice.server + QStringLiteral(" in ") + m_registry.path();
-        if (m_registry.readString(Registry::Root::LocalMachine, key, name) == choice.server) {
-            report.kept << line;
+        if (server == choice.server) {
+            report.kept << serverLine(choice.server);
         } else if (m_registry.writeString(Registry::Root::LocalMachine, key, name, choice.server)) {
-            report.set << line;
+            report.set << serverLine(choice.server);
         } else {
             report.failures << QStringLiteral("Kan niet schrijven: ") + m_registry.path();
             return report;
         }
+    } else if (ownFtp && server) {
+        report.kept << serverLine(*server);
     }
+    const QString inUse = choice.server.isEmpty() ? server.value_or(QString()) : choice.server;
+    if (ownFtp && inUse == QLatin1String(AccountSetup::kDefaultFtpServer))
+        report.warnings << name + QStringLiteral(" = ") + inUse +
+                               QStringLiteral(" is een verzonnen server, niet die van de "
+                                              "leverancier: geef die met --server HOST[:POORT]");
 
-    const bool ownFtp = choice.road == Road::Ftp;
-    if ((settings.CommMethod == kOwnFtp) == ownFtp) {
+    const std::int32_t commMethod =
+        qFromLittleEndian<std::int32_t>(bytes.constData() + kCommMethodAt);
+    if ((commMethod == kOwnFtp) == ownFtp) {
         report.kept << QStringLiteral("CommMethod = %1 in %2")
-                           .arg(settings.CommMethod)
-                           .arg(read ? path : path + QStringLiteral(" (none: TRV's default)"));
+                           .arg(commMethod)
+                           .arg(read ? path
+                                     : path + QStringLiteral(" (ontbreekt: de standaard van TRV)"));
         return report;
     }
-    settings.CommMethod = ownFtp ? kOwnFtp : kClient;
-    if (!TInit::WriteRecordFileIn(init, fileName, settings.ToBytes())) {
+    // Only CommMethod's bytes: TRV's own reading would tidy other fields (the copy folder's
+    // backslashes, a region count out of range) that another version of TRV may want as they are.
+    const std::int32_t chosen = ownFtp ? kOwnFtp : kClient;
+    qToLittleEndian(chosen, bytes.data() + kCommMethodAt);
+    if (!TInit::WriteRecordFileIn(init, fileName, bytes)) {
         report.failures << QStringLiteral("Kan niet schrijven: ") + path;
         return report;
     }
-    report.set << QStringLiteral("CommMethod = %1 in %2").arg(settings.CommMethod).arg(path);
+    report.set << QStringLiteral("CommMethod = %1 in %2").arg(chosen).arg(path);
     return report;
 }

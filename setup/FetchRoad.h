@@ -33,6 +33,8 @@ public:
         // What was changed and what already held the choice, as "name = value in where".
         QStringList set;
         QStringList kept;
+        // What holds but will not work as it stands, such as a made-up server.
+        QStringList warnings;
         QStringList failures;
         bool ok() const { return failures.isEmpty(); }
     };
@@ -40,9 +42,9 @@ public:
     // After AccountSetup, whose registry and user's data folder these are.
     explicit FetchRoad(Registry &registry, const QString &userDataFolder = QString());
 
-    // Changes CommMethod alone in the user settings (the defaults when there are none) and the
-    // server when one is chosen; what holds the choice already is not written. A failure in
-    // reading leaves both as they were.
+    // Changes CommMethod's bytes alone in the user settings (the defaults when there are none),
+    // every other byte as it was, and the server when one is chosen; what holds the choice
+    // already is not written. A failure in reading leaves both as they were.
     Report Apply(const Choice &choice);
 
 private:

@@ -109,7 +109,7 @@ void TrvSetup::layInSamples(Report &report)
             failed = true;
     }
     if (made > 0)
-        report.laidIn << symbols + QStringLiteral(" (%1 symbols)").arg(made);
+        report.laidIn << symbols + QStringLiteral(" (%1 symbolen)").arg(made);
     if (failed)
         report.failures << QStringLiteral("Kan niet schrijven: ") + symbols;
 

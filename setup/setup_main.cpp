@@ -1,5 +1,5 @@
 // Prepares a machine for TRV:
-//     trv-setup [--road ftp [--server HOST[:PORT]] | --road client] PROGRAM-FOLDER
+//     trv-setup [--road ftp [--server HOST[:POORT]] | --road client] PROGRAMMAMAP
 #include "platform/files/FileHelpers.h"
 #include "platform/instance/SingleInstance.h"
 #include "platform/registry/Registry.h"
@@ -8,22 +8,76 @@
 #include "setup/TrvSetup.h"
 
 #include <QByteArray>
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 constexpr const char *kUsage =
-    "usage: trv-setup [--road ftp [--server HOST[:PORT]] | --road client] PROGRAM-FOLDER\n"
-    "Prepares this user's machine for TRV, whose program trv stands in PROGRAM-FOLDER.\n"
-    "  --road ftp            fetch with TRV's own FTP fetch (CommMethod 1 in \"user.ini\")\n"
-    "  --server HOST[:PORT]  with --road ftp: the provider's FTP server (registry FtpServer)\n"
-    "  --road client         fetch through the client program kdxclient (CommMethod 0)\n"
-    "The road holds from TRV's next start; it is not chosen while TRV runs.\n";
+    "gebruik: trv-setup [--road ftp [--server HOST[:POORT]] | --road client] PROGRAMMAMAP\n"
+    "Maakt deze computer klaar voor TRV onder deze gebruiker; het programma trv staat in "
+    "PROGRAMMAMAP.\n"
+    "  --road ftp             ophalen met TRV's eigen FTP-ophalen (CommMethod 1 in \"user.ini\")\n"
+    "  --server HOST[:POORT]  bij --road ftp: de FTP-server van de leverancier (register: "
+    "FtpServer)\n"
+    "  --road client          ophalen via het clientprogramma kdxclient (CommMethod 0)\n"
+    "De ophaalweg geldt vanaf de volgende start van TRV; hij wordt niet gekozen terwijl TRV "
+    "draait.\n";
+
+// The words of the command line: the options --road and --server, each with its value as the
+// next word or after "=", -h or --help, and the program folder; "--" ends the options.
+struct Words
+{
+    bool help = false;
+    std::optional<QString> road;
+    std::optional<QString> server;
+    QStringList folders;
+    // Why the words are refused; empty when they are not.
+    QString refusal;
+};
+
+Words read(const QStringList &arguments)
+{
+    Words words;
+    bool options = true;
+    for (qsizetype i = 1; i < arguments.size() && words.refusal.isEmpty(); ++i) {
+        const QString &word = arguments[i];
+        if (!options || !word.startsWith(QLatin1Char('-')) || word == QLatin1String("-")) {
+            words.folders << word;
+            continue;
+        }
+        if (word == QLatin1String("--")) {
+            options = false;
+            continue;
+        }
+        if (word == QLatin1String("-h") || word == QLatin1String("--help")) {
+            words.help = true;
+            continue;
+        }
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        const QString name = word.left(equals);
+        std::optional<QString> *option = name == QLatin1String("--road")     ? &words.road
+                                         : name == QLatin1String("--server") ? &words.server
+                                                                             : nullptr;
+        if (!option) {
+            words.refusal = QStringLiteral("Onbekende optie: ") + word;
+        } else if (option->has_value()) {
+            words.refusal = name + QStringLiteral(" twee keer gegeven");
+        } else if (equals >= 0) {
+            *option = word.mid(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            *option = arguments[++i];
+        } else {
+            words.refusal = QStringLiteral("Waarde ontbreekt na ") + name;
+        }
+    }
+    return words;
+}
 
 // Why folder is no program folder of TRV; empty when it is one.
 QString refusal(const QString &folder)
@@ -53,42 +107,28 @@ int main(int argc, char *argv[])
 {
     // All words are checked before anything is made: any other word would become a folder full
     // of sample files.
-    QStringList words;
+    QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        words << QString::fromLocal8Bit(argv[i]);
-    QCommandLineParser parser;
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
-    const QCommandLineOption roadOption(QStringLiteral("road"), QString(), QStringLiteral("road"));
-    const QCommandLineOption serverOption(QStringLiteral("server"), QString(),
-                                          QStringLiteral("server"));
-    parser.addOptions({help, roadOption, serverOption});
-    if (!parser.parse(words))
-        return refuse(parser.errorText());
-    if (parser.isSet(help)) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const Words words = read(arguments);
+    if (!words.refusal.isEmpty())
+        return refuse(words.refusal);
+    if (words.help) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (parser.positionalArguments().size() != 1)
+    if (words.folders.size() != 1)
         return refuse(QString());
-    for (const QCommandLineOption *option : {&roadOption, &serverOption}) {
-        if (parser.values(*option).size() > 1)
-            return refuse(QStringLiteral("--") + option->names().constFirst() +
-                          QStringLiteral(" twee keer gegeven"));
-    }
     std::optional<FetchRoad::Choice> road;
-    if (parser.isSet(roadOption)) {
+    if (words.road) {
         QString why;
-        road = FetchRoad::Parse(parser.value(roadOption),
-                                parser.isSet(serverOption)
-                                    ? std::optional<QString>(parser.value(serverOption))
-                                    : std::nullopt,
-                                &why);
+        road = FetchRoad::Parse(*words.road, words.server, &why);
         if (!road)
             return refuse(why);
-    } else if (parser.isSet(serverOption)) {
+    } else if (words.server) {
         return refuse(QStringLiteral("--server hoort bij --road ftp"));
     }
-    const QString folder = parser.positionalArguments().constFirst();
+    const QString folder = words.folders.constFirst();
     const QString refused = refusal(folder);
     if (!refused.isEmpty())
         return refuse(refused);
@@ -108,9 +148,9 @@ int main(int argc, char *argv[])
     Registry registry;
     TrvSetup setup(registry, folder);
     const TrvSetup::Report report = setup.Run();
-    std::printf("Data root: %s\n", qPrintable(report.dataRoot));
+    std::printf("Gegevensmap: %s\n", qPrintable(report.dataRoot));
     for (const QString &made : report.laidIn)
-        std::printf("Laid in: %s\n", qPrintable(made));
+        std::printf("Aangelegd: %s\n", qPrintable(made));
     for (const QString &failure : report.failures)
         std::fprintf(stderr, "trv-setup: %s\n", qPrintable(failure));
     if (!road)
@@ -118,14 +158,16 @@ int main(int argc, char *argv[])
 
     const FetchRoad::Report chosen = FetchRoad(registry).Apply(*road);
     for (const QString &line : chosen.set)
-        std::printf("Set: %s\n", qPrintable(line));
+        std::printf("Ingesteld: %s\n", qPrintable(line));
     for (const QString &line : chosen.kept)
-        std::printf("Kept: %s\n", qPrintable(line));
+        std::printf("Ongewijzigd: %s\n", qPrintable(line));
+    for (const QString &line : chosen.warnings)
+        std::printf("Let op: %s\n", qPrintable(line));
     for (const QString &failure : chosen.failures)
         std::fprintf(stderr, "trv-setup: %s\n", qPrintable(failure));
     if (chosen.ok())
-        std::printf("Fetch road: %s, from TRV's next start\n", road->road == FetchRoad::Road::Ftp
-                                                                   ? "TRV's own FTP fetch"
-                                                                   : "the client program");
+        std::printf("Ophaalweg: %s, vanaf de volgende start van TRV\n",
+                    road->road == FetchRoad::Road::Ftp ? "TRV's eigen FTP-ophalen"
+                                                       : "het clientprogramma");
     return report.ok() && chosen.ok() ? 0 : 1;
 }

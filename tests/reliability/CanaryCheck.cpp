@@ -2,7 +2,9 @@
 // on any hit: a password in a settings file, a log, an error report, a dump or a captured mail.
 // When there is none and every test process passed, it removes ROOT and the LINK to it: what is
 // left holds folders open to all. A run with a failed or killed test keeps it as evidence.
-//     reliability_canary_check ROOT [LINK]
+// SEARCHED then holds what was searched, so that a check run again (ctest --repeat) or alone
+// passes on a ROOT that a check before it removed; the preparing step removes it.
+//     reliability_canary_check ROOT [LINK [SEARCHED]]
 #include "tests/support/Canary.h"
 #include "tests/support/CanaryScan.h"
 
@@ -11,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cstdio>
 #include <filesystem>
@@ -41,13 +44,26 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString root = app.arguments().value(1);
+    const QString link = app.arguments().value(2);
+    const QString searched = app.arguments().value(3);
     const QStringList processes =
         root.isEmpty() ? QStringList() : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     if (processes.isEmpty()) {
+        if (!root.isEmpty() && !QFileInfo::exists(root) && !searched.isEmpty()) {
+            QFile before(searched);
+            if (before.open(QIODevice::ReadOnly)) {
+                std::printf("%s searched and removed by the check before: %s", qPrintable(root),
+                            before.readAll().constData());
+                return 0;
+            }
+        }
         // Nothing was kept, so nothing could be searched: that must not pass for clean.
         std::fprintf(stderr, "no test process left its files in %s\n", qPrintable(root));
         return 2;
     }
+    // What a check before this one searched is no longer all there is.
+    if (!searched.isEmpty())
+        QFile::remove(searched);
     QList<QByteArray> markers;
     for (const char *marker : canary::kAll)
         markers << QByteArray(marker);
@@ -73,8 +89,14 @@ int main(int argc, char **argv)
             ++hits;
         }
     }
-    std::printf("%d test processes, %lld files, %lld bytes searched: %d canary hits\n",
-                int(processes.size()), files, bytes, hits);
+    const QByteArray summary =
+        QStringLiteral("%1 test processes, %2 files, %3 bytes searched: %4 canary hits\n")
+            .arg(processes.size())
+            .arg(files)
+            .arg(bytes)
+            .arg(hits)
+            .toUtf8();
+    std::fputs(summary.constData(), stdout);
     if (hits > 0)
         return 1;
 
@@ -90,9 +112,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot remove %s: %s\n", qPrintable(root), error.message().c_str());
         return 1;
     }
-    const QString link = app.arguments().value(2);
     if (!link.isEmpty() && QFileInfo(link).isSymLink())
         QFile::remove(link);
     std::printf("%s removed\n", qPrintable(root));
+    if (!searched.isEmpty()) {
+        QSaveFile record(searched);
+        if (!record.open(QIODevice::WriteOnly) || record.write(summary) != summary.size() ||
+            !record.commit()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(searched));
+            return 1;
+        }
+    }
     return 0;
 }

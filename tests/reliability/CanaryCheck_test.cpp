@@ -93,4 +93,73 @@ TEST_P(CanaryCheckCases, RemovesWhatAPassingRunLeftAndKeepsTheEvidenceOfOneThatF
 INSTANTIATE_TEST_SUITE_P(Leftovers, CanaryCheckCases, testing::ValuesIn(checkCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A check run again after one that removed a clean run's folder, as ctest --repeat and a run of
+// the check alone do, and what is left then.
+struct AgainCase
+{
+    const char *name;
+    bool record;      // the first check's record of what it searched is there
+    bool folderAgain; // the folder is there again, empty
+    int status;
+    const char *said;
+};
+
+const AgainCase againCases[] = {
+    {"after_a_clean_check", true, false, 0,
+     " searched and removed by the check before: 1 test processes, 2 files, "},
+    {"without_the_record", false, false, 2, "no test process left its files in "},
+    {"on_the_folder_made_again", true, true, 2, "no test process left its files in "},
+};
+
+void PrintTo(const AgainCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CanaryCheckAgain : public testing::TestWithParam<AgainCase>
+{
+};
+
+TEST_P(CanaryCheckAgain, PassesOnlyOnWhatACleanCheckBeforeItSearched)
+{
+    const AgainCase &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("root"));
+    const QString link = dir.filePath(QStringLiteral("test-artifacts"));
+    const QString record = dir.filePath(QStringLiteral("test-artifacts.searched"));
+    ASSERT_TRUE(testsupport::writeFile(root + "/100/program", "a_test_program\n"));
+    ASSERT_TRUE(testsupport::writeFile(root + "/100/tmp/settings.ini", "[Server]\n"));
+    ASSERT_TRUE(QFile::link(root, link));
+    const auto check = [&] {
+        QProcess process;
+        process.start(QStringLiteral(CANARY_CHECK), {root, link, record});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return std::pair(process.exitCode(),
+                         process.readAllStandardOutput() + process.readAllStandardError());
+    };
+    const auto [firstStatus, firstSaid] = check();
+    ASSERT_EQ(firstStatus, 0) << firstSaid.constData();
+    ASSERT_FALSE(QFileInfo::exists(root));
+    EXPECT_EQ(testsupport::readFile(record).toStdString(),
+              "1 test processes, 2 files, 24 bytes searched: 0 canary hits\n");
+    if (!c.record)
+        ASSERT_TRUE(QFile::remove(record));
+    if (c.folderAgain)
+        ASSERT_TRUE(QDir().mkdir(root));
+
+    for (int again = 0; again < 2; ++again) {
+        const auto [status, said] = check();
+        EXPECT_EQ(status, c.status) << said.constData();
+        EXPECT_TRUE(said.contains(c.said)) << said.constData();
+        // Nothing is made again below the temporary folder.
+        EXPECT_EQ(QFileInfo::exists(root), c.folderAgain);
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, CanaryCheckAgain, testing::ValuesIn(againCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

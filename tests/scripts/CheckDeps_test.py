@@ -4,8 +4,9 @@ leaves out the sbin folders where the packages put root's programs."""
 import importlib.machinery
 import importlib.util
 import os
-import sys
 import unittest
+
+import casemain
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -43,4 +44,4 @@ class TestPrograms(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    sys.exit(unittest.main())
+    casemain.main()

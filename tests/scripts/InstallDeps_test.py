@@ -7,9 +7,10 @@ import os
 import pwd
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
+
+import casemain
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ACCOUNT_PATH = "/usr/local/bin:/usr/bin:/bin"
@@ -89,4 +90,4 @@ class InstallDeps(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    sys.exit(unittest.main())
+    casemain.main()

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -36,7 +38,20 @@ void PrintTo(const Row &row, std::ostream *os)
 }
 
 const char *const kUsage =
-    "usage: trv-setup [--road ftp [--server HOST[:PORT]] | --road client] PROGRAM-FOLDER\n";
+    "gebruik: trv-setup [--road ftp [--server HOST[:POORT]] | --road client] PROGRAMMAMAP\n";
+
+// The lines of a report that do not start with one of its Dutch words.
+QStringList foreignLines(const QString &out)
+{
+    static const char *const words[] = {
+        "Gegevensmap: ", "Aangelegd: ", "Ingesteld: ", "Ongewijzigd: ", "Let op: ", "Ophaalweg: "};
+    QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString &line) {
+        return std::any_of(std::begin(words), std::end(words),
+                           [&line](const char *word) { return line.startsWith(word); });
+    });
+    return lines;
+}
 
 const Row rows[] = {
     {"help", {"--help"}, 0, kUsage, ""},
@@ -47,9 +62,9 @@ const Row rows[] = {
     {"a_file", {"notes.txt"}, 2, "", "trv-setup: Geen map: notes.txt\n"},
     {"folder_without_trv", {"empty"}, 2, "", "trv-setup: Geen programma trv in de map: empty\n"},
     {"trv_a_folder", {"nested"}, 2, "", "trv-setup: Geen programma trv in de map: nested\n"},
-    {"program_folder", {"program"}, 0, "Data root: ", "", true},
+    {"program_folder", {"program"}, 0, "Gegevensmap: ", "", true},
     {"road_unknown", {"--road", "ssh", "program"}, 2, "", "trv-setup: Onbekende weg: ssh"},
-    {"road_without_value", {"program", "--road"}, 2, "", "Missing value after '--road'"},
+    {"road_without_value", {"program", "--road"}, 2, "", "trv-setup: Waarde ontbreekt na --road\n"},
     {"road_twice",
      {"--road", "ftp", "--road", "client", "program"},
      2,
@@ -61,7 +76,8 @@ const Row rows[] = {
      2,
      "",
      "trv-setup: Map niet aanwezig: elsewhere\n"},
-    {"unknown_option", {"--way", "ftp", "program"}, 2, "", "Unknown option 'way'"},
+    {"unknown_option", {"--way", "ftp", "program"}, 2, "", "trv-setup: Onbekende optie: --way\n"},
+    {"unknown_short_option", {"-r", "ftp", "program"}, 2, "", "trv-setup: Onbekende optie: -r\n"},
     {"server_port_zero",
      {"--road", "ftp", "--server", "host:0", "program"},
      2,
@@ -90,7 +106,14 @@ const Row rows[] = {
     {"road_ftp",
      {"--road", "ftp", "--server", "127.0.0.1:2121", "program"},
      0,
-     "Data root: ",
+     "Gegevensmap: ",
+     "",
+     true},
+    {"road_with_equals", {"--road=client", "program"}, 0, "Gegevensmap: ", "", true},
+    {"folder_after_double_dash",
+     {"--road", "client", "--", "program"},
+     0,
+     "Gegevensmap: ",
      "",
      true},
 };
@@ -155,9 +178,10 @@ TEST_P(Command, ChecksItsArgumentBeforeItChangesAnything)
         EXPECT_EQ(testsupport::tree(dir.path()), before);
         return;
     }
-    // The one program folder is set up for the home given.
-    EXPECT_TRUE(out.startsWith("Data root: " + home(".local/share/Corvell/Tarvola") + "\n"))
+    // The one program folder is set up for the home given, and told in Dutch.
+    EXPECT_TRUE(out.startsWith("Gegevensmap: " + home(".local/share/Corvell/Tarvola") + "\n"))
         << out.toStdString();
+    EXPECT_EQ(foreignLines(out), QStringList()) << out.toStdString();
     EXPECT_TRUE(QFileInfo::exists(home(".config/Tarvola/registry.ini")));
     EXPECT_TRUE(QFileInfo::exists(work("program/NlStat.dat")));
 }
@@ -243,26 +267,38 @@ TEST_F(Road, IsWhatTrvReadsAndARepeatChangesNothing)
         const char *server;
         QStringList says;
         bool userIni;
+        bool madeUpServer = false;
     };
+    const QString madeUp =
+        QStringLiteral("\nLet op: FtpServer = kdxserver.example is een verzonnen server");
     const Step steps[] = {
         // The client road is what an account without "user.ini" takes: none is needed.
         {{"--road", "client"},
          0,
          AccountSetup::kDefaultFtpServer,
-         {"\nKept: CommMethod = 0 in ",
-          "\nFetch road: the client program, from TRV's next start\n"},
+         {"\nOngewijzigd: CommMethod = 0 in ",
+          "\nOphaalweg: het clientprogramma, vanaf de volgende start van TRV\n"},
          false},
+        // TRV's own road to the server the set-up laid in, which is none of the provider's.
+        {{"--road", "ftp"},
+         1,
+         AccountSetup::kDefaultFtpServer,
+         {"\nOngewijzigd: register: FtpServer = kdxserver.example in ",
+          "\nIngesteld: CommMethod = 1 in ",
+          "\nOphaalweg: TRV's eigen FTP-ophalen, vanaf de volgende start van TRV\n"},
+         true,
+         true},
         {{"--road", "ftp", "--server", " 127.0.0.1:2121"},
          1,
          "127.0.0.1:2121",
-         {"\nSet: registry: FtpServer = 127.0.0.1:2121 in ", "\nSet: CommMethod = 1 in ",
-          "\nFetch road: TRV's own FTP fetch, from TRV's next start\n"},
+         {"\nIngesteld: register: FtpServer = 127.0.0.1:2121 in ",
+          "\nOngewijzigd: CommMethod = 1 in ", "\nOphaalweg: TRV's eigen FTP-ophalen"},
          true},
         // The server stays for a later return to TRV's own road.
         {{"--road", "client"},
          0,
          "127.0.0.1:2121",
-         {"\nSet: CommMethod = 0 in ", "\nFetch road: the client program"},
+         {"\nIngesteld: CommMethod = 0 in ", "\nOphaalweg: het clientprogramma"},
          true},
     };
     for (const Step &step : steps) {
@@ -271,6 +307,8 @@ TEST_F(Road, IsWhatTrvReadsAndARepeatChangesNothing)
         ASSERT_EQ(first.exitCode, 0) << first.error.toStdString();
         for (const QString &line : step.says)
             EXPECT_TRUE(first.out.contains(line)) << first.out.toStdString();
+        EXPECT_EQ(first.out.contains(madeUp), step.madeUpServer) << first.out.toStdString();
+        EXPECT_EQ(foreignLines(first.out), QStringList()) << first.out.toStdString();
         EXPECT_EQ(QFileInfo::exists(userIni()), step.userIni);
         EXPECT_EQ(readBack().CommMethod, step.commMethod);
         EXPECT_EQ(server(), QString(step.server));
@@ -278,13 +316,83 @@ TEST_F(Road, IsWhatTrvReadsAndARepeatChangesNothing)
         const QStringList before = everything();
         const Outcome again = run(step.words);
         EXPECT_EQ(again.exitCode, 0) << again.error.toStdString();
-        EXPECT_FALSE(again.out.contains("\nSet: ")) << again.out.toStdString();
-        EXPECT_TRUE(again.out.contains("\nFetch road: ")) << again.out.toStdString();
+        EXPECT_FALSE(again.out.contains("\nIngesteld: ")) << again.out.toStdString();
+        EXPECT_TRUE(again.out.contains("\nOphaalweg: ")) << again.out.toStdString();
+        EXPECT_EQ(again.out.contains(madeUp), step.madeUpServer) << again.out.toStdString();
         EXPECT_EQ(everything(), before);
     }
 }
 
-TEST_F(Road, ChangesNoOtherByteOfTheUserSettings)
+TEST_F(Road, IsRefusedWhileTrvRunsAndChangesNothing)
+{
+    ASSERT_EQ(run({}).exitCode, 0);
+    SingleInstance trv{QLatin1String(AccountSetup::kTrvInstanceName)};
+    ASSERT_TRUE(trv.acquire());
+    const QStringList before = everything();
+
+    const Outcome outcome = run({"--road", "ftp", "--server", "127.0.0.1:2121"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.error.contains("trv-setup: Er is al een Tarvola applicatie actief"))
+        << outcome.error.toStdString();
+    EXPECT_FALSE(outcome.out.contains("Ophaalweg: ")) << outcome.out.toStdString();
+    EXPECT_EQ(everything(), before);
+}
+
+// A "user.ini" as another version of TRV may have left it, from one that TRV saved.
+struct Version
+{
+    const char *name;
+    std::function<void(QByteArray &)> change;
+};
+
+void PrintTo(const Version &version, std::ostream *os)
+{
+    *os << version.name;
+}
+
+const Version versions[] = {
+    // Text after the user code's end, a boolean of 2, the reserved areas.
+    {"stray_bytes",
+     [](QByteArray &bytes) {
+         bytes.replace(4, 3, "xyz");
+         bytes[524] = 2;
+         bytes.replace(64, 32, QByteArray(32, 'R'));
+         bytes.replace(619, 24, QByteArray(24, '\x7f'));
+     }},
+    // Fields that TRV's reading tidies: the copy folder's backslashes, a count past 45.
+    {"windows_copy_folder",
+     [](QByteArray &bytes) {
+         bytes.replace(262, 17, "C:\\Tarvola\\Kopie\\");
+         bytes[522] = 1;
+     }},
+    {"region_count_out_of_range",
+     [](QByteArray &bytes) { qToLittleEndian<std::int32_t>(50, bytes.data() + 615); }},
+    // An older version's plain password, which TRV's own next save moves into its store.
+    {"plain_password", [](QByteArray &bytes) { bytes.replace(32, 3, "oud"); }},
+    {"longer_record", [](QByteArray &bytes) { bytes.append(QByteArray(16, 'L')); }},
+};
+
+class OtherVersion : public Road, public testing::WithParamInterface<Version>
+{
+};
+
+// Where found differs from expected: each offset with its byte and the one expected, and the
+// lengths where they differ; empty when they are alike.
+std::string differences(const QByteArray &found, const QByteArray &expected)
+{
+    std::string text;
+    const auto hex = [](char byte) { return QByteArray(1, byte).toHex().toStdString(); };
+    for (qsizetype i = 0; i < std::min(found.size(), expected.size()); ++i) {
+        if (found[i] != expected[i])
+            text += "offset " + std::to_string(i) + ": " + hex(found[i]) + " for " +
+                    hex(expected[i]) + "\n";
+    }
+    if (found.size() != expected.size())
+        text += std::to_string(found.size()) + " bytes for " + std::to_string(expected.size());
+    return text;
+}
+
+TEST_P(OtherVersion, KeepsEveryByteButCommMethods)
 {
     ASSERT_EQ(run({}).exitCode, 0);
     {
@@ -306,14 +414,9 @@ TEST_F(Road, ChangesNoOtherByteOfTheUserSettings)
         user.RegionCount = 3;
         ASSERT_TRUE(store.WriteUserSettings());
     }
-    // And bytes no field covers, as another version may leave them: text after the user code's
-    // end, a boolean of 2, the reserved areas.
     QByteArray original = testsupport::readFile(userIni());
     ASSERT_EQ(original.size(), UserSettings::kSize);
-    original.replace(4, 3, "xyz");
-    original[524] = 2;
-    original.replace(64, 32, QByteArray(32, 'R'));
-    original.replace(619, 24, QByteArray(24, '\x7f'));
+    GetParam().change(original);
     ASSERT_TRUE(testsupport::writeFile(userIni(), original));
     const auto others = [](QStringList files) {
         files.removeIf([](const QString &line) { return line.startsWith(userIni() + ' '); });
@@ -325,66 +428,17 @@ TEST_F(Road, ChangesNoOtherByteOfTheUserSettings)
     ASSERT_EQ(ftp.exitCode, 0) << ftp.error.toStdString();
     QByteArray expected = original;
     qToLittleEndian<std::int32_t>(1, expected.data() + 518);
-    EXPECT_EQ(testsupport::readFile(userIni()).toHex(), expected.toHex());
+    EXPECT_EQ(differences(testsupport::readFile(userIni()), expected), "");
     // The password store, the registry and every other file as they were.
     EXPECT_EQ(others(everything()), before);
-    const UserSettings read = readBack();
-    EXPECT_EQ(read.CommMethod, 1);
-    EXPECT_EQ(read.UserCode, "jan");
-    EXPECT_EQ(read.PassWord, "geheim");
-    EXPECT_EQ(read.ProxyServerPassWord, "proxygeheim");
-    EXPECT_EQ(read.RegionCount, 3);
-    EXPECT_EQ(read.Regions[2], 44);
+    EXPECT_EQ(readBack().CommMethod, 1);
 
     const Outcome client = run({"--road", "client"});
     ASSERT_EQ(client.exitCode, 0) << client.error.toStdString();
-    EXPECT_EQ(testsupport::readFile(userIni()).toHex(), original.toHex());
+    EXPECT_EQ(differences(testsupport::readFile(userIni()), original), "");
 }
 
-struct Refusal
-{
-    const char *name;
-    const char *error;
-};
-
-void PrintTo(const Refusal &refusal, std::ostream *os)
-{
-    *os << refusal.name;
-}
-
-class RefusedRoad : public Road, public testing::WithParamInterface<Refusal>
-{
-};
-
-TEST_P(RefusedRoad, ChangesNothing)
-{
-    const Refusal &refusal = GetParam();
-    ASSERT_EQ(run({}).exitCode, 0);
-    std::optional<SingleInstance> trv;
-    if (QByteArray(refusal.name) == "trv_running") {
-        trv.emplace(QLatin1String(AccountSetup::kTrvInstanceName));
-        ASSERT_TRUE(trv->acquire());
-    } else {
-        // An older file's plain password, which only TRV's own save moves into its store.
-        QByteArray bytes = UserSettings::Defaults().ToBytes();
-        bytes.replace(32, 3, "oud");
-        ASSERT_TRUE(testsupport::writeFile(userIni(), bytes));
-    }
-    const QStringList before = everything();
-
-    const Outcome outcome = run({"--road", "ftp", "--server", "127.0.0.1:2121"});
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_TRUE(outcome.error.contains(refusal.error)) << outcome.error.toStdString();
-    EXPECT_FALSE(outcome.out.contains("Fetch road: ")) << outcome.out.toStdString();
-    EXPECT_EQ(everything(), before);
-}
-
-const Refusal refusals[] = {
-    {"trv_running", "trv-setup: Er is al een Tarvola applicatie actief"},
-    {"plain_passwords", "trv-setup: Wachtwoorden nog onbeschermd in "},
-};
-
-INSTANTIATE_TEST_SUITE_P(Setup, RefusedRoad, testing::ValuesIn(refusals),
+INSTANTIATE_TEST_SUITE_P(Setup, OtherVersion, testing::ValuesIn(versions),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

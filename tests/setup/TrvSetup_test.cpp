@@ -234,7 +234,7 @@ TEST_F(Setup, RegistersTheClientBesideTrvSoThatTrvFindsItBeforeItsFirstStart)
     EXPECT_EQ(registry.readString(Registry::Root::LocalMachine, kAppPaths, ""),
               folder + "/kdxclient");
     EXPECT_TRUE(
-        report.laidIn.contains("registry: App Paths KDXClient.exe = " + folder + "/kdxclient"))
+        report.laidIn.contains("register: App Paths KDXClient.exe = " + folder + "/kdxclient"))
         << report.laidIn.join("; ").toStdString();
 
     // A TRV that is not beside the client finds it through the entry.
