@@ -306,13 +306,7 @@ void ClientStartup::CarryOutbox() const
             modMain::Information);
     }
     if (othersMessages > 0)
-        m_main.LogMsg(QString::number(othersMessages) +
-                          (othersMessages == 1
-                               ? QStringLiteral(" bericht van een ander account in ") + from +
-                                     QStringLiteral(" blijft daar staan")
-                               : QStringLiteral(" berichten van andere accounts in ") + from +
-                                     QStringLiteral(" blijven daar staan")),
-                      modMain::Information);
+        m_main.LogMsg(OthersMessagesText(othersMessages, from), modMain::Information);
     if (!left.isEmpty()) {
         m_main.Boxes().Show(QStringLiteral("Deze berichten van u in ") + from +
                                 QStringLiteral(" konden niet worden verplaatst naar ") + to +
@@ -323,6 +317,15 @@ void ClientStartup::CarryOutbox() const
         return;
     }
     files::saveAtomically(mark, (from + QStringLiteral("\r\n")).toUtf8());
+}
+
+QString ClientStartup::OthersMessagesText(int count, const QString &folder)
+{
+    return QString::number(count) + (count == 1
+                                         ? QStringLiteral(" bericht van een ander account in ") +
+                                               folder + QStringLiteral(" blijft daar staan")
+                                         : QStringLiteral(" berichten van andere accounts in ") +
+                                               folder + QStringLiteral(" blijven daar staan"));
 }
 
 void ClientStartup::MakeCurrent(const QString &folder)

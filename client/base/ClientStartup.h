@@ -35,6 +35,9 @@ public:
     // for all) are sent from nowhere else, so they move into the store's outbox. What cannot
     // move is logged and told, and looked at again at the next start.
     void CarryOutbox() const;
+    // The log line for the messages of other accounts that stay in folder, neither carried
+    // nor sent.
+    static QString OthersMessagesText(int count, const QString &folder);
     // Makes the folder current, so that the client's relative folders lie in it; errors ignored.
     static void MakeCurrent(const QString &folder);
 

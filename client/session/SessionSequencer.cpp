@@ -3,6 +3,7 @@
 #include "client/base/ClientError.h"
 #include "client/base/ClientOutcome.h"
 #include "client/base/ClientSettingsFile.h"
+#include "client/base/ClientStartup.h"
 #include "client/base/FileFunctions.h"
 #include "client/base/MessageBoxes.h"
 #include "client/base/modMain.h"
@@ -20,9 +21,11 @@
 #include "client/transport/modRasSubClass.h"
 #include "platform/dialup/DialupService.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/files/NativePath.h"
 #include "platform/socket/FtpErrorInfo.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -31,10 +34,34 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// An outbox entry as it is now, the entry itself rather than what a link names.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool own = false; // this account's; another's is that account's to send, with its log-in
+    bool operator==(const FileIdentity &) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(files::NativePath(path).c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_uid == ::geteuid()};
+}
 
 } // namespace
 
@@ -458,17 +485,26 @@ void SessionSequencer::UploadOutbox()
     m_main.LogMsg(kCrLf + QStringLiteral("Verzenden berichten: ") + settings.OutDir,
                   modMain::Information);
     m_ftp->setLocalDir(m_main.LocalPath(files::toSlashes(settings.OutDir)));
-    bool something = false;
+    // The account's own files, as they were when listed.
+    std::vector<std::pair<clsFTPFile, FileIdentity>> outbox;
     if (m_ftp->LocalDirectoryList(QStringLiteral("*.*"), false, true)) {
-        const int count = m_ftp->LocalDirectoryFiles().count();
-        m_main.LogMsg(QString::number(count) + QStringLiteral(" files in outbox"),
+        int othersMessages = 0;
+        for (const clsFTPFile &file : m_ftp->LocalDirectoryFiles()) {
+            const auto identity = identityOf(m_ftp->LocalDir() + file.FileName());
+            if (identity && identity->own)
+                outbox.emplace_back(file, *identity);
+            else if (identity)
+                ++othersMessages;
+        }
+        m_main.LogMsg(QString::number(outbox.size()) + QStringLiteral(" files in outbox"),
                       modMain::Information);
-        something = count >= 1;
+        if (othersMessages > 0)
+            m_main.LogMsg(ClientStartup::OthersMessagesText(othersMessages,
+                                                            QDir::cleanPath(m_ftp->LocalDir())),
+                          modMain::Information);
     }
-    if (!something || !m_ftp->SetCurrentDirectory(QStringLiteral("/upload")))
+    if (outbox.empty() || !m_ftp->SetCurrentDirectory(QStringLiteral("/upload")))
         return;
-    // A copy: the listing may be replaced while the uploads run.
-    const FtpFileList outbox = m_ftp->LocalDirectoryFiles();
     // A store replaces a file of its name. What waits in the folder, from this session or an
     // earlier one, keeps its name: two files of one hundredth of a second would share theirs.
     QSet<QString> taken;
@@ -485,7 +521,7 @@ void SessionSequencer::UploadOutbox()
     // instant's names from another session of the account, which no clock tells apart: the
     // names carry a mark that only this session has.
     const QString mark = listed ? QString() : SessionMark();
-    for (const clsFTPFile &file : outbox) {
+    for (const auto &[file, identity] : outbox) {
         const QString local = m_ftp->LocalDir() + file.FileName();
         const double seconds =
             m_timeOfDay ? m_timeOfDay()
@@ -505,7 +541,8 @@ void SessionSequencer::UploadOutbox()
         m_uploading = {file.FileName(), remote};
         const bool stored = m_ftp->FileUpload(local, remote, 0);
         m_uploading.reset();
-        if (stored && HPX_FileAvailable(m_main, local, true))
+        // Only the file that was listed: another may have taken its name meanwhile.
+        if (stored && HPX_FileAvailable(m_main, local, true) && identityOf(local) == identity)
             QFile::remove(local);
         if (!SessionConnected(*m_ftp) || m_session.AbortSession)
             return;
