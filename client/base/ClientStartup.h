@@ -58,5 +58,8 @@ public:
     static QString MessageTitle() { return QStringLiteral("Instellingen niet compleet"); }
 
 private:
+    // The box of messages that stay where the program folder's outbox holds them, unsent.
+    void tellNotCarried(const QString &messages, const QString &to, const QString &why) const;
+
     modMain &m_main;
 };
