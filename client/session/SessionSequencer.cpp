@@ -43,6 +43,8 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// The FTP client numbers a refusing reply so: 16530 for 530.
+constexpr int kReplyErrors = 16000;
 
 // An outbox entry as it is now, the entry itself rather than what a link names.
 struct FileIdentity
@@ -159,6 +161,7 @@ void SessionSequencer::Timer1_Timer()
             m_actions = std::make_unique<clsActions>(m_main, m_session);
         m_actions->Clear();
         m_ftp = std::make_unique<clsFTP>();
+        m_serverRefusal.clear();
         MakeZip();
         clsFTP *ftp = m_ftp.get();
         ftp->setRemoteServer(settings.Url);
@@ -175,8 +178,11 @@ void SessionSequencer::Timer1_Timer()
         connect(ftp, &clsFTP::Error, this, &SessionSequencer::oFtp_Error);
         connect(ftp, &clsFTP::StateChanged, this,
                 [this](int state) { m_progress.oFtp_StateChanged(state); });
-        connect(ftp, &clsFTP::Message, this,
-                [this](const QString &text, int kind) { m_progress.oFtp_Message(text, kind); });
+        connect(ftp, &clsFTP::Message, this, [this](const QString &text, int kind) {
+            if (kind == 2)
+                m_serverRefusal = text;
+            m_progress.oFtp_Message(text, kind);
+        });
         connect(ftp, &clsFTP::DebugDirectoryListItem, this,
                 [this](const QString &text) { m_progress.oFtp_DebugDirectoryListItem(text); });
         connect(ftp, &clsFTP::Start, this, [this](int action, const QString &text) {
@@ -653,14 +659,20 @@ void SessionSequencer::oFtp_Error(int action, const FtpErrorInfo &error)
         }
         outcome.Record(FtpErrorOutcome(error, action));
         m_main.LogMsg(QStringLiteral("FTP: Geen verbinding met de server "), modMain::Error);
-        m_main.ShowMsg(number + QStringLiteral(": ") + error.description +
-                           QStringLiteral("\n\nEr is een fout opgetreden bij het ") + state +
+        // The box speaks Dutch: the standard's English text of a refusing reply gives way to
+        // the server's own reply, the error's number and description follow the advice.
+        const bool replied = error.number >= kReplyErrors && error.number < kReplyErrors + 1000;
+        m_main.ShowMsg(QStringLiteral("Er is een fout opgetreden bij het ") + state +
                            QLatin1Char('\n') +
                            (m_connection.Net().NetOnline()
                                 ? QStringLiteral("Er kan niet ingelogd worden op de opgegeven "
                                                  "server")
                                 : QStringLiteral("Uw internet verbinding is niet beschikbaar")) +
-                           QStringLiteral(", controleer de instellingen."),
+                           QStringLiteral(", controleer de instellingen.\n\n") +
+                           (replied && !m_serverRefusal.isEmpty()
+                                ? QStringLiteral("Antwoord van de server: ") + m_serverRefusal
+                                : QStringLiteral("Foutnummer ") + number + QStringLiteral(": ") +
+                                      error.description),
                        MessageBoxes::Critical);
         CmdQuit_Click();
     });

@@ -175,12 +175,10 @@ TEST_F(ClientProgram, CommWithTheServerDownEndsWithTheLogInErrorAndKeepsEverythi
     EXPECT_TRUE(
         inOrder(programLog(),
                 {"[ERROR] FTP: Connection refused", "[ERROR] FTP: Geen verbinding met de server",
-                 "[ERROR] FTP: 10061: Connection refused",
-                 "Er is een fout opgetreden bij het "
-                 "Verbinding maken...",
+                 "[ERROR] FTP: Er is een fout opgetreden bij het Verbinding maken...",
                  "Er kan niet ingelogd worden op de opgegeven server, controleer de "
                  "instellingen.",
-                 "Verwerken binnengekomen berichten:"}))
+                 "Foutnummer 10061: Connection refused", "Verwerken binnengekomen berichten:"}))
         << programLog().join("\n").toStdString();
     EXPECT_EQ(readFile(path("Log.txt")), "KDXServer down\r\n");
     // The task files wait for the next session, the packed request in the out box.
