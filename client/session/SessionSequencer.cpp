@@ -529,6 +529,9 @@ void SessionSequencer::UploadOutbox()
     const QString mark = listed ? QString() : SessionMark();
     for (const auto &[file, identity] : outbox) {
         const QString local = m_ftp->LocalDir() + file.FileName();
+        // The uploads before it took their time: another file may have taken its name.
+        if (const auto now = identityOf(local); now && *now != identity)
+            continue;
         const double seconds =
             m_timeOfDay ? m_timeOfDay()
                         : m_main.Environment().Now().time().msecsSinceStartOfDay() / 10 / 100.0;

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+
+#include <unistd.h>
 
 using namespace feedbacktest;
 using basetest::NetFixture;
@@ -253,6 +256,34 @@ TEST_F(Session, WhereTheUploadFolderCannotBeListedTwoSessionsOfOneInstantKeepBot
     EXPECT_EQ(logLines().filter("FTP: 550 Permission denied.").size(), 2);
     EXPECT_FALSE(logLines().contains("Samenvatting mislukte bestanden:"))
         << logLines().join("\n").toStdString();
+}
+
+// An outbox open to all: while the first message goes out, another account puts its own file
+// under the second's name. That file is not sent under this account's log-in, and stays.
+TEST_F(Session, AFileAnotherAccountPutInAMessagesPlaceDuringTheUploadsStays)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+    ASSERT_TRUE(writeFile(path("Out/a.zip"), "mijn eerste"));
+    ASSERT_TRUE(writeFile(path("Out/b.zip"), "mijn tweede"));
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    bool replaced = false;
+    sequencer().setTimeOfDay([&] {
+        if (!std::exchange(replaced, true)) {
+            QFile::remove(path("Out/b.zip"));
+            EXPECT_TRUE(writeFile(path("Out/b.zip"), "zijn bericht"));
+            EXPECT_TRUE(testsupport::giveToAnotherAccount(path("Out/b.zip")));
+        }
+        return 100.25;
+    });
+
+    ASSERT_TRUE(runToEnd());
+
+    const QStringList uploaded = folderContents(remote("upload"));
+    ASSERT_EQ(uploaded, QStringList{"bob@example.nl100.25.zip"});
+    EXPECT_EQ(readFile(remote("upload/" + uploaded[0])), "mijn eerste");
+    EXPECT_EQ(folderContents(path("Out")), QStringList{"b.zip"});
+    EXPECT_EQ(readFile(path("Out/b.zip")), "zijn bericht");
 }
 
 TEST_F(Session, AnUploadTheServerRefusesIsBookedWithItsFileWhichWaitsForTheNextSession)
