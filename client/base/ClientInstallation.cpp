@@ -85,9 +85,15 @@ bool ClientInstallation::Start(modMain &main, const QString &sourceText, QString
     const QString program = command.isEmpty() ? QString() : command.takeFirst();
     if (!program.isEmpty() && QProcess::startDetached(program, command + arguments))
         return true;
+    NotStarted(main, sourceText, program);
+    return false;
+}
+
+void ClientInstallation::NotStarted(modMain &main, const QString &sourceText,
+                                    const QString &program)
+{
     main.ReportError(sourceText, ClientError::Raised(ClientError::FileNotFound,
                                                      QStringLiteral("Het programma '") + program +
                                                          QStringLiteral("' kan niet worden "
                                                                         "gestart.")));
-    return false;
 }

@@ -37,4 +37,6 @@ struct ClientInstallation
     // that cannot be started is reported with the source text.
     static bool Start(modMain &main, const QString &sourceText, QStringList command,
                       const QStringList &arguments = QStringList());
+    // The report of a program that cannot be started.
+    static void NotStarted(modMain &main, const QString &sourceText, const QString &program);
 };

@@ -264,11 +264,14 @@ void ClientStartup::CarryOutbox() const
         outbox.refusal = from + QStringLiteral(" kan niet worden gelezen");
     if (!outbox.refusal.isEmpty()) {
         // Looked at again at the next start.
-        m_main.LogMsg(QStringLiteral("Berichten in ") +
-                          QDir::cleanPath(env.ProgramFolder + QLatin1Char('/') + parts.join(u'/')) +
+        const QString wanted =
+            QDir::cleanPath(env.ProgramFolder + QLatin1Char('/') + parts.join(u'/'));
+        m_main.LogMsg(QStringLiteral("Berichten in ") + wanted +
                           QStringLiteral(" niet meegenomen naar ") + to + QStringLiteral(": ") +
                           outbox.refusal,
                       modMain::Error);
+        // The grower's waiting message would otherwise stay unsent without a word.
+        tellNotCarried(QStringLiteral("Uw berichten in ") + wanted, to, outbox.refusal + u'.');
         return;
     }
     QStringList left;
@@ -306,23 +309,31 @@ void ClientStartup::CarryOutbox() const
             modMain::Information);
     }
     if (othersMessages > 0)
-        m_main.LogMsg(QString::number(othersMessages) +
-                          (othersMessages == 1
-                               ? QStringLiteral(" bericht van een ander account in ") + from +
-                                     QStringLiteral(" blijft daar staan")
-                               : QStringLiteral(" berichten van andere accounts in ") + from +
-                                     QStringLiteral(" blijven daar staan")),
-                      modMain::Information);
+        m_main.LogMsg(OthersMessagesText(othersMessages, from), modMain::Information);
     if (!left.isEmpty()) {
-        m_main.Boxes().Show(QStringLiteral("Deze berichten van u in ") + from +
-                                QStringLiteral(" konden niet worden verplaatst naar ") + to +
-                                QStringLiteral(" en worden niet verzonden:\n\n") +
-                                left.join(QLatin1Char('\n')) +
-                                QStringLiteral("\n\nHet logbestand zegt waarom."),
-                            MessageBoxes::Exclamation, QString());
+        tellNotCarried(QStringLiteral("Deze berichten van u in ") + from, to,
+                       left.join(QLatin1Char('\n')) +
+                           QStringLiteral("\n\nHet logbestand zegt waarom."));
         return;
     }
     files::saveAtomically(mark, (from + QStringLiteral("\r\n")).toUtf8());
+}
+
+QString ClientStartup::OthersMessagesText(int count, const QString &folder)
+{
+    return QString::number(count) + (count == 1
+                                         ? QStringLiteral(" bericht van een ander account in ") +
+                                               folder + QStringLiteral(" blijft daar staan")
+                                         : QStringLiteral(" berichten van andere accounts in ") +
+                                               folder + QStringLiteral(" blijven daar staan"));
+}
+
+void ClientStartup::tellNotCarried(const QString &messages, const QString &to,
+                                   const QString &why) const
+{
+    m_main.Boxes().Show(messages + QStringLiteral(" konden niet worden verplaatst naar ") + to +
+                            QStringLiteral(" en worden niet verzonden:\n\n") + why,
+                        MessageBoxes::Exclamation, QString());
 }
 
 void ClientStartup::MakeCurrent(const QString &folder)

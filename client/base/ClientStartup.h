@@ -35,6 +35,9 @@ public:
     // for all) are sent from nowhere else, so they move into the store's outbox. What cannot
     // move is logged and told, and looked at again at the next start.
     void CarryOutbox() const;
+    // The log line for the messages of other accounts that stay in folder, neither carried
+    // nor sent.
+    static QString OthersMessagesText(int count, const QString &folder);
     // Makes the folder current, so that the client's relative folders lie in it; errors ignored.
     static void MakeCurrent(const QString &folder);
 
@@ -55,5 +58,8 @@ public:
     static QString MessageTitle() { return QStringLiteral("Instellingen niet compleet"); }
 
 private:
+    // The box of messages that stay where the program folder's outbox holds them, unsent.
+    void tellNotCarried(const QString &messages, const QString &to, const QString &why) const;
+
     modMain &m_main;
 };

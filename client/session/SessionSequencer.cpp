@@ -3,6 +3,7 @@
 #include "client/base/ClientError.h"
 #include "client/base/ClientOutcome.h"
 #include "client/base/ClientSettingsFile.h"
+#include "client/base/ClientStartup.h"
 #include "client/base/FileFunctions.h"
 #include "client/base/MessageBoxes.h"
 #include "client/base/modMain.h"
@@ -20,9 +21,11 @@
 #include "client/transport/modRasSubClass.h"
 #include "platform/dialup/DialupService.h"
 #include "platform/files/FileHelpers.h"
+#include "platform/files/NativePath.h"
 #include "platform/socket/FtpErrorInfo.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -31,10 +34,36 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// The FTP client numbers a refusing reply so: 16530 for 530.
+constexpr int kReplyErrors = 16000;
+
+// An outbox entry as it is now, the entry itself rather than what a link names.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool own = false; // this account's; another's is that account's to send, with its log-in
+    bool operator==(const FileIdentity &) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(files::NativePath(path).c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_uid == ::geteuid()};
+}
 
 } // namespace
 
@@ -132,6 +161,7 @@ void SessionSequencer::Timer1_Timer()
             m_actions = std::make_unique<clsActions>(m_main, m_session);
         m_actions->Clear();
         m_ftp = std::make_unique<clsFTP>();
+        m_serverRefusal.clear();
         MakeZip();
         clsFTP *ftp = m_ftp.get();
         ftp->setRemoteServer(settings.Url);
@@ -148,8 +178,11 @@ void SessionSequencer::Timer1_Timer()
         connect(ftp, &clsFTP::Error, this, &SessionSequencer::oFtp_Error);
         connect(ftp, &clsFTP::StateChanged, this,
                 [this](int state) { m_progress.oFtp_StateChanged(state); });
-        connect(ftp, &clsFTP::Message, this,
-                [this](const QString &text, int kind) { m_progress.oFtp_Message(text, kind); });
+        connect(ftp, &clsFTP::Message, this, [this](const QString &text, int kind) {
+            if (kind == 2)
+                m_serverRefusal = text;
+            m_progress.oFtp_Message(text, kind);
+        });
         connect(ftp, &clsFTP::DebugDirectoryListItem, this,
                 [this](const QString &text) { m_progress.oFtp_DebugDirectoryListItem(text); });
         connect(ftp, &clsFTP::Start, this, [this](int action, const QString &text) {
@@ -458,17 +491,26 @@ void SessionSequencer::UploadOutbox()
     m_main.LogMsg(kCrLf + QStringLiteral("Verzenden berichten: ") + settings.OutDir,
                   modMain::Information);
     m_ftp->setLocalDir(m_main.LocalPath(files::toSlashes(settings.OutDir)));
-    bool something = false;
+    // The account's own files, as they were when listed.
+    std::vector<std::pair<clsFTPFile, FileIdentity>> outbox;
     if (m_ftp->LocalDirectoryList(QStringLiteral("*.*"), false, true)) {
-        const int count = m_ftp->LocalDirectoryFiles().count();
-        m_main.LogMsg(QString::number(count) + QStringLiteral(" files in outbox"),
+        int othersMessages = 0;
+        for (const clsFTPFile &file : m_ftp->LocalDirectoryFiles()) {
+            const auto identity = identityOf(m_ftp->LocalDir() + file.FileName());
+            if (identity && identity->own)
+                outbox.emplace_back(file, *identity);
+            else if (identity)
+                ++othersMessages;
+        }
+        m_main.LogMsg(QString::number(outbox.size()) + QStringLiteral(" files in outbox"),
                       modMain::Information);
-        something = count >= 1;
+        if (othersMessages > 0)
+            m_main.LogMsg(ClientStartup::OthersMessagesText(othersMessages,
+                                                            QDir::cleanPath(m_ftp->LocalDir())),
+                          modMain::Information);
     }
-    if (!something || !m_ftp->SetCurrentDirectory(QStringLiteral("/upload")))
+    if (outbox.empty() || !m_ftp->SetCurrentDirectory(QStringLiteral("/upload")))
         return;
-    // A copy: the listing may be replaced while the uploads run.
-    const FtpFileList outbox = m_ftp->LocalDirectoryFiles();
     // A store replaces a file of its name. What waits in the folder, from this session or an
     // earlier one, keeps its name: two files of one hundredth of a second would share theirs.
     QSet<QString> taken;
@@ -485,8 +527,11 @@ void SessionSequencer::UploadOutbox()
     // instant's names from another session of the account, which no clock tells apart: the
     // names carry a mark that only this session has.
     const QString mark = listed ? QString() : SessionMark();
-    for (const clsFTPFile &file : outbox) {
+    for (const auto &[file, identity] : outbox) {
         const QString local = m_ftp->LocalDir() + file.FileName();
+        // The uploads before it took their time: another file may have taken its name.
+        if (const auto now = identityOf(local); now && *now != identity)
+            continue;
         const double seconds =
             m_timeOfDay ? m_timeOfDay()
                         : m_main.Environment().Now().time().msecsSinceStartOfDay() / 10 / 100.0;
@@ -505,7 +550,8 @@ void SessionSequencer::UploadOutbox()
         m_uploading = {file.FileName(), remote};
         const bool stored = m_ftp->FileUpload(local, remote, 0);
         m_uploading.reset();
-        if (stored && HPX_FileAvailable(m_main, local, true))
+        // Only the file that was listed: another may have taken its name meanwhile.
+        if (stored && HPX_FileAvailable(m_main, local, true) && identityOf(local) == identity)
             QFile::remove(local);
         if (!SessionConnected(*m_ftp) || m_session.AbortSession)
             return;
@@ -616,14 +662,20 @@ void SessionSequencer::oFtp_Error(int action, const FtpErrorInfo &error)
         }
         outcome.Record(FtpErrorOutcome(error, action));
         m_main.LogMsg(QStringLiteral("FTP: Geen verbinding met de server "), modMain::Error);
-        m_main.ShowMsg(number + QStringLiteral(": ") + error.description +
-                           QStringLiteral("\n\nEr is een fout opgetreden bij het ") + state +
+        // The box speaks Dutch: the standard's English text of a refusing reply gives way to
+        // the server's own reply, the error's number and description follow the advice.
+        const bool replied = error.number >= kReplyErrors && error.number < kReplyErrors + 1000;
+        m_main.ShowMsg(QStringLiteral("Er is een fout opgetreden bij het ") + state +
                            QLatin1Char('\n') +
                            (m_connection.Net().NetOnline()
                                 ? QStringLiteral("Er kan niet ingelogd worden op de opgegeven "
                                                  "server")
                                 : QStringLiteral("Uw internet verbinding is niet beschikbaar")) +
-                           QStringLiteral(", controleer de instellingen."),
+                           QStringLiteral(", controleer de instellingen.\n\n") +
+                           (replied && !m_serverRefusal.isEmpty()
+                                ? QStringLiteral("Antwoord van de server: ") + m_serverRefusal
+                                : QStringLiteral("Foutnummer ") + number + QStringLiteral(": ") +
+                                      error.description),
                        MessageBoxes::Critical);
         CmdQuit_Click();
     });

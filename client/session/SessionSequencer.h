@@ -110,6 +110,8 @@ private:
     bool m_sessionRunning = false;
     // The upload folder is being listed.
     bool m_listingUploads = false;
+    // The server's last refusing reply, as it worded it.
+    QString m_serverRefusal;
     // The outbox file being stored and its remote name.
     std::optional<std::pair<QString, QString>> m_uploading;
     bool m_unloaded = false;

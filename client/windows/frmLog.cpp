@@ -4,6 +4,7 @@
 #include "client/base/FileFunctions.h"
 #include "client/base/LogFileList.h"
 #include "client/base/MessageBoxes.h"
+#include "client/base/WatchedProgram.h"
 #include "client/base/modMain.h"
 #include "client/windows/ControlFamilies.h"
 #include "client/windows/FormControl.h"
@@ -283,8 +284,11 @@ void frmLog::cmdText_Click()
         m_main.Boxes().Show(LogFileList::MissingText(path), MessageBoxes::Exclamation, QString());
         return;
     }
-    ClientInstallation::Start(m_main, QStringLiteral("frmLog!cmdText"), m_installation.TextViewer,
-                              {path});
+    // A viewer that opens nothing (the desktop's opener without a program for the file) says
+    // so only on its standard error and in its exit status.
+    WatchedProgram::Start(
+        m_main, QStringLiteral("frmLog!cmdText"), m_installation.TextViewer, {path},
+        QStringLiteral("Het logbestand '") + path + QStringLiteral("' is niet geopend"), this);
 }
 
 void frmLog::cmdEmail_Click()

@@ -92,6 +92,8 @@ int ChildProcess::start(const QString &program, const QStringList &arguments,
         posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&setup.actions, 1, 2);
     }
+    if (options.errorOutput >= 0)
+        posix_spawn_file_actions_adddup2(&setup.actions, options.errorOutput, 2);
     const QByteArray folder = QFile::encodeName(options.workingFolder);
     if (!folder.isEmpty())
         posix_spawn_file_actions_addchdir_np(&setup.actions, folder.constData());

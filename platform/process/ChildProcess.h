@@ -23,6 +23,8 @@ public:
         // Written to the program's standard input, which then ends; none: it reads nothing.
         std::optional<QByteArray> input;
         bool discardOutput = false; // standard output and error to /dev/null
+        // Takes standard error instead, when not -1; the caller keeps and closes it.
+        int errorOutput = -1;
     };
 
     enum class Status { NotStarted, Running, Exited, Signalled };

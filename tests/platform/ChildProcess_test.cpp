@@ -62,6 +62,24 @@ TEST(ChildProcess, RunsInItsWorkingFolderWithNothingOnItsInput)
     EXPECT_EQ(testsupport::readFile(dir.filePath("input")), QByteArray());
 }
 
+TEST(ChildProcess, WritesItsStandardErrorWhereItIsToldAndItsOutputAsBefore)
+{
+    QTemporaryDir dir;
+    QFile errors(dir.filePath("errors"));
+    ASSERT_TRUE(errors.open(QIODevice::ReadWrite));
+    ChildProcess child;
+    ChildProcess::Options options;
+    options.workingFolder = dir.path();
+    options.errorOutput = errors.handle();
+    ASSERT_EQ(
+        child.start(kShell, {"-c", "echo uit > out; echo 'niet gevonden' >&2; exit 3"}, options),
+        0);
+    ASSERT_TRUE(child.waitForExit(10000));
+    EXPECT_EQ(child.exitCode(), 3);
+    EXPECT_EQ(testsupport::readFile(errors.fileName()), "niet gevonden\n");
+    EXPECT_EQ(testsupport::readFile(dir.filePath("out")), "uit\n");
+}
+
 TEST(ChildProcess, RefusesWhatCannotStart)
 {
     ChildProcess child;

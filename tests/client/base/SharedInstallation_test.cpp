@@ -399,17 +399,24 @@ TEST_P(OutboxLaidOut, IsLookedThroughOnlyAlongTheAccountsAndTheInstallersFolders
         EXPECT_EQ(readFile(to + "/eigen.zip"), "mijn bericht");
         EXPECT_EQ(firstStart.log,
                   "Bericht eigen.zip uit " + wanted + " meegenomen naar " + to + "\r\n");
+        EXPECT_EQ(firstStart.boxes, QStringList());
         EXPECT_TRUE(QFileInfo::exists(mark()));
         return;
     }
     const QString refusal = "[ERROR] Berichten in " + wanted + " niet meegenomen naar " + to +
                             ": " + program() + "/" + row.refusedLevel + " " + row.why + "\r\n";
+    // The grower learns why the waiting message is not sent, at each start that refuses.
+    const QStringList told{"Uw berichten in " + wanted + " konden niet worden verplaatst naar " +
+                           to + " en worden niet verzonden:\n\n" + program() + "/" +
+                           row.refusedLevel + " " + row.why + "."};
     EXPECT_EQ(firstStart.log, refusal);
-    EXPECT_EQ(firstStart.boxes, QStringList());
+    EXPECT_EQ(firstStart.boxes, told);
     EXPECT_EQ(readFile(message), "mijn bericht");
     EXPECT_FALSE(QFileInfo::exists(to + "/eigen.zip"));
     EXPECT_FALSE(QFileInfo::exists(mark()));
-    EXPECT_EQ(start().log, refusal);
+    const Start again = start();
+    EXPECT_EQ(again.log, refusal);
+    EXPECT_EQ(again.boxes, told);
 }
 
 const LaidOutRow laidOutRows[] = {

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+
+#include <unistd.h>
 
 using namespace feedbacktest;
 using basetest::NetFixture;
@@ -255,6 +258,34 @@ TEST_F(Session, WhereTheUploadFolderCannotBeListedTwoSessionsOfOneInstantKeepBot
         << logLines().join("\n").toStdString();
 }
 
+// An outbox open to all: while the first message goes out, another account puts its own file
+// under the second's name. That file is not sent under this account's log-in, and stays.
+TEST_F(Session, AFileAnotherAccountPutInAMessagesPlaceDuringTheUploadsStays)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+    ASSERT_TRUE(writeFile(path("Out/a.zip"), "mijn eerste"));
+    ASSERT_TRUE(writeFile(path("Out/b.zip"), "mijn tweede"));
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    bool replaced = false;
+    sequencer().setTimeOfDay([&] {
+        if (!std::exchange(replaced, true)) {
+            QFile::remove(path("Out/b.zip"));
+            EXPECT_TRUE(writeFile(path("Out/b.zip"), "zijn bericht"));
+            EXPECT_TRUE(testsupport::giveToAnotherAccount(path("Out/b.zip")));
+        }
+        return 100.25;
+    });
+
+    ASSERT_TRUE(runToEnd());
+
+    const QStringList uploaded = folderContents(remote("upload"));
+    ASSERT_EQ(uploaded, QStringList{"bob@example.nl100.25.zip"});
+    EXPECT_EQ(readFile(remote("upload/" + uploaded[0])), "mijn eerste");
+    EXPECT_EQ(folderContents(path("Out")), QStringList{"b.zip"});
+    EXPECT_EQ(readFile(path("Out/b.zip")), "zijn bericht");
+}
+
 TEST_F(Session, AnUploadTheServerRefusesIsBookedWithItsFileWhichWaitsForTheNextSession)
 {
     ASSERT_TRUE(writeFile(path("Out/vraag01.zip"), "outgoing"));
@@ -281,27 +312,28 @@ struct LogInRow
     const char *name;
     enum Server { Down, WrongPassword, UnsendableUser } server;
     bool online;
-    const char *number;
     const char *state;
     const char *advice;
-    const char *reason; // the description the box gives; "" when not checked
+    const char *detail;          // after the advice: the server's own reply, or the error
     ClientOutcome::Code outcome; // the run's exit status
 };
 
 const LogInRow logInRows[] = {
-    {"server_down", LogInRow::Down, true, "10061", "Verbinding maken...",
-     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.", "",
-     ClientOutcome::NoConnection},
-    {"server_down_offline", LogInRow::Down, false, "10061", "Verbinding maken...",
-     "Uw internet verbinding is niet beschikbaar, controleer de instellingen.", "",
-     ClientOutcome::NoConnection},
-    {"wrong_password", LogInRow::WrongPassword, true, "16530", "Verbinding maken...",
-     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.", "",
-     ClientOutcome::LogInRefused},
-    // A hand-edited settings file: the name would reach the server altered.
-    {"user_name_outside_windows_1252", LogInRow::UnsendableUser, true, "380", "Verbinding maken...",
+    {"server_down", LogInRow::Down, true, "Verbinding maken...",
      "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.",
-     "De gebruikersnaam bevat een teken dat niet naar de server verzonden kan worden.",
+     "Foutnummer 10061: Connection refused", ClientOutcome::NoConnection},
+    {"server_down_offline", LogInRow::Down, false, "Verbinding maken...",
+     "Uw internet verbinding is niet beschikbaar, controleer de instellingen.",
+     "Foutnummer 10061: Connection refused", ClientOutcome::NoConnection},
+    // The standard's English "Not logged in." gives way to what the server said.
+    {"wrong_password", LogInRow::WrongPassword, true, "Verbinding maken...",
+     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.",
+     "Antwoord van de server: 530 Authentication failed.", ClientOutcome::LogInRefused},
+    // A hand-edited settings file: the name would reach the server altered.
+    {"user_name_outside_windows_1252", LogInRow::UnsendableUser, true, "Verbinding maken...",
+     "Er kan niet ingelogd worden op de opgegeven server, controleer de instellingen.",
+     "Foutnummer 380: De gebruikersnaam bevat een teken dat niet naar de server verzonden kan "
+     "worden.",
      ClientOutcome::Failed},
 };
 
@@ -330,12 +362,10 @@ TEST_P(LogInFailure, ShowsTheErrorEndsTheSessionInOrderAndLosesNothing)
     ASSERT_TRUE(runToEnd());
 
     ASSERT_EQ(run.client.boxes.shown.size(), 1u);
-    const QString prompt = run.client.boxes.shown[0].prompt;
-    EXPECT_TRUE(prompt.startsWith(QString(row.number) + ": ")) << prompt.toStdString();
-    EXPECT_TRUE(prompt.endsWith("\n\nEr is een fout opgetreden bij het " + QString(row.state) +
-                                "\n" + row.advice))
-        << prompt.toStdString();
-    EXPECT_TRUE(prompt.contains(QString::fromUtf8(row.reason))) << prompt.toStdString();
+    // Dutch from its first line.
+    EXPECT_EQ(run.client.boxes.shown[0].prompt, "Er is een fout opgetreden bij het " +
+                                                    QString(row.state) + "\n" + row.advice +
+                                                    "\n\n" + row.detail);
     EXPECT_EQ(run.client.boxes.shown[0].style, MessageBoxes::Critical);
     EXPECT_EQ(run.client.boxes.shown[0].title, "");
     EXPECT_EQ(logLines().filter("FTP: USER").isEmpty(), row.server != LogInRow::WrongPassword);
@@ -533,7 +563,7 @@ struct DialRow
     // The box that is not the connection question; an empty prompt for none.
     const char *boxTitle;
     const char *boxPrompt;
-    const char *hangUps; // the entries hung up, in order, separated by "|"
+    const char *hangUps;         // the entries hung up, in order, separated by "|"
     ClientOutcome::Code outcome; // the run's exit status
 };
 

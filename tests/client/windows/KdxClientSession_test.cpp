@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace feedbacktest;
 using sessiontest::folderContents;
 using sessiontest::unzipped;
@@ -173,12 +175,10 @@ TEST_F(ClientProgram, CommWithTheServerDownEndsWithTheLogInErrorAndKeepsEverythi
     EXPECT_TRUE(
         inOrder(programLog(),
                 {"[ERROR] FTP: Connection refused", "[ERROR] FTP: Geen verbinding met de server",
-                 "[ERROR] FTP: 10061: Connection refused",
-                 "Er is een fout opgetreden bij het "
-                 "Verbinding maken...",
+                 "[ERROR] FTP: Er is een fout opgetreden bij het Verbinding maken...",
                  "Er kan niet ingelogd worden op de opgegeven server, controleer de "
                  "instellingen.",
-                 "Verwerken binnengekomen berichten:"}))
+                 "Foutnummer 10061: Connection refused", "Verwerken binnengekomen berichten:"}))
         << programLog().join("\n").toStdString();
     EXPECT_EQ(readFile(path("Log.txt")), "KDXServer down\r\n");
     // The task files wait for the next session, the packed request in the out box.
@@ -215,6 +215,33 @@ TEST_F(ClientProgram, AWaitingMessageAndANewOneOfTheSameNameArriveEachWithItsOwn
                             {"Tweede vraag", {{"tweede.txt", "Waait het morgen?"}}}}));
     EXPECT_TRUE(folderContents(path("Out")).filter(".zip").isEmpty());
     EXPECT_EQ(folderContents(path("Task")), QStringList{});
+}
+
+// The account owns the program folder, whose outbox is open to all: another account's message
+// there is that account's to send, under its own log-in, and stays; the account's own goes.
+TEST_F(ClientProgram, CommSendsOnlyTheAccountsOwnMessagesFromAnOutboxOpenToAll)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << testsupport::kNeedsRootToGiveAway;
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
+    ASSERT_TRUE(writeFile(path("Out/mijn.zip"), "mijn bericht"));
+    ASSERT_TRUE(writeFile(path("Out/buurman.zip"), "zijn bericht"));
+    ASSERT_TRUE(testsupport::giveToAnotherAccount(path("Out/buurman.zip")));
+    ASSERT_TRUE(QFile::setPermissions(path("Out"), QFileDevice::Permissions(0x7777)));
+
+    EXPECT_EQ(runClient({"COMM"}), 0);
+
+    const QStringList uploaded = folderContents(remote("upload"));
+    ASSERT_EQ(uploaded.size(), 1) << uploaded.join(' ').toStdString();
+    EXPECT_EQ(readFile(remote("upload/" + uploaded[0])), "mijn bericht");
+    EXPECT_EQ(folderContents(path("Out")), QStringList{"buurman.zip"});
+    EXPECT_EQ(readFile(path("Out/buurman.zip")), "zijn bericht");
+    EXPECT_TRUE(inOrder(programLog(),
+                        {"Verzenden berichten: Out/", "1 files in outbox",
+                         "1 bericht van een ander account in " + path("Out") + " blijft daar staan",
+                         "FTP: STOR " + uploaded[0], "Verbinding verbreken:"}))
+        << programLog().join("\n").toStdString();
+    EXPECT_TRUE(programLog().filter("[ERROR]").isEmpty()) << programLog().join("\n").toStdString();
 }
 
 // A home folder such as a Polish grower's: the row reads back unchanged and the files arrive.

@@ -314,6 +314,63 @@ TEST_F(LogViewer, TextOpensTheChosenLogInTheViewerAndNamesAMissingOne)
     }
 }
 
+namespace {
+
+// A viewer as the desktop's opener is where the machine has no program that shows the file:
+// xdg-open, finding no terminal emulator for the text editor, says so on its standard error.
+struct FailingViewerRow
+{
+    const char *name;
+    const char *script; // the viewer's body after "#!/bin/sh"
+    const char *ending; // how the box says it ended; nullptr: it opened, no box
+    const char *why;    // the line behind it
+};
+
+class FailingViewer : public LogViewer, public testing::WithParamInterface<FailingViewerRow>
+{
+};
+
+} // namespace
+
+// The log opens, or a box says why not.
+TEST_P(FailingViewer, SaysInABoxWhyTheLogDidNotOpen)
+{
+    const FailingViewerRow &row = GetParam();
+    addLogs();
+    const QString tool = bin() + "/xdg-open";
+    ASSERT_TRUE(testsupport::writeFile(tool, QByteArray("#!/bin/sh\n") + row.script + "\n"));
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    frmLog &viewer = open();
+
+    click(element("lblFile", 2));
+    viewer.cmdText->click();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return viewer.findChild<QObject *>("WatchedProgram") == nullptr; }, 30000));
+
+    if (!row.ending) {
+        EXPECT_TRUE(run.boxes.shown.empty());
+        return;
+    }
+    ASSERT_EQ(run.boxes.shown.size(), 1u);
+    EXPECT_EQ(run.boxes.shown[0].prompt, "Het logbestand '" + log("tr240502.000") +
+                                             "' is niet geopend: het programma '" + "xdg-open' " +
+                                             row.ending + "." + QString(row.why));
+    EXPECT_EQ(run.boxes.shown[0].style, MessageBoxes::Exclamation);
+}
+
+const FailingViewerRow failingViewerRows[] = {
+    {"no_terminal_emulator",
+     "echo \"/usr/bin/xdg-open: 882: x-terminal-emulator: not found\" >&2\n"
+     "echo \"xdg-open: x-terminal-emulator: not found\" >&2\nexit 3",
+     "is geëindigd met foutcode 3", "\n\nxdg-open: x-terminal-emulator: not found"},
+    {"fails_without_a_word", "exit 4", "is geëindigd met foutcode 4", ""},
+    {"killed", "kill -9 $$", "is afgebroken (signaal 9)", ""},
+    {"opens_it", "test -f \"$1\"", nullptr, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, FailingViewer, testing::ValuesIn(failingViewerRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // From the button to the service desk's mailbox: the SMTP settings dialog and the boxes are
 // the real ones, answered as a user would.
 TEST_F(LogViewer, EmailMailsTheChosenLogByTheBuiltInClient)
