@@ -145,16 +145,17 @@ std::uint32_t StationRunWindow::ShapeColor(const TShape *shape)
     return colorref::fromQColor(shape->BrushColor());
 }
 
-void StationRunWindow::ShowDatabaseError(const QString &message)
+void StationRunWindow::ShowDatabaseError(const db::Result &failure)
 {
-    ShowMessageBox(message, QStringLiteral("Fout"), false, 2);
+    if (!failure.damaged)
+        ShowMessageBox(failure.error, QStringLiteral("Fout"), false, 2);
 }
 
 bool StationRunWindow::FillRunList()
 {
     std::vector<StationRuns::Run> runs;
     if (const db::Result result = m_runs.ListRuns(&runs); !result.ok()) {
-        ShowDatabaseError(result.error);
+        ShowDatabaseError(result);
         return false;
     }
     m_filetimeList->clear();
@@ -180,7 +181,7 @@ void StationRunWindow::BuildStationTabs()
     std::vector<StationRuns::Station> stations;
     if (!m_dtTime.empty()) {
         if (const db::Result result = m_runs.ListStations(SelectedRun(), &stations); !result.ok()) {
-            ShowDatabaseError(result.error);
+            ShowDatabaseError(result);
             return;
         }
     }

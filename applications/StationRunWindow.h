@@ -2,6 +2,7 @@
 
 #include "applications/ApplicationWindow.h"
 #include "applications/StationRuns.h"
+#include "platform/db/Result.h"
 
 #include <QString>
 
@@ -98,7 +99,9 @@ protected:
 
     // Legend swatches bound to a stored colour array; written back when the window closes.
     void BindLegend(const std::vector<TShape *> &shapes, std::span<std::uint32_t> stored);
-    void ShowDatabaseError(const QString &message);
+    // A read's failure in a box; not the database's damage, which the database module's own
+    // box tells, in Dutch and naming FixTRVdb.
+    void ShowDatabaseError(const db::Result &failure);
 
     // The reload of the station at StationIndex for the selected run.
     virtual void LoadStation() = 0;

@@ -121,7 +121,7 @@ void TfrmToepBespuiten::LoadStation()
     if (!result.ok()) {
         // The advice shown before stays.
         m_grid->show();
-        ShowDatabaseError(result.error);
+        ShowDatabaseError(result);
         return;
     }
     m_grid->ClearCells();

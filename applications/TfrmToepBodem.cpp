@@ -228,6 +228,16 @@ void TfrmToepBodem::ShowNoData()
     NoDataLabel()->show();
 }
 
+void TfrmToepBodem::ShowReadFailure(const db::Result &failure)
+{
+    // Nothing of a damaged database is drawn, nor a chart without its tabs.
+    if (failure.damaged)
+        ShowNoData();
+    else
+        m_chart->show();
+    ShowDatabaseError(failure);
+}
+
 void TfrmToepBodem::ShowTabArea()
 {
     NoDataLabel()->hide();
@@ -242,8 +252,7 @@ void TfrmToepBodem::LoadCourse(const SoilModel::Soil &soil, double threshold)
     SoilCourse::Result course;
     if (const db::Result read = SoilCourse::Load(TheQuery(), station, SelectedRun(), soil, &course);
         !read.ok()) {
-        m_chart->show();
-        ShowDatabaseError(read.error);
+        ShowReadFailure(read);
         return;
     }
     m_course = std::move(course);
@@ -294,8 +303,7 @@ void TfrmToepBodem::LoadSums(const SoilModel::Soil &soil, double thresholdDegree
     if (const db::Result read =
             SoilSums::Compute(TheQuery(), station, SelectedRun(), m_startDate, threshold, c, &sums);
         !read.ok()) {
-        m_chart->show();
-        ShowDatabaseError(read.error);
+        ShowReadFailure(read);
         return;
     }
     m_sums = std::move(sums);

@@ -49,6 +49,7 @@ private:
     void ShowSums();
     void ShowNoData();
     void ShowTabArea();
+    void ShowReadFailure(const db::Result &failure);
     void ToepBodemDrempelCheckClick();
 
     int m_kind;

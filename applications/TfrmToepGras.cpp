@@ -282,7 +282,7 @@ void TfrmToepGras::LoadStation()
     if (const db::Result read =
             Runs().ReadRows(TheQuery(), station, SelectedRun(), GrassDrying::Columns(), &rows);
         !read.ok()) {
-        ShowDatabaseError(read.error);
+        ShowDatabaseError(read);
         return;
     }
     const GrassDrying::HourlySeries series = GrassDrying::Spread(rows);

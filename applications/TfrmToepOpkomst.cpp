@@ -148,7 +148,7 @@ void TfrmToepOpkomst::LoadStation()
     m_result = result;
     if (!read.ok()) {
         ClearContributionPie();
-        ShowDatabaseError(read.error);
+        ShowDatabaseError(read);
         return;
     }
     if (!result.reached) {

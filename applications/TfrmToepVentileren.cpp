@@ -187,7 +187,7 @@ void TfrmToepVentileren::LoadStation()
         !result.ok()) {
         // The advice shown before stays.
         m_grid->show();
-        ShowDatabaseError(result.error);
+        ShowDatabaseError(result);
         return;
     }
     m_grid->ClearCells();

@@ -107,12 +107,14 @@ void TNimbarDbModule::NimbarDbModuleCreate()
 
 bool TNimbarDbModule::TakesImports()
 {
-    if (!NimbarDatabase.isDamaged())
-        return true;
-    if (!NimbarDatabase.fileReplaced())
-        return false;
-    NimbarDatabase.connect();
+    NimbarDatabase.followReplacedFile();
     return !NimbarDatabase.isDamaged();
+}
+
+bool TNimbarDbModule::TakeNewDatabase()
+{
+    const quint64 seen = NimbarDatabase.replacements();
+    return m_replacementsTaken.exchange(seen) != seen;
 }
 
 const TNimbarDbModule::FetchFileDef *TNimbarDbModule::FetchFileDefOf(int dataKind) const

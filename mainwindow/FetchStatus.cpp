@@ -3,6 +3,16 @@
 const QString FetchStatus::kNothingFetched = QStringLiteral("Geen bestanden opgehaald");
 const QString FetchStatus::kFetchedAndImported = QStringLiteral("Klaar met ophalen en verwerken");
 
+QString FetchStatus::DamagedDatabase(int fetched)
+{
+    const QString why = QStringLiteral("database beschadigd, start FixTRVdb");
+    if (fetched <= 0)
+        return QStringLiteral("Verwerken mislukt: ") + why;
+    const QString came =
+        fetched == 1 ? QStringLiteral("1 bestand") : QStringLiteral("%1 bestanden").arg(fetched);
+    return came + QStringLiteral(" opgehaald; verwerken mislukt: ") + why;
+}
+
 void FetchStatus::Started()
 {
     m_failure.reset();

@@ -20,6 +20,9 @@ class FetchStatus
 public:
     static const QString kNothingFetched;
     static const QString kFetchedAndImported;
+    // The end of a fetch whose files the database's damage refused: what came, then why its
+    // processing failed.
+    static QString DamagedDatabase(int fetched);
 
     // A fetch begins: the last one's failure no longer counts.
     void Started();

@@ -76,8 +76,8 @@ bool IndexDispatch::MayPass(const db::Result &imported)
 
 std::optional<QDateTime> IndexDispatch::ListedOfWaiting(const QDateTime &copy)
 {
-    const QDateTime listed = copy.addSecs(-20);
-    if (!copy.isValid() || listed.toMSecsSinceEpoch() % 60000 != 0)
+    const QDateTime listed = copy.addMSecs(-20500);
+    if (!copy.isValid() || listed.toMSecsSinceEpoch() % 1000 != 0)
         return std::nullopt;
     return listed;
 }

@@ -59,11 +59,18 @@ public:
     // archive waits for the new database that FixTRVdb makes, and is neither fetched again
     // meanwhile nor counted as taken.
     static bool WaitsForSoundDatabase(const db::Result &imported) { return imported.damaged; }
-    // The time of a copy that waits so: neither the untaken time nor the time of the file it
-    // came from.
-    static QDateTime WaitingTime(const QDateTime &fetched) { return fetched.addSecs(20); }
+    // The time of a copy that waits so: the time of the file it came from and 20.5 seconds,
+    // which neither the untaken time nor a copy taken from a file of whole seconds (a listing's,
+    // the client's) can have, whichever road took it.
+    static QDateTime WaitingTime(const QDateTime &fetched) { return fetched.addMSecs(20500); }
+    // Whether the copy's time is, to the millisecond, the waiting time of the file's.
+    static bool WaitsFor(const QDateTime &copy, const QDateTime &fetched)
+    {
+        return copy.isValid() && fetched.isValid() &&
+               copy.toMSecsSinceEpoch() == WaitingTime(fetched).toMSecsSinceEpoch();
+    }
     // The listing's time of a fetched copy that waits so, from its own; listings have whole
-    // minutes.
+    // seconds.
     static std::optional<QDateTime> ListedOfWaiting(const QDateTime &copy);
     // Whether the copy's time is exactly (to the second) the time of the file it came from.
     static bool HasTimeOf(const QDateTime &copy, const QDateTime &fetched)

@@ -16,8 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -342,11 +344,16 @@ void TBaseCommThread::ProcessDownloads()
     ziparchive::removeLeftTemporaries(work);
     QHash<QString, QDateTime> received = std::exchange(m_receivedTimes, {});
     const int came = int(received.size());
-    if (m_target && m_target->TakesImports() && !m_terminated)
+    if (m_target && m_target->TakesImports() && !m_terminated) {
+        // A new database holds nothing of what earlier cycles imported into the one it replaced.
+        if (m_target->TakeNewDatabase())
+            WaitForNewDatabase(work, received);
         TakeWaiting(work, received);
+    }
 
     bool imported = false;
     QString stopped;
+    m_waitingIndexFiles.clear();
     if (!m_fetchedNames.isEmpty()) {
         Log(0, QStringLiteral("Uitpakken bestanden..."));
         // Listed once for the whole import; the extraction tells the index what it writes.
@@ -372,9 +379,12 @@ void TBaseCommThread::ProcessDownloads()
     if (!stopped.isEmpty()) {
         Log(0, IndexDispatch::kStopped + stopped);
     } else {
+        const bool damaged = !m_waitingIndexFiles.isEmpty();
         if (!m_terminated)
             MarkImported(work, received);
-        Log(0, imported ? FetchStatus::kFetchedAndImported : FetchStatus::kNothingFetched);
+        Log(0, damaged    ? FetchStatus::DamagedDatabase(came)
+               : imported ? FetchStatus::kFetchedAndImported
+                          : FetchStatus::kNothingFetched);
     }
     DelrelEx(work, QStringLiteral(".zip"), 0);
     DelrelEx(work, QStringLiteral("wmessage.zip"), 24);
@@ -435,11 +445,30 @@ QString TBaseCommThread::Unpack(const QString &name, files::FolderIndex &work)
     return QString();
 }
 
+void TBaseCommThread::WaitForNewDatabase(const QString &work,
+                                         const QHash<QString, QDateTime> &received)
+{
+    if (work.isEmpty())
+        return;
+    // Marked first, so that what a cut leaves is imported at the next cycle all the same.
+    for (const QString &name : files::matchingFiles(work, QStringLiteral("*.zip"))) {
+        if (isHidden(name) || received.contains(name.toLower()))
+            continue;
+        const QString path = inFolder(work, name);
+        const QDateTime time = QFileInfo(path).lastModified();
+        if (IndexDispatch::ListedOfWaiting(time))
+            continue;
+        const bool marked =
+            IndexDispatch::SetTime(path, IndexDispatch::WaitingTime(time)).isEmpty();
+        Log(30, IndexDispatch::MarkedLine(path, marked));
+    }
+}
+
 void TBaseCommThread::TakeWaiting(const QString &work, QHash<QString, QDateTime> &received)
 {
     if (work.isEmpty())
         return;
-    QStringList waiting;
+    std::vector<std::pair<QDateTime, QString>> waiting;
     for (const QString &name : files::matchingFiles(work, QStringLiteral("*.zip"))) {
         const QString lower = name.toLower();
         if (isHidden(name) || received.contains(lower))
@@ -448,10 +477,17 @@ void TBaseCommThread::TakeWaiting(const QString &work, QHash<QString, QDateTime>
             IndexDispatch::ListedOfWaiting(QFileInfo(inFolder(work, name)).lastModified());
         if (!listed)
             continue;
-        waiting << lower;
+        waiting.emplace_back(*listed, lower);
         received.insert(lower, *listed);
     }
-    m_fetchedNames = waiting + m_fetchedNames;
+    // Unpacked as they came, the oldest first, before the cycle's own: a newer file of the
+    // same name takes the place of an older one.
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList names;
+    for (const auto &[listed, name] : waiting)
+        names << name;
+    m_fetchedNames = names + m_fetchedNames;
 }
 
 void TBaseCommThread::MarkImported(const QString &work, const QHash<QString, QDateTime> &received)

@@ -192,6 +192,9 @@ private:
     // The archives of the work folder that wait for a sound database, to be imported with the
     // cycle's own, first, as the older ones; their listing's times go into received.
     void TakeWaiting(const QString &work, QHash<QString, QDateTime> &received);
+    // Marks every archive of the work folder that this cycle did not receive as waiting for a
+    // sound database, with its own time as the listing's, to be imported into a new one.
+    void WaitForNewDatabase(const QString &work, const QHash<QString, QDateTime> &received);
     // Removes every file of folder that matches and is older than hours before now, logging the
     // cut-off and each removal; logged names are lower-cased when asked.
     void RemoveOlder(const QString &folder, int hours, const QString &cutLabel,

@@ -42,8 +42,7 @@ bool sameSize(qint64 local, const std::optional<std::int64_t> &listed)
 // Taken, or waiting in the work folder for a sound database: either way not fetched again.
 bool isPresent(const QDateTime &local, const QDateTime &listed)
 {
-    return IndexDispatch::HasTimeOf(local, listed) ||
-           IndexDispatch::HasTimeOf(local, IndexDispatch::WaitingTime(listed));
+    return IndexDispatch::HasTimeOf(local, listed) || IndexDispatch::WaitsFor(local, listed);
 }
 
 QString partName(const QString &name)

@@ -527,8 +527,7 @@ CopyMark markOf(const QFileInfo &copy, const QFileInfo &fetched)
         return CopyMark::None;
     if (IndexDispatch::HasTimeOf(copy.lastModified(), fetched.lastModified()))
         return CopyMark::Taken;
-    if (IndexDispatch::HasTimeOf(copy.lastModified(),
-                                 IndexDispatch::WaitingTime(fetched.lastModified())))
+    if (IndexDispatch::WaitsFor(copy.lastModified(), fetched.lastModified()))
         return CopyMark::Waiting;
     return CopyMark::None;
 }
@@ -560,6 +559,9 @@ bool TKDXclient::Import()
     m_archiveList.clear();
     // Those that wait for a sound database are taken again once it is.
     const bool sound = !m_setup.module || m_setup.module->TakesImports();
+    // A new database holds nothing of what earlier runs imported into the one it replaced.
+    if (sound && m_setup.module && m_setup.module->TakeNewDatabase())
+        WaitForNewDatabase();
     if (!work.isEmpty() && !inBox.isEmpty()) {
         for (const QString &name : files::matchingFiles(inBox, QStringLiteral("*.zip"))) {
             if (!IsFetchedArchive(name))
@@ -656,8 +658,24 @@ bool TKDXclient::Import()
     const QSet<QString> kept = Waiting();
     DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now, kept);
     DeleteFilesOlderThan(inBox, QStringLiteral("*.zip"), 24, now, kept);
-    EndRun(true);
+    EndRun(true, !waiting.isEmpty());
     return handled;
+}
+
+void TKDXclient::WaitForNewDatabase()
+{
+    const QString work = m_setup.tmpDataFolder;
+    const QString inBox = m_setup.inBoxFolder;
+    if (work.isEmpty() || inBox.isEmpty())
+        return;
+    // Marked before anything is taken, so that what a cut leaves is taken at the next run.
+    for (const QString &name : files::matchingFiles(inBox, QStringLiteral("*.zip"))) {
+        const QString copy = work + u'/' + name;
+        if (IsFetchedArchive(name) &&
+            markOf(QFileInfo(copy), QFileInfo(inBox + u'/' + name)) == CopyMark::Taken &&
+            !mark(inBox + u'/' + name, copy, true) && m_setup.log)
+            m_setup.log(IndexDispatch::MarkedLine(copy, false));
+    }
 }
 
 TKDXclient::InBoxArchives TKDXclient::FetchedInInBox() const
@@ -674,23 +692,30 @@ TKDXclient::InBoxArchives TKDXclient::FetchedInInBox() const
     return archives;
 }
 
-void TKDXclient::EndRun(bool imported)
+int TKDXclient::CameWithRun() const
+{
+    int came = 0;
+    const InBoxArchives now = FetchedInInBox();
+    for (auto it = now.begin(); it != now.end(); ++it) {
+        if (m_inBoxBefore.value(it.key()) != it.value())
+            ++came;
+    }
+    return came;
+}
+
+void TKDXclient::EndRun(bool imported, bool damaged)
 {
     if (!std::exchange(m_runFailed, false)) {
-        ShowStatus(imported ? FetchStatus::kFetchedAndImported : FetchStatus::kNothingFetched);
+        if (damaged)
+            Report(FetchStatus::DamagedDatabase(CameWithRun()));
+        else
+            ShowStatus(imported ? FetchStatus::kFetchedAndImported : FetchStatus::kNothingFetched);
         return;
     }
     // The status bar ends on why the run failed, with what it brought; the archives an earlier
     // run left are not the failed run's.
-    if (m_setup.brokenOff) {
-        int came = 0;
-        const InBoxArchives now = FetchedInInBox();
-        for (auto it = now.begin(); it != now.end(); ++it) {
-            if (m_inBoxBefore.value(it.key()) != it.value())
-                ++came;
-        }
-        m_setup.brokenOff(came);
-    }
+    if (m_setup.brokenOff)
+        m_setup.brokenOff(CameWithRun());
     ShowStatus(FetchStatus::kNothingFetched);
 }
 

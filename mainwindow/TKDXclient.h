@@ -61,8 +61,8 @@ public:
         std::function<void(const QString &)> log;     // the communication log: what went wrong
         // The status bar's: why the fetch failed, told before the import says what it found.
         std::function<void(FetchFailure, const QString &)> failed;
-        std::function<QDateTime()> clock;             // local time; the system's by default
-        TClientReaper *reaper = nullptr;              // outlives the channel
+        std::function<QDateTime()> clock; // local time; the system's by default
+        TClientReaper *reaper = nullptr;  // outlives the channel
         // The status bar's: the run that failed brought this many archives into the InBox.
         std::function<void(int)> brokenOff;
     };
@@ -141,8 +141,14 @@ private:
     QSet<QString> Waiting() const;
     // Shown and logged.
     void Report(const QString &text);
-    // The import's last line: what it did, or, after a run that failed, why.
-    void EndRun(bool imported);
+    // Marks the TmpData copy of every InBox archive that was taken as waiting for a sound
+    // database, so that the import takes them all into a new one.
+    void WaitForNewDatabase();
+    // The import's last line: what it did, or, after a run that failed, why; where the
+    // database's damage refused files, what came and that.
+    void EndRun(bool imported, bool damaged = false);
+    // The archives of the InBox that are new or changed since the run started.
+    int CameWithRun() const;
     // When the run failed, why to the status bar and the communication log, then its error
     // lines into the log.
     void ReportRun();

@@ -443,11 +443,11 @@ Result Database::connect()
         Result refused = Result::refusal(m_lastError);
         refused.damaged = damaged;
         if (damaged)
-            m_fileIdentity = identityOf(path);
+            noteIdentity(path);
         noteDamage(refused);
         return refused;
     }
-    m_fileIdentity = identityOf(path);
+    noteIdentity(path);
     m_handle = handle;
     m_handleId = ++m_lastId;
     m_lastError.clear();
@@ -457,10 +457,48 @@ Result Database::connect()
     return {};
 }
 
+void Database::noteIdentity(const QString &path)
+{
+    const auto before = m_fileIdentity;
+    m_fileIdentity = identityOf(path);
+    if (before && m_identityFolder == m_folder && m_fileIdentity != before)
+        ++m_replacements;
+    m_filePath = path;
+    m_identityFolder = m_folder;
+}
+
 bool Database::fileReplaced() const
 {
     auto guard = lock();
     return m_fileIdentity && identityOf(filePath(m_folder)) != m_fileIdentity;
+}
+
+bool Database::followReplacement(bool writeOwned)
+{
+    // The path the last connect met, not the folder's look-up: this runs before every read.
+    if (!m_fileIdentity || m_filePath.isEmpty() || m_identityFolder != m_folder)
+        return false;
+    const auto now = identityOf(m_filePath);
+    if (!now || *now == *m_fileIdentity)
+        return false;
+    if (!writeOwned) {
+        // Its thread would lose it; the next statement after it follows.
+        std::lock_guard owner(m_writeOwnerLock);
+        if (m_writeOwned)
+            return false;
+    }
+    qCWarning(lcDatabase).noquote()
+        << QStringLiteral("database %1: %2 was replaced; connecting to the new file")
+               .arg(m_name, m_filePath);
+    return connect().ok();
+}
+
+bool Database::followReplacedFile()
+{
+    if (inWriteTransaction())
+        return false;
+    auto guard = lock();
+    return followReplacement(false);
 }
 
 void Database::disconnect()
@@ -503,6 +541,9 @@ void Database::tellDamage()
     QString folder;
     {
         auto guard = lock();
+        // Set aside already (FixTRVdb has been run): nothing to tell of it any more.
+        if (fileReplaced())
+            return;
         handler = m_damageHandler;
         folder = m_folder;
     }
@@ -531,6 +572,7 @@ Result Database::link(Link &link)
         return {};
     }
     link.guard = lock();
+    followReplacement(false);
     if (Result connected = ensureConnected(); !connected.ok())
         return connected;
     link.handle = m_handle;
@@ -572,6 +614,7 @@ Result Database::executeTogether(const QStringList &statements)
 Result Database::openWriter()
 {
     auto guard = lock();
+    followReplacement(true);
     if (Result connected = ensureConnected(); !connected.ok())
         return connected;
     auto writing = writeLock();

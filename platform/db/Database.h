@@ -69,6 +69,15 @@ public:
     // found damaged: it was moved aside, or another took its place (as FixTRVdb sets a damaged
     // file aside and makes a new one).
     bool fileReplaced() const;
+    // Once another file has taken the place of the one the connections are on, every statement
+    // outside a write transaction and every write transaction begun goes to the new file: the
+    // connections to the old one close first, unless another thread's write transaction is open
+    // on them. A file moved aside with none in its place keeps the connections where they are.
+    // This does the same at once; true when it connected to a new file.
+    bool followReplacedFile();
+    // How many times a connect found another file in the folder's place than the one the last
+    // connect met there.
+    quint64 replacements() const { return m_replacements; }
     // Called with the database file's path the first time after a connect that a statement,
     // a transaction or a connect that a statement needed meets the file damaged; not for the
     // failure of an explicit connect(), which its caller has in hand. It runs on the thread
@@ -168,11 +177,17 @@ private:
     Result link(Link &link);
     // With the lock held: connects when there is a folder but no connection yet.
     Result ensureConnected();
+    // With the lock held: connects to the file that took the place of the connections' one,
+    // when no other thread's write transaction is open (writeOwned: the calling thread's own
+    // transaction is about to begin). False when it did not.
+    bool followReplacement(bool writeOwned);
     Result openWriter();
     void endWrite();
     void attach(Query *query);
     void detach(Query *query);
     void noteDamage(const Result &result);
+    // With the lock held, after a connect met the file at path.
+    void noteIdentity(const QString &path);
     void tellDamage();
     void closeHandle();
     // Statements that queries let go stay prepared for the next query of the same text on the
@@ -241,8 +256,11 @@ private:
     quint64 m_rollbacks = 0;
     std::atomic<bool> m_damaged = false;
     std::atomic<bool> m_damageTold = false;
-    // The device and inode of the file the last connect met.
+    // The device and inode of the file the last connect met, its path and the folder then set.
     std::optional<std::pair<qint64, qint64>> m_fileIdentity;
+    QString m_filePath;
+    QString m_identityFolder;
+    std::atomic<quint64> m_replacements = 0;
     std::function<void(const QString &)> m_damageHandler;
 };
 

@@ -1,11 +1,14 @@
 #include "applications/TfrmToepBodem.h"
 #include "core/DateTimeHelpers.h"
+#include "core/Errorhandling.h"
+#include "core/TNimbarDbModule.h"
 #include "core/TStations.h"
 #include "core/TSysInfo.h"
 #include "core/widgets/TUpDown.h"
 #include "mainwindow/ApplicationFactories.h"
 #include "mainwindow/TPresentationOpeners.h"
 #include "mainwindow/TfrmMain.h"
+#include "platform/db/Database.h"
 #include "platform/report/PrintTarget.h"
 #include "presentations/components/DropDownCombo.h"
 #include "presentations/components/TimeChart.h"
@@ -13,6 +16,7 @@
 #include "tests/applications/SoilDb.h"
 #include "tests/fixtures/StationFileWriter.h"
 #include "tests/presentations/components/DrawnChartTexts.h"
+#include "tests/support/DamagedDatabase.h"
 #include "tests/support/FakeMainFrame.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PdfFile.h"
@@ -25,6 +29,7 @@
 #include <QBarSet>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -33,6 +38,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -423,6 +429,44 @@ TEST_F(Bodem, AStartAfterTheRunsWeekShowsGeenDataAanwezig)
     EXPECT_EQ(window->StartDate(), day(2001, 7, 17));
     EXPECT_EQ(window->findChild<QLineEdit *>("ToepBodemStartdatumEdit")->text(), "17/07/2001");
     window->findChild<QPushButton *>("ToepBodemBerekenBtBn")->click();
+    EXPECT_TRUE(window->NoDataLabel()->isVisible());
+    EXPECT_FALSE(window->PageControl()->isVisible());
+    EXPECT_FALSE(window->Chart()->isVisible());
+}
+
+// The normals on a damaged page, as a bad block leaves them, where no import writes: the only
+// box is the database's own, in Dutch and naming FixTRVdb, and the window shows empty, not
+// its fields without the chart.
+TEST_F(Bodem, DamagedNormalsShowTheDatabasesBoxAloneAndAnEmptyWindow)
+{
+    for (const int station : {6210, 6235, 6240, kStation, 6270, 6280, 6290})
+        db.normalYear(station, 25.0, 12.0);
+    observations(day(2001, 6, 14), day(2001, 6, 30), 25.0, 12.0);
+    longRange(day(2001, 6, 21), day(2001, 6, 30), 25.0, 12.0);
+    db.module.NimbarDatabase.disconnect();
+    const QString file = QFileInfo(db::Database::filePath(db.dir.path())).absoluteFilePath();
+    QString error;
+    ASSERT_TRUE(damageddb::spoilPageInside(file, "Normalen", &error)) << error.toStdString();
+    QStringList sunk;
+    const ErrorSink previous =
+        SetErrorSink([&sunk](const QString &, const QString &message) { sunk << message; });
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            box->accept();
+        }
+    });
+    closer.start(10);
+
+    auto window = make(TfrmToepBodem::kSum);
+    window->Activated();
+    closer.stop();
+    SetErrorSink(previous);
+
+    EXPECT_EQ(sunk, QStringList{LastErrorMessage(TNimbarDbModule::kDamagedText, file)});
+    EXPECT_EQ(shown, QStringList());
     EXPECT_TRUE(window->NoDataLabel()->isVisible());
     EXPECT_FALSE(window->PageControl()->isVisible());
     EXPECT_FALSE(window->Chart()->isVisible());

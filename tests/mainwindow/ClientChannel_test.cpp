@@ -39,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -845,24 +846,45 @@ TEST_F(Channel, TheProvidersArchivesInTheInBoxFillTheirTables)
     module = nullptr;
 }
 
+// The import's database, damaged where the hourly observations go as a bad block leaves it.
+class DamagedChannel : public Channel
+{
+protected:
+    void SetUp() override
+    {
+        Channel::SetUp();
+        // After the channel's own sink.
+        boxes.emplace();
+        current = ImportTest::makeStore(data, dir.path(), sysInfo);
+        ASSERT_NE(current, nullptr);
+        current->NimbarDatabase.disconnect();
+        file = QFileInfo(db::Database::filePath(data)).absoluteFilePath();
+        QString error;
+        ASSERT_TRUE(damageddb::spoilStationTable(file, "ObsRo", 1500, kNow, &error))
+            << error.toStdString();
+        module = current.get();
+    }
+    void TearDown() override
+    {
+        module = nullptr;
+        boxes.reset();
+        Channel::TearDown();
+    }
+
+    TSysInfo sysInfo{[] { return kNow; }};
+    std::optional<BoxRecorder> boxes;
+    const QString data = dir.filePath("data");
+    std::unique_ptr<TNimbarDbModule> current;
+    QString file;
+};
+
 // The database damaged where the hourly observations go: the first run imports the text and
 // tells the damage once. While the database stays damaged the observations' archive is not
 // taken again, and it stays in the InBox and TmpData past their day, while what was taken goes;
 // the run after FixTRVdb has made a new database imports it.
-TEST_F(Channel, AnArchiveTheDamagedDatabaseRefusedWaitsForTheNewDatabase)
+TEST_F(DamagedChannel, AnArchiveTheDamagedDatabaseRefusedWaitsForTheNewDatabase)
 {
-    TSysInfo sysInfo{[] { return kNow; }};
-    BoxRecorder boxes;
-    const QString data = dir.filePath("data");
-    const std::unique_ptr<TNimbarDbModule> current =
-        ImportTest::makeStore(data, dir.path(), sysInfo);
-    ASSERT_NE(current, nullptr);
-    current->NimbarDatabase.disconnect();
-    const QString file = QFileInfo(db::Database::filePath(data)).absoluteFilePath();
     QString error;
-    ASSERT_TRUE(damageddb::spoilStationTable(file, "ObsRo", 1500, kNow, &error))
-        << error.toStdString();
-    module = current.get();
     const ProviderDataSet::Item observations = ProviderDataSet::stationData(
         DataKind::ObsRo, "1012aa", kNow, StationDataWriter::series({6260}, kNow, 1, 1));
     const auto arrive = [&](const QList<ProviderDataSet::Archive> &archives) {
@@ -881,7 +903,7 @@ TEST_F(Channel, AnArchiveTheDamagedDatabaseRefusedWaitsForTheNewDatabase)
 
     EXPECT_TRUE(channel->ProcessFetched());
     EXPECT_EQ(statuses.filter("Uitpakken: ").size(), 2);
-    EXPECT_EQ(boxes.boxes(), QStringList{damaged});
+    EXPECT_EQ(boxes->boxes(), QStringList{damaged});
 
     // A day and more later another archive comes, the database still damaged.
     statuses.clear();
@@ -890,7 +912,7 @@ TEST_F(Channel, AnArchiveTheDamagedDatabaseRefusedWaitsForTheNewDatabase)
         arrive({{"Wl1012aa.zip", {ProviderDataSet::text(DataKind::LongTexts, 1, kNow)}, {}}}));
     EXPECT_TRUE(channel->ProcessFetched());
     EXPECT_EQ(statuses.filter("Uitpakken: "), QStringList{"Uitpakken: WL1012AA.ZIP"});
-    EXPECT_EQ(boxes.boxes(), QStringList{damaged});
+    EXPECT_EQ(boxes->boxes(), QStringList{damaged});
     EXPECT_EQ(zips(inBox()), QStringList{"OB1012AA.ZIP"});
     EXPECT_EQ(zips(work()), QStringList{"OB1012AA.ZIP"});
     statuses.clear();
@@ -907,8 +929,50 @@ TEST_F(Channel, AnArchiveTheDamagedDatabaseRefusedWaitsForTheNewDatabase)
     EXPECT_EQ(statuses.filter("Fout").join('\n').toStdString(), "");
     EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
     EXPECT_EQ(Inspect(data).count("ObsRo"), observations.rows);
-    EXPECT_EQ(boxes.boxes(), QStringList{damaged});
-    module = nullptr;
+    EXPECT_EQ(boxes->boxes(), QStringList{damaged});
+}
+
+// The client's road the same: a run of every kind meets the database damaged where the hourly
+// observations go and ends, in the status bar and the log, on what came and why its processing
+// failed; the run after FixTRVdb takes everything TmpData keeps into the new database, as if
+// just fetched, and marks it taken.
+TEST_F(DamagedChannel, TheDatabaseMadeInPlaceOfADamagedOneGetsEverythingTmpDataKeeps)
+{
+    QString error;
+    ProviderDataSet::Shape shape;
+    shape.issueTime = kNow;
+    shape.regions = {1, 2};
+    shape.ensembleMembers = 4;
+    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
+    const QStringList names = ProviderDataSet::writeArchives(archives, inBox(), &error);
+    ASSERT_EQ(error, "");
+    auto channel = make();
+
+    EXPECT_TRUE(channel->ProcessFetched());
+    const QString end =
+        QStringLiteral("%1 bestanden opgehaald; verwerken mislukt: database beschadigd, "
+                       "start FixTRVdb")
+            .arg(names.size());
+    EXPECT_EQ(statuses.last(), end);
+    EXPECT_EQ(logged.last(), end);
+
+    {
+        TNimbarDbModule fixer(" ", dir.path(), "NimbdAkt");
+        ASSERT_TRUE(MakeEmptyDatabase(fixer, data + "/", dir.path()).ok());
+    }
+    statuses.clear();
+    EXPECT_TRUE(channel->ProcessFetched());
+    EXPECT_EQ(statuses.filter("Uitpakken: ").size(), names.size());
+    EXPECT_EQ(statuses.filter("Fout").join('\n').toStdString(), "");
+    EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
+    Inspect db(data);
+    for (const auto &[table, count] : rowsByTable(*current, archives))
+        EXPECT_EQ(db.count(table), count) << table.toStdString();
+    EXPECT_EQ(boxes->boxes().filter("Database beschadigd").size(), 1);
+
+    statuses.clear();
+    EXPECT_FALSE(channel->ProcessFetched());
+    EXPECT_EQ(statuses, QStringList{"Geen bestanden opgehaald"});
 }
 
 } // namespace

@@ -183,8 +183,9 @@ protected:
     {
         const auto ended = [this] {
             return owner.lines(0)
-                .filter(QRegularExpression("^(Geen bestanden opgehaald|Klaar "
-                                           "met ophalen en verwerken)$"))
+                .filter(QRegularExpression("^(Geen bestanden opgehaald|Klaar met ophalen en "
+                                           "verwerken|.*erwerken mislukt: database beschadigd, "
+                                           "start FixTRVdb)$"))
                 .size();
         };
         const qsizetype before = ended();
@@ -931,19 +932,20 @@ TEST_F(FtpChannel, ALoginFolderBecomesTheRoot)
 }
 
 // The database damaged where the hourly observations go, as a bad block leaves it: the first
-// cycle fetches both archives, imports the text and tells the damage once. While the database
-// stays damaged the observations' archive waits in the work folder, also for a channel made
-// anew, and is not fetched again; the cycle after FixTRVdb has made a new database imports it
-// from there, without fetching it.
+// cycle fetches both archives, imports the text, tells the damage once and ends on what came
+// and why its processing failed. While the database stays damaged the observations' archive
+// waits in the work folder, also for a channel made anew, and is not fetched again; the cycle
+// after FixTRVdb has made a new database imports both into it from there, without fetching.
 TEST_F(FtpChannel, AnArchiveTheDamagedDatabaseRefusedWaitsForTheNewDatabase)
 {
     const ProviderDataSet::Item text = ProviderDataSet::text(DataKind::ShortTexts, 1, kNow);
     const ProviderDataSet::Item observations = ProviderDataSet::stationData(
         DataKind::ObsRo, "1012aa", kNow, StationDataWriter::series({6260}, kNow, 1, 1));
-    putArchive("/text", "Wk1012aa.zip", {text});
+    const QDateTime servedText = putArchive("/text", "Wk1012aa.zip", {text});
     const QDateTime served = putArchive("/obs", "Ob1012aa.zip", {observations});
-    // As the listing shows it, read as local time.
+    // As the listing shows them, read as local time.
     const QDateTime listed(served.date(), served.time(), Qt::LocalTime);
+    const QDateTime listedText(servedText.date(), servedText.time(), Qt::LocalTime);
     module->NimbarDatabase.disconnect();
     const QString file = QFileInfo(db::Database::filePath(data())).absoluteFilePath();
     QString error;
@@ -962,6 +964,8 @@ TEST_F(FtpChannel, AnArchiveTheDamagedDatabaseRefusedWaitsForTheNewDatabase)
     ASSERT_NO_FATAL_FAILURE(cycle());
     EXPECT_EQ(verbs().count("RETR"), 2);
     EXPECT_EQ(boxes.boxes(), QStringList{damaged});
+    EXPECT_EQ(owner.lines(0).last(),
+              "2 bestanden opgehaald; verwerken mislukt: database beschadigd, start FixTRVdb");
     EXPECT_EQ(Inspect(data()).count("TextSrt"), text.rows);
     EXPECT_FALSE(IndexDispatch::HasTimeOf(QFileInfo(copy).lastModified(), listed));
 
@@ -981,8 +985,11 @@ TEST_F(FtpChannel, AnArchiveTheDamagedDatabaseRefusedWaitsForTheNewDatabase)
     EXPECT_EQ(owner.lines(0).filter("Fout").join('\n').toStdString(), "");
     EXPECT_EQ(owner.lines(0).last(), "Klaar met ophalen en verwerken");
     EXPECT_EQ(Inspect(data()).count("ObsRo"), observations.rows);
+    EXPECT_EQ(Inspect(data()).count("TextSrt"), text.rows);
     EXPECT_EQ(boxes.boxes(), QStringList{damaged});
     EXPECT_TRUE(IndexDispatch::HasTimeOf(QFileInfo(copy).lastModified(), listed));
+    EXPECT_TRUE(
+        IndexDispatch::HasTimeOf(QFileInfo(work() + "/wk1012aa.zip").lastModified(), listedText));
 
     // Taken: the next cycle imports nothing.
     ASSERT_NO_FATAL_FAILURE(cycle());

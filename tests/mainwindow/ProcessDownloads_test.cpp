@@ -4,7 +4,9 @@
 #include "core/TNbDbShareMod.h"
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
+#include "dbtool/MakeEmptyDatabase.h"
 #include "mainwindow/IndexDispatch.h"
+#include "mainwindow/IndexOrder.h"
 #include "mainwindow/TBaseCommThread.h"
 #include "platform/db/Database.h"
 #include "platform/faults/FaultPoint.h"
@@ -378,6 +380,21 @@ protected:
         }
     }
 
+    // The database damaged where the hourly observations go, as a bad block leaves it, and the
+    // archives received as the download leaves them; the database's file.
+    void fetchIntoDamagedDatabase(QString *file)
+    {
+        module->NimbarDatabase.disconnect();
+        *file = QFileInfo(db::Database::filePath(data())).absoluteFilePath();
+        QString error;
+        ASSERT_TRUE(damageddb::spoilStationTable(*file, "ObsRo", 1500, kNoon, &error))
+            << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(fetchInto(work()));
+        for (const QString &name : names)
+            ASSERT_TRUE(
+                SampleFiles::setModified(work() + "/" + name, IndexDispatch::UntakenTime(listed)));
+    }
+
     void expectNothingImported()
     {
         Inspect db(data());
@@ -541,16 +558,8 @@ TEST_F(RefusedImport, AFileRefusedForWhatItHoldsIsTakenAndLogged)
 TEST_F(RefusedImport, AnArchiveThatWaitsForASoundDatabaseOutlivesTheDaysClean)
 {
     listed = listed.addDays(-2);
-    module->NimbarDatabase.disconnect();
-    const QString file = QFileInfo(db::Database::filePath(data())).absoluteFilePath();
-    QString error;
-    ASSERT_TRUE(damageddb::spoilStationTable(file, "ObsRo", 1500, kNoon, &error))
-        << error.toStdString();
-    ASSERT_NO_FATAL_FAILURE(fetchInto(work()));
-    // As the download leaves them.
-    for (const QString &name : names)
-        ASSERT_TRUE(
-            SampleFiles::setModified(work() + "/" + name, IndexDispatch::UntakenTime(listed)));
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(fetchIntoDamagedDatabase(&file));
     const QStringList waiting =
         names.filter(QRegularExpression("^Ob", QRegularExpression::CaseInsensitiveOption));
     ASSERT_EQ(waiting.size(), 1) << names.join(' ').toStdString();
@@ -565,6 +574,78 @@ TEST_F(RefusedImport, AnArchiveThatWaitsForASoundDatabaseOutlivesTheDaysClean)
         EXPECT_NE(QFileInfo(copy).lastModified(), listed);
     }
     EXPECT_EQ(boxes.boxes().filter("Database beschadigd").size(), 1);
+}
+
+// A fetch of every kind meets the database damaged where the hourly observations go: all but
+// those go into the damaged file, and the fetch ends on what came and why its processing
+// failed. FixTRVdb sets the file aside for a new one; the next fetch, which brings nothing new,
+// imports everything the work folder keeps into it, in the import's own order, and marks it
+// taken.
+TEST_F(RefusedImport, TheDatabaseMadeInPlaceOfADamagedOneGetsEverythingTheWorkFolderKeeps)
+{
+    ProviderDataSet::Shape shape;
+    shape.issueTime = kNoon;
+    shape.regions = {1, 2};
+    shape.ensembleMembers = 4;
+    archives = ProviderDataSet::fetch(shape);
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(fetchIntoDamagedDatabase(&file));
+
+    import();
+    EXPECT_EQ(owner.lines(0).last(),
+              QStringLiteral("%1 bestanden opgehaald; verwerken mislukt: database beschadigd, "
+                             "start FixTRVdb")
+                  .arg(names.size()));
+    EXPECT_EQ(boxes.boxes().filter("Database beschadigd").size(), 1);
+
+    {
+        TNimbarDbModule fixer(" ", dir.path(), "NimbdAkt");
+        ASSERT_TRUE(MakeEmptyDatabase(fixer, data() + "/", dir.path()).ok());
+    }
+    owner.posted.clear();
+    import();
+
+    const QStringList lines = owner.lines(0);
+    EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(), "");
+    EXPECT_EQ(lines.last(), "Klaar met ophalen en verwerken");
+    expectEverythingImported();
+    expectOnlyTheArchives(work(), true);
+    QStringList indexes;
+    for (const ProviderDataSet::Archive &archive : archives) {
+        for (const ProviderDataSet::Item &item : archive.items)
+            indexes << item.indexName.toLower();
+    }
+    IndexOrder::Order(indexes, ImportRoad::Ftp);
+    for (QString &index : indexes)
+        index = index.section('.', 0, 0);
+    EXPECT_EQ(dispatched(lines), indexes);
+    EXPECT_EQ(boxes.boxes().filter("Database beschadigd").size(), 1);
+
+    // Taken: the next fetch imports nothing again.
+    owner.posted.clear();
+    import();
+    EXPECT_EQ(owner.lines(0).last(), "Geen bestanden opgehaald");
+}
+
+// The client's road marks a taken copy with the time of the client's file, in whole seconds;
+// after a switch to TRV's own road, one whose time falls 20 seconds past a minute is no copy
+// that waits for a sound database, and the next cycle imports nothing.
+TEST_F(RefusedImport, ACopyTheClientsRoadTookIsNotTakenForOneThatWaits)
+{
+    QString error;
+    names = ProviderDataSet::writeArchives(archives, work(), &error);
+    ASSERT_EQ(error, "");
+    const QDateTime taken = listed.addSecs(20);
+    for (const QString &name : names)
+        ASSERT_TRUE(SampleFiles::setModified(work() + "/" + name, taken));
+
+    import();
+
+    EXPECT_EQ(owner.lines(0).filter("Uitpakken").join('\n').toStdString(), "");
+    EXPECT_EQ(owner.lines(0).last(), "Geen bestanden opgehaald");
+    expectNothingImported();
+    for (const QString &name : names)
+        EXPECT_EQ(QFileInfo(work() + "/" + name).lastModified(), taken) << name.toStdString();
 }
 
 // The same on a real full disk under the work folder.

@@ -595,6 +595,70 @@ TEST(DbDamageAside, EachDamagedFileKeepsItsJournalsAndNoEarlierCopyIsReplaced)
     EXPECT_EQ(testsupport::readFile(file + ".beschadigd.3-shm"), "its index");
 }
 
+// FixTRVdb sets the file aside and makes a new one while the program keeps its connections:
+// the next statement, a read or a write transaction, goes to the new file; a file moved aside
+// with none in its place keeps them where they are.
+TEST(DbReplaced, TheNextStatementGoesToTheFileThatTookThePlaceOfTheConnections)
+{
+    QTemporaryDir dir;
+    Database database;
+    database.setFolder(dir.path());
+    ASSERT_TRUE(database.connect().ok());
+    ASSERT_TRUE(
+        database.executeTogether({"create table T (a INTEGER)", "insert into T values (1)"}).ok());
+    Query rows(database);
+    rows.setSql("select count(*) from T");
+    const auto count = [&rows] {
+        const Result read = rows.open();
+        return read.ok() ? rows.value(0).toInt() : -1;
+    };
+    ASSERT_EQ(count(), 1);
+
+    ASSERT_TRUE(Database::setAsideFileIn(dir.path()).ok());
+    EXPECT_EQ(count(), 1);
+    {
+        Database fixer;
+        fixer.setFolder(dir.path());
+        ASSERT_TRUE(fixer.connect().ok());
+        ASSERT_TRUE(fixer.execute("create table T (a INTEGER)").ok());
+    }
+    EXPECT_EQ(count(), 0);
+    {
+        Transaction write(database);
+        ASSERT_TRUE(write.begun().ok());
+        ASSERT_TRUE(database.execute("insert into T values (2)").ok());
+        ASSERT_TRUE(write.commit().ok());
+    }
+    Database other;
+    other.setFolder(dir.path());
+    Query onOther(other);
+    onOther.setSql("select a from T");
+    ASSERT_TRUE(onOther.open().ok());
+    EXPECT_EQ(onOther.recordCount(), 1);
+    EXPECT_EQ(onOther.value(0).toInt(), 2);
+}
+
+// A damage met in a file that FixTRVdb has already set aside is told by nobody.
+TEST(DbReplaced, TheDamageOfAFileSetAsideIsNotTold)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(writeFullDatabase(dir.path()));
+    const QString file = QFileInfo(dir.filePath(Database::kFileName)).absoluteFilePath();
+    QString error;
+    ASSERT_TRUE(damageddb::spoilPageInside(file, "T", &error)) << error.toStdString();
+    Database database;
+    QStringList told;
+    database.setDamageHandler([&told](const QString &damaged) { told << damaged; });
+    database.setFolder(dir.path());
+    ASSERT_TRUE(database.connect().ok());
+
+    ASSERT_TRUE(Database::setAsideFileIn(dir.path()).ok());
+    Query all(database);
+    all.setSql("select count(*) from T where b like '%x%'");
+    EXPECT_TRUE(all.open().damaged);
+    EXPECT_EQ(told, QStringList());
+}
+
 TEST_F(Db, QueryModelShowsTheRowsOfItsQuery)
 {
     ASSERT_EQ(insert({1, 1.0, 2, 0.5, true, "a"}), "");
