@@ -59,6 +59,8 @@ QString FetchStatus::Reason(FetchFailure failure, const QString &text)
         return QStringLiteral("aanmelden geweigerd");
     case FetchFailure::TimedOut:
         return QStringLiteral("time-out");
+    case FetchFailure::ConnectionLost:
+        return QStringLiteral("verbinding verbroken");
     case FetchFailure::Other:
         break;
     }

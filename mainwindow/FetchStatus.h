@@ -11,6 +11,7 @@ enum class FetchFailure {
     LoginRefused,
     TimedOut,
     Other, // said by its own text
+    ConnectionLost,
 };
 
 // What the status bar's fetch panel says of a fetch, on either road: the channel's lines as they

@@ -686,6 +686,9 @@ void TFtpCommThread::Report(ftp::Failure failure, const QString &text)
     case ftp::Failure::TimedOut:
         Failed(FetchFailure::TimedOut, text);
         return;
+    case ftp::Failure::ConnectionLost:
+        Failed(FetchFailure::ConnectionLost, text);
+        return;
     case ftp::Failure::Other:
         break;
     }
