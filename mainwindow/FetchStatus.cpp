@@ -2,6 +2,7 @@
 
 const QString FetchStatus::kNothingFetched = QStringLiteral("Geen bestanden opgehaald");
 const QString FetchStatus::kFetchedAndImported = QStringLiteral("Klaar met ophalen en verwerken");
+const QString FetchStatus::kUserBrokeOff = QStringLiteral("Verbinding verbroken door gebruiker");
 
 QString FetchStatus::DamagedDatabase(int fetched)
 {
@@ -18,11 +19,13 @@ void FetchStatus::Started()
     m_failure.reset();
     m_lastFailure.reset();
     m_brokenOffAfter.reset();
+    m_brokenBy = Breaker::Failure;
 }
 
-void FetchStatus::BrokenOff(int fetched)
+void FetchStatus::BrokenOff(int fetched, Breaker by)
 {
     m_brokenOffAfter = fetched;
+    m_brokenBy = by;
 }
 
 std::optional<QString> FetchStatus::Failed(FetchFailure failure, const QString &text)
@@ -39,18 +42,28 @@ std::optional<QString> FetchStatus::Failed(FetchFailure failure, const QString &
 
 QString FetchStatus::Shown(const QString &line) const
 {
-    const bool ends = line == kNothingFetched || (m_brokenOffAfter && line == kFetchedAndImported);
-    if (!m_failure || !ends)
+    if (line != kNothingFetched && line != kFetchedAndImported)
         return line;
+    return End(line == kFetchedAndImported).value_or(line);
+}
+
+std::optional<QString> FetchStatus::End(bool imported) const
+{
     if (!m_brokenOffAfter)
-        return Told(*m_failure);
+        return m_failure && !imported ? std::optional(Told(*m_failure)) : std::nullopt;
+    QString words;
+    if (m_brokenBy == Breaker::User)
+        words = kUserBrokeOff;
     // What broke the fetch off came last; a file refused before it did not end the fetch.
-    const QString told = Told(*m_lastFailure);
+    else if (m_lastFailure)
+        words = Told(*m_lastFailure);
+    else
+        return std::nullopt;
     const int fetched = *m_brokenOffAfter;
     if (fetched <= 0)
-        return told;
-    return told + (fetched == 1 ? QStringLiteral(" (1 bestand opgehaald)")
-                                : QStringLiteral(" (%1 bestanden opgehaald)").arg(fetched));
+        return words;
+    return words + (fetched == 1 ? QStringLiteral(" (1 bestand opgehaald)")
+                                 : QStringLiteral(" (%1 bestanden opgehaald)").arg(fetched));
 }
 
 QString FetchStatus::Told(const QString &reason)
@@ -69,6 +82,8 @@ QString FetchStatus::Reason(FetchFailure failure, const QString &text)
         return QStringLiteral("aanmelden geweigerd");
     case FetchFailure::TimedOut:
         return QStringLiteral("time-out");
+    case FetchFailure::ConnectionLost:
+        return QStringLiteral("verbinding verbroken");
     case FetchFailure::Other:
         break;
     }

@@ -11,37 +11,47 @@ enum class FetchFailure {
     LoginRefused,
     TimedOut,
     Other, // said by its own text
+    ConnectionLost,
 };
 
 // What the status bar's fetch panel says of a fetch, on either road: the channel's lines as they
-// come and, for a fetch that failed, why, instead of the line that says nothing was fetched.
+// come and, for a fetch that failed or was broken off, how it ended, instead of the line that
+// says nothing was fetched.
 class FetchStatus
 {
 public:
     static const QString kNothingFetched;
     static const QString kFetchedAndImported;
+    static const QString kUserBrokeOff;
     // The end of a fetch whose files the database's damage refused: what came, then why its
     // processing failed.
     static QString DamagedDatabase(int fetched);
+
+    // What broke a fetch off.
+    enum class Breaker { Failure, User };
 
     // A fetch begins: the last one's failure no longer counts.
     void Started();
     // The first failure of a fetch is the one it ends on. For one with words of the system's
     // own, the line that says them in the communication log, before the failure's own text.
     std::optional<QString> Failed(FetchFailure failure, const QString &text);
-    // A failure, the last one told, broke the fetch off after fetched files had come: it ends on
-    // that failure and their number, also where what did come was imported.
-    void BrokenOff(int fetched);
-    // What the panel shows for a line of the channel.
+    // The fetch was broken off after fetched files had come, by a failure (the last one told)
+    // or by the user: it ends on that and their number, also where what did come was imported.
+    void BrokenOff(int fetched, Breaker by = Breaker::Failure);
+    // What the panel shows for a line of the channel; where it is not the line itself, the
+    // communication log ends on it too.
     QString Shown(const QString &line) const;
 
     // The failure in the system's words; Other keeps its own text.
     static QString Reason(FetchFailure failure, const QString &text);
 
 private:
+    // How the fetch ended, where its import's end line does not say it.
+    std::optional<QString> End(bool imported) const;
     static QString Told(const QString &reason);
 
     std::optional<QString> m_failure;
     std::optional<QString> m_lastFailure;
     std::optional<int> m_brokenOffAfter;
+    Breaker m_brokenBy = Breaker::Failure;
 };

@@ -140,7 +140,8 @@ void TBaseCommThread::BreakOff(bool flag, const QString &why)
 
 void TBaseCommThread::Abort(bool flag)
 {
-    BreakOff(flag, QStringLiteral("Verbinding verbroken door gebruiker"));
+    m_userBrokeOff = true;
+    BreakOff(flag, FetchStatus::kUserBrokeOff);
 }
 
 void TBaseCommThread::AbortStalled(int seconds)
@@ -228,13 +229,13 @@ QString TBaseCommThread::CopyFolder() const
     return m_copyFolder;
 }
 
-void TBaseCommThread::PostToOwner(int msg, int wParam)
+void TBaseCommThread::PostToOwner(int msg, int wParam, int lParam)
 {
     if (msg == WM_COMM_LOG && wParam > m_debugLevel)
         return;
     if (!m_owner || m_ownerDestroying)
         return;
-    postMessage(m_owner, msg, wParam, 0);
+    postMessage(m_owner, msg, wParam, lParam);
 }
 
 void TBaseCommThread::PostText(int msg, int wParam, const QString &text)
@@ -309,7 +310,9 @@ void TBaseCommThread::Cycle()
         m_receivedTimes.clear();
         CycleStarting();
         if (m_requests.Count() > 0) {
+            // An Abort before these requests came broke off none of them.
             m_abort = false;
+            m_userBrokeOff = false;
             FetchRequests();
         }
         endFetchPart();
@@ -374,8 +377,12 @@ void TBaseCommThread::ProcessDownloads()
             stopped = Dispatch(index, imported);
     }
 
+    // What broke the cycle off first is what it ends on.
+    const bool byUser = m_userBrokeOff.exchange(false);
     if (m_brokenOff)
-        PostToOwner(WM_COMM_BROKEN_OFF, came);
+        PostToOwner(WM_COMM_BROKEN_OFF, came, kCommBrokenByFailure);
+    else if (byUser)
+        PostToOwner(WM_COMM_BROKEN_OFF, came, kCommBrokenByUser);
     if (!stopped.isEmpty()) {
         Log(0, IndexDispatch::kStopped + stopped);
     } else {

@@ -35,7 +35,8 @@ constexpr int WM_COMM_BUSY = WM_USER + 18;
 constexpr int WM_COMM_PROGRESS = WM_USER + 20;
 // Why the fetch under way failed: wParam a FetchFailure, the text its own words.
 constexpr int WM_COMM_FAILED = WM_USER + 21;
-// A failure broke the fetch off, before its import's end line: wParam the files that came.
+// The fetch was broken off, before its import's end line: wParam the files that came, lParam
+// what broke it off (kCommBrokenByFailure, kCommBrokenByUser).
 constexpr int WM_COMM_BROKEN_OFF = WM_USER + 22;
 
 // WM_COMM_STATE and WM_COMM_BUSY values.
@@ -44,6 +45,9 @@ constexpr int kCommConnected = 1;
 constexpr int kCommEndedUnasked = 2;
 constexpr int kCommCycle = 1;
 constexpr int kCommListing = 2;
+// WM_COMM_BROKEN_OFF lParam values.
+constexpr int kCommBrokenByFailure = 0;
+constexpr int kCommBrokenByUser = 1;
 
 // The fetch thread without its transfer protocol: the request queue the main window fills, the
 // stop and wake events it sleeps on, the abort flag, the work lists of a cycle, the import of
@@ -101,7 +105,7 @@ public:
     double LastActivity() const { return m_lastActivity; }
 
     // Any thread.
-    void PostToOwner(int msg, int wParam);
+    void PostToOwner(int msg, int wParam, int lParam = 0);
     void PostText(int msg, int wParam, const QString &text);
     void Log(int level, const QString &text) { PostText(WM_COMM_LOG, level, text); }
     // Tells the owner why the fetch failed; never held back by the debug level.
@@ -207,6 +211,8 @@ private:
     std::atomic<bool> m_ownerDestroying{false};
     // A failure, not the user, ended the cycle's requests.
     std::atomic<bool> m_brokenOff{false};
+    // The user's Abort came, and the cycle's end has not told it yet.
+    std::atomic<bool> m_userBrokeOff{false};
     std::atomic<int> m_debugLevel{0};
     std::atomic<bool> m_terminated{false};
 

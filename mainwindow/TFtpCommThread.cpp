@@ -45,6 +45,28 @@ bool isPresent(const QDateTime &local, const QDateTime &listed)
     return IndexDispatch::HasTimeOf(local, listed) || IndexDispatch::WaitsFor(local, listed);
 }
 
+// How the grower is told of a failure of the transfer.
+FetchFailure toldFailure(ftp::Failure failure)
+{
+    switch (failure) {
+    case ftp::Failure::NoConnection:
+        return FetchFailure::NoConnection;
+    case ftp::Failure::HostNotFound:
+        return FetchFailure::HostNotFound;
+    case ftp::Failure::LoginRefused:
+        return FetchFailure::LoginRefused;
+    case ftp::Failure::TimedOut:
+        return FetchFailure::TimedOut;
+    case ftp::Failure::ConnectionLost:
+        return FetchFailure::ConnectionLost;
+    case ftp::Failure::None:
+    case ftp::Failure::Cancelled:
+    case ftp::Failure::Other:
+        break;
+    }
+    return FetchFailure::Other;
+}
+
 QString partName(const QString &name)
 {
     return u'.' + name + QStringLiteral(".part");
@@ -267,7 +289,6 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
         const ftp::Result login = m_ftp.login(settings);
         if (!login.ok) {
             Report(login.failure, login.error);
-            Log(0, QStringLiteral("Fout : ") + login.error);
             reported = true;
             m_connectTries = 5;
             if (Dialling())
@@ -363,7 +384,6 @@ const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
     const std::optional<QByteArray> reply = m_ftp.list(folder, &error, &failure);
     if (!reply) {
         Report(failure, error);
-        Log(0, QStringLiteral("Fout : ") + error);
         return nullptr;
     }
     // A folder listed again in the cycle has had its odd lines told.
@@ -505,7 +525,6 @@ TFtpCommThread::NameAnswer TFtpCommThread::ListName(const QString &wanted, const
     }
     if (!answer.reply) {
         Report(answer.failure, answer.error);
-        Log(0, QStringLiteral("Fout : ") + answer.error);
         return NameAnswer::Failed;
     }
     std::vector<FileInfo> entries = ReadListing(*answer.reply, false);
@@ -607,9 +626,12 @@ void TFtpCommThread::GetFile(const FileInfo &request, const QString &written)
                 received = true;
             } else {
                 failed = true;
-                Report(got.failure, got.error);
-                Log(0, QStringLiteral("Fout : ") + got.error);
-                Log(0, QStringLiteral("Fout bij het ontvangen van bestand: ") + entry->name);
+                // Broken off on purpose (the user, the watchdog, a stop): told by whoever broke
+                // it off, not as a file that failed.
+                if (got.failure != ftp::Failure::Cancelled) {
+                    Report(got.failure, got.error);
+                    Log(0, QStringLiteral("Fout bij het ontvangen van bestand: ") + entry->name);
+                }
             }
         }
         m_expectedSize = 0;
@@ -669,26 +691,11 @@ ftp::Result TFtpCommThread::Download(const FileInfo &entry, const QString &local
 
 void TFtpCommThread::Report(ftp::Failure failure, const QString &text)
 {
-    switch (failure) {
-    case ftp::Failure::None:
-    case ftp::Failure::Cancelled: // told by whoever broke it off
+    if (failure == ftp::Failure::Cancelled) // told by whoever broke it off
         return;
-    case ftp::Failure::NoConnection:
-        Failed(FetchFailure::NoConnection, text);
-        return;
-    case ftp::Failure::HostNotFound:
-        Failed(FetchFailure::HostNotFound, text);
-        return;
-    case ftp::Failure::LoginRefused:
-        Failed(FetchFailure::LoginRefused, text);
-        return;
-    case ftp::Failure::TimedOut:
-        Failed(FetchFailure::TimedOut, text);
-        return;
-    case ftp::Failure::Other:
-        break;
-    }
-    Failed(FetchFailure::Other, text);
+    if (failure != ftp::Failure::None)
+        Failed(toldFailure(failure), text);
+    Log(0, QStringLiteral("Fout : ") + text);
 }
 
 void TFtpCommThread::Disconnect()

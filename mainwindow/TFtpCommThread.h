@@ -96,8 +96,8 @@ private:
     std::vector<FileInfo> ReadListing(const QByteArray &reply, bool tell);
     // Why it failed, in the log's words, when it did.
     ftp::Result Download(const FileInfo &entry, const QString &localPath);
-    // Tells the owner of a failure of the fetch, before the line that logs its text, so that
-    // the log gives the system's words for it first; a cancel is none.
+    // Tells the owner of a failure of the fetch, then logs its text, so that the log gives the
+    // system's words for it first; a cancel is none.
     void Report(ftp::Failure failure, const QString &text);
     // The entries of a remote folder as the server listed them in this run, listed at the
     // folder's first use; none when the listing failed.

@@ -1655,7 +1655,10 @@ bool TfrmMain::event(QEvent *event)
         else if (message->msg() == ::WM_COMM_FAILED)
             OnFetchFailed(FetchFailure(message->wParam()), message->text());
         else if (message->msg() == ::WM_COMM_BROKEN_OFF)
-            m_fetchStatus.BrokenOff(static_cast<int>(message->wParam()));
+            m_fetchStatus.BrokenOff(static_cast<int>(message->wParam()),
+                                    message->lParam() == kCommBrokenByUser
+                                        ? FetchStatus::Breaker::User
+                                        : FetchStatus::Breaker::Failure);
         return true;
     }
     if (event->type() == QEvent::WindowActivate && !m_activated)
@@ -1672,10 +1675,15 @@ void TfrmMain::OnCommLog(int level, const QString &text)
     if (m_destroying)
         return;
     const double now = SysInfo ? SysInfo->Now() : TSysInfo::SystemNow();
+    const QString shown = level == 0 ? m_fetchStatus.Shown(text) : text;
     if (level == 0)
-        m_statusBar->SetText(1, frame::CommLogLine(now, m_fetchStatus.Shown(text)));
-    if (m_commLog)
-        m_commLog(frame::CommLogLine(now, text));
+        m_statusBar->SetText(1, frame::CommLogLine(now, shown));
+    if (!m_commLog)
+        return;
+    m_commLog(frame::CommLogLine(now, text));
+    // The log keeps the import's own end line and then ends as the status bar does.
+    if (shown != text)
+        m_commLog(frame::CommLogLine(now, shown));
 }
 
 void TfrmMain::OnFetchFailed(FetchFailure failure, const QString &text)

@@ -64,6 +64,11 @@ Failure failureOf(CURLcode code)
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_FTP_ACCEPT_TIMEOUT:
         return Failure::TimedOut;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return Failure::ConnectionLost;
     case CURLE_ABORTED_BY_CALLBACK:
         return Failure::Cancelled;
     default:
@@ -414,6 +419,11 @@ void FtpClient::onDebug(int type, const char *data, size_t size)
             raw.chop(1);
         const QString line = QString::fromUtf8(raw);
         if (infoType == CURLINFO_HEADER_OUT) {
+            // libcurl keeps only an operation's first error, also one of a step that went on
+            // (in active mode every data connection's): after a next command it tells nothing
+            // of what fails. The QUIT that closes after a failure is no next step.
+            if (m_handle && !line.startsWith(QLatin1String("QUIT")))
+                m_handle->error[0] = 0;
             m_lastSent = maskedSentLine(line);
             if (m_observer.sent)
                 m_observer.sent(maskedSentLine(line));

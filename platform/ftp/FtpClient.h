@@ -55,7 +55,8 @@ enum class Failure {
     HostNotFound, // the server's (or proxy's) name did not resolve
     LoginRefused, // the server refused the user name or password
     TimedOut,
-    Cancelled, // the cancel check said so
+    ConnectionLost, // the connection broke off during the operation
+    Cancelled,      // the cancel check said so
     Other,
 };
 

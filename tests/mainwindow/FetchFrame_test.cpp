@@ -178,6 +178,27 @@ protected:
                        .size());
     }
 
+    // The lines of the log window the user sees, without their time of day.
+    static QStringList windowLines()
+    {
+        QStringList texts;
+        for (const QString &line : frmCommLog->Lines())
+            texts << line.mid(9);
+        return texts;
+    }
+    // Waits for the end of a fetch cycle's import in the log window; false when none came.
+    static bool windowCycleEnded(int timeoutMs)
+    {
+        return testsupport::waitFor(
+            [] {
+                return !windowLines()
+                            .filter(QRegularExpression(
+                                "^(Geen bestanden opgehaald|Klaar met ophalen en verwerken)$"))
+                            .isEmpty();
+            },
+            timeoutMs);
+    }
+
     QStringList archivesIn(const QString &folder) const
     {
         return QDir(folder)
@@ -374,8 +395,11 @@ TEST_F(FetchFrame, DisconnectDuringATransferLeavesNoPartialFile)
     ASSERT_TRUE(button("spdBtnVerbindingVerbreken")->isEnabled());
     button("spdBtnVerbindingVerbreken")->click();
     ASSERT_TRUE(cycleEnded(0, 30000)) << log.join('\n').toStdString();
-    EXPECT_TRUE(log.contains("Verbinding verbroken door gebruiker"));
-    EXPECT_EQ(log.last(), "Geen bestanden opgehaald");
+    // The user's own break: said so at the end, and no failure.
+    EXPECT_EQ(log.last().toStdString(), "Verbinding verbroken door gebruiker");
+    EXPECT_TRUE(main->StatusBar1()->Text(1).endsWith(" Verbinding verbroken door gebruiker"))
+        << main->StatusBar1()->Text(1).toStdString();
+    EXPECT_EQ(log.filter(QRegularExpression("^Fout")).join('\n').toStdString(), "");
     EXPECT_EQ(archivesIn(work()), QStringList());
     EXPECT_EQ(main->FtpThread->Requests().Count(), 0);
 }
@@ -558,8 +582,8 @@ const OutcomeCase kOutcomes[] = {
 };
 
 // The status bar ends a fetch that failed on why, drawn whole, and a fetch that worked and found
-// nothing on "Geen bestanden opgehaald". The log window keeps every line as it came, and says
-// the status bar's words of a failure before the failure's own text.
+// nothing on "Geen bestanden opgehaald". The log window keeps every line as it came, says the
+// status bar's words of a failure before the failure's own text, and ends on the status bar's.
 TEST_P(FetchOutcome, TheStatusBarSaysWhetherTheFetchFailed)
 {
     const OutcomeCase &c = GetParam();
@@ -585,33 +609,19 @@ TEST_P(FetchOutcome, TheStatusBarSaysWhetherTheFetchFailed)
         main->FtpThread->SetStallTimeout(2);
     const TrvForms forms(*main, *folders);
     ASSERT_NE(frmCommLog, nullptr);
-    const auto lines = [] {
-        QStringList texts;
-        for (const QString &line : frmCommLog->Lines())
-            texts << line.mid(9);
-        return texts;
-    };
 
     button("spdBtnVerbindingmaken")->click();
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            return !lines()
-                        .filter(QRegularExpression(
-                            "^(Geen bestanden opgehaald|Klaar met ophalen en verwerken)$"))
-                        .isEmpty();
-        },
-        60000))
-        << lines().join('\n').toStdString();
+    ASSERT_TRUE(windowCycleEnded(60000)) << windowLines().join('\n').toStdString();
     QCoreApplication::processEvents();
     TStatusPanels *bar = main->StatusBar1();
     EXPECT_TRUE(bar->Text(1).endsWith(QString(" ") + c.panel)) << bar->Text(1).toStdString();
     EXPECT_EQ(bar->ShownText(1).toStdString(), bar->Text(1).toStdString());
-    const QStringList log = lines();
-    EXPECT_EQ(log.last(), "Geen bestanden opgehaald");
+    const QStringList log = windowLines();
+    EXPECT_EQ(log.last().toStdString(), std::string(c.panel)) << log.join('\n').toStdString();
     const QStringList told = log.filter(QRegularExpression("^Ophalen mislukt: "));
     if (QString(c.panel).startsWith("Ophalen mislukt: ")) {
-        // Once, before the first line of the failure's own text.
-        EXPECT_EQ(told, QStringList{c.panel}) << log.join('\n').toStdString();
+        // Before the first line of the failure's own text, and at the end.
+        EXPECT_EQ(told, QStringList({c.panel, c.panel})) << log.join('\n').toStdString();
         const qsizetype own = log.indexOf(QRegularExpression("Fout : .*"));
         EXPECT_GE(own, 0) << log.join('\n').toStdString();
         EXPECT_LT(log.indexOf(c.panel), own) << log.join('\n').toStdString();
@@ -627,14 +637,19 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, FetchOutcome, testing::ValuesIn(kOutcomes),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // How a fetch of the provider's tree ends part way: the server sends its first files whole and
-// then stalls, until the transfer times out, the watchdog or the user breaks it off; or one
-// folder's listing is refused and the fetch goes on with the next requests.
+// then stalls, until the transfer times out, the watchdog or the user breaks it off, or it drops
+// the connection; or one folder's listing is refused and the fetch goes on with the next
+// requests.
 struct PartWayCase
 {
     const char *label;
-    int whole; // files sent whole before the server stalls; -1 it never stalls
-    enum class Ends { TimeOut, Watchdog, UserAbort, ListingRefused } ends;
-    const char *panel; // how the status bar's fetch panel ends
+    int whole; // files sent whole before the server stalls or drops; -1 it never does
+    enum class Ends { TimeOut, Watchdog, UserAbort, ListingRefused, Dropped } ends;
+    const char *panel; // how the status bar's fetch panel and the log window end
+    bool passive = true;
+    // The pattern of the log's one "Fout : " line; "" no line calls anything a "Fout"; none
+    // not asked.
+    const char *fault = nullptr;
 };
 
 void PrintTo(const PartWayCase &c, std::ostream *os)
@@ -654,14 +669,23 @@ const PartWayCase kPartWay[] = {
     {"WatchdogAfterOneFile", 1, PartWayCase::Ends::Watchdog,
      "Ophalen mislukt: time-out (1 bestand opgehaald)"},
     // The user's own break is no failure.
-    {"UserAbortAfterOneFile", 1, PartWayCase::Ends::UserAbort, "Klaar met ophalen en verwerken"},
+    {"UserAbortAfterOneFile", 1, PartWayCase::Ends::UserAbort,
+     "Verbinding verbroken door gebruiker (1 bestand opgehaald)", true, ""},
     // A failure after which the fetch went on.
     {"OneFolderRefused", -1, PartWayCase::Ends::ListingRefused, "Klaar met ophalen en verwerken"},
+    {"ConnectionLostAfterOneFile", 1, PartWayCase::Ends::Dropped,
+     "Ophalen mislukt: verbinding verbroken (1 bestand opgehaald)", true,
+     "Fout : Transferred a partial file: transfer closed with \\d+ bytes remaining to read"},
+    // libcurl reports a step of an active data connection that went on as an error.
+    {"ConnectionLostInActiveMode", 1, PartWayCase::Ends::Dropped,
+     "Ophalen mislukt: verbinding verbroken (1 bestand opgehaald)", false,
+     "Fout : Transferred a partial file"},
 };
 
 // A fetch that a failure broke off ends on why and on how many files came; those are imported
-// and taken, and the requests after the failure are not asked. One the user broke off, or that
-// went on after a failure, ends as it went.
+// and taken, and the requests after the failure are not asked. One the user broke off ends on
+// that and on what came; one that went on after a failure ends as it went. The log window ends
+// as the status bar does.
 TEST_P(FetchPartWay, TheStatusBarSaysWhatBrokeTheFetchOffAndWhatCame)
 {
     const PartWayCase &c = GetParam();
@@ -670,8 +694,7 @@ TEST_P(FetchPartWay, TheStatusBarSaysWhatBrokeTheFetchOffAndWhatCame)
     const QList<ProviderDataSet::Archive> archives = writeProviderTree(root());
     QStringList options;
     if (c.whole >= 0)
-        options << "--stall-retr"
-                << "100"
+        options << (c.ends == PartWayCase::Ends::Dropped ? "--drop-retr" : "--stall-retr") << "100"
                 << "--whole-retrs" << QString::number(c.whole);
     if (c.ends == PartWayCase::Ends::ListingRefused)
         options << "--refuse-list"
@@ -679,10 +702,13 @@ TEST_P(FetchPartWay, TheStatusBarSaysWhatBrokeTheFetchOffAndWhatCame)
     ASSERT_NO_FATAL_FAILURE(startServer(options));
     if (c.ends == PartWayCase::Ends::TimeOut)
         main->FtpThread->SetStallTimeout(2);
+    main->UserSettingsRec->isPassive = c.passive;
+    const TrvForms forms(*main, *folders);
+    ASSERT_NE(frmCommLog, nullptr);
 
     button("spdBtnVerbindingmaken")->click();
     if (c.ends == PartWayCase::Ends::Watchdog || c.ends == PartWayCase::Ends::UserAbort) {
-        ASSERT_TRUE(server.waitForLine("STALLED", 60000)) << log.join('\n').toStdString();
+        ASSERT_TRUE(server.waitForLine("STALLED", 60000)) << windowLines().join('\n').toStdString();
         if (c.ends == PartWayCase::Ends::Watchdog) {
             main->Watchdog().Seconds = FetchWatchdog::kLimit - 1;
             main->tmrWatchdogTimer();
@@ -690,14 +716,28 @@ TEST_P(FetchPartWay, TheStatusBarSaysWhatBrokeTheFetchOffAndWhatCame)
             button("spdBtnVerbindingVerbreken")->click();
         }
     }
-    ASSERT_TRUE(cycleEnded(0)) << log.join('\n').toStdString();
+    ASSERT_TRUE(windowCycleEnded(120000)) << windowLines().join('\n').toStdString();
     QCoreApplication::processEvents();
+    const QStringList log = windowLines();
 
     TStatusPanels *bar = main->StatusBar1();
     EXPECT_TRUE(bar->Text(1).endsWith(QString(" ") + c.panel)) << bar->Text(1).toStdString() << "\n"
                                                                << log.join('\n').toStdString();
     // Drawn whole.
     EXPECT_EQ(bar->ShownText(1).toStdString(), bar->Text(1).toStdString());
+    EXPECT_EQ(log.last().toStdString(), std::string(c.panel)) << log.join('\n').toStdString();
+    if (c.fault) {
+        const QStringList faults = log.filter(QRegularExpression(*c.fault ? "^Fout : " : "^Fout"));
+        if (*c.fault) {
+            ASSERT_EQ(faults.size(), 1) << log.join('\n').toStdString();
+            EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(c.fault))
+                            .match(faults[0])
+                            .hasMatch())
+                << faults[0].toStdString();
+        } else {
+            EXPECT_EQ(faults.join('\n').toStdString(), "");
+        }
+    }
     testsupport::keepScreenshot(main.get(), QString("trv-fetch-part-way-") + c.label);
     QStringList retrieved;
     for (const QString &line : server.lines()) {

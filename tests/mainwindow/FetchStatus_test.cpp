@@ -18,7 +18,10 @@ struct Said
     FetchFailure failure = FetchFailure::Other;
     const char *text = "";
     int fetched = 0; // of BrokenOff
+    FetchStatus::Breaker by = FetchStatus::Breaker::Failure;
 };
+
+constexpr FetchStatus::Breaker kUser = FetchStatus::Breaker::User;
 
 struct StatusCase
 {
@@ -110,6 +113,30 @@ const StatusCase kStatus[] = {
       {Said::BrokenOff, {}, "", 2}},
      "Klaar met ophalen en verwerken",
      "Ophalen mislukt: time-out (2 bestanden opgehaald)"},
+    {"ALostConnectionIsSaidInFewWords",
+     {{Said::Failed, FetchFailure::ConnectionLost,
+       "Transferred a partial file: transfer closed with 200000 bytes remaining to read"},
+      {Said::BrokenOff, {}, "", 1}},
+     "Klaar met ophalen en verwerken",
+     "Ophalen mislukt: verbinding verbroken (1 bestand opgehaald)",
+     "Ophalen mislukt: verbinding verbroken"},
+    {"TheUserBrokeItOffAfterOneFile",
+     {{Said::BrokenOff, {}, "", 1, kUser}},
+     "Klaar met ophalen en verwerken",
+     "Verbinding verbroken door gebruiker (1 bestand opgehaald)"},
+    {"TheUserBrokeItOffBeforeAnyFile",
+     {{Said::BrokenOff, {}, "", 0, kUser}},
+     "Geen bestanden opgehaald",
+     "Verbinding verbroken door gebruiker"},
+    {"TheUsersBreakIsNoFailureOfWhatFailedBefore",
+     {{Said::Failed, FetchFailure::Other, "wk0108aa.zip: 5 van de 10 bytes van de lijst ontvangen"},
+      {Said::BrokenOff, {}, "", 2, kUser}},
+     "Klaar met ophalen en verwerken",
+     "Verbinding verbroken door gebruiker (2 bestanden opgehaald)"},
+    {"TheNextFetchForgetsTheUsersBreak",
+     {{Said::BrokenOff, {}, "", 1, kUser}, {Said::Started}},
+     "Geen bestanden opgehaald",
+     "Geen bestanden opgehaald"},
     {"BrokenOffWithoutAFailureTold",
      {{Said::BrokenOff, {}, "", 2}},
      "Klaar met ophalen en verwerken",
@@ -135,7 +162,7 @@ TEST_P(FetchStatusLine, EndsAFailedFetchOnWhyItFailed)
         if (said.kind == Said::Started)
             status.Started();
         else if (said.kind == Said::BrokenOff)
-            status.BrokenOff(said.fetched);
+            status.BrokenOff(said.fetched, said.by);
         else if (const std::optional<QString> line = status.Failed(said.failure, said.text))
             told << *line;
     }

@@ -1282,7 +1282,14 @@ TEST_F(FtpChannel, AbortFromTheMainThreadEndsAStalledDownload)
     EXPECT_EQ(filesIn(work()), QStringList());
     EXPECT_EQ(watch.events().movedIn, QStringList());
     EXPECT_EQ(verbs().count("RETR"), 1);
-    EXPECT_TRUE(owner.lines(0).contains(kFailed));
+    // The user's own break, told as such: no download failed.
+    EXPECT_EQ(owner.lines(0).filter(QRegularExpression("^Fout")).join('\n').toStdString(), "");
+    EXPECT_EQ(owner.countOf(WM_COMM_FAILED, int(FetchFailure::Other)), 0);
+    const auto brokenOff = std::find_if(owner.posted.begin(), owner.posted.end(),
+                                        [](const auto &p) { return p.msg == WM_COMM_BROKEN_OFF; });
+    ASSERT_NE(brokenOff, owner.posted.end());
+    EXPECT_EQ(brokenOff->lParam, kCommBrokenByUser);
+    EXPECT_EQ(brokenOff->wParam, 0);
     EXPECT_EQ(channel->Requests().Count(), 0);
 }
 

@@ -12,7 +12,8 @@ bool RecordingOwner::event(QEvent *event)
     if (event->type() != PostedMessage::eventType())
         return QObject::event(event);
     const auto *message = static_cast<PostedMessage *>(event);
-    posted.push_back(Posted{message->msg(), int(message->wParam()), message->text()});
+    posted.push_back(Posted{message->msg(), int(message->wParam()), message->text(),
+                            message->text().isNull() ? int(message->lParam()) : 0});
     return true;
 }
 

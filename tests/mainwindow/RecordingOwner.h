@@ -15,6 +15,7 @@ public:
         int msg = 0;
         int wParam = 0;
         QString text;
+        int lParam = 0; // of a message without a text
     };
 
     bool event(QEvent *event) override;

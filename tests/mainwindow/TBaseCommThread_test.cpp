@@ -327,8 +327,8 @@ TEST_F(CommThread, AbortWhileIdleEmptiesTheQueueAndTheFlagHoldsUntilACycleWithRe
 
 // The watchdog's abort of a stalled cycle, from the main thread, is a time-out that broke the
 // cycle off: the owner learns it, and how many files came, before the import's last line. The
-// user's own abort is none.
-TEST_F(CommThread, TheWatchdogsAbortBreaksTheCycleOffAndTheUsersDoesNot)
+// user's own abort breaks it off too, and is no failure.
+TEST_F(CommThread, TheWatchdogsAbortBreaksTheCycleOffAsATimeOutAndTheUsersAsTheUsers)
 {
     for (const bool watchdog : {true, false}) {
         SCOPED_TRACE(watchdog ? "watchdog" : "user");
@@ -353,6 +353,7 @@ TEST_F(CommThread, TheWatchdogsAbortBreaksTheCycleOffAndTheUsersDoesNot)
             const RecordingOwner::Posted &p = recorder.posted[size_t(i)];
             if (p.msg == WM_COMM_BROKEN_OFF) {
                 EXPECT_EQ(p.wParam, 1);
+                EXPECT_EQ(p.lParam, watchdog ? kCommBrokenByFailure : kCommBrokenByUser);
                 brokenOff = i;
             } else if (p.msg == WM_COMM_FAILED) {
                 told.push_back(p.wParam);
@@ -361,14 +362,10 @@ TEST_F(CommThread, TheWatchdogsAbortBreaksTheCycleOffAndTheUsersDoesNot)
             }
         }
         ASSERT_GE(end, 0) << recorder.lines().join('\n').toStdString();
-        if (watchdog) {
-            EXPECT_EQ(told, std::vector<int>{int(FetchFailure::TimedOut)});
-            EXPECT_GE(brokenOff, 0);
-            EXPECT_LT(brokenOff, end);
-        } else {
-            EXPECT_EQ(told, std::vector<int>{});
-            EXPECT_EQ(brokenOff, -1);
-        }
+        EXPECT_EQ(told,
+                  watchdog ? std::vector<int>{int(FetchFailure::TimedOut)} : std::vector<int>{});
+        EXPECT_GE(brokenOff, 0);
+        EXPECT_LT(brokenOff, end);
     }
 }
 

@@ -50,8 +50,12 @@ def main():
     parser.add_argument("--stall-retr", type=int, metavar="BYTES",
                         help="send only the first BYTES of every file, then hold its data "
                              "connection open without sending (at most two minutes)")
+    parser.add_argument("--drop-retr", type=int, metavar="BYTES",
+                        help="send only the first BYTES of every file, then close its data "
+                             'connection and the control connection, as a line that goes down; '
+                             'prints "DROPPED <bytes>"')
     parser.add_argument("--whole-retrs", type=int, default=0, metavar="N",
-                        help="with --stall-retr, send the first N files whole")
+                        help="with --stall-retr or --drop-retr, send the first N files whole")
     args = parser.parse_args()
 
     logging.basicConfig(stream=sys.stderr, level=logging.WARNING if args.quiet else logging.INFO)
@@ -162,9 +166,11 @@ def main():
     Handler.auth_failed_timeout = 0
     if args.masquerade:
         Handler.masquerade_address = args.masquerade
-    if args.stall_retr is not None:
+    cut = args.stall_retr if args.stall_retr is not None else args.drop_retr
+    if cut is not None:
         class Stalling(DTPHandler):
-            """Sends a file's first bytes, then nothing, until the client gives up."""
+            """Sends a file's first bytes, then nothing, until the client gives up, or drops
+            the connection."""
             whole = args.whole_retrs
 
             def __init__(self, sock, cmd_channel):
@@ -186,12 +192,17 @@ def main():
                     Stalling.whole -= 1
                 if not self.stalls:
                     return super().send(data)
-                sent = super().send(data[:max(args.stall_retr - self.sent, 0)]) if \
-                    self.sent < args.stall_retr else 0
+                sent = super().send(data[:max(cut - self.sent, 0)]) if self.sent < cut else 0
                 self.sent += sent
-                if self.sent >= args.stall_retr:
-                    print("STALLED", self.sent, flush=True)
+                if self.sent >= cut:
                     self.del_channel()
+                    if args.drop_retr is not None:
+                        print("DROPPED", self.sent, flush=True)
+                        # Once this send has returned: the control connection takes this one.
+                        self.waking = self.ioloop.call_later(0, self.cmd_channel.close,
+                                                             _errback=self.handle_error)
+                        return sent
+                    print("STALLED", self.sent, flush=True)
                     self.waking = self.ioloop.call_later(
                         120, lambda: self.add_channel(events=self.ioloop.WRITE),
                         _errback=self.handle_error)

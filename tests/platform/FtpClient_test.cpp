@@ -300,6 +300,68 @@ TEST_F(FtpClientTest, ACancelFromAnotherThreadEndsAStalledDownload)
     EXPECT_TRUE(server.waitForLine("STALL ENDED"));
 }
 
+// A download that fails says why in the words of the step that failed, in either mode: in
+// active mode libcurl reports a step that went on as an error first.
+struct TransferFailureCase
+{
+    const char *label;
+    QStringList serverOptions;
+    bool passive;
+    const char *name; // in data/text/
+    ftp::Failure failure;
+    const char *error; // the whole of it
+};
+
+void PrintTo(const TransferFailureCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class TransferFailure : public FtpClientTest,
+                        public testing::WithParamInterface<TransferFailureCase>
+{
+};
+
+const TransferFailureCase kTransferFailures[] = {
+    {"MissingPassive",
+     {},
+     true,
+     "none.zip",
+     ftp::Failure::Other,
+     "Remote file not found: The file does not exist"},
+    {"MissingActive", {}, false, "none.zip", ftp::Failure::Other, "Remote file not found"},
+    {"DroppedPassive",
+     {"--drop-retr", "100000"},
+     true,
+     "Wk0108aa.zip",
+     ftp::Failure::ConnectionLost,
+     "Transferred a partial file: transfer closed with 200000 bytes remaining to read"},
+    {"DroppedActive",
+     {"--drop-retr", "100000"},
+     false,
+     "Wk0108aa.zip",
+     ftp::Failure::ConnectionLost,
+     "Transferred a partial file"},
+};
+
+TEST_P(TransferFailure, SaysWhyInTheWordsOfTheStepThatFailed)
+{
+    const TransferFailureCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startServer(c.serverOptions));
+    ftp::ConnectionSettings s = settings(server.port());
+    s.passive = c.passive;
+    ASSERT_TRUE(client.login(s).ok);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const ftp::Result got = client.retrieve("/data/text/", c.name, out);
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(got.error.toStdString(), c.error);
+    EXPECT_EQ(int(got.failure), int(c.failure));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TransferFailure, testing::ValuesIn(kTransferFailures),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 struct LoginFailureCase
 {
     const char *label;
