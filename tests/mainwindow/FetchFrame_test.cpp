@@ -627,8 +627,8 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, FetchOutcome, testing::ValuesIn(kOutcomes),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // How a fetch of the provider's tree ends part way: the server sends its first files whole and
-// then stalls, until the transfer times out, the watchdog or the user breaks it off; or one
-// folder's listing is refused and the fetch goes on with the next requests.
+// then stalls, until the transfer times out, the watchdog or the user breaks it off; or the
+// listing of the folder asked for first, text/, is refused, also when asked again.
 struct PartWayCase
 {
     const char *label;
@@ -655,8 +655,9 @@ const PartWayCase kPartWay[] = {
      "Ophalen mislukt: time-out (1 bestand opgehaald)"},
     // The user's own break is no failure.
     {"UserAbortAfterOneFile", 1, PartWayCase::Ends::UserAbort, "Klaar met ophalen en verwerken"},
-    // A failure after which the fetch went on.
-    {"OneFolderRefused", -1, PartWayCase::Ends::ListingRefused, "Klaar met ophalen en verwerken"},
+    // A folder that cannot be listed leaves the requests that follow without a folder.
+    {"OneFolderRefused", -1, PartWayCase::Ends::ListingRefused,
+     "Ophalen mislukt: LIST /text/: 550 Permission denied."},
 };
 
 // A fetch that a failure broke off ends on why and on how many files came; those are imported
@@ -707,7 +708,7 @@ TEST_P(FetchPartWay, TheStatusBarSaysWhatBrokeTheFetchOffAndWhatCame)
     if (c.whole >= 0) {
         EXPECT_EQ(retrieved.size(), c.whole + 1) << retrieved.join(' ').toStdString();
     } else {
-        EXPECT_EQ(retrieved.size(), archives.size() - 2) << retrieved.join(' ').toStdString();
+        EXPECT_EQ(retrieved, QStringList());
     }
     const qsizetype came =
         c.whole >= 0 ? std::min<qsizetype>(c.whole, retrieved.size()) : qsizetype(retrieved.size());
