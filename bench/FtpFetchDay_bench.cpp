@@ -3,7 +3,9 @@
 // their folders: what the server was asked for and sent, as counters. BM_FetchDay/pyftpdlib/
 // outages:0 is one "Eenmalig ophalen"; /outages:3 is three that find the server gone, then one
 // that finds it. BM_FetchDay/vsftpd/outages:0 is the one fetch against vsftpd, which answers a
-// LIST of a name that is not there with an empty listing, where pyftpdlib refuses it.
+// LIST of a name that is not there with an empty listing, where pyftpdlib refuses it; the
+// pyftpdlib_names_* ones are that fetch against servers that answer LIST of any name with their
+// folder, with 550, with 501 or with "total 0".
 // Counters: requests (served by the cycle that connects), lists (of which name_lists asked for one
 // name), listed_bytes, retrs, sent_bytes; the time is that cycle with its import.
 #include "core/DataKind.h"
@@ -174,7 +176,7 @@ struct Trv
     }
 };
 
-bool startServer(PeerProcess &server, Peer peer)
+bool startServer(PeerProcess &server, Peer peer, const QStringList &options)
 {
     if (peer == Peer::Vsftpd) {
         return server.start(PeerProcess::script("vsftpd_server.py"),
@@ -182,8 +184,10 @@ bool startServer(PeerProcess &server, Peer peer)
                              "--quiet", "--lifetime", "900"});
     }
     return server.start(PeerProcess::script("ftp_server.py"),
-                        {"--root", serverTree().root.path(), "--user", "boer:bench-password",
-                         "--commands", "--transfers", "--quiet", "--lifetime", "900"});
+                        QStringList{"--root", serverTree().root.path(), "--user",
+                                    "boer:bench-password", "--commands", "--transfers", "--quiet",
+                                    "--lifetime", "900"} +
+                            options);
 }
 
 void count(benchmark::State &state, PeerProcess &server, int requests)
@@ -208,8 +212,9 @@ void count(benchmark::State &state, PeerProcess &server, int requests)
     state.counters["sent_bytes"] = sent;
 }
 
-// state.range(0): the fetches that find the server gone before the one that finds it.
-void BM_FetchDay(benchmark::State &state, Peer peer)
+// state.range(0): the fetches that find the server gone before the one that finds it; options:
+// how a pyftpdlib server answers.
+void BM_FetchDay(benchmark::State &state, Peer peer, const QStringList &options = {})
 {
     if (!serverTree().ok) {
         state.SkipWithError("the server's tree could not be written");
@@ -226,7 +231,7 @@ void BM_FetchDay(benchmark::State &state, Peer peer)
             }
         }
         PeerProcess server;
-        if (!startServer(server, peer)) {
+        if (!startServer(server, peer, options)) {
             state.SkipWithError(server.error().toStdString().c_str());
             return;
         }
@@ -251,6 +256,34 @@ BENCHMARK_CAPTURE(BM_FetchDay, pyftpdlib, Peer::Pyftpdlib)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_FetchDay, vsftpd, Peer::Vsftpd)
+    ->ArgName("outages")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_FetchDay, pyftpdlib_names_folder, Peer::Pyftpdlib,
+                  QStringList{"--list-names", "folder"})
+    ->ArgName("outages")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_FetchDay, pyftpdlib_names_550, Peer::Pyftpdlib,
+                  QStringList{"--list-names", "refuse"})
+    ->ArgName("outages")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_FetchDay, pyftpdlib_names_501, Peer::Pyftpdlib,
+                  QStringList{"--list-names", "refuse-501"})
+    ->ArgName("outages")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_FetchDay, pyftpdlib_names_total0, Peer::Pyftpdlib,
+                  QStringList{"--list-names", "total-0"})
     ->ArgName("outages")
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)

@@ -172,8 +172,9 @@ protected:
         m_receivedTimes[name] = listed;
     }
     bool ReceivedThisCycle(const QString &name) const { return m_receivedTimes.contains(name); }
-    // The connection went, and not by an Abort: that failure breaks off the rest of the cycle.
-    void ConnectionLost()
+    // A failure, not an Abort, breaks off the rest of the cycle: the connection went, or a
+    // folder could not be listed.
+    void BreakOffByFailure()
     {
         if (!m_abort.exchange(true))
             m_brokenOff = true;

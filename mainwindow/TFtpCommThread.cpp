@@ -72,16 +72,12 @@ QString partName(const QString &name)
     return u'.' + name + QStringLiteral(".part");
 }
 
-// A name that goes to the server as the argument of LIST: one no server takes for an option,
-// a path or more than one word.
-bool listableName(const QString &name)
+QStringList namesOf(const std::vector<FileInfo> &entries)
 {
-    return files::isPlainFileName(name) && !name.startsWith(u'-') &&
-           std::all_of(name.begin(), name.end(), [](QChar c) {
-               return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                      (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'-' ||
-                      c == u'?' || c == u'*';
-           });
+    QStringList names;
+    for (const FileInfo &entry : entries)
+        names << entry.name;
+    return names;
 }
 
 } // namespace
@@ -320,13 +316,19 @@ void TFtpCommThread::ProcessQueue()
     Log(30, QStringLiteral("ProcessQueue"));
     m_listed.clear();
     m_listedInCycle.clear();
-    m_relisted.clear();
-    m_nameListings = NameListings::Unknown;
-    m_refusalMeansMissing = false;
+    m_folderListings.clear();
+    m_cutListings.clear();
+    m_answers = ListingAnswers();
     m_folders = RemoteFolderFlags{};
     FreeEntries(m_listing);
     ListDirectory(m_remoteRoot, true, QString());
     Log(30, QStringLiteral("Begin List Done..."));
+    // Without the login folder's listing no request knows its folder.
+    if (!m_listed.contains(m_remoteRoot)) {
+        if (!Terminated())
+            BreakOffByFailure();
+        return;
+    }
     if (HasRemoteFolder(QStringLiteral("text/"))) {
         m_folders.text = true;
         Log(30, QStringLiteral("Text  Dir present"));
@@ -375,21 +377,67 @@ void TFtpCommThread::ListDirectory(const QString &folder, bool changeFolder, con
 
 const std::vector<FileInfo> *TFtpCommThread::Listed(const QString &folder)
 {
-    if (const auto known = m_listed.constFind(folder); known != m_listed.constEnd())
-        return &*known;
-    m_listedForRequest.insert(folder);
-    PostToOwner(WM_COMM_BUSY, kCommListing);
-    QString error;
-    ftp::Failure failure = ftp::Failure::Other;
-    const std::optional<QByteArray> reply = m_ftp.list(folder, &error, &failure);
-    if (!reply) {
-        Report(failure, error);
+    if (!m_listed.contains(folder) && !ListFolder(folder))
         return nullptr;
+    return &*m_listed.constFind(folder);
+}
+
+bool TFtpCommThread::ListFolder(const QString &folder)
+{
+    ftp::FtpClient::Listing broken;
+    while (m_folderListings.value(folder) < kListingsACycle && m_ftp.connected() && !Terminated() &&
+           !m_abort) {
+        ++m_folderListings[folder];
+        m_listedForRequest.insert(folder);
+        PostToOwner(WM_COMM_BUSY, kCommListing);
+        ftp::FtpClient::Listing got = m_ftp.list(folder);
+        const ListingAnswers::Reply reply{got.code, got.reply, {}};
+        const auto cut = m_cutListings.constFind(folder);
+        switch (ListingAnswers::OfFolder(reply, HeldByLoginFolder(folder),
+                                         cut != m_cutListings.constEnd() ? std::optional(*cut)
+                                                                         : std::nullopt)) {
+        case ListingAnswers::Folder::Listed: {
+            // A folder listed again in the cycle has had its odd lines told.
+            const bool again = m_listedInCycle.contains(folder);
+            m_listedInCycle.insert(folder);
+            m_listed.insert(folder, ReadListing(*got.reply, !again));
+            return true;
+        }
+        case ListingAnswers::Folder::Absent:
+            Report(got.failure, got.error);
+            m_listed.insert(folder, {});
+            m_folderListings[folder] = kListingsACycle;
+            return true;
+        case ListingAnswers::Folder::Broken:
+            if (got.reply) {
+                m_cutListings.insert(folder, *got.reply);
+                got.error = QStringLiteral("LIST %1: lijst onvolledig ontvangen").arg(folder);
+                got.failure = ftp::Failure::Other;
+            }
+            Log(30, QStringLiteral("Lijst afgebroken: ") + got.error);
+            broken = got;
+            break;
+        }
     }
-    // A folder listed again in the cycle has had its odd lines told.
-    const bool again = m_listedInCycle.contains(folder);
-    m_listedInCycle.insert(folder);
-    return &*m_listed.insert(folder, ReadListing(*reply, !again));
+    // A listing of the run stands where the one after it broke.
+    if (m_listed.contains(folder))
+        return true;
+    if (!broken.error.isEmpty()) {
+        Report(broken.failure, broken.error);
+    }
+    if (!Terminated())
+        BreakOffByFailure();
+    return false;
+}
+
+bool TFtpCommThread::HeldByLoginFolder(const QString &folder) const
+{
+    const auto root = m_listed.constFind(m_remoteRoot);
+    if (folder == m_remoteRoot || root == m_listed.constEnd() || !folder.startsWith(m_remoteRoot))
+        return true;
+    const QString name = folder.mid(m_remoteRoot.size()).section(u'/', 0, 0).toLower();
+    return std::any_of(root->begin(), root->end(),
+                       [&](const FileInfo &f) { return f.directory && f.name == name; });
 }
 
 std::vector<FileInfo> TFtpCommThread::ReadListing(const QByteArray &reply, bool tell)
@@ -474,85 +522,65 @@ bool TFtpCommThread::MakeDirList(const QString &wanted, const QString &written)
     };
     listFiles();
     // The provider may have put the file there since the folder was listed for an earlier
-    // request: before it counts as missing, the server is asked for that name alone where it
-    // answers that, else for the folder, once more a cycle.
+    // request: before it counts as missing, the server is asked for that name alone, and where
+    // its answer does not show the file, the folder is listed once more a cycle.
     const QString current = m_currentFolder;
-    if (m_listing.empty() && !m_listedForRequest.contains(current)) {
-        const auto known = m_listed.constFind(current);
+    const auto known = m_listed.constFind(current);
+    if (m_listing.empty() && !m_listedForRequest.contains(current) &&
+        known != m_listed.constEnd() && m_ftp.connected()) {
         // LIST of a folder's name would list what it holds.
-        const bool namesFolder = known != m_listed.constEnd() &&
-                                 std::any_of(known->begin(), known->end(), [&](const FileInfo &f) {
-                                     return f.directory && files::wildcardMatch(wanted, f.name);
-                                 });
-        NameAnswer answer = NameAnswer::AskFolder;
-        if (m_nameListings != NameListings::Unusable && !namesFolder &&
-            written.toLower() == wanted && listableName(written))
-            answer = ListName(wanted, written);
-        if (answer == NameAnswer::Listed) {
-            listFiles();
-        } else if ((answer == NameAnswer::AskFolder ||
-                    answer == NameAnswer::AskFolderAfterRefusal) &&
-                   !m_relisted.contains(current)) {
-            m_relisted.insert(current);
-            m_listed.remove(current);
-            listFiles();
-            // The folder tells what the refusal meant.
-            if (answer == NameAnswer::AskFolderAfterRefusal && m_listed.contains(current)) {
-                if (m_listing.empty())
-                    m_refusalMeansMissing = true;
-                else
-                    m_nameListings = NameListings::Unusable;
-            }
-        }
+        const bool namesFolder = std::any_of(known->begin(), known->end(), [&](const FileInfo &f) {
+            return f.directory && files::wildcardMatch(wanted, f.name);
+        });
+        const bool settled = !namesFolder && written.toLower() == wanted &&
+                             m_answers.Asks(written) && HeldByLoginFolder(current) &&
+                             AskName(wanted, written);
+        if (!settled && m_ftp.connected())
+            ListFolder(current);
+        listFiles();
     }
     Log(30, QStringLiteral("List Done of :") + wanted + QStringLiteral("   Count :") +
                 QString::number(m_listing.size()));
     return !m_listing.empty();
 }
 
-TFtpCommThread::NameAnswer TFtpCommThread::ListName(const QString &wanted, const QString &written)
+bool TFtpCommThread::AskName(const QString &wanted, const QString &written)
 {
     const QString folder = m_currentFolder;
     PostToOwner(WM_COMM_BUSY, kCommListing);
-    const ftp::FtpClient::NameListing answer = m_ftp.listName(folder, written.toLatin1());
-    if (answer.refused) {
-        // A server that does not expand patterns refuses them where files match too.
-        if (written.contains(u'?') || written.contains(u'*'))
-            return NameAnswer::AskFolder;
-        if (m_nameListings == NameListings::Answered || m_refusalMeansMissing)
-            return NameAnswer::Missing;
-        return NameAnswer::AskFolderAfterRefusal;
+    const ftp::FtpClient::Listing answer = m_ftp.listName(folder, written.toLatin1());
+    std::vector<FileInfo> entries;
+    if (answer.reply)
+        entries = ReadListing(*answer.reply, false);
+    const ListingAnswers::Reply reply{answer.code, answer.reply, namesOf(entries)};
+    switch (m_answers.OfName(wanted, written, reply)) {
+    case ListingAnswers::Name::Shown: {
+        std::vector<FileInfo> &known = m_listed[folder];
+        for (FileInfo &entry : entries) {
+            const auto same = std::find_if(known.begin(), known.end(),
+                                           [&](const FileInfo &f) { return f.name == entry.name; });
+            if (same != known.end())
+                *same = std::move(entry);
+            else
+                known.push_back(std::move(entry));
+        }
+        return true;
     }
-    if (!answer.reply) {
-        Report(answer.failure, answer.error);
-        return NameAnswer::Failed;
-    }
-    std::vector<FileInfo> entries = ReadListing(*answer.reply, false);
-    // A server that ignored the name would have sent its folder, which then lacks it too.
-    if (entries.empty())
-        return NameAnswer::Missing;
-    std::vector<FileInfo> &known = m_listed[folder];
-    const bool narrowed = std::all_of(entries.begin(), entries.end(), [&](const FileInfo &f) {
-        return files::wildcardMatch(wanted, f.name);
-    });
-    if (!narrowed) {
+    case ListingAnswers::Name::Folder:
         // The server sent its folder whatever it was asked: that folder's listing once more.
-        m_nameListings = NameListings::Unusable;
-        m_relisted.insert(folder);
+        ++m_folderListings[folder];
         m_listedForRequest.insert(folder);
-        known = std::move(entries);
-        return NameAnswer::Listed;
+        m_listed[folder] = std::move(entries);
+        return true;
+    case ListingAnswers::Name::NotShown:
+        break;
     }
-    m_nameListings = NameListings::Answered;
-    for (FileInfo &entry : entries) {
-        const auto same = std::find_if(known.begin(), known.end(),
-                                       [&](const FileInfo &f) { return f.name == entry.name; });
-        if (same != known.end())
-            *same = std::move(entry);
-        else
-            known.push_back(std::move(entry));
+    if (!m_ftp.connected()) {
+        Report(answer.failure, answer.error);
+    } else if (!answer.error.isEmpty()) {
+        Log(30, answer.error);
     }
-    return NameAnswer::Listed;
+    return false;
 }
 
 void TFtpCommThread::GetFile(const FileInfo &request, const QString &written)
@@ -608,7 +636,7 @@ void TFtpCommThread::GetFile(const FileInfo &request, const QString &written)
             attempt = rounds;
         }
         if (!m_ftp.connected())
-            ConnectionLost();
+            BreakOffByFailure();
     }
 
     // A file the server has but that did not come whole is not missing.
@@ -637,7 +665,7 @@ void TFtpCommThread::GetFile(const FileInfo &request, const QString &written)
         m_expectedSize = 0;
         PostToOwner(WM_COMM_PROGRESS, 0);
         if (!m_ftp.connected())
-            ConnectionLost();
+            BreakOffByFailure();
     }
     if (!present && !received && !failed && !m_abort)
         Log(0, QStringLiteral("Bestand niet aanwezig: ") + request.name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/ListingAnswers.h"
 #include "mainwindow/TBaseCommThread.h"
 #include "mainwindow/TCommDataKind.h"
 #include "platform/ftp/FtpClient.h"
@@ -88,10 +89,9 @@ private:
     // wanted in lower case; written as the request gave it, which a server may hold in that case.
     bool MakeDirList(const QString &wanted, const QString &written);
     void GetFile(const FileInfo &request, const QString &written);
-    // How LIST of one name in the current folder came out; the folder's entries of this run
-    // take in what it found.
-    enum class NameAnswer { Listed, Missing, Failed, AskFolder, AskFolderAfterRefusal };
-    NameAnswer ListName(const QString &wanted, const QString &written);
+    // LIST of one name in the current folder; the folder's entries of this run take in what it
+    // showed. True when that settles the request: the name was shown, or the folder listed.
+    bool AskName(const QString &wanted, const QString &written);
     // The entries of a LIST reply that may become local files; odd lines logged when told.
     std::vector<FileInfo> ReadListing(const QByteArray &reply, bool tell);
     // Why it failed, in the log's words, when it did.
@@ -102,6 +102,11 @@ private:
     // The entries of a remote folder as the server listed them in this run, listed at the
     // folder's first use; none when the listing failed.
     const std::vector<FileInfo> *Listed(const QString &folder);
+    // Lists the folder (anew), up to its listings of a cycle, a broken listing once more; two
+    // that break break the cycle off. True when the run holds a listing of the folder.
+    bool ListFolder(const QString &folder);
+    // Whether the login folder lists the folder, as far as its listing tells.
+    bool HeldByLoginFolder(const QString &folder) const;
     void Disconnect();
     bool Dialling() const { return m_cycle.link && !m_cycle.direct; }
 
@@ -131,11 +136,10 @@ private:
     // The folders listed in this run, and while the current request is served.
     QSet<QString> m_listedInCycle;
     QSet<QString> m_listedForRequest;
-    // Folders listed a second time in this run; none is listed a third time.
-    QSet<QString> m_relisted;
-    // What LIST of one name has shown of the server in this run.
-    enum class NameListings { Unknown, Answered, Unusable };
-    NameListings m_nameListings = NameListings::Unknown;
-    // A 550 to LIST of a file name was followed by a listing of its folder without the file.
-    bool m_refusalMeansMissing = false;
+    // A folder's listings of the run, broken ones too; none is listed more often.
+    static constexpr int kListingsACycle = 2;
+    QHash<QString, int> m_folderListings;
+    // A folder's listing of the run that ended in the middle of a line.
+    QHash<QString, QByteArray> m_cutListings;
+    ListingAnswers m_answers;
 };

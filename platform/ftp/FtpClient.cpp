@@ -49,6 +49,16 @@ QString pwdFolder(const QString &reply)
     return word.startsWith(u'/') ? word : QString();
 }
 
+// The code of a reply line ("226 Transfer complete."); 0 for none.
+int replyCode(const QString &line)
+{
+    if (line.size() < 3 || (line.size() > 3 && line[3] != u' ' && line[3] != u'-'))
+        return 0;
+    bool ok = false;
+    const int code = line.left(3).toInt(&ok);
+    return ok ? code : 0;
+}
+
 Failure failureOf(CURLcode code)
 {
     switch (code) {
@@ -275,26 +285,19 @@ Result FtpClient::login(const ConnectionSettings &settings)
     return done;
 }
 
-std::optional<QByteArray> FtpClient::list(const QString &folder, QString *error, Failure *failure)
+FtpClient::Listing FtpClient::list(const QString &folder)
 {
-    NameListing done = listing(folder, QByteArray());
-    if (!done.reply) {
-        if (error)
-            *error = done.error;
-        if (failure)
-            *failure = done.failure;
-    }
-    return done.reply;
+    return listing(folder, QByteArray());
 }
 
-FtpClient::NameListing FtpClient::listName(const QString &folder, const QByteArray &name)
+FtpClient::Listing FtpClient::listName(const QString &folder, const QByteArray &name)
 {
     return listing(folder, "LIST " + name);
 }
 
-FtpClient::NameListing FtpClient::listing(const QString &folder, const QByteArray &command)
+FtpClient::Listing FtpClient::listing(const QString &folder, const QByteArray &command)
 {
-    NameListing out;
+    Listing out;
     if (!m_connected) {
         out.error = QStringLiteral("not connected");
         out.failure = Failure::NoConnection;
@@ -310,11 +313,14 @@ FtpClient::NameListing FtpClient::listing(const QString &folder, const QByteArra
     if (!command.isEmpty())
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
     m_buffer = nullptr;
-    // libcurl ends a 450 to LIST as an empty listing and a 550 as an error; the reply tells.
-    if (!command.isEmpty() && m_connected && m_lastSent.startsWith(QLatin1String("LIST ")) &&
-        (m_lastReply.startsWith(QLatin1String("450")) ||
-         m_lastReply.startsWith(QLatin1String("550")))) {
-        out.refused = true;
+    out.code = replyCode(m_lastReply);
+    // libcurl ends a 450 to LIST as an empty listing, and names RETR for a refused LIST.
+    if (out.code >= 400) {
+        QString refused = m_lastSent;
+        if (refused == QLatin1String("LIST"))
+            refused += u' ' + folder;
+        out.error = refused + QStringLiteral(": ") + m_lastReply;
+        out.failure = done.ok ? Failure::Other : done.failure;
         return out;
     }
     if (!done.ok) {

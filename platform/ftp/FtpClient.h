@@ -101,20 +101,21 @@ public:
     bool connected() const { return m_connected; }
     QString loginFolder() const { return m_loginFolder; }
 
-    // The LIST reply of an absolute folder ("/" or "/data/text/"); without one, why not.
-    std::optional<QByteArray> list(const QString &folder, QString *error,
-                                   Failure *failure = nullptr);
-    // The LIST reply for one name (a file name or a pattern) in an absolute folder, as far as
-    // the server narrows its answer to that name.
-    struct NameListing
+    // How a LIST ended: in an absolute folder ("/" or "/data/text/"), of the folder or of one
+    // name (a file name or a pattern), as far as the server narrows its answer to that name.
+    struct Listing
     {
+        // The data, where the server ended the transfer as complete.
         std::optional<QByteArray> reply;
-        // The server answered LIST with 450 or 550: no such name, or no LIST of names at all.
-        bool refused = false;
+        // The code of the reply that ended it, or of the refused change into the folder; 0 when
+        // none came.
+        int code = 0;
+        // Without a reply, why not; a refusal names the command the server refused.
         QString error;
         Failure failure = Failure::None;
     };
-    NameListing listName(const QString &folder, const QByteArray &name);
+    Listing list(const QString &folder);
+    Listing listName(const QString &folder, const QByteArray &name);
     // Downloads folder + name (the name's bytes as listed) in binary into out. libcurl reads no
     // further than the size the server answers SIZE with; a transfer that passes the listed
     // size stops there too: out gets no byte past it and the result says tooLarge. That cut
@@ -132,7 +133,7 @@ public:
 private:
     struct Handle;
     // LIST of a folder, or command in its place (LIST of one name).
-    NameListing listing(const QString &folder, const QByteArray &command);
+    Listing listing(const QString &folder, const QByteArray &command);
     Result perform(const QByteArray &path, bool bodyless);
     void onDebug(int type, const char *data, size_t size);
     int onProgress(std::int64_t now);

@@ -638,8 +638,8 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, FetchOutcome, testing::ValuesIn(kOutcomes),
 
 // How a fetch of the provider's tree ends part way: the server sends its first files whole and
 // then stalls, until the transfer times out, the watchdog or the user breaks it off, or it drops
-// the connection; or one folder's listing is refused and the fetch goes on with the next
-// requests.
+// the connection; or the listing of the folder asked for first, text/, is refused, also when
+// asked again.
 struct PartWayCase
 {
     const char *label;
@@ -671,8 +671,10 @@ const PartWayCase kPartWay[] = {
     // The user's own break is no failure.
     {"UserAbortAfterOneFile", 1, PartWayCase::Ends::UserAbort,
      "Verbinding verbroken door gebruiker (1 bestand opgehaald)", true, ""},
-    // A failure after which the fetch went on.
-    {"OneFolderRefused", -1, PartWayCase::Ends::ListingRefused, "Klaar met ophalen en verwerken"},
+    // A folder that cannot be listed leaves the requests that follow without a folder.
+    {"OneFolderRefused", -1, PartWayCase::Ends::ListingRefused,
+     "Ophalen mislukt: LIST /text/: 550 Permission denied.", true,
+     "Fout : LIST /text/: 550 Permission denied\\."},
     {"ConnectionLostAfterOneFile", 1, PartWayCase::Ends::Dropped,
      "Ophalen mislukt: verbinding verbroken (1 bestand opgehaald)", true,
      "Fout : Transferred a partial file: transfer closed with \\d+ bytes remaining to read"},
@@ -747,7 +749,7 @@ TEST_P(FetchPartWay, TheStatusBarSaysWhatBrokeTheFetchOffAndWhatCame)
     if (c.whole >= 0) {
         EXPECT_EQ(retrieved.size(), c.whole + 1) << retrieved.join(' ').toStdString();
     } else {
-        EXPECT_EQ(retrieved.size(), archives.size() - 2) << retrieved.join(' ').toStdString();
+        EXPECT_EQ(retrieved, QStringList());
     }
     const qsizetype came =
         c.whole >= 0 ? std::min<qsizetype>(c.whole, retrieved.size()) : qsizetype(retrieved.size());

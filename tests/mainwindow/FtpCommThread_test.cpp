@@ -6,6 +6,7 @@
 #include "core/TNimbarDbModule.h"
 #include "core/TSysInfo.h"
 #include "dbtool/MakeEmptyDatabase.h"
+#include "mainwindow/FetchStatus.h"
 #include "mainwindow/IndexDispatch.h"
 #include "mainwindow/TFtpCommThread.h"
 #include "platform/db/Database.h"
@@ -418,30 +419,36 @@ TEST_F(FtpChannel, ARequestFoundNowhereIsMissingAfterASecondListing)
 
 enum class Peer { Pyftpdlib, Vsftpd };
 
-// Requests that the cycle's first listing of their folder lacks, on servers that answer LIST of
-// a name in different ways: each such miss costs no more than a LIST of the name, or one further
-// listing of its folder a cycle, and a file that arrived meanwhile is still fetched.
-struct MissCase
+// Requests on servers that answer LIST in their own ways: of a name (in another letter case,
+// by path, with "total 0", refused with 450, 550 or 501), of a pattern, and of a folder (broken
+// off with 426, refused, cut short). The server holds text/Wk0108aa.zip and Tk0106aa.zip in its
+// login folder; other files reach a folder right after the folder's first listing. Whatever
+// the answers, a file a folder's listing shows is fetched in the cycle, each once, no folder is
+// listed more than twice, and a folder that cannot be listed breaks the cycle off as a failure.
+struct AnswerCase
 {
     const char *label;
     Peer peer;
     QStringList serverOptions;
-    // Wl0108aa.zip reaches text/ right after the folder's first listing.
-    bool arrives;
+    // "FOLDER=Name": Name reaches FOLDER right after the folder's first listing.
+    QStringList arrivals;
     QStringList requests;
     QStringList received;
     QStringList missing;
-    // LIST without an argument: of the login folder, of text/, and any listed once more.
+    // LIST without an argument, of any folder.
     int folderListings;
     QStringList nameListings;
+    // How the one failure told begins; none when empty.
+    const char *failure = "";
+    bool brokenOff = false;
 };
 
-void PrintTo(const MissCase &c, std::ostream *os)
+void PrintTo(const AnswerCase &c, std::ostream *os)
 {
     *os << c.label;
 }
 
-class ListingOfAMiss : public FtpChannel, public testing::WithParamInterface<MissCase>
+class ServerAnswers : public FtpChannel, public testing::WithParamInterface<AnswerCase>
 {
 };
 
@@ -450,37 +457,44 @@ const QStringList kMisses{"Wk0108aa.zip", "Wl0108aa.zip", "Wl????ab.*", "Wl0109a
 const QStringList kMissing{"wl0108aa.zip", "wl????ab.*", "wl0109aa.zip", "tk0112aa.zip"};
 const QStringList kNameListingsOfMisses{"LIST Wl0108aa.zip", "LIST Wl????ab.*", "LIST Wl0109aa.zip",
                                         "LIST Tk0112aa.zip"};
+const QStringList kArrives{"/text=Wl0108aa.zip"};
 const QStringList kArrival{"Wk0108aa.zip", "Wl0108aa.zip", "Wl0109aa.zip"};
 const QStringList kBothReceived{"wk0108aa.zip", "wl0108aa.zip"};
+// A miss in the login folder before the file that arrives in text/.
+const QStringList kMissThenArrival{"Wk0108aa.zip", "Tk0199aa.zip", "Wl0108aa.zip"};
+const QStringList kMissThenArrivalNames{"LIST Tk0199aa.zip", "LIST Wl0108aa.zip"};
+// text/ before a file of the login folder.
+const QStringList kTextThenLogin{"Wk0108aa.zip", "Tk0106aa.zip"};
+const QStringList kTextThenLoginReceived{"wk0108aa.zip", "tk0106aa.zip"};
+// A file of the login folder, then those of text/.
+const QStringList kLoginThenText{"Tk0106aa.zip", "Wk0108aa.zip", "Wl0108aa.zip", "Wl0109aa.zip"};
 
-const MissCase kMissCases[] = {
-    // 550 for a missing name, for any pattern: text/ once more, to learn what a 550 means; then
-    // a 550 is a miss, in the login folder too.
+const AnswerCase kAnswers[] = {
+    // Every miss: a LIST of its name, and its folder listed once more a cycle.
     {"PyftpdlibMisses",
      Peer::Pyftpdlib,
      {},
-     false,
+     {},
      kMisses,
      {"wk0108aa.zip"},
      kMissing,
-     3,
+     4,
      kNameListingsOfMisses},
-    // An empty listing for a missing name or pattern: no folder is listed again.
     {"VsftpdMisses",
      Peer::Vsftpd,
      {},
-     false,
+     {},
      kMisses,
      {"wk0108aa.zip"},
      kMissing,
-     2,
+     4,
      kNameListingsOfMisses},
     // The folder for any name: that answer is text/'s further listing, and no name is asked for
     // again; the login folder is listed once more for its own miss.
     {"FolderForAnyNameMisses",
      Peer::Pyftpdlib,
      {"--list-names", "folder"},
-     false,
+     {},
      kMisses,
      {"wk0108aa.zip"},
      kMissing,
@@ -489,55 +503,245 @@ const MissCase kMissCases[] = {
     {"PyftpdlibArrival",
      Peer::Pyftpdlib,
      {},
-     true,
-     kArrival,
-     kBothReceived,
-     {"wl0109aa.zip"},
-     2,
-     {"LIST Wl0108aa.zip", "LIST Wl0109aa.zip"}},
-    {"VsftpdArrival",
-     Peer::Vsftpd,
-     {},
-     true,
-     kArrival,
-     kBothReceived,
-     {"wl0109aa.zip"},
-     2,
-     {"LIST Wl0108aa.zip", "LIST Wl0109aa.zip"}},
-    {"FolderForAnyNameArrival",
-     Peer::Pyftpdlib,
-     {"--list-names", "folder"},
-     true,
-     kArrival,
-     kBothReceived,
-     {"wl0109aa.zip"},
-     2,
-     {"LIST Wl0108aa.zip"}},
-    // 550 for a file that is there: the folder, listed once more, has it; names are not asked
-    // for again.
-    {"RefusedNameArrival",
-     Peer::Pyftpdlib,
-     {"--list-names", "refuse"},
-     true,
+     kArrives,
      kArrival,
      kBothReceived,
      {"wl0109aa.zip"},
      3,
+     {"LIST Wl0108aa.zip", "LIST Wl0109aa.zip"}},
+    {"VsftpdArrival",
+     Peer::Vsftpd,
+     {},
+     kArrives,
+     kArrival,
+     kBothReceived,
+     {"wl0109aa.zip"},
+     3,
+     {"LIST Wl0108aa.zip", "LIST Wl0109aa.zip"}},
+    {"FolderForAnyNameArrival",
+     Peer::Pyftpdlib,
+     {"--list-names", "folder"},
+     kArrives,
+     kArrival,
+     kBothReceived,
+     {"wl0109aa.zip"},
+     2,
      {"LIST Wl0108aa.zip"}},
+    // The server holds the name in another case than the job's: 550, or an empty listing.
+    {"PyftpdlibOtherCase",
+     Peer::Pyftpdlib,
+     {},
+     {"/text=wl0108aa.zip"},
+     {"Wk0108aa.zip", "Wl0108aa.zip"},
+     kBothReceived,
+     {},
+     3,
+     {"LIST Wl0108aa.zip"}},
+    {"VsftpdOtherCase",
+     Peer::Vsftpd,
+     {},
+     {"/text=wl0108aa.zip"},
+     {"Wk0108aa.zip", "Wl0108aa.zip"},
+     kBothReceived,
+     {},
+     3,
+     {"LIST Wl0108aa.zip"}},
+    // A refusal of every name: a miss in the login folder proves nothing of text/.
+    {"Names550",
+     Peer::Pyftpdlib,
+     {"--list-names", "refuse"},
+     kArrives,
+     kMissThenArrival,
+     kBothReceived,
+     {"tk0199aa.zip"},
+     4,
+     kMissThenArrivalNames},
+    {"Names450",
+     Peer::Pyftpdlib,
+     {"--list-names", "refuse-450"},
+     kArrives,
+     kMissThenArrival,
+     kBothReceived,
+     {"tk0199aa.zip"},
+     4,
+     kMissThenArrivalNames},
+    // A LIST that takes no argument: no failure, and no name is asked for again.
+    {"Names501",
+     Peer::Pyftpdlib,
+     {"--list-names", "refuse-501"},
+     kArrives,
+     {"Wk0108aa.zip", "Wl0108aa.zip", "Wl0109aa.zip", "Tk0199aa.zip"},
+     kBothReceived,
+     {"wl0109aa.zip", "tk0199aa.zip"},
+     4,
+     {"LIST Wl0108aa.zip"}},
+    // A name answered once does not make a 450 "file busy" a miss.
+    {"BusyAfterAnAnswer",
+     Peer::Pyftpdlib,
+     {"--busy-name", "Wl0108aa.zip"},
+     {"/=Tm0112aa.zip", "/text=Wl0108aa.zip"},
+     {"Wk0108aa.zip", "Tm0112aa.zip", "Wl0108aa.zip"},
+     {"wk0108aa.zip", "tm0112aa.zip", "wl0108aa.zip"},
+     {},
+     3,
+     {"LIST Tm0112aa.zip", "LIST Wl0108aa.zip"}},
+    {"PathAnswer",
+     Peer::Pyftpdlib,
+     {"--list-names", "path"},
+     kArrives,
+     {"Wk0108aa.zip", "Wl0108aa.zip"},
+     kBothReceived,
+     {},
+     3,
+     {"LIST Wl0108aa.zip"}},
+    {"RootedPathAnswer",
+     Peer::Pyftpdlib,
+     {"--list-names", "rooted-path"},
+     kArrives,
+     {"Wk0108aa.zip", "Wl0108aa.zip"},
+     kBothReceived,
+     {},
+     3,
+     {"LIST Wl0108aa.zip"}},
+    {"TotalZeroAnswer",
+     Peer::Pyftpdlib,
+     {"--list-names", "total-0"},
+     kArrives,
+     {"Wk0108aa.zip", "Wl0108aa.zip"},
+     kBothReceived,
+     {},
+     3,
+     {"LIST Wl0108aa.zip"}},
+    // Patterns refused while names are answered (pyftpdlib expands no pattern: 550).
+    {"Patterns550",
+     Peer::Pyftpdlib,
+     {},
+     kArrives,
+     {"Wk0108aa.zip", "Wl????aa.*", "Tk0199aa.zip"},
+     kBothReceived,
+     {"tk0199aa.zip"},
+     4,
+     {"LIST Wl????aa.*", "LIST Tk0199aa.zip"}},
+    {"Patterns450",
+     Peer::Pyftpdlib,
+     {"--list-patterns", "refuse-450"},
+     kArrives,
+     {"Wk0108aa.zip", "Wl????aa.*", "Tk0199aa.zip"},
+     kBothReceived,
+     {"tk0199aa.zip"},
+     4,
+     {"LIST Wl????aa.*", "LIST Tk0199aa.zip"}},
+    {"Patterns501",
+     Peer::Pyftpdlib,
+     {"--list-patterns", "refuse-501"},
+     kArrives,
+     {"Wk0108aa.zip", "Wl????aa.*", "Wl????ab.*", "Tk0199aa.zip"},
+     kBothReceived,
+     {"wl????ab.*", "tk0199aa.zip"},
+     4,
+     {"LIST Wl????aa.*", "LIST Tk0199aa.zip"}},
+    // A folder's listing broken off once is listed again for the same request.
+    {"LoginFolderBrokenOnce",
+     Peer::Pyftpdlib,
+     {"--break-list", "/=1"},
+     {},
+     kTextThenLogin,
+     kTextThenLoginReceived,
+     {},
+     3,
+     {}},
+    {"FolderBrokenOnce",
+     Peer::Pyftpdlib,
+     {"--break-list", "/text=1"},
+     {},
+     kTextThenLogin,
+     kTextThenLoginReceived,
+     {},
+     3,
+     {}},
+    {"FolderCutShortOnce",
+     Peer::Pyftpdlib,
+     {"--cut-list", "/text=1"},
+     {},
+     kTextThenLogin,
+     kTextThenLoginReceived,
+     {},
+     3,
+     {}},
+    // Twice: the cycle is broken off, told as a failure of that LIST.
+    {"LoginFolderBrokenAlways",
+     Peer::Pyftpdlib,
+     {"--break-list", "/"},
+     {},
+     kTextThenLogin,
+     {},
+     {},
+     2,
+     {},
+     "LIST /: 426 ",
+     true},
+    {"FolderBrokenAlways",
+     Peer::Pyftpdlib,
+     {"--break-list", "/text"},
+     {},
+     kLoginThenText,
+     {"tk0106aa.zip"},
+     {},
+     3,
+     {},
+     "LIST /text/: 426 ",
+     true},
+    {"FolderRefusedAlways",
+     Peer::Pyftpdlib,
+     {"--refuse-list", "/text"},
+     {},
+     kLoginThenText,
+     {"tk0106aa.zip"},
+     {},
+     3,
+     {},
+     "LIST /text/: 550 ",
+     true},
+    // A folder the login folder does not hold is not there: its requests are missing.
+    {"FolderNotThere",
+     Peer::Pyftpdlib,
+     {},
+     {},
+     {"Tk0106aa.zip", "R1102300.zip", "R1102315.zip"},
+     {"tk0106aa.zip"},
+     {"r1102300.zip", "r1102315.zip"},
+     1,
+     {},
+     "CWD /radarnl"},
 };
 
-TEST_P(ListingOfAMiss, CostsAtMostOneFurtherListingOfItsFolder)
+// The folder of each LIST without an argument, from the CWD before it.
+std::map<QString, int> folderListingsOf(const QStringList &commands)
 {
-    const MissCase &c = GetParam();
+    std::map<QString, int> out;
+    QString folder = "/";
+    for (const QString &command : commands) {
+        if (command.startsWith("CWD "))
+            folder = command.mid(4);
+        else if (command == "LIST")
+            ++out[folder];
+    }
+    return out;
+}
+
+TEST_P(ServerAnswers, FetchEveryFileAFolderShowsOnceWithinTwoListingsOfIt)
+{
+    const AnswerCase &c = GetParam();
     putArchive("/text", "Wk0108aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
+    putArchive("", "Tk0106aa.zip", {ProviderDataSet::text(DataKind::ShortTexts, 1, kNow)});
     QStringList options = c.serverOptions;
-    if (c.arrives) {
-        putArchive("/later", "Wl0108aa.zip", {ProviderDataSet::text(DataKind::LongTexts, 1, kNow)});
-        const QString later = dir.filePath("Wl0108aa.zip");
-        ASSERT_TRUE(QFile::rename(root() + "/later/Wl0108aa.zip", later));
+    for (const QString &arrival : c.arrivals) {
+        const QString folder = arrival.section('=', 0, 0), name = arrival.section('=', 1);
+        // Made on the server, then kept beside it until it arrives.
+        putArchive("/later", name, {ProviderDataSet::text(DataKind::LongTexts, 1, kNow)});
+        ASSERT_TRUE(QFile::rename(root() + "/later/" + name, dir.filePath(name)));
         ASSERT_TRUE(QDir(root()).rmdir("later"));
-        options << "--arrive-after-list"
-                << "/text=" + later;
+        options << "--arrive-after-list" << folder + "=" + dir.filePath(name);
     }
     if (c.peer == Peer::Vsftpd)
         ASSERT_NO_FATAL_FAILURE(startVsftpd(options));
@@ -547,8 +751,6 @@ TEST_P(ListingOfAMiss, CostsAtMostOneFurtherListingOfItsFolder)
         request(name);
     ASSERT_NO_FATAL_FAILURE(runCycle());
 
-    if (c.arrives)
-        ASSERT_TRUE(server.waitForLine("ARRIVED Wl0108aa.zip"));
     const QStringList lines = owner.lines(0);
     QStringList received, missing;
     for (const QString &line : lines) {
@@ -559,16 +761,43 @@ TEST_P(ListingOfAMiss, CostsAtMostOneFurtherListingOfItsFolder)
     }
     EXPECT_EQ(received, c.received) << lines.join('\n').toStdString();
     EXPECT_EQ(missing, c.missing) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(), "");
+    EXPECT_EQ(verbs().count("RETR"), c.received.size());
     const QStringList commands = commandLines();
     EXPECT_EQ(commands.filter(QRegularExpression("^LIST$")).size(), c.folderListings)
         << commands.join('\n').toStdString();
     EXPECT_EQ(commands.filter(QRegularExpression("^LIST .")), c.nameListings)
         << commands.join('\n').toStdString();
-    EXPECT_EQ(verbs().count("RETR"), c.received.size());
+    for (const auto &[folder, listings] : folderListingsOf(commands))
+        EXPECT_LE(listings, 2) << folder.toStdString();
+
+    QStringList failures;
+    FetchStatus status;
+    QString shown;
+    for (const RecordingOwner::Posted &p : owner.posted) {
+        if (p.msg == WM_COMM_FAILED) {
+            failures << p.text;
+            status.Failed(FetchFailure(p.wParam), p.text);
+        } else if (p.msg == WM_COMM_BROKEN_OFF) {
+            status.BrokenOff(p.wParam);
+        } else if (p.msg == WM_COMM_LOG && p.wParam == 0) {
+            shown = status.Shown(p.text);
+        }
+    }
+    if (*c.failure) {
+        ASSERT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
+        EXPECT_TRUE(failures[0].startsWith(c.failure)) << failures[0].toStdString();
+        EXPECT_EQ(lines.filter("Fout").join('\n'), "Fout : " + failures[0]);
+    } else {
+        EXPECT_EQ(failures.join('\n').toStdString(), "");
+        EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(), "");
+    }
+    EXPECT_EQ(owner.countOf(WM_COMM_BROKEN_OFF, int(c.received.size())), c.brokenOff ? 1 : 0);
+    // The status bar's last word: a cycle broken off is never "done".
+    if (c.brokenOff)
+        EXPECT_TRUE(shown.startsWith("Ophalen mislukt: ")) << shown.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ListingOfAMiss, testing::ValuesIn(kMissCases),
+INSTANTIATE_TEST_SUITE_P(Servers, ServerAnswers, testing::ValuesIn(kAnswers),
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(FtpChannel, TheConnectionIsLoggedInTheSystemsLongTimeFormat)

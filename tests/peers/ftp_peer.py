@@ -10,21 +10,23 @@ def add_common_options(parser):
     parser.add_argument("--transfers", action="store_true",
                         help='print "LISTED <bytes>" after each listing, "SENT <bytes>" after '
                              "each file sent")
-    parser.add_argument("--arrive-after-list", metavar="FOLDER=FILE",
+    parser.add_argument("--arrive-after-list", metavar="FOLDER=FILE", action="append", default=[],
                         help="once the first listing of FOLDER (such as /text) has read its "
                              "names, move FILE (a path outside the root) into it, as a file the "
-                             'provider puts there meanwhile; prints "ARRIVED <name>"')
+                             'provider puts there meanwhile; prints "ARRIVED <name>"; may be '
+                             "given for several files")
 
 
 def arrive_after_listing(args, listed, folder, say):
     """After a listing of listed (a folder's path inside the root, such as /text), which is
-    folder on disk: moves the file of --arrive-after-list in when it waits for that folder."""
-    if not args.arrive_after_list:
-        return
-    wanted, _, source = args.arrive_after_list.partition("=")
-    if listed.rstrip("/") != wanted.rstrip("/"):
-        return
-    args.arrive_after_list = None
-    name = os.path.basename(source)
-    os.rename(source, os.path.join(folder, name))
-    say("ARRIVED", name)
+    folder on disk: moves the files of --arrive-after-list in that wait for that folder."""
+    waiting = []
+    for entry in args.arrive_after_list:
+        wanted, _, source = entry.partition("=")
+        if (listed.rstrip("/") or "/") != (wanted.rstrip("/") or "/"):
+            waiting.append(entry)
+            continue
+        name = os.path.basename(source)
+        os.rename(source, os.path.join(folder, name))
+        say("ARRIVED", name)
+    args.arrive_after_list = waiting

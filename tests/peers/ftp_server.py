@@ -12,7 +12,7 @@ import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler, _FileReadWriteError
 from pyftpdlib.servers import FTPServer
 
 from ftp_peer import add_common_options, arrive_after_listing
@@ -38,10 +38,28 @@ def main():
     parser.add_argument("--refuse-list", metavar="FOLDER",
                         help="answer every listing of FOLDER (such as /upload) with 550, as a "
                              "drop folder that may only be written to does")
-    parser.add_argument("--list-names", choices=("folder", "refuse", "refuse-450"),
-                        help="how LIST of a name in a folder is answered: with the whole folder, "
-                             "as servers that ignore the argument do, or with 550 (450) whether "
-                             "the file is there or not, as servers that list folders only do")
+    parser.add_argument("--list-names",
+                        choices=("folder", "refuse", "refuse-450", "refuse-501", "path",
+                                 "rooted-path", "total-0"),
+                        help="how LIST of a name or a pattern in a folder is answered: with the "
+                             "whole folder, as servers that ignore the argument do; with 550 "
+                             "(450) whether the file is there or not, as servers that list "
+                             "folders only do; with 501, as servers whose LIST takes no "
+                             "argument do; with the file's line naming it by its path inside "
+                             "the root, without (path) or with (rooted-path) the leading /; or "
+                             'with "total 0" alone')
+    parser.add_argument("--list-patterns", choices=("refuse", "refuse-450", "refuse-501"),
+                        help="as --list-names, for an argument holding * or ?")
+    parser.add_argument("--busy-name", action="append", default=[], metavar="NAME",
+                        help='answer LIST of NAME with 450 "file busy", as a server does while '
+                             "the file is being written")
+    parser.add_argument("--break-list", action="append", default=[], metavar="FOLDER[=N]",
+                        help="break the first N listings of FOLDER (all when N is left out) off "
+                             "with 426 after half of the listing")
+    parser.add_argument("--cut-list", action="append", default=[], metavar="FOLDER[=N]",
+                        help="send only the first half of the first N listings of FOLDER (all "
+                             "when N is left out), ending in the middle of a line, and end them "
+                             "with 226 all the same")
     parser.add_argument("--refuse-stor", action="append", default=[], metavar="NAME",
                         help="answer STOR of a file named NAME with 452, as a full disk does")
     parser.add_argument("--hold-first-retr", metavar="PATH",
@@ -85,7 +103,62 @@ def main():
                 print("LISTED", self.total, flush=True)
             return chunk
 
+    def faults_of(entries):
+        """FOLDER[=N] entries: each folder's count of listings still to spoil, -1 for all."""
+        out = {}
+        for entry in entries:
+            folder, _, times = entry.partition("=")
+            out[folder.rstrip("/") or "/"] = int(times) if times else -1
+        return out
+
+    breaks = faults_of(args.break_list)
+    cuts = faults_of(args.cut_list)
+
+    def spoils(faults, folder):
+        left = faults.get(folder.rstrip("/") or "/", 0)
+        if left == 0:
+            return False
+        faults[folder.rstrip("/") or "/"] = left - 1 if left > 0 else -1
+        return True
+
+    class OneChunk:
+        def __init__(self, data):
+            self.data = data
+
+        def more(self):
+            data, self.data = self.data, b""
+            return data
+
+    class Spoiled:
+        """The first half of a listing, cut in the middle of a line; then the end of the data
+        (cut) or an error that breaks the transfer off with 426 (broken)."""
+
+        def __init__(self, inner, broken):
+            whole = b""
+            for _ in range(100000):
+                chunk = inner.more()
+                if not chunk:
+                    break
+                whole += chunk
+            cut = len(whole) // 2
+            while cut > 1 and whole[cut - 1:cut] in (b"\r", b"\n"):
+                cut -= 1
+            self.data = whole[:cut]
+            self.broken = broken
+
+        def more(self):
+            data, self.data = self.data, b""
+            if not data and self.broken:
+                self.broken = False
+                # pyftpdlib answers 426 with the "errno" of this error as its reason.
+                error = _FileReadWriteError()
+                error.errno = "Connection closed"
+                raise error
+            return data
+
     class Handler(FTPHandler):
+        spoiling = None
+
         def on_login(self, username):
             if args.login_folder:
                 self.fs.cwd = args.login_folder
@@ -103,18 +176,53 @@ def main():
             self.respond("550 Permission denied.")
             return True
 
+        def answer_name(self, path, how):
+            """LIST of a name or pattern answered as how says; None when answered, else the
+            path to list."""
+            if how == "refuse":
+                self.respond("550 No such file or directory.")
+            elif how == "refuse-450":
+                self.respond("450 No files found.")
+            elif how == "refuse-501":
+                self.respond("501 Syntax error in parameters or arguments.")
+            elif how == "total-0":
+                self.push_dtp_data(OneChunk(b"total 0\r\n"), isproducer=True, cmd="LIST")
+            elif how in ("path", "rooted-path"):
+                if not self.fs.isfile(path):
+                    self.respond("550 No such file or directory.")
+                    return None
+                inside = self.fs.fs2ftp(path)
+                named = inside if how == "rooted-path" else inside.lstrip("/")
+                basedir, filename = os.path.split(path)
+                lines = b"".join(self.fs.format_list(basedir, [filename]))
+                lines = lines.replace(filename.encode() + b"\r\n", named.encode() + b"\r\n")
+                self.push_dtp_data(OneChunk(lines), isproducer=True, cmd="LIST")
+            elif how == "folder":
+                return self.fs.ftp2fs(self.fs.cwd)
+            else:
+                return path
+            return None
+
         def ftp_LIST(self, path):
             if self.listing_refused(path):
                 return None
-            if args.list_names and self.fs.fs2ftp(path) != self.fs.cwd:
-                if args.list_names == "refuse":
-                    self.respond("550 No such file or directory.")
+            listed_path = self.fs.fs2ftp(path)
+            if listed_path != self.fs.cwd:
+                if os.path.basename(listed_path) in args.busy_name:
+                    self.respond("450 File busy.")
                     return None
-                if args.list_names == "refuse-450":
-                    self.respond("450 No files found.")
+                pattern = any(c in os.path.basename(listed_path) for c in "*?")
+                how = args.list_patterns if pattern and args.list_patterns else args.list_names
+                path = self.answer_name(path, how)
+                if path is None:
                     return None
-                path = self.fs.ftp2fs(self.fs.cwd)
+            else:
+                if spoils(breaks, listed_path):
+                    self.spoiling = "broken"
+                elif spoils(cuts, listed_path):
+                    self.spoiling = "cut"
             listed = super().ftp_LIST(path)
+            self.spoiling = None
             # The listing has read the folder's names; the file comes after them.
             if listed:
                 arrive_after_listing(args, self.fs.fs2ftp(path), path,
@@ -136,6 +244,8 @@ def main():
             return super().ftp_STOR(file, mode)
 
         def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+            if self.spoiling and cmd == "LIST" and isproducer:
+                data = Spoiled(data, self.spoiling == "broken")
             if args.transfers and cmd == "LIST" and isproducer:
                 data = CountingProducer(data)
             return super().push_dtp_data(data, isproducer, file, cmd)

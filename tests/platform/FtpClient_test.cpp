@@ -96,10 +96,10 @@ TEST_F(FtpClientTest, LogsInListsDownloadsAndQuits)
     EXPECT_TRUE(client.connected());
     EXPECT_EQ(client.loginFolder(), "/data");
 
-    QString error;
-    const auto listing = client.list("/data/text/", &error);
-    ASSERT_TRUE(listing) << error.toStdString();
-    EXPECT_TRUE(listing->contains("Wk0108aa.zip"));
+    const ftp::FtpClient::Listing listing = client.list("/data/text/");
+    ASSERT_TRUE(listing.reply) << listing.error.toStdString();
+    EXPECT_EQ(listing.code, 226);
+    EXPECT_TRUE(listing.reply->contains("Wk0108aa.zip"));
 
     QBuffer out;
     out.open(QIODevice::WriteOnly);
@@ -141,8 +141,7 @@ TEST_F(FtpClientTest, AWrongPasswordFailsWithoutAConnection)
     EXPECT_FALSE(login.ok);
     EXPECT_FALSE(login.error.isEmpty());
     EXPECT_FALSE(client.connected());
-    QString error;
-    EXPECT_FALSE(client.list("/", &error));
+    EXPECT_FALSE(client.list("/").reply);
 }
 
 TEST_F(FtpClientTest, AMissingFileFailsAndTheConnectionStays)
@@ -153,8 +152,8 @@ TEST_F(FtpClientTest, AMissingFileFailsAndTheConnectionStays)
     out.open(QIODevice::WriteOnly);
     EXPECT_FALSE(client.retrieve("/", "none.zip", out).ok);
     EXPECT_TRUE(client.connected());
-    QString error;
-    EXPECT_TRUE(client.list("/data/", &error)) << error.toStdString();
+    const ftp::FtpClient::Listing listing = client.list("/data/");
+    EXPECT_TRUE(listing.reply) << listing.error.toStdString();
 }
 
 TEST_F(FtpClientTest, ActiveModeDownloadsToo)
@@ -199,16 +198,17 @@ TEST_P(DataConnection, OpensWithTheCommandsTheServerTakes)
 INSTANTIATE_TEST_SUITE_P(Modes, DataConnection, testing::ValuesIn(kDataConnections),
                          [](const auto &info) { return std::string(info.param.label); });
 
-// LIST of one name, on servers that answer it in their own ways: a listing, an empty one, or a
-// refusal, which leaves the connection as it was.
+// LIST of one name or of a folder, on servers that answer it in their own ways: a listing, an
+// empty one, or a refusal, which leaves the connection as it was and names the command refused.
 struct NameListingCase
 {
     const char *label;
     bool vsftpd;
     QStringList serverOptions;
-    const char *name;
-    bool refused;
-    QStringList listed; // the names of the reply's lines
+    const char *name; // "" the folder
+    int code;
+    QStringList listed; // the names of the reply's lines; none without a reply
+    const char *error = "";
 };
 
 void PrintTo(const NameListingCase &c, std::ostream *os)
@@ -221,15 +221,48 @@ class NameListing : public FtpClientTest, public testing::WithParamInterface<Nam
 };
 
 const NameListingCase kNameListings[] = {
-    {"PyftpdlibFile", false, {}, "Wk0108aa.zip", false, {"Wk0108aa.zip"}},
-    {"PyftpdlibMissing550", false, {}, "Wl0108aa.zip", true, {}},
+    {"PyftpdlibFile", false, {}, "Wk0108aa.zip", 226, {"Wk0108aa.zip"}},
+    {"PyftpdlibMissing550",
+     false,
+     {},
+     "Wl0108aa.zip",
+     550,
+     {},
+     "LIST Wl0108aa.zip: 550 No such file or directory."},
     // pyftpdlib does not expand patterns.
-    {"PyftpdlibPattern550", false, {}, "W?0108aa.*", true, {}},
+    {"PyftpdlibPattern550",
+     false,
+     {},
+     "W?0108aa.*",
+     550,
+     {},
+     "LIST W?0108aa.*: 550 No such file or directory."},
     // libcurl takes a 450 to LIST for an empty listing.
-    {"Refused450", false, {"--list-names", "refuse-450"}, "Wk0108aa.zip", true, {}},
-    {"VsftpdFile", true, {}, "Wk0108aa.zip", false, {"Wk0108aa.zip"}},
-    {"VsftpdMissingEmpty", true, {}, "Wl0108aa.zip", false, {}},
-    {"VsftpdPattern", true, {}, "W?0108aa.*", false, {"Wk0108aa.zip"}},
+    {"Refused450",
+     false,
+     {"--list-names", "refuse-450"},
+     "Wk0108aa.zip",
+     450,
+     {},
+     "LIST Wk0108aa.zip: 450 No files found."},
+    // libcurl calls a refused LIST a refused RETR.
+    {"Refused501",
+     false,
+     {"--list-names", "refuse-501"},
+     "Wk0108aa.zip",
+     501,
+     {},
+     "LIST Wk0108aa.zip: 501 Syntax error in parameters or arguments."},
+    {"FolderBroken426",
+     false,
+     {"--break-list", "/data/text=1"},
+     "",
+     426,
+     {},
+     "LIST /data/text/: 426 Connection closed; transfer aborted."},
+    {"VsftpdFile", true, {}, "Wk0108aa.zip", 226, {"Wk0108aa.zip"}},
+    {"VsftpdMissingEmpty", true, {}, "Wl0108aa.zip", 226, {}},
+    {"VsftpdPattern", true, {}, "W?0108aa.*", 226, {"Wk0108aa.zip"}},
 };
 
 TEST_P(NameListing, TellsARefusalFromAListing)
@@ -249,10 +282,11 @@ TEST_P(NameListing, TellsARefusalFromAListing)
     ASSERT_TRUE(client.login(s).ok);
     const QString folder = QDir(client.loginFolder()).filePath("data/text/");
 
-    const ftp::FtpClient::NameListing answer = client.listName(folder, c.name);
-    EXPECT_EQ(answer.refused, c.refused);
-    EXPECT_EQ(answer.error, "");
-    EXPECT_EQ(answer.reply.has_value(), !c.refused);
+    const ftp::FtpClient::Listing answer =
+        *c.name ? client.listName(folder, c.name) : client.list(folder);
+    EXPECT_EQ(answer.code, c.code);
+    EXPECT_EQ(answer.error, c.error);
+    EXPECT_EQ(answer.reply.has_value(), c.code == 226);
     QStringList listed;
     for (const QByteArray &line : answer.reply.value_or(QByteArray()).split('\n')) {
         if (!line.trimmed().isEmpty())
@@ -262,16 +296,15 @@ TEST_P(NameListing, TellsARefusalFromAListing)
 
     // The connection stays, and a folder's listing is a plain LIST again.
     EXPECT_TRUE(client.connected());
-    QString error;
-    const auto whole = client.list(folder, &error);
-    ASSERT_TRUE(whole) << error.toStdString();
-    EXPECT_TRUE(whole->contains("Wk0108aa.zip"));
+    const ftp::FtpClient::Listing whole = client.list(folder);
+    ASSERT_TRUE(whole.reply) << whole.error.toStdString();
+    EXPECT_TRUE(whole.reply->contains("Wk0108aa.zip"));
     QStringList lists;
     for (const QString &line : server.lines()) {
         if (line.startsWith("CMD LIST"))
             lists << line.mid(4);
     }
-    EXPECT_EQ(lists, (QStringList{QString("LIST ") + c.name, "LIST"}));
+    EXPECT_EQ(lists, (QStringList{*c.name ? QString("LIST ") + c.name : "LIST", "LIST"}));
     EXPECT_EQ(commands().count("USER"), 1);
 }
 
