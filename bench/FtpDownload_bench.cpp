@@ -173,9 +173,8 @@ void BM_PlatformFtpList(benchmark::State &state)
             state.SkipWithError("log-in failed");
             return;
         }
-        QString error;
-        const auto listing = client.list("/listing/", &error);
-        if (!listing || listing->count('\n') != kListedFiles) {
+        const ftp::FtpClient::Listing listing = client.list("/listing/");
+        if (!listing.reply || listing.reply->count('\n') != kListedFiles) {
             state.SkipWithError("listing failed");
             return;
         }
