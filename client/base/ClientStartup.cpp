@@ -331,9 +331,10 @@ QString ClientStartup::OthersMessagesText(int count, const QString &folder)
 void ClientStartup::tellNotCarried(const QString &messages, const QString &to,
                                    const QString &why) const
 {
-    m_main.Boxes().Show(messages + QStringLiteral(" konden niet worden verplaatst naar ") + to +
-                            QStringLiteral(" en worden niet verzonden:\n\n") + why,
-                        MessageBoxes::Exclamation, QString());
+    // The client's own box, which a watched run writes into its log instead of showing.
+    m_main.ShowMsg(messages + QStringLiteral(" konden niet worden verplaatst naar ") + to +
+                       QStringLiteral(" en worden niet verzonden:\n\n") + why,
+                   MessageBoxes::Exclamation);
 }
 
 void ClientStartup::MakeCurrent(const QString &folder)

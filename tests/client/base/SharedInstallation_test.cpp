@@ -105,6 +105,8 @@ protected:
         AnotherAccountsClient::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // TRV's run, which shows the client's boxes: a watched one writes them into its log.
+        run = std::make_unique<ClientRun>(program(), "COMM");
         ASSERT_TRUE(writeFile(outbox() + "/buurman.zip", "zijn bericht"));
         ASSERT_TRUE(testsupport::giveToAnotherAccount(outbox()));
         ASSERT_TRUE(QFile::setPermissions(outbox(), QFileDevice::Permissions(0x7777)));
@@ -323,7 +325,7 @@ protected:
             ::setenv("XDG_DATA_HOME", QFile::encodeName(home()).constData(), 1);
             ::setenv("TARVOLA_REGISTRY", QFile::encodeName(home() + "/registry.ini").constData(),
                      1);
-            ClientRun run(program(), "COMM WATCH");
+            ClientRun run(program(), "COMM");
             ClientSettingsFile(run.main, home() + "/registry.ini").ReadIniFile();
             ClientStartup(run.main).CarryOutbox();
             const bool kept =

@@ -1,11 +1,15 @@
 // The client program run as TRV runs it, with " COMM", against pyftpdlib on 127.0.0.1.
 #include "client/base/ClientOutcome.h"
+#include "client/base/ClientSettingsFile.h"
+#include "client/base/ClientStartup.h"
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 
+#include "tests/client/base/BaseTestSupport.h"
 #include "tests/client/session/FeedbackHarness.h"
 #include "tests/fixtures/SampleFiles.h"
 #include "tests/fixtures/TaskFileWriter.h"
+#include "tests/support/Canary.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -15,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include <pwd.h>
 #include <unistd.h>
 
 using namespace feedbacktest;
@@ -300,3 +307,188 @@ TEST_F(ClientProgram, CommWithATimeOutOfZeroGivesUpOnAStalledTransfer)
         << programLog().join("\n").toStdString();
     EXPECT_EQ(IniFile(path("kdxclient.ini")).readString("Server", "TimeOut"), "10");
 }
+
+namespace {
+
+// How the program folder's outbox, where the account's runs wrote a message before it had a
+// store of its own, has been laid since.
+enum class Laid {
+    LinkToTheAccountsFolder, // by a third account
+    ByAThirdAccount,         // open to all
+    ClosedByTheInstaller,    // root's, readable by all: the message cannot be taken from it
+};
+
+struct RefusedOutboxRow
+{
+    const char *name;
+    Laid laid;
+    const char *messages; // how the box names them
+    const char *why;      // in the box, %1 standing for the program folder's outbox
+};
+
+void PrintTo(const RefusedOutboxRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+// The program folder of root's, made writable for all, and the client run in it as another
+// account, which therefore keeps its files in its own store.
+class ClientProgramOfTheMachine : public ClientProgram,
+                                  public testing::WithParamInterface<RefusedOutboxRow>
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to switch to another user";
+        const passwd *nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        m_uid = nobody->pw_uid;
+        m_gid = nobody->pw_gid;
+        ASSERT_NO_FATAL_FAILURE(ClientProgram::SetUp());
+        ASSERT_TRUE(startServer()) << server.error().toStdString();
+        for (const char *folder : {"runtime", "InBox"})
+            ASSERT_TRUE(QDir().mkpath(home() + "/" + folder));
+        // The installation's settings, readable by all: the server, no log-in. TRV's row is the
+        // account's own InBox.
+        run.settings.Username.clear();
+        run.settings.Password.clear();
+        run.settings.DefaultPath[25].Folder = home() + "/InBox/";
+        writeSettingsFile();
+        ASSERT_TRUE(QFile::setPermissions(path("kdxclient.ini"), QFileDevice::Permissions(0x6644)));
+
+        switch (GetParam().laid) {
+        case Laid::LinkToTheAccountsFolder:
+            ASSERT_TRUE(QDir(path("Out")).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(home() + "/mijn"));
+            ASSERT_TRUE(QFile::link(home() + "/mijn", path("Out")));
+            ASSERT_TRUE(testsupport::giveToAThirdAccount(path("Out")));
+            break;
+        case Laid::ByAThirdAccount:
+            ASSERT_TRUE(testsupport::giveToAThirdAccount(path("Out")));
+            ASSERT_TRUE(QFile::setPermissions(path("Out"), QFileDevice::Permissions(0x7777)));
+            break;
+        case Laid::ClosedByTheInstaller:
+            ASSERT_TRUE(QFile::setPermissions(path("Out"), QFileDevice::Permissions(0x7755)));
+            break;
+        }
+        ASSERT_TRUE(writeFile(message(), "mijn bericht"));
+        ASSERT_TRUE(testsupport::giveToAnotherAccount(message()));
+        ASSERT_TRUE(testsupport::giveToAnotherAccount(home()));
+        ASSERT_TRUE(QFile::setPermissions(home() + "/runtime", QFileDevice::ReadOwner |
+                                                                   QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner));
+        testsupport::openUpTo(home());
+        testsupport::openUpTo(run.dir.path());
+        ASSERT_TRUE(QFile::setPermissions(run.dir.path(), QFileDevice::Permissions(0x7777)));
+        // The account's own log-in, saved in its store as its settings window saves it.
+        const auto typed = testsupport::runUnprivileged([this] {
+            ::setenv("XDG_DATA_HOME", QFile::encodeName(home()).constData(), 1);
+            basetest::ClientRun client(program());
+            ClientSettingsFile file(client.main, home() + "/registry.ini");
+            file.ReadIniFile();
+            client.settings.Username = "bob@example.nl";
+            client.settings.Password = QLatin1String(canary::kClientPassword);
+            file.WriteIniFile();
+            return client.boxes.Prompts().isEmpty() ? 0 : 1;
+        });
+        ASSERT_EQ(typed, std::optional<int>(0));
+        installed = testsupport::tree(program());
+    }
+
+    // As the program finds its own folder.
+    QString program() const { return QFileInfo(run.dir.path()).canonicalFilePath(); }
+    QString home() const { return account.path(); }
+    QString own() const { return home() + "/VirtualStore" + program(); }
+    QString message() const
+    {
+        return (GetParam().laid == Laid::LinkToTheAccountsFolder ? home() + "/mijn" : path("Out")) +
+               "/eigen.zip";
+    }
+
+    // One start of the program as the account, in the environment its log-in gives it; its exit
+    // code, or nothing when it did not end in time.
+    std::optional<int> startAsTheAccount(const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "XAUTHORITY",
+                                 "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            env.remove(QLatin1String(name));
+        env.insert("HOME", home());
+        env.insert("XDG_DATA_HOME", home());
+        env.insert("XDG_RUNTIME_DIR", home() + "/runtime");
+        env.insert("TARVOLA_REGISTRY", home() + "/registry.ini");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(home());
+        process.start("setpriv", QStringList{QString("--reuid=%1").arg(m_uid),
+                                             QString("--regid=%1").arg(m_gid), "--clear-groups",
+                                             "--", path("kdxclient")} +
+                                     arguments);
+        const bool ended = process.waitForFinished(60000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        errors = QString::fromLocal8Bit(process.readAllStandardError());
+        if (!ended || process.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        return process.exitCode();
+    }
+
+    // The log of the last start, whole.
+    QString lastLog() const
+    {
+        const QStringList logs = QDir(own() + "/log").entryList(QDir::Files, QDir::Name);
+        return logs.isEmpty() ? QString() : basetest::readText(own() + "/log/" + logs.last());
+    }
+
+    QTemporaryDir account;
+    QStringList installed;
+    QString errors;
+
+private:
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+};
+
+} // namespace
+
+// The account's message stays where it is, unsent: the grower is told why in a box, once at
+// each start, in the run TRV waits for too.
+TEST_P(ClientProgramOfTheMachine, AMessageThatCannotComeAlongIsToldInABoxOnceAtEachStart)
+{
+    const RefusedOutboxRow &row = GetParam();
+    const QString box =
+        QString(row.messages) + " " + program() + "/Out konden niet worden verplaatst naar " +
+        own() + "/Out en worden niet verzonden:\n\n" + QString(row.why).arg(program() + "/Out");
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        // WATCH writes the box's text into the log.
+        ASSERT_EQ(startAsTheAccount({"COMM", "WATCH"}), 0) << (errors + lastLog()).toStdString();
+        const QString log = lastLog();
+        EXPECT_EQ(log.count("[ERROR] FTP: " + box + "\r\n"), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains("FTP: 230 Login successful.\r\n")) << log.toStdString();
+    }
+    // As TRV starts it: the box that only tells does not hold the run up.
+    EXPECT_EQ(startAsTheAccount({"COMM"}), 0) << errors.toStdString();
+
+    EXPECT_EQ(readFile(message()), "mijn bericht");
+    EXPECT_EQ(folderContents(own() + "/Out"), QStringList());
+    EXPECT_EQ(folderContents(remote("upload")), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(own() + "/" + ClientStartup::OutboxCarriedMark));
+    EXPECT_EQ(testsupport::tree(program()), installed);
+}
+
+const RefusedOutboxRow refusedOutboxRows[] = {
+    {"out_a_link", Laid::LinkToTheAccountsFolder, "Uw berichten in",
+     "%1 is geen map maar een koppeling of bestand."},
+    {"out_of_another_account", Laid::ByAThirdAccount, "Uw berichten in",
+     "%1 is van een ander account."},
+    {"out_closed_again", Laid::ClosedByTheInstaller, "Deze berichten van u in",
+     "eigen.zip\n\nHet logbestand zegt waarom."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClientProgramOfTheMachine, testing::ValuesIn(refusedOutboxRows),
+                         [](const auto &info) { return std::string(info.param.name); });
