@@ -89,3 +89,28 @@ QString FetchStatus::Reason(FetchFailure failure, const QString &text)
     }
     return text;
 }
+
+QString FetchStatus::FtpReason(FtpStep step, int code, const QString &folder)
+{
+    // The server closes the connection on a 421, whatever it was asked.
+    if (code == 421)
+        return QStringLiteral("server niet beschikbaar");
+    const bool refused = code >= 400;
+    switch (step) {
+    case FtpStep::LogIn:
+        return refused ? QStringLiteral("server weigert verbinding")
+                       : QStringLiteral("verbinden mislukt");
+    case FtpStep::Listing:
+        return QStringLiteral("map %1 niet te lezen").arg(folder);
+    case FtpStep::MissingFolder:
+        return QStringLiteral("map %1 niet aanwezig").arg(folder);
+    case FtpStep::Download:
+        // 425 and 426: the data connection did not come or broke, the file was not refused.
+        return refused && code != 425 && code != 426
+                   ? QStringLiteral("server weigert bestand")
+                   : QStringLiteral("bestand niet goed ontvangen");
+    case FtpStep::Store:
+        return QStringLiteral("bestand kon niet worden opgeslagen");
+    }
+    return QString();
+}

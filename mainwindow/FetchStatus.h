@@ -45,6 +45,18 @@ public:
     // The failure in the system's words; Other keeps its own text.
     static QString Reason(FetchFailure failure, const QString &text);
 
+    // The steps of TRV's own FTP fetch, for a failure whose kind has no words of its own.
+    enum class FtpStep {
+        LogIn,
+        Listing,       // a folder's listing was refused or broken off
+        MissingFolder, // the server refused a folder that its login folder does not hold
+        Download,
+        Store, // what came could not be written into the work folder
+    };
+    // A few words for a failure of step: what the server refused, code the reply's (0 none),
+    // or what the step could not do. folder: as the login folder holds it ("text/").
+    static QString FtpReason(FtpStep step, int code, const QString &folder = QString());
+
 private:
     // How the fetch ended, where its import's end line does not say it.
     std::optional<QString> End(bool imported) const;

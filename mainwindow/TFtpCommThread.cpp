@@ -67,6 +67,14 @@ FetchFailure toldFailure(ftp::Failure failure)
     return FetchFailure::Other;
 }
 
+// A folder as the login folder holds it ("text/"); the login folder itself by its path.
+QString shownFolder(const QString &folder, const QString &root)
+{
+    if (folder != root && !root.isEmpty() && folder.startsWith(root))
+        return folder.mid(root.size());
+    return folder;
+}
+
 QString partName(const QString &name)
 {
     return u'.' + name + QStringLiteral(".part");
@@ -284,7 +292,7 @@ TFtpCommThread::ConnectResult TFtpCommThread::Connect()
         settings.stallTimeoutSeconds = m_cycle.stallTimeoutSeconds;
         const ftp::Result login = m_ftp.login(settings);
         if (!login.ok) {
-            Report(login.failure, login.error);
+            Report(FetchStatus::FtpStep::LogIn, login.failure, login.error, login.code);
             reported = true;
             m_connectTries = 5;
             if (Dialling())
@@ -404,7 +412,7 @@ bool TFtpCommThread::ListFolder(const QString &folder)
             return true;
         }
         case ListingAnswers::Folder::Absent:
-            Report(got.failure, got.error);
+            Report(FetchStatus::FtpStep::MissingFolder, got.failure, got.error, got.code, folder);
             m_listed.insert(folder, {});
             m_folderListings[folder] = kListingsACycle;
             return true;
@@ -422,9 +430,8 @@ bool TFtpCommThread::ListFolder(const QString &folder)
     // A listing of the run stands where the one after it broke.
     if (m_listed.contains(folder))
         return true;
-    if (!broken.error.isEmpty()) {
-        Report(broken.failure, broken.error);
-    }
+    if (!broken.error.isEmpty())
+        Report(FetchStatus::FtpStep::Listing, broken.failure, broken.error, broken.code, folder);
     if (!Terminated())
         BreakOffByFailure();
     return false;
@@ -576,7 +583,7 @@ bool TFtpCommThread::AskName(const QString &wanted, const QString &written)
         break;
     }
     if (!m_ftp.connected()) {
-        Report(answer.failure, answer.error);
+        Report(FetchStatus::FtpStep::Listing, answer.failure, answer.error, answer.code, folder);
     } else if (!answer.error.isEmpty()) {
         Log(30, answer.error);
     }
@@ -646,7 +653,8 @@ void TFtpCommThread::GetFile(const FileInfo &request, const QString &written)
             break;
         Log(0, QStringLiteral("Bestand ophalen: ") + entry->name);
         if (m_ftp.connected()) {
-            const ftp::Result got = Download(*entry, work + u'/' + entry->name);
+            const Downloaded downloaded = Download(*entry, work + u'/' + entry->name);
+            const ftp::Result &got = downloaded.result;
             if (got.ok) {
                 Log(0, QStringLiteral("Bestand ontvangen: ") + entry->name);
                 m_fetchedNames << entry->name;
@@ -657,7 +665,7 @@ void TFtpCommThread::GetFile(const FileInfo &request, const QString &written)
                 // Broken off on purpose (the user, the watchdog, a stop): told by whoever broke
                 // it off, not as a file that failed.
                 if (got.failure != ftp::Failure::Cancelled) {
-                    Report(got.failure, got.error);
+                    Report(downloaded.step, got.failure, got.error, got.code);
                     Log(0, QStringLiteral("Fout bij het ontvangen van bestand: ") + entry->name);
                 }
             }
@@ -671,10 +679,18 @@ void TFtpCommThread::GetFile(const FileInfo &request, const QString &written)
         Log(0, QStringLiteral("Bestand niet aanwezig: ") + request.name);
 }
 
-ftp::Result TFtpCommThread::Download(const FileInfo &entry, const QString &localPath)
+TFtpCommThread::Downloaded TFtpCommThread::Download(const FileInfo &entry, const QString &localPath)
 {
-    const auto refused = [](const QString &why) {
-        return ftp::Result{false, why, false, ftp::Failure::Other};
+    const auto failed = [](FetchStatus::FtpStep step, const QString &why) {
+        return Downloaded{ftp::Result{false, why, false, ftp::Failure::Other}, step};
+    };
+    // What the work folder did not take.
+    const auto refused = [&](const QString &why) {
+        return failed(FetchStatus::FtpStep::Store, why);
+    };
+    // What the server sent otherwise than listed.
+    const auto wrong = [&](const QString &why) {
+        return failed(FetchStatus::FtpStep::Download, why);
     };
     PostToOwner(WM_COMM_PROGRESS, 0);
     m_expectedSize = entry.size.value_or(0);
@@ -689,18 +705,18 @@ ftp::Result TFtpCommThread::Download(const FileInfo &entry, const QString &local
     if (!part.error().isEmpty())
         return refused(part.error());
     if (got.tooLarge) {
-        return refused(QStringLiteral("%1: meer dan de %2 bytes van de lijst ontvangen")
-                           .arg(entry.name)
-                           .arg(entry.size.value_or(0)));
+        return wrong(QStringLiteral("%1: meer dan de %2 bytes van de lijst ontvangen")
+                         .arg(entry.name)
+                         .arg(entry.size.value_or(0)));
     }
     if (!got.ok)
-        return got;
+        return {got};
     // Without a known size the file is what the transfer gave.
     if (entry.size && part.written() != *entry.size) {
-        return refused(QStringLiteral("%1: %2 van de %3 bytes van de lijst ontvangen")
-                           .arg(entry.name)
-                           .arg(part.written())
-                           .arg(*entry.size));
+        return wrong(QStringLiteral("%1: %2 van de %3 bytes van de lijst ontvangen")
+                         .arg(entry.name)
+                         .arg(part.written())
+                         .arg(*entry.size));
     }
     if (!part.finish())
         return refused(part.error());
@@ -714,15 +730,24 @@ ftp::Result TFtpCommThread::Download(const FileInfo &entry, const QString &local
     if (!part.moveTo(localPath))
         return refused(part.error());
     ReceivedAt(entry.name, listed);
-    return got;
+    return {got};
 }
 
-void TFtpCommThread::Report(ftp::Failure failure, const QString &text)
+void TFtpCommThread::Report(FetchStatus::FtpStep step, ftp::Failure failure, const QString &text,
+                            int code, const QString &folder)
 {
     if (failure == ftp::Failure::Cancelled) // told by whoever broke it off
         return;
-    if (failure != ftp::Failure::None)
-        Failed(toldFailure(failure), text);
+    if (failure != ftp::Failure::None) {
+        FetchFailure told = toldFailure(failure);
+        // A transfer broken off where the server kept the connection: the step failed.
+        if (told == FetchFailure::ConnectionLost && m_ftp.connected())
+            told = FetchFailure::Other;
+        // The status bar in a few words; the log below keeps the whole text.
+        Failed(told, told == FetchFailure::Other
+                         ? FetchStatus::FtpReason(step, code, shownFolder(folder, m_remoteRoot))
+                         : text);
+    }
     Log(0, QStringLiteral("Fout : ") + text);
 }
 

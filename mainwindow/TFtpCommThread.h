@@ -94,11 +94,17 @@ private:
     bool AskName(const QString &wanted, const QString &written);
     // The entries of a LIST reply that may become local files; odd lines logged when told.
     std::vector<FileInfo> ReadListing(const QByteArray &reply, bool tell);
-    // Why it failed, in the log's words, when it did.
-    ftp::Result Download(const FileInfo &entry, const QString &localPath);
-    // Tells the owner of a failure of the fetch, then logs its text, so that the log gives the
-    // system's words for it first; a cancel is none.
-    void Report(ftp::Failure failure, const QString &text);
+    // How a download ended: where it failed, why in the log's words, and the step that failed.
+    struct Downloaded
+    {
+        ftp::Result result;
+        FetchStatus::FtpStep step = FetchStatus::FtpStep::Download;
+    };
+    Downloaded Download(const FileInfo &entry, const QString &localPath);
+    // Tells the owner of a failure of step (of folder, for a listing) in a few words, then logs
+    // its whole text; a cancel is none. code: of the server's reply that refused it, 0 none.
+    void Report(FetchStatus::FtpStep step, ftp::Failure failure, const QString &text, int code,
+                const QString &folder = QString());
     // The entries of a remote folder as the server listed them in this run, listed at the
     // folder's first use; none when the listing failed.
     const std::vector<FileInfo> *Listed(const QString &folder);

@@ -1653,7 +1653,8 @@ bool TfrmMain::event(QEvent *event)
         else if (message->msg() == ::WM_COMM_PROGRESS)
             OnCommProgress();
         else if (message->msg() == ::WM_COMM_FAILED)
-            OnFetchFailed(FetchFailure(message->wParam()), message->text());
+            // The thread's own "Fout" line tells what failed; the log's end line gives the words.
+            OnFetchFailed(FetchFailure(message->wParam()), message->text(), false);
         else if (message->msg() == ::WM_COMM_BROKEN_OFF)
             m_fetchStatus.BrokenOff(static_cast<int>(message->wParam()),
                                     message->lParam() == kCommBrokenByUser
@@ -1686,12 +1687,12 @@ void TfrmMain::OnCommLog(int level, const QString &text)
         m_commLog(frame::CommLogLine(now, shown));
 }
 
-void TfrmMain::OnFetchFailed(FetchFailure failure, const QString &text)
+void TfrmMain::OnFetchFailed(FetchFailure failure, const QString &text, bool logWhy)
 {
     if (m_destroying)
         return;
     const std::optional<QString> told = m_fetchStatus.Failed(failure, text);
-    if (told && m_commLog)
+    if (told && logWhy && m_commLog)
         m_commLog(frame::CommLogLine(SysInfo ? SysInfo->Now() : TSysInfo::SystemNow(), *told));
 }
 

@@ -112,8 +112,9 @@ public:
     // Brings up the communication log window (a double click on the log line's panel).
     void ShowCommLog();
     // A channel's word that the fetch under way failed; the status bar ends on the first one
-    // rather than on "Geen bestanden opgehaald".
-    void OnFetchFailed(FetchFailure failure, const QString &text);
+    // rather than on "Geen bestanden opgehaald". logWhy: the log says the status bar's words of
+    // it at once too, not only at the fetch's end.
+    void OnFetchFailed(FetchFailure failure, const QString &text, bool logWhy = true);
 
     // The dial-up window for an FTP fetch thread that is not directly connected, made at the
     // first call with the machine's dial-up settings; the link runs its calls on the main

@@ -400,10 +400,12 @@ Result FtpClient::perform(const QByteArray &path, bool bodyless)
     QString message = QString::fromUtf8(curl_easy_strerror(code));
     if (m_handle->error[0])
         message += QStringLiteral(": ") + QString::fromUtf8(m_handle->error).trimmed();
+    const int replied = replyCode(m_lastReply);
+    const int refusal = replied >= 400 ? replied : 0;
     // libcurl ends on a 421 ("service not available") as on a time-out; the server said why.
-    if (code == CURLE_OPERATION_TIMEDOUT && m_lastReply.startsWith(QLatin1String("421")))
-        return {false, m_lastReply, false, Failure::Other};
-    return {false, message, false, failureOf(code)};
+    if (code == CURLE_OPERATION_TIMEDOUT && refusal == 421)
+        return {false, m_lastReply, false, Failure::Other, refusal};
+    return {false, message, false, failureOf(code), refusal};
 }
 
 void FtpClient::onDebug(int type, const char *data, size_t size)

@@ -67,6 +67,9 @@ struct Result
     // A download cut off because the server sent more than the listed size.
     bool tooLarge = false;
     Failure failure = Failure::None;
+    // The code of the server's last reply where it refused or broke off the operation (400 and
+    // up); 0 for none.
+    int code = 0;
 };
 
 // One FTP control connection on libcurl, used by one thread. Each operation blocks until it

@@ -562,6 +562,12 @@ struct OutcomeCase
     const char *password; // "" the right one
     bool stalls;          // the server's downloads stop sending after their first bytes
     const char *panel;    // how the status bar's fetch panel ends
+    // An option of the server, which then holds the provider's tree; "" none.
+    const char *option = "";
+    // A folder lies in the work folder where each download would be received.
+    bool unstorable = false;
+    // The pattern of each "Fout : " line, the failure's whole text.
+    const char *fault = "Fout : .*";
 };
 
 void PrintTo(const OutcomeCase &c, std::ostream *os)
@@ -579,11 +585,17 @@ const OutcomeCase kOutcomes[] = {
      "Ophalen mislukt: aanmelden geweigerd"},
     {"DownloadStalls", true, "", true, "Ophalen mislukt: time-out"},
     {"NothingNew", true, "", false, "Geen bestanden opgehaald"},
+    {"ServerUnavailable", true, "", false, "Ophalen mislukt: server niet beschikbaar",
+     "--unavailable", false, "Fout : 421 Service not available, closing control connection\\."},
+    {"DownloadsRefused", true, "", false, "Ophalen mislukt: server weigert bestand",
+     "--refuse-retr", false, "Fout : .*RETR response: 550"},
+    {"DownloadsNotStored", true, "", false, "Ophalen mislukt: bestand kon niet worden opgeslagen",
+     "", true, "Fout : .*/\\.[a-z0-9]+\\.zip\\.part"},
 };
 
-// The status bar ends a fetch that failed on why, drawn whole, and a fetch that worked and found
-// nothing on "Geen bestanden opgehaald". The log window keeps every line as it came, says the
-// status bar's words of a failure before the failure's own text, and ends on the status bar's.
+// The status bar ends a fetch that failed on why in a few Dutch words, drawn whole, and a fetch
+// that worked and found nothing on "Geen bestanden opgehaald". The log window keeps every line as
+// it came, the failure's whole text in its "Fout" lines, and ends, once, on the status bar's words.
 TEST_P(FetchOutcome, TheStatusBarSaysWhetherTheFetchFailed)
 {
     const OutcomeCase &c = GetParam();
@@ -592,6 +604,13 @@ TEST_P(FetchOutcome, TheStatusBarSaysWhetherTheFetchFailed)
     if (c.stalls) {
         writeProviderTree(root());
         ASSERT_NO_FATAL_FAILURE(startServer({"--stall-retr", "100"}, false));
+    } else if (*c.option || c.unstorable) {
+        for (const ProviderDataSet::Archive &archive : writeProviderTree(root())) {
+            if (c.unstorable)
+                ASSERT_TRUE(QDir().mkpath(work() + "/." + archive.name.toLower() + ".part"));
+        }
+        ASSERT_NO_FATAL_FAILURE(
+            startServer(*c.option ? QStringList{c.option} : QStringList{}, false));
     } else if (c.serverUp) {
         ASSERT_NO_FATAL_FAILURE(startServer({}, false));
     } else {
@@ -620,11 +639,15 @@ TEST_P(FetchOutcome, TheStatusBarSaysWhetherTheFetchFailed)
     EXPECT_EQ(log.last().toStdString(), std::string(c.panel)) << log.join('\n').toStdString();
     const QStringList told = log.filter(QRegularExpression("^Ophalen mislukt: "));
     if (QString(c.panel).startsWith("Ophalen mislukt: ")) {
-        // Before the first line of the failure's own text, and at the end.
-        EXPECT_EQ(told, QStringList({c.panel, c.panel})) << log.join('\n').toStdString();
+        // At the end only, after the failure's own text.
+        EXPECT_EQ(told, QStringList({c.panel})) << log.join('\n').toStdString();
+        const QStringList faults = log.filter(QRegularExpression("^Fout : "));
+        const QRegularExpression fault(QRegularExpression::anchoredPattern(c.fault));
+        for (const QString &line : faults)
+            EXPECT_TRUE(fault.match(line).hasMatch()) << line.toStdString();
         const qsizetype own = log.indexOf(QRegularExpression("Fout : .*"));
         EXPECT_GE(own, 0) << log.join('\n').toStdString();
-        EXPECT_LT(log.indexOf(c.panel), own) << log.join('\n').toStdString();
+        EXPECT_LT(own, log.lastIndexOf(c.panel)) << log.join('\n').toStdString();
     } else {
         EXPECT_EQ(told, QStringList()) << log.join('\n').toStdString();
     }
@@ -638,13 +661,13 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, FetchOutcome, testing::ValuesIn(kOutcomes),
 
 // How a fetch of the provider's tree ends part way: the server sends its first files whole and
 // then stalls, until the transfer times out, the watchdog or the user breaks it off, or it drops
-// the connection; or the listing of the folder asked for first, text/, is refused, also when
-// asked again.
+// the connection; or the listing of the folder asked for first, text/, is refused or broken off,
+// also when asked again.
 struct PartWayCase
 {
     const char *label;
     int whole; // files sent whole before the server stalls or drops; -1 it never does
-    enum class Ends { TimeOut, Watchdog, UserAbort, ListingRefused, Dropped } ends;
+    enum class Ends { TimeOut, Watchdog, UserAbort, ListingRefused, ListingBroken, Dropped } ends;
     const char *panel; // how the status bar's fetch panel and the log window end
     bool passive = true;
     // The pattern of the log's one "Fout : " line; "" no line calls anything a "Fout"; none
@@ -673,8 +696,10 @@ const PartWayCase kPartWay[] = {
      "Verbinding verbroken door gebruiker (1 bestand opgehaald)", true, ""},
     // A folder that cannot be listed leaves the requests that follow without a folder.
     {"OneFolderRefused", -1, PartWayCase::Ends::ListingRefused,
-     "Ophalen mislukt: LIST /text/: 550 Permission denied.", true,
+     "Ophalen mislukt: map text/ niet te lezen", true,
      "Fout : LIST /text/: 550 Permission denied\\."},
+    {"OneFolderBrokenOff", -1, PartWayCase::Ends::ListingBroken,
+     "Ophalen mislukt: map text/ niet te lezen", true, "Fout : LIST /text/: 426 .+"},
     {"ConnectionLostAfterOneFile", 1, PartWayCase::Ends::Dropped,
      "Ophalen mislukt: verbinding verbroken (1 bestand opgehaald)", true,
      "Fout : Transferred a partial file: transfer closed with \\d+ bytes remaining to read"},
@@ -700,6 +725,9 @@ TEST_P(FetchPartWay, TheStatusBarSaysWhatBrokeTheFetchOffAndWhatCame)
                 << "--whole-retrs" << QString::number(c.whole);
     if (c.ends == PartWayCase::Ends::ListingRefused)
         options << "--refuse-list"
+                << "/text";
+    if (c.ends == PartWayCase::Ends::ListingBroken)
+        options << "--break-list"
                 << "/text";
     ASSERT_NO_FATAL_FAILURE(startServer(options));
     if (c.ends == PartWayCase::Ends::TimeOut)
@@ -728,6 +756,10 @@ TEST_P(FetchPartWay, TheStatusBarSaysWhatBrokeTheFetchOffAndWhatCame)
     // Drawn whole.
     EXPECT_EQ(bar->ShownText(1).toStdString(), bar->Text(1).toStdString());
     EXPECT_EQ(log.last().toStdString(), std::string(c.panel)) << log.join('\n').toStdString();
+    // Said once, at the end.
+    if (QString(c.panel).startsWith("Ophalen mislukt: "))
+        EXPECT_EQ(log.filter(QRegularExpression("^Ophalen mislukt: ")), QStringList({c.panel}))
+            << log.join('\n').toStdString();
     if (c.fault) {
         const QStringList faults = log.filter(QRegularExpression(*c.fault ? "^Fout : " : "^Fout"));
         if (*c.fault) {

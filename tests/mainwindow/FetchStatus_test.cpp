@@ -173,4 +173,55 @@ TEST_P(FetchStatusLine, EndsAFailedFetchOnWhyItFailed)
 INSTANTIATE_TEST_SUITE_P(Cases, FetchStatusLine, testing::ValuesIn(kStatus),
                          [](const auto &info) { return std::string(info.param.label); });
 
+using Step = FetchStatus::FtpStep;
+
+// A failure of TRV's own FTP fetch whose kind has no words of its own.
+struct FtpWordsCase
+{
+    const char *label;
+    Step step;
+    int code; // of the server's reply that refused it, 0 none
+    const char *folder;
+    const char *words;
+};
+
+void PrintTo(const FtpWordsCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+const FtpWordsCase kFtpWords[] = {
+    {"GreetedOutOfService", Step::LogIn, 421, "", "server niet beschikbaar"},
+    {"LogInCommandRefused", Step::LogIn, 500, "", "server weigert verbinding"},
+    {"LogInWithoutAReply", Step::LogIn, 0, "", "verbinden mislukt"},
+    {"FolderListingRefused", Step::Listing, 550, "text/", "map text/ niet te lezen"},
+    {"FolderListingBrokenOff", Step::Listing, 426, "text/", "map text/ niet te lezen"},
+    {"FolderListingCutShort", Step::Listing, 0, "text/", "map text/ niet te lezen"},
+    {"LoginFolderListingBrokenOff", Step::Listing, 426, "/", "map / niet te lezen"},
+    {"ListingOutOfService", Step::Listing, 421, "text/", "server niet beschikbaar"},
+    {"FolderNotThere", Step::MissingFolder, 550, "radarnl/", "map radarnl/ niet aanwezig"},
+    {"DownloadRefused", Step::Download, 550, "", "server weigert bestand"},
+    {"DownloadBusy", Step::Download, 450, "", "server weigert bestand"},
+    {"DownloadOutOfService", Step::Download, 421, "", "server niet beschikbaar"},
+    {"NoDataConnection", Step::Download, 425, "", "bestand niet goed ontvangen"},
+    {"DownloadBrokenOff", Step::Download, 426, "", "bestand niet goed ontvangen"},
+    {"DownloadOtherThanListed", Step::Download, 0, "", "bestand niet goed ontvangen"},
+    {"DownloadNotStored", Step::Store, 0, "", "bestand kon niet worden opgeslagen"},
+};
+
+class FtpFailureWords : public testing::TestWithParam<FtpWordsCase>
+{
+};
+
+// The status bar names the step that failed in a few Dutch words, whatever the server or
+// libcurl said.
+TEST_P(FtpFailureWords, NameTheStepThatFailed)
+{
+    const FtpWordsCase &c = GetParam();
+    EXPECT_EQ(FetchStatus::FtpReason(c.step, c.code, c.folder).toStdString(), c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FtpFailureWords, testing::ValuesIn(kFtpWords),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 } // namespace

@@ -438,9 +438,11 @@ struct AnswerCase
     // LIST without an argument, of any folder.
     int folderListings;
     QStringList nameListings;
-    // How the one failure told begins; none when empty.
+    // How the whole text of the one failure told begins; none when empty.
     const char *failure = "";
     bool brokenOff = false;
+    // The status bar's words for it.
+    const char *words = "";
 };
 
 void PrintTo(const AnswerCase &c, std::ostream *os)
@@ -679,7 +681,8 @@ const AnswerCase kAnswers[] = {
      2,
      {},
      "LIST /: 426 ",
-     true},
+     true,
+     "map / niet te lezen"},
     {"FolderBrokenAlways",
      Peer::Pyftpdlib,
      {"--break-list", "/text"},
@@ -690,7 +693,8 @@ const AnswerCase kAnswers[] = {
      3,
      {},
      "LIST /text/: 426 ",
-     true},
+     true,
+     "map text/ niet te lezen"},
     {"FolderRefusedAlways",
      Peer::Pyftpdlib,
      {"--refuse-list", "/text"},
@@ -701,7 +705,8 @@ const AnswerCase kAnswers[] = {
      3,
      {},
      "LIST /text/: 550 ",
-     true},
+     true,
+     "map text/ niet te lezen"},
     // A folder the login folder does not hold is not there: its requests are missing.
     {"FolderNotThere",
      Peer::Pyftpdlib,
@@ -712,7 +717,9 @@ const AnswerCase kAnswers[] = {
      {"r1102300.zip", "r1102315.zip"},
      1,
      {},
-     "CWD /radarnl"},
+     "CWD /radarnl",
+     false,
+     "map radarnl/ niet aanwezig"},
 };
 
 // The folder of each LIST without an argument, from the CWD before it.
@@ -785,8 +792,11 @@ TEST_P(ServerAnswers, FetchEveryFileAFolderShowsOnceWithinTwoListingsOfIt)
     }
     if (*c.failure) {
         ASSERT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
-        EXPECT_TRUE(failures[0].startsWith(c.failure)) << failures[0].toStdString();
-        EXPECT_EQ(lines.filter("Fout").join('\n'), "Fout : " + failures[0]);
+        EXPECT_EQ(failures[0].toStdString(), c.words);
+        const QStringList faults = lines.filter("Fout");
+        ASSERT_EQ(faults.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(faults[0].startsWith(QString("Fout : ") + c.failure))
+            << faults[0].toStdString();
     } else {
         EXPECT_EQ(failures.join('\n').toStdString(), "");
         EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(), "");
@@ -1489,7 +1499,7 @@ TEST_F(FtpChannel, AFileLargerThanListedIsNotReportedMissing)
     const auto failed = std::find_if(owner.posted.begin(), owner.posted.end(),
                                      [](const auto &p) { return p.msg == WM_COMM_FAILED; });
     ASSERT_NE(failed, owner.posted.end());
-    EXPECT_EQ(failed->text.toStdString(), reason.toStdString());
+    EXPECT_EQ(failed->text.toStdString(), "bestand niet goed ontvangen");
 }
 
 TEST_F(FtpChannel, AbortFromTheMainThreadEndsAStalledDownload)

@@ -60,6 +60,12 @@ def main():
                         help="send only the first half of the first N listings of FOLDER (all "
                              "when N is left out), ending in the middle of a line, and end them "
                              "with 226 all the same")
+    parser.add_argument("--refuse-retr", action="store_true",
+                        help="answer every RETR with 550, as a server whose files may not be "
+                             "read does")
+    parser.add_argument("--unavailable", action="store_true",
+                        help="greet every connection with 421 and close it, as a server that "
+                             "is not in service does")
     parser.add_argument("--refuse-stor", action="append", default=[], metavar="NAME",
                         help="answer STOR of a file named NAME with 452, as a full disk does")
     parser.add_argument("--hold-first-retr", metavar="PATH",
@@ -159,6 +165,13 @@ def main():
     class Handler(FTPHandler):
         spoiling = None
 
+        def handle(self):
+            if args.unavailable:
+                self.respond("421 Service not available, closing control connection.")
+                self.close_when_done()
+                return
+            super().handle()
+
         def on_login(self, username):
             if args.login_folder:
                 self.fs.cwd = args.login_folder
@@ -256,6 +269,9 @@ def main():
             return super().log_transfer(cmd, filename, receive, completed, elapsed, bytes)
 
         def ftp_RETR(self, file):
+            if args.refuse_retr:
+                self.respond("550 Permission denied.")
+                return None
             if args.hold_first_retr:
                 # The one client waits on this reply, so holding the loop holds nothing else.
                 deadline = time.monotonic() + 120

@@ -343,6 +343,7 @@ struct TransferFailureCase
     const char *name; // in data/text/
     ftp::Failure failure;
     const char *error; // the whole of it
+    int code;          // of the reply that refused it, 0 none
 };
 
 void PrintTo(const TransferFailureCase &c, std::ostream *os)
@@ -361,20 +362,23 @@ const TransferFailureCase kTransferFailures[] = {
      true,
      "none.zip",
      ftp::Failure::Other,
-     "Remote file not found: The file does not exist"},
-    {"MissingActive", {}, false, "none.zip", ftp::Failure::Other, "Remote file not found"},
+     "Remote file not found: The file does not exist",
+     550},
+    {"MissingActive", {}, false, "none.zip", ftp::Failure::Other, "Remote file not found", 550},
     {"DroppedPassive",
      {"--drop-retr", "100000"},
      true,
      "Wk0108aa.zip",
      ftp::Failure::ConnectionLost,
-     "Transferred a partial file: transfer closed with 200000 bytes remaining to read"},
+     "Transferred a partial file: transfer closed with 200000 bytes remaining to read",
+     0},
     {"DroppedActive",
      {"--drop-retr", "100000"},
      false,
      "Wk0108aa.zip",
      ftp::Failure::ConnectionLost,
-     "Transferred a partial file"},
+     "Transferred a partial file",
+     0},
 };
 
 TEST_P(TransferFailure, SaysWhyInTheWordsOfTheStepThatFailed)
@@ -390,6 +394,7 @@ TEST_P(TransferFailure, SaysWhyInTheWordsOfTheStepThatFailed)
     EXPECT_FALSE(got.ok);
     EXPECT_EQ(got.error.toStdString(), c.error);
     EXPECT_EQ(int(got.failure), int(c.failure));
+    EXPECT_EQ(got.code, c.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, TransferFailure, testing::ValuesIn(kTransferFailures),
@@ -403,6 +408,7 @@ struct LoginFailureCase
     const char *password; // "" the right one
     ftp::Failure failure;
     const char *says = ""; // how the error begins, where the server said why
+    int code = 0;          // of the reply that refused it
 };
 
 void PrintTo(const LoginFailureCase &c, std::ostream *os)
@@ -417,10 +423,10 @@ class LoginFailure : public FtpClientTest, public testing::WithParamInterface<Lo
 const LoginFailureCase kLoginFailures[] = {
     {"NothingListens", "", "", "", ftp::Failure::NoConnection},
     {"UnknownHost", "", "kdxserver.invalid", "", ftp::Failure::HostNotFound},
-    {"WrongPassword", "server", "", canary::kFtpWrongPassword, ftp::Failure::LoginRefused},
+    {"WrongPassword", "server", "", canary::kFtpWrongPassword, ftp::Failure::LoginRefused, "", 530},
     {"NoGreeting", "silent-greeting", "", "", ftp::Failure::TimedOut},
     // libcurl ends on it as on a time-out; the server's own words are the reason.
-    {"Refused421", "greeting-421", "", "", ftp::Failure::Other, "421 "},
+    {"Refused421", "greeting-421", "", "", ftp::Failure::Other, "421 ", 421},
 };
 
 TEST_P(LoginFailure, SaysWhatKeptTheConnectionFromComing)
@@ -447,6 +453,7 @@ TEST_P(LoginFailure, SaysWhatKeptTheConnectionFromComing)
     EXPECT_EQ(int(login.failure), int(c.failure)) << login.error.toStdString();
     EXPECT_FALSE(login.error.isEmpty());
     EXPECT_TRUE(login.error.startsWith(c.says)) << login.error.toStdString();
+    EXPECT_EQ(login.code, c.code);
     EXPECT_FALSE(client.connected());
 }
 
