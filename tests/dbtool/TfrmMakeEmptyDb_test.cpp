@@ -200,7 +200,10 @@ class DamagedDbWindow : public MakeEmptyDbWindow, public testing::WithParamInter
 TEST_P(DamagedDbWindow, IsKeptAsideAsItWasAndTheUserToldWhereTheOldDataAre)
 {
     const QString file = chosen() + "/" + db::Database::kFileName;
+    const QString mark = TNimbarDbModule::NewDatabaseMarkIn(chosen());
     for (const QString &aside : {file + ".beschadigd", file + ".beschadigd.2"}) {
+        // TRV took the work folder into the last one.
+        ASSERT_TRUE(!QFileInfo::exists(mark) || QFile::remove(mark));
         {
             TNimbarDbModule module(" ", dir.path(), "NimbdAkt");
             ASSERT_TRUE(MakeEmptyDatabase(module, chosen() + "/", dir.path()).ok());
@@ -237,6 +240,7 @@ TEST_P(DamagedDbWindow, IsKeptAsideAsItWasAndTheUserToldWhereTheOldDataAre)
         EXPECT_EQ(db.count("Normalen"), 2);
         EXPECT_EQ(db.count("ObsRo"), 0);
         EXPECT_EQ(db.count("ObsRk"), 0);
+        EXPECT_TRUE(QFileInfo::exists(mark));
     }
 }
 
