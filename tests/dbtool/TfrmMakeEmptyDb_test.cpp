@@ -25,6 +25,8 @@
 
 #include <unistd.h>
 
+using testsupport::MessageBoxCloser;
+
 namespace {
 
 // Types the folder into the dialog's name field and confirms, as a user would.
@@ -35,27 +37,6 @@ void pick(QFileDialog *dialog, const QString &folder)
         edit->setText(folder);
     static_cast<QDialog *>(dialog)->accept();
 }
-
-// Any message box the window opens, closed and kept, so that a test sees what a user was told.
-class MessageBoxCloser
-{
-public:
-    MessageBoxCloser()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        m_timer.start(10);
-    }
-
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
 
 class MakeEmptyDbWindow : public testing::Test
 {
