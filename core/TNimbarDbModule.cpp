@@ -13,6 +13,7 @@
 #include "core/ToFetchLists.h"
 #include "core/WeatherSchema.h"
 #include "platform/db/Transaction.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/FileHelpers.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@ using WeatherSchema::WeatherTable;
 namespace {
 
 const QString kTableMissing = QStringLiteral("Tabel niet aanwezig ");
+const QByteArray kNewDatabaseMarkText =
+    QByteArrayLiteral("Nieuwe database: TRV verwerkt de bestanden in TmpData opnieuw.\n");
 
 // The folders are written as the tree below a data folder is made ("Radar/NL"); the picture
 // folders of an older tree in another letter case are found by resolving the case.
@@ -111,10 +114,34 @@ bool TNimbarDbModule::TakesImports()
     return !NimbarDatabase.isDamaged();
 }
 
-bool TNimbarDbModule::TakeNewDatabase()
+QString TNimbarDbModule::NewDatabaseMarkIn(const QString &folder)
 {
-    const quint64 seen = NimbarDatabase.replacements();
-    return m_replacementsTaken.exchange(seen) != seen;
+    // Beside the file, whatever the letter case of its name: the same for FixTRVdb and TRV.
+    return QFileInfo(db::Database::filePath(folder)).absolutePath() + u'/' +
+           db::Database::kFileName + QStringLiteral(".nieuw");
+}
+
+db::Result TNimbarDbModule::MarkNewDatabase(const QString &folder)
+{
+    const QString mark = NewDatabaseMarkIn(folder);
+    QString error;
+    if (!files::saveDurably(mark, kNewDatabaseMarkText, &error))
+        return db::Result::refusal(mark + QStringLiteral(": ") + error);
+    return {};
+}
+
+bool TNimbarDbModule::IsNewDatabase() const
+{
+    const QString folder = NimbarDatabase.folder();
+    return !folder.trimmed().isEmpty() && QFileInfo::exists(NewDatabaseMarkIn(folder));
+}
+
+void TNimbarDbModule::NewDatabaseFilled()
+{
+    const QString folder = NimbarDatabase.folder();
+    // Left behind, it only has the next import take the work folder in once more.
+    if (!folder.trimmed().isEmpty())
+        files::removeFile(NewDatabaseMarkIn(folder));
 }
 
 const TNimbarDbModule::FetchFileDef *TNimbarDbModule::FetchFileDefOf(int dataKind) const

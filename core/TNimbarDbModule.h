@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -93,9 +92,16 @@ public:
     // has since made a new file in place of the damaged one, which the module then connects to.
     // A damaged file is not connected to again, so that its damage is told once.
     bool TakesImports();
-    // True once for every new file the module has connected to in place of its database file
-    // (FixTRVdb's, for a damaged one): what the work folder keeps is to be imported into it.
-    bool TakeNewDatabase();
+    // The mark that FixTRVdb leaves beside the database file it makes in place of a damaged one
+    // in folder: the new file holds nothing of what the work folder keeps. It is on the disk
+    // before the damaged file goes aside, so that no crash leaves the new file without it.
+    static QString NewDatabaseMarkIn(const QString &folder);
+    static db::Result MarkNewDatabase(const QString &folder);
+    // Whether the database the module is on carries that mark: what the work folder keeps is to
+    // be imported into it, as if just fetched. The import clears it (NewDatabaseFilled) only
+    // once all of that has gone in, so that a cut before leaves it for the next one.
+    bool IsNewDatabase() const;
+    void NewDatabaseFilled();
     // True when the folder holds all sixteen tables; unless quiet, one box per missing table.
     bool CheckTables(const QString &folder, bool quiet);
     // Makes the missing tables (Elements always anew, with its built-in rows) and the folder
@@ -219,7 +225,6 @@ private:
     QString m_databaseName;
     std::vector<FetchFileDef> m_fetchFileDefs;
     const TSysInfo *m_sysInfo = nullptr;
-    std::atomic<quint64> m_replacementsTaken = 0;
     std::map<QString, std::unique_ptr<files::FolderIndex>> m_folderIndexes;
     std::map<const db::Table *, std::unique_ptr<StationTableRows>> m_stationRows;
     std::map<const db::Table *, std::unique_ptr<FileTableRows>> m_fileRows;

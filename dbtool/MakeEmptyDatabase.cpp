@@ -49,6 +49,10 @@ db::Result MakeEmptyDatabase(TNimbarDbModule &module, const QString &targetFolde
     // and the empty tables take its place.
     if (db::Database::isDamagedIn(targetFolder)) {
         disconnectFrom(module, targetFolder);
+        // TRV then imports what its work folder keeps into the new file. A mark that stays
+        // where nothing was set aside only has that done once more.
+        if (db::Result marked = TNimbarDbModule::MarkNewDatabase(targetFolder); !marked.ok())
+            return marked;
         if (db::Result aside = db::Database::setAsideFileIn(targetFolder, setAside); !aside.ok())
             return aside;
     }

@@ -13,7 +13,8 @@ class Table;
 // fills Elements with its built-in rows and Normalen from programFolder's "Normalen.dat" when
 // they are new, then the data folder tree. Tables that exist keep their rows; a database file
 // that SQLite's check finds damaged is first set aside under a new name with its journals
-// (Database::setAsideFileIn), and setAside, when given, gets the path it now has.
+// (Database::setAsideFileIn), and setAside, when given, gets the path it now has; the new file
+// is marked first (TNimbarDbModule::MarkNewDatabase), so that TRV fills it from its work folder.
 // Stops at the first table that cannot be opened, made or filled, before the folders. A table it
 // made but could not fill goes again, and so does the database file when the run found no table in
 // it: a half database would be taken for a made one, and the next run would fill nothing that is

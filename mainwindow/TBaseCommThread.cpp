@@ -347,9 +347,11 @@ void TBaseCommThread::ProcessDownloads()
     ziparchive::removeLeftTemporaries(work);
     QHash<QString, QDateTime> received = std::exchange(m_receivedTimes, {});
     const int came = int(received.size());
+    bool refill = false;
     if (m_target && m_target->TakesImports() && !m_terminated) {
         // A new database holds nothing of what earlier cycles imported into the one it replaced.
-        if (m_target->TakeNewDatabase())
+        refill = m_target->IsNewDatabase();
+        if (refill)
             WaitForNewDatabase(work, received);
         TakeWaiting(work, received);
     }
@@ -387,8 +389,12 @@ void TBaseCommThread::ProcessDownloads()
         Log(0, IndexDispatch::kStopped + stopped);
     } else {
         const bool damaged = !m_waitingIndexFiles.isEmpty();
-        if (!m_terminated)
+        if (!m_terminated) {
             MarkImported(work, received);
+            // Whatever did not go in still waits with its own mark.
+            if (refill)
+                m_target->NewDatabaseFilled();
+        }
         Log(0, damaged    ? FetchStatus::DamagedDatabase(came)
                : imported ? FetchStatus::kFetchedAndImported
                           : FetchStatus::kNothingFetched);

@@ -560,7 +560,8 @@ bool TKDXclient::Import()
     // Those that wait for a sound database are taken again once it is.
     const bool sound = !m_setup.module || m_setup.module->TakesImports();
     // A new database holds nothing of what earlier runs imported into the one it replaced.
-    if (sound && m_setup.module && m_setup.module->TakeNewDatabase())
+    const bool refill = sound && m_setup.module && m_setup.module->IsNewDatabase();
+    if (refill)
         WaitForNewDatabase();
     if (!work.isEmpty() && !inBox.isEmpty()) {
         for (const QString &name : files::matchingFiles(inBox, QStringLiteral("*.zip"))) {
@@ -574,6 +575,8 @@ bool TKDXclient::Import()
         }
     }
     if (m_archiveList.isEmpty()) {
+        if (refill)
+            m_setup.module->NewDatabaseFilled();
         EndRun(false);
         return false;
     }
@@ -654,6 +657,9 @@ bool TKDXclient::Import()
             !mark(inBox + u'/' + name, copy, waits) && m_setup.log)
             m_setup.log(IndexDispatch::MarkedLine(copy, false));
     }
+    // Whatever did not go in still waits with its own mark.
+    if (refill)
+        m_setup.module->NewDatabaseFilled();
     // However old, those that wait stay, with the InBox's archive whose time they keep.
     const QSet<QString> kept = Waiting();
     DeleteFilesOlderThan(work, QStringLiteral("*.zip"), 24, now, kept);

@@ -459,10 +459,7 @@ Result Database::connect()
 
 void Database::noteIdentity(const QString &path)
 {
-    const auto before = m_fileIdentity;
     m_fileIdentity = identityOf(path);
-    if (before && m_identityFolder == m_folder && m_fileIdentity != before)
-        ++m_replacements;
     m_filePath = path;
     m_identityFolder = m_folder;
 }

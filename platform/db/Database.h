@@ -75,9 +75,6 @@ public:
     // on them. A file moved aside with none in its place keeps the connections where they are.
     // This does the same at once; true when it connected to a new file.
     bool followReplacedFile();
-    // How many times a connect found another file in the folder's place than the one the last
-    // connect met there.
-    quint64 replacements() const { return m_replacements; }
     // Called with the database file's path the first time after a connect that a statement,
     // a transaction or a connect that a statement needed meets the file damaged; not for the
     // failure of an explicit connect(), which its caller has in hand. It runs on the thread
@@ -260,7 +257,6 @@ private:
     std::optional<std::pair<qint64, qint64>> m_fileIdentity;
     QString m_filePath;
     QString m_identityFolder;
-    std::atomic<quint64> m_replacements = 0;
     std::function<void(const QString &)> m_damageHandler;
 };
 

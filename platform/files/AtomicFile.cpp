@@ -127,6 +127,21 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
         path, [&bytes](int fd, bool) { return writeAll(fd, bytes); }, error, permissions);
 }
 
+bool saveDurably(const QString &path, const QByteArray &bytes, QString *error)
+{
+    if (!saveAtomically(path, bytes, error))
+        return false;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QStringLiteral(".") : path.left(slash + 1);
+    const int directory = ::open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return failWith(errno, error);
+    const bool synced = !refused(faults::FaultKind::Fsync) && ::fsync(directory) == 0;
+    const int code = errno;
+    ::close(directory);
+    return synced || failWith(code, error);
+}
+
 bool copyAtomically(const QString &source, const QString &target, QString *error)
 {
     const int in = ::open(NativePath(source).c_str(), O_RDONLY | O_CLOEXEC);

@@ -14,6 +14,10 @@ namespace files {
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
+// The same, and its name too is on the disk when it returns: its folder has been flushed, so that
+// no crash after it loses the file.
+bool saveDurably(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
 // Copies source over target the same way, with the source's modification time (and its mode,
 // for a new target): target has either its old bytes or all of the source's. On failure errno
 // holds the system's reason.

@@ -450,19 +450,14 @@ TEST_F(Bodem, DamagedNormalsShowTheDatabasesBoxAloneAndAnEmptyWindow)
     QStringList sunk;
     const ErrorSink previous =
         SetErrorSink([&sunk](const QString &, const QString &message) { sunk << message; });
+    std::unique_ptr<TfrmToepBodem> window;
     QStringList shown;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&shown] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            box->accept();
-        }
-    });
-    closer.start(10);
-
-    auto window = make(TfrmToepBodem::kSum);
-    window->Activated();
-    closer.stop();
+    {
+        testsupport::MessageBoxCloser boxes;
+        window = make(TfrmToepBodem::kSum);
+        window->Activated();
+        shown = boxes.texts;
+    }
     SetErrorSink(previous);
 
     EXPECT_EQ(sunk, QStringList{LastErrorMessage(TNimbarDbModule::kDamagedText, file)});

@@ -4,11 +4,14 @@
 #include "dbtool/MakeEmptyDatabase.h"
 #include "tests/dbtool/DbtoolTestSupport.h"
 #include "tests/fixtures/NormalenWriter.h"
+#include "tests/support/DamagedDatabase.h"
+#include "tests/support/FullDisk.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <mutex>
 
 namespace {
@@ -98,6 +101,8 @@ TEST_P(EmptyDatabaseCases, MakesWhatIsMissingAndLeavesTheRest)
     }
     EXPECT_EQ(folderCount(), 12);
     EXPECT_EQ(boxes, QStringList());
+    // Nothing set aside: TRV has nothing to take into it again.
+    EXPECT_FALSE(QFileInfo::exists(TNimbarDbModule::NewDatabaseMarkIn(target())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EmptyDatabaseCases, testing::ValuesIn(rows),
@@ -115,6 +120,37 @@ TEST_F(EmptyDatabase, NormalenRowsHoldTheRecordsValues)
     EXPECT_EQ(db.scalar("select Dtg from Normalen where Station = 6260").toDouble(), 44927.5);
     EXPECT_EQ(db.scalar("select El45 from Normalen where Station = 6260").toDouble(), double(5.1f));
     EXPECT_EQ(db.scalar("select El46 from Normalen where Station = 6380").toDouble(), 12.25);
+}
+
+// The mark that has TRV fill the new database from its work folder cannot be put on the disk:
+// the damaged file stays in its place, byte for byte, and the run fails with why. The next run
+// sets it aside and leaves the mark beside the new file.
+TEST_F(EmptyDatabase, ADamagedFileStaysInPlaceUntilTheNewOnesMarkIsOnTheDisk)
+{
+    ASSERT_TRUE(make().ok());
+    const QString file = target() + db::Database::kFileName;
+    const QString mark = TNimbarDbModule::NewDatabaseMarkIn(target());
+    QString error;
+    ASSERT_TRUE(damageddb::execute(file, {damageddb::stationRows("ObsRo", 600, 45361.5)}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(damageddb::spoilPageInside(file, "ObsRo", &error)) << error.toStdString();
+    const damageddb::Bytes damaged = damageddb::bytesOf(file);
+
+    {
+        fulldisk::RefuseCall refuse(faults::FaultKind::Fsync, EIO, 0, 1);
+        const db::Result made = make();
+        EXPECT_FALSE(made.ok());
+        EXPECT_TRUE(made.error.startsWith(mark)) << made.error.toStdString();
+        EXPECT_EQ(refuse.refused(), 1);
+    }
+    EXPECT_EQ(damageddb::bytesOf(file), damaged);
+    EXPECT_FALSE(QFileInfo::exists(file + ".beschadigd"));
+    EXPECT_FALSE(QFileInfo::exists(mark));
+
+    ASSERT_TRUE(make().ok());
+    EXPECT_EQ(damageddb::bytesOf(file + ".beschadigd"), damaged);
+    EXPECT_TRUE(QFileInfo::exists(mark));
+    EXPECT_EQ(FolderDb(target()).scalar("pragma integrity_check").toString(), "ok");
 }
 
 TEST_F(EmptyDatabase, SameSchemaAsTheWeatherDatabaseMakesItself)

@@ -25,6 +25,8 @@
 
 #include <unistd.h>
 
+using testsupport::MessageBoxCloser;
+
 namespace {
 
 // Types the folder into the dialog's name field and confirms, as a user would.
@@ -35,27 +37,6 @@ void pick(QFileDialog *dialog, const QString &folder)
         edit->setText(folder);
     static_cast<QDialog *>(dialog)->accept();
 }
-
-// Any message box the window opens, closed and kept, so that a test sees what a user was told.
-class MessageBoxCloser
-{
-public:
-    MessageBoxCloser()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        m_timer.start(10);
-    }
-
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
 
 class MakeEmptyDbWindow : public testing::Test
 {
@@ -200,7 +181,10 @@ class DamagedDbWindow : public MakeEmptyDbWindow, public testing::WithParamInter
 TEST_P(DamagedDbWindow, IsKeptAsideAsItWasAndTheUserToldWhereTheOldDataAre)
 {
     const QString file = chosen() + "/" + db::Database::kFileName;
+    const QString mark = TNimbarDbModule::NewDatabaseMarkIn(chosen());
     for (const QString &aside : {file + ".beschadigd", file + ".beschadigd.2"}) {
+        // TRV took the work folder into the last one.
+        ASSERT_TRUE(!QFileInfo::exists(mark) || QFile::remove(mark));
         {
             TNimbarDbModule module(" ", dir.path(), "NimbdAkt");
             ASSERT_TRUE(MakeEmptyDatabase(module, chosen() + "/", dir.path()).ok());
@@ -237,6 +221,7 @@ TEST_P(DamagedDbWindow, IsKeptAsideAsItWasAndTheUserToldWhereTheOldDataAre)
         EXPECT_EQ(db.count("Normalen"), 2);
         EXPECT_EQ(db.count("ObsRo"), 0);
         EXPECT_EQ(db.count("ObsRk"), 0);
+        EXPECT_TRUE(QFileInfo::exists(mark));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "mainwindow/FetchStatus.h"
 #include "mainwindow/TKDXclient.h"
 #include "platform/db/Database.h"
+#include "platform/faults/FaultPoint.h"
 #include "platform/files/FileHelpers.h"
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
@@ -51,6 +52,8 @@
 namespace {
 
 const QDateTime kMinute(QDate(2010, 3, 3), QTime(14, 5, 20));
+// 10 March 2024 12:00, the importers' clock.
+const double kNow = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
 
 bool writeScript(const QString &path, const QByteArray &body)
 {
@@ -135,6 +138,19 @@ protected:
         return std::make_unique<TKDXclient>(std::move(setup));
     }
     std::unique_ptr<TKDXclient> make() { return make(client()); }
+    // A run of every kind for two regions in the InBox, with the names of its archives.
+    QList<ProviderDataSet::Archive> arriveEveryKind(QStringList *names)
+    {
+        ProviderDataSet::Shape shape;
+        shape.issueTime = kNow;
+        shape.regions = {1, 2};
+        shape.ensembleMembers = 4;
+        const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
+        QString error;
+        *names = ProviderDataSet::writeArchives(archives, inBox(), &error);
+        EXPECT_EQ(error, "");
+        return archives;
+    }
 
     QStringList taskFiles() const
     {
@@ -801,9 +817,6 @@ TEST_F(Channel, AnArchiveThatCannotBeCopiedIsLeftForTheNextRun)
     EXPECT_EQ(statuses.filter("Uitpakken"), QStringList{"Uitpakken: WK000002.ZIP"});
 }
 
-// 10 March 2024 12:00, the importers' clock.
-const double kNow = *EncodeDateTime(2024, 3, 10, 12, 0, 0, 0);
-
 TEST_F(Channel, TheProvidersArchivesInTheInBoxFillTheirTables)
 {
     TSysInfo sysInfo{[] { return kNow; }};
@@ -816,14 +829,9 @@ TEST_F(Channel, TheProvidersArchivesInTheInBoxFillTheirTables)
     current.SetSysInfo(&sysInfo);
     module = &current;
 
-    ProviderDataSet::Shape shape;
-    shape.issueTime = kNow;
-    shape.regions = {1, 2};
-    shape.ensembleMembers = 4;
-    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
-    QString error;
-    const QStringList names = ProviderDataSet::writeArchives(archives, inBox(), &error);
-    ASSERT_EQ(error, "");
+    QStringList names;
+    const QList<ProviderDataSet::Archive> archives = arriveEveryKind(&names);
+    ASSERT_FALSE(names.isEmpty());
     // The provider's case.
     for (const QString &name : names)
         ASSERT_TRUE(QFile::rename(inBox() + "/" + name, inBox() + "/" + name.toUpper()));
@@ -869,6 +877,26 @@ protected:
         module = nullptr;
         boxes.reset();
         Channel::TearDown();
+    }
+
+    // The channel's next run takes every archive of the InBox and all their rows go in.
+    void expectEverythingTaken(TKDXclient &channel, const QList<ProviderDataSet::Archive> &archives,
+                               const QStringList &names)
+    {
+        statuses.clear();
+        EXPECT_TRUE(channel.ProcessFetched());
+        EXPECT_EQ(statuses.filter("Uitpakken: ").size(), names.size());
+        EXPECT_EQ(statuses.filter("Fout").join('\n').toStdString(), "");
+        EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
+        Inspect db(data);
+        for (const auto &[table, count] : rowsByTable(*current, archives))
+            EXPECT_EQ(db.count(table), count) << table.toStdString();
+    }
+    // FixTRVdb run on the data folder, as the box says.
+    void runFixTRVdb()
+    {
+        TNimbarDbModule fixer(" ", dir.path(), "NimbdAkt");
+        ASSERT_TRUE(MakeEmptyDatabase(fixer, data + "/", dir.path()).ok());
     }
 
     TSysInfo sysInfo{[] { return kNow; }};
@@ -919,10 +947,7 @@ TEST_F(DamagedChannel, AnArchiveTheDamagedDatabaseRefusedWaitsForTheNewDatabase)
     EXPECT_FALSE(channel->ProcessFetched());
     EXPECT_EQ(statuses, QStringList{"Geen bestanden opgehaald"});
 
-    {
-        TNimbarDbModule fixer(" ", dir.path(), "NimbdAkt");
-        ASSERT_TRUE(MakeEmptyDatabase(fixer, data + "/", dir.path()).ok());
-    }
+    ASSERT_NO_FATAL_FAILURE(runFixTRVdb());
     statuses.clear();
     EXPECT_TRUE(channel->ProcessFetched());
     EXPECT_EQ(statuses.filter("Uitpakken: "), QStringList{"Uitpakken: OB1012AA.ZIP"});
@@ -938,14 +963,9 @@ TEST_F(DamagedChannel, AnArchiveTheDamagedDatabaseRefusedWaitsForTheNewDatabase)
 // just fetched, and marks it taken.
 TEST_F(DamagedChannel, TheDatabaseMadeInPlaceOfADamagedOneGetsEverythingTmpDataKeeps)
 {
-    QString error;
-    ProviderDataSet::Shape shape;
-    shape.issueTime = kNow;
-    shape.regions = {1, 2};
-    shape.ensembleMembers = 4;
-    const QList<ProviderDataSet::Archive> archives = ProviderDataSet::fetch(shape);
-    const QStringList names = ProviderDataSet::writeArchives(archives, inBox(), &error);
-    ASSERT_EQ(error, "");
+    QStringList names;
+    const QList<ProviderDataSet::Archive> archives = arriveEveryKind(&names);
+    ASSERT_FALSE(names.isEmpty());
     auto channel = make();
 
     EXPECT_TRUE(channel->ProcessFetched());
@@ -956,24 +976,109 @@ TEST_F(DamagedChannel, TheDatabaseMadeInPlaceOfADamagedOneGetsEverythingTmpDataK
     EXPECT_EQ(statuses.last(), end);
     EXPECT_EQ(logged.last(), end);
 
-    {
-        TNimbarDbModule fixer(" ", dir.path(), "NimbdAkt");
-        ASSERT_TRUE(MakeEmptyDatabase(fixer, data + "/", dir.path()).ok());
-    }
-    statuses.clear();
-    EXPECT_TRUE(channel->ProcessFetched());
-    EXPECT_EQ(statuses.filter("Uitpakken: ").size(), names.size());
-    EXPECT_EQ(statuses.filter("Fout").join('\n').toStdString(), "");
-    EXPECT_EQ(statuses.last(), "Klaar met ophalen en verwerken");
-    Inspect db(data);
-    for (const auto &[table, count] : rowsByTable(*current, archives))
-        EXPECT_EQ(db.count(table), count) << table.toStdString();
+    ASSERT_NO_FATAL_FAILURE(runFixTRVdb());
+    ASSERT_NO_FATAL_FAILURE(expectEverythingTaken(*channel, archives, names));
     EXPECT_EQ(boxes->boxes().filter("Database beschadigd").size(), 1);
 
     statuses.clear();
     EXPECT_FALSE(channel->ProcessFetched());
     EXPECT_EQ(statuses, QStringList{"Geen bestanden opgehaald"});
 }
+
+// Where TRV is closed during the first run into the new database: not at all, or right after
+// so many of its commits.
+struct ClosedAt
+{
+    const char *name;
+    int commits;
+};
+
+const ClosedAt kClosings[] = {{"Never", 0}, {"AfterTheFirstCommit", 1}, {"Midway", 5}};
+
+class RestartedChannel : public DamagedChannel, public testing::WithParamInterface<ClosedAt>
+{
+protected:
+    void TearDown() override
+    {
+        faults::installFaultHook(nullptr);
+        atCommit = nullptr;
+        DamagedChannel::TearDown();
+    }
+    void closeTrv(std::unique_ptr<TKDXclient> &channel)
+    {
+        channel.reset();
+        module = nullptr;
+        current.reset();
+    }
+    void startTrv(std::unique_ptr<TKDXclient> &channel)
+    {
+        current = std::make_unique<TNimbarDbModule>(data, dir.path(), "NimbdAkt");
+        current->OpenDatabase(data, "NimbdAkt");
+        current->SetSysInfo(&sysInfo);
+        module = current.get();
+        channel = make();
+    }
+    bool marked() const { return QFileInfo::exists(TNimbarDbModule::NewDatabaseMarkIn(data)); }
+
+    static void committed(faults::FaultKind kind)
+    {
+        if (kind == faults::FaultKind::Committed && atCommit)
+            atCommit();
+    }
+    static inline std::function<void()> atCommit;
+};
+
+// The client's road the same as TRV's own: the run that met the damage, then TRV closed,
+// FixTRVdb and TRV started again. Its first run takes everything TmpData keeps into the new
+// database, and the mark FixTRVdb left goes only once all of it went in.
+TEST_P(RestartedChannel, TheFirstRunFillsTheNewDatabaseFromTmpData)
+{
+    QStringList names;
+    const QList<ProviderDataSet::Archive> archives = arriveEveryKind(&names);
+    ASSERT_FALSE(names.isEmpty());
+    auto channel = make();
+    EXPECT_TRUE(channel->ProcessFetched());
+    ASSERT_EQ(boxes->boxes().filter("Database beschadigd").size(), 1);
+
+    closeTrv(channel);
+    ASSERT_NO_FATAL_FAILURE(runFixTRVdb());
+    EXPECT_TRUE(marked());
+    startTrv(channel);
+    if (const int closedAt = GetParam().commits) {
+        int commits = 0;
+        // Closed as the next events run, as TRV's window closes.
+        atCommit = [&] {
+            if (++commits == closedAt)
+                QTimer::singleShot(0, [&] { closeTrv(channel); });
+        };
+        faults::installFaultHook(&committed);
+        TKDXclient *importing = channel.get();
+        importing->ProcessFetched();
+        faults::installFaultHook(nullptr);
+        atCommit = nullptr;
+        ASSERT_EQ(channel, nullptr);
+        EXPECT_TRUE(marked());
+        startTrv(channel);
+    }
+    ASSERT_NO_FATAL_FAILURE(expectEverythingTaken(*channel, archives, names));
+    EXPECT_FALSE(marked());
+
+    // Taken: neither this run nor the next start imports anything again.
+    statuses.clear();
+    EXPECT_FALSE(channel->ProcessFetched());
+    EXPECT_EQ(statuses, QStringList{"Geen bestanden opgehaald"});
+    closeTrv(channel);
+    startTrv(channel);
+    statuses.clear();
+    EXPECT_FALSE(channel->ProcessFetched());
+    EXPECT_EQ(statuses, QStringList{"Geen bestanden opgehaald"});
+    EXPECT_EQ(boxes->boxes().filter("Database beschadigd").size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, RestartedChannel, testing::ValuesIn(kClosings),
+                         [](const testing::TestParamInfo<ClosedAt> &row) {
+                             return std::string(row.param.name);
+                         });
 
 } // namespace
 

@@ -59,6 +59,12 @@ protected:
             ASSERT_TRUE(QDir().mkpath(folder));
         module = std::make_unique<TNimbarDbModule>(data(), dir.path(), "NimbdAkt");
         ASSERT_TRUE(module->CreateDatabase(data()).ok());
+        open();
+    }
+
+    // TRV's modules on the folders, the database module made.
+    void open()
+    {
         module->OpenDatabase(data(), "NimbdAkt");
         module->SetSysInfo(&sysInfo);
         share = std::make_unique<TNbDbShareMod>(common(), dir.path(), "NimbdShare");
@@ -99,6 +105,16 @@ protected:
     std::unique_ptr<TNbDbShareMod> share;
     std::unique_ptr<ImportingChannel> channel;
 };
+
+// A fetch of every kind for two regions, issued at noon.
+QList<ProviderDataSet::Archive> everyKind()
+{
+    ProviderDataSet::Shape shape;
+    shape.issueTime = kNoon;
+    shape.regions = {1, 2};
+    shape.ensembleMembers = 4;
+    return ProviderDataSet::fetch(shape);
+}
 
 // The base names between the last "(" and ")" of the "Verwerken ... (" lines.
 QStringList dispatched(const QStringList &lines)
@@ -395,6 +411,21 @@ protected:
                 SampleFiles::setModified(work() + "/" + name, IndexDispatch::UntakenTime(listed)));
     }
 
+    // FixTRVdb run on the data folder, as the box says.
+    void runFixTRVdb()
+    {
+        TNimbarDbModule fixer(" ", dir.path(), "NimbdAkt");
+        ASSERT_TRUE(MakeEmptyDatabase(fixer, data() + "/", dir.path()).ok());
+    }
+    // The import that lines tell imported the whole fetch and marked every archive taken.
+    void expectEverythingTaken(const QStringList &lines)
+    {
+        EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(), "");
+        EXPECT_EQ(lines.last(), "Klaar met ophalen en verwerken");
+        expectEverythingImported();
+        expectOnlyTheArchives(work(), true);
+    }
+
     void expectNothingImported()
     {
         Inspect db(data());
@@ -583,11 +614,7 @@ TEST_F(RefusedImport, AnArchiveThatWaitsForASoundDatabaseOutlivesTheDaysClean)
 // taken.
 TEST_F(RefusedImport, TheDatabaseMadeInPlaceOfADamagedOneGetsEverythingTheWorkFolderKeeps)
 {
-    ProviderDataSet::Shape shape;
-    shape.issueTime = kNoon;
-    shape.regions = {1, 2};
-    shape.ensembleMembers = 4;
-    archives = ProviderDataSet::fetch(shape);
+    archives = everyKind();
     QString file;
     ASSERT_NO_FATAL_FAILURE(fetchIntoDamagedDatabase(&file));
 
@@ -598,18 +625,12 @@ TEST_F(RefusedImport, TheDatabaseMadeInPlaceOfADamagedOneGetsEverythingTheWorkFo
                   .arg(names.size()));
     EXPECT_EQ(boxes.boxes().filter("Database beschadigd").size(), 1);
 
-    {
-        TNimbarDbModule fixer(" ", dir.path(), "NimbdAkt");
-        ASSERT_TRUE(MakeEmptyDatabase(fixer, data() + "/", dir.path()).ok());
-    }
+    ASSERT_NO_FATAL_FAILURE(runFixTRVdb());
     owner.posted.clear();
     import();
 
     const QStringList lines = owner.lines(0);
-    EXPECT_EQ(lines.filter("Fout").join('\n').toStdString(), "");
-    EXPECT_EQ(lines.last(), "Klaar met ophalen en verwerken");
-    expectEverythingImported();
-    expectOnlyTheArchives(work(), true);
+    expectEverythingTaken(lines);
     QStringList indexes;
     for (const ProviderDataSet::Archive &archive : archives) {
         for (const ProviderDataSet::Item &item : archive.items)
@@ -626,6 +647,118 @@ TEST_F(RefusedImport, TheDatabaseMadeInPlaceOfADamagedOneGetsEverythingTheWorkFo
     import();
     EXPECT_EQ(owner.lines(0).last(), "Geen bestanden opgehaald");
 }
+
+namespace {
+
+// Where TRV is closed during the import into the new database: not at all, or right after
+// so many of its commits.
+struct RefillRow
+{
+    const char *name;
+    int closedAfter;
+};
+
+const RefillRow kRefillRows[] = {
+    {"Whole", 0}, {"ClosedAfterTheFirstCommit", 1}, {"ClosedMidway", 5}};
+
+// TRV closed at a commit's return, as a power cut there leaves the folders.
+struct CloseAtCommit
+{
+    static void hook(faults::FaultKind kind)
+    {
+        if (kind == faults::FaultKind::Committed && ++commits == closedAfter && channel)
+            channel->Stop();
+    }
+    static inline TBaseCommThread *channel = nullptr;
+    static inline int closedAfter = 0;
+    static inline int commits = 0;
+};
+
+class RefillAfterRestart : public RefusedImport, public testing::WithParamInterface<RefillRow>
+{
+protected:
+    void TearDown() override
+    {
+        faults::installFaultHook(nullptr);
+        CloseAtCommit::channel = nullptr;
+        RefusedImport::TearDown();
+    }
+    // TRV closed: its modules go.
+    void closeTrv()
+    {
+        channel.reset();
+        share.reset();
+        module.reset();
+    }
+    // TRV started on the same folders.
+    void startTrv()
+    {
+        module = std::make_unique<TNimbarDbModule>(data(), dir.path(), "NimbdAkt");
+        open();
+    }
+    bool marked() const { return QFileInfo::exists(TNimbarDbModule::NewDatabaseMarkIn(data())); }
+};
+
+} // namespace
+
+// A fetch of every kind meets the database damaged; the grower closes TRV, runs FixTRVdb and
+// starts TRV again. Its first fetch, which brings nothing new, imports everything the work
+// folder keeps into the new database, and only once that import has gone in whole does the
+// database lose the mark that FixTRVdb left on it: TRV closed during the import leaves it, and
+// the fetch after the next start imports everything.
+TEST_P(RefillAfterRestart, TheFirstFetchFillsTheNewDatabaseFromTheWorkFolder)
+{
+    archives = everyKind();
+    QString file;
+    ASSERT_NO_FATAL_FAILURE(fetchIntoDamagedDatabase(&file));
+    import();
+    ASSERT_EQ(boxes.boxes().filter("Database beschadigd").size(), 1);
+
+    closeTrv();
+    ASSERT_NO_FATAL_FAILURE(runFixTRVdb());
+    EXPECT_TRUE(marked());
+    startTrv();
+    owner.posted.clear();
+    if (const int after = GetParam().closedAfter) {
+        CloseAtCommit::channel = channel.get();
+        CloseAtCommit::closedAfter = after;
+        CloseAtCommit::commits = 0;
+        faults::installFaultHook(&CloseAtCommit::hook);
+        import();
+        faults::installFaultHook(nullptr);
+        CloseAtCommit::channel = nullptr;
+        ASSERT_GE(CloseAtCommit::commits, after);
+        qsizetype indexes = 0;
+        for (const ProviderDataSet::Archive &archive : archives)
+            indexes += archive.items.size();
+        EXPECT_LT(dispatched(owner.lines(0)).size(), indexes);
+        EXPECT_TRUE(marked());
+        closeTrv();
+        startTrv();
+        owner.posted.clear();
+    }
+    import();
+
+    const QStringList lines = owner.lines(0);
+    expectEverythingTaken(lines);
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(boxes.boxes().filter("Database beschadigd").size(), 1);
+
+    // Taken: neither this run nor the next start imports anything again.
+    owner.posted.clear();
+    import();
+    EXPECT_EQ(owner.lines(0).last(), "Geen bestanden opgehaald");
+    closeTrv();
+    startTrv();
+    owner.posted.clear();
+    import();
+    EXPECT_EQ(owner.lines(0).last(), "Geen bestanden opgehaald");
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, RefillAfterRestart, testing::ValuesIn(kRefillRows),
+                         [](const testing::TestParamInfo<RefillRow> &row) {
+                             return std::string(row.param.name);
+                         });
 
 // The client's road marks a taken copy with the time of the client's file, in whole seconds;
 // after a switch to TRV's own road, one whose time falls 20 seconds past a minute is no copy

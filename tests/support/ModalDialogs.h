@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -18,5 +22,27 @@ template <typename T> void whenModal(const std::function<void(T *)> &act, int ti
     whenModalWidget([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
                     [act](QWidget *w) { act(qobject_cast<T *>(w)); }, timeoutMs);
 }
+
+// While it lives, any message box that opens is closed and its text kept, so that a test sees
+// what a user was told.
+class MessageBoxCloser
+{
+public:
+    MessageBoxCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
 
 } // namespace testsupport
