@@ -8,6 +8,8 @@
 
 #include <mutex>
 
+#include <sys/select.h>
+
 namespace ftp {
 
 namespace {
@@ -91,14 +93,62 @@ Failure failureOf(CURLcode code)
 struct FtpClient::Handle
 {
     CURL *curl = nullptr;
+    // Keeps the control connection between operations.
+    CURLM *multi = nullptr;
     curl_slist *quote = nullptr;
     char error[CURL_ERROR_SIZE] = {};
 
     ~Handle()
     {
+        // The connection goes with the multi handle, which sends QUIT.
+        if (multi)
+            curl_multi_cleanup(multi);
         if (curl)
             curl_easy_cleanup(curl);
         curl_slist_free_all(quote);
+    }
+
+    // One operation to its end, in place of curl_easy_perform: libcurl 7.88 leaves a passive
+    // reply that came at once (a near server's) without its data connection until its next
+    // call, which curl_easy_perform makes only after a second's wait on nothing. connected
+    // says whether libcurl kept the control connection.
+    CURLcode perform(bool &connected)
+    {
+        if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        CURLMcode state = CURLM_OK;
+        int running = 1;
+        bool again = false;
+        while (state == CURLM_OK) {
+            state = curl_multi_perform(multi, &running);
+            if (state != CURLM_OK || running == 0)
+                break;
+            // No socket to wait on: the next call goes on, once, before a wait.
+            int highest = -1;
+            fd_set read, write, except;
+            FD_ZERO(&read);
+            FD_ZERO(&write);
+            FD_ZERO(&except);
+            if (!again && curl_multi_fdset(multi, &read, &write, &except, &highest) == CURLM_OK &&
+                highest < 0) {
+                again = true;
+                continue;
+            }
+            again = false;
+            state = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        CURLcode code = state == CURLM_OK ? CURLE_OK : CURLE_FAILED_INIT;
+        int left = 0;
+        while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+                code = message->data.result;
+        }
+        // Read while the handle is in the multi handle, which holds the connection.
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        connected = curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+                    socket != CURL_SOCKET_BAD;
+        curl_multi_remove_handle(multi, curl);
+        return code;
     }
 };
 
@@ -204,9 +254,12 @@ Result FtpClient::login(const ConnectionSettings &settings)
 
     m_handle = std::make_unique<Handle>();
     m_handle->curl = curl_easy_init();
+    m_handle->multi = curl_multi_init();
     CURL *c = m_handle->curl;
-    if (!c)
+    if (!c || !m_handle->multi) {
+        m_handle.reset();
         return {false, QStringLiteral("cannot start libcurl"), false, Failure::Other};
+    }
 
     // Protocol lines go to the debug callback only; nothing reaches the standard output.
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
@@ -389,12 +442,7 @@ Result FtpClient::perform(const QByteArray &path, bool bodyless)
     m_incoming.clear();
     m_lastReply.clear();
     m_lastSent.clear();
-    const CURLcode code = curl_easy_perform(c);
-
-    // Whether libcurl kept the control connection for the next operation.
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    m_connected = curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
-                  socket != CURL_SOCKET_BAD;
+    const CURLcode code = m_handle->perform(m_connected);
     if (code == CURLE_OK)
         return {true, QString()};
     QString message = QString::fromUtf8(curl_easy_strerror(code));

@@ -3,7 +3,7 @@
 
 Prints "PORT <n>" once it listens, then serves until it is stopped, its parent goes away or its
 lifetime has passed. With --transfers it also prints "LISTED <bytes>" for every listing it sent
-and "SENT <bytes>" for every file.
+and "SENT <bytes>" for every file; with --replies "REPLIED <line>" once a reply has gone out.
 """
 import argparse
 import logging
@@ -30,6 +30,8 @@ def main():
     parser.add_argument("--login-folder", help="the folder a user is in after logging in, "
                                                "a path inside the root such as /data")
     add_common_options(parser)
+    parser.add_argument("--replies", action="store_true",
+                        help='print "REPLIED <line>" once a reply is sent')
     parser.add_argument("--refuse-epsv", action="store_true",
                         help="answer EPSV with 502, as servers that know only PASV do")
     parser.add_argument("--throttle", type=int, default=0, metavar="BYTES",
@@ -180,6 +182,11 @@ def main():
             if args.commands:
                 print("CMD", "PASS ****" if cmd == "PASS" else line, flush=True)
             return super().pre_process_command(line, cmd, arg)
+
+        def respond(self, resp, *rest, **named):
+            super().respond(resp, *rest, **named)
+            if args.replies:
+                print("REPLIED", resp, flush=True)
 
         def listing_refused(self, path):
             if not args.refuse_list:

@@ -46,6 +46,13 @@ def die_with_parent():
     libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
+def at_once(sock):
+    """The relay sends each piece on as it came: under Nagle's algorithm a short reply waits for
+    the client's delayed acknowledgement of the one before, some 40 ms a transfer."""
+    sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    return sock
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -164,10 +171,12 @@ class DataRelay(threading.Thread):
         finally:
             self.listener.close()
         try:
-            server = socket.create_connection(("127.0.0.1", self.server_port), timeout=10)
+            server = at_once(socket.create_connection(("127.0.0.1", self.server_port),
+                                                      timeout=10))
         except OSError:
             client.close()
             return
+        at_once(client)
         received = 0
         client_open = True
         try:
@@ -211,8 +220,9 @@ class Session(threading.Thread):
 
     def run(self):
         try:
-            self.server = socket.create_connection(("127.0.0.1", self.relay.vsftpd_port),
-                                                   timeout=10)
+            self.server = at_once(socket.create_connection(("127.0.0.1",
+                                                            self.relay.vsftpd_port),
+                                                           timeout=10))
             self.server.settimeout(None)
         except OSError:
             self.client.close()
@@ -325,7 +335,7 @@ def main():
                 except socket.timeout:
                     continue
                 client.settimeout(None)
-                Session(relay, client).start()
+                Session(relay, at_once(client)).start()
             listener.close()
         finally:
             stop_vsftpd(process)

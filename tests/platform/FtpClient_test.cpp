@@ -1,11 +1,13 @@
 #include "platform/ftp/FtpClient.h"
 
 #include "tests/support/Canary.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -196,6 +198,68 @@ TEST_P(DataConnection, OpensWithTheCommandsTheServerTakes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DataConnection, testing::ValuesIn(kDataConnections),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// A near server's passive reply is there as soon as libcurl looks for it. The data connection
+// then opens at once: libcurl's own loop sat out a second of its wait first, past a time-out
+// far longer than any near server needs.
+struct ReplyAtOnceCase
+{
+    const char *label;
+    bool listing; // else a download
+};
+
+void PrintTo(const ReplyAtOnceCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class PassiveReplyAtOnce : public FtpClientTest, public testing::WithParamInterface<ReplyAtOnceCase>
+{
+};
+
+const ReplyAtOnceCase kRepliesAtOnce[] = {{"Download", false}, {"Listing", true}};
+
+TEST_P(PassiveReplyAtOnce, OpensTheDataConnectionWithoutATimeOut)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer({"--replies"}));
+    ftp::ConnectionSettings s = settings(server.port());
+    s.connectTimeoutMs = 900;
+    ASSERT_TRUE(client.login(s).ok);
+    // In the folder already, the operation starts with EPSV.
+    ASSERT_TRUE(client.list("/data/text/").reply);
+    const auto answered = [this] {
+        return server.lines().filter(QRegularExpression("^REPLIED 229 ")).size();
+    };
+    const qsizetype before = answered();
+    // Called as the command has gone: libcurl reads on once the server has answered.
+    client.setObserver({[&](const QString &line) {
+                            if (line == "EPSV")
+                                testsupport::waitFor([&] { return answered() > before; });
+                        },
+                        {},
+                        {},
+                        {}});
+
+    if (GetParam().listing) {
+        const ftp::FtpClient::Listing listing = client.list("/data/text/");
+        ASSERT_TRUE(listing.reply) << listing.error.toStdString();
+        EXPECT_TRUE(listing.reply->contains("Wk0108aa.zip"));
+    } else {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const ftp::Result got = client.retrieve("/data/text/", "Wk0108aa.zip", out);
+        ASSERT_TRUE(got.ok) << got.error.toStdString();
+        EXPECT_EQ(out.data(), content);
+    }
+    EXPECT_TRUE(client.connected());
+    client.quit();
+    ASSERT_TRUE(server.waitForLine("CMD QUIT"));
+    EXPECT_EQ(commands().count("EPSV"), 2);
+    EXPECT_EQ(commands().count("PASV"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, PassiveReplyAtOnce, testing::ValuesIn(kRepliesAtOnce),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // LIST of one name or of a folder, on servers that answer it in their own ways: a listing, an
