@@ -208,15 +208,12 @@ db::Result ImportSession::syncJournal()
     if (!m_journalNew)
         return {};
     const QString folder = m_folder->folder();
-    const int directory =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced =
-        directory >= 0 && !files::refused(faults::FaultKind::Fsync) && ::fsync(directory) == 0;
-    const db::Result result = synced ? db::Result{} : refusal(folder);
-    if (directory >= 0)
-        ::close(directory);
-    m_journalNew = !synced;
-    return result;
+    if (const int code = files::flushFolder(folder)) {
+        errno = code;
+        return refusal(folder);
+    }
+    m_journalNew = false;
+    return {};
 }
 
 void ImportSession::Supersede(const QString &path)

@@ -202,12 +202,9 @@ bool StagedFile::Commit()
     // The new name is on the disk only once its folder is; a folder the disk cannot keep fails
     // the file, which is there but must not be named by a committed row.
     const qsizetype slash = m_target.lastIndexOf(u'/');
-    const QByteArray folder =
-        QFile::encodeName(slash < 0 ? QStringLiteral(".") : m_target.left(slash + 1));
-    Descriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() < 0 || files::refused(faults::FaultKind::Fsync) ||
-        ::fsync(directory.get()) != 0) {
-        m_error = QStringLiteral("%1: %2").arg(m_target, errorText(errno));
+    if (const int code =
+            files::flushFolder(slash < 0 ? QStringLiteral(".") : m_target.left(slash + 1))) {
+        m_error = QStringLiteral("%1: %2").arg(m_target, errorText(code));
         m_refused = true;
         return false;
     }

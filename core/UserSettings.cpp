@@ -19,7 +19,7 @@ enum : qsizetype {
     Proxy = 260,
     CableLan = 261,
     Copy = 262,
-    Comm = 518,
+    Comm = UserSettings::kCommMethodAt,
     UseCopy = 522,
     UseProxy = 523,
     Passive = 524,

@@ -16,6 +16,8 @@ class UserSettings
 public:
     static constexpr qsizetype kSize = 643;
     static constexpr int kMaxRegions = 45;
+    // Where CommMethod lies in the record, a signed 32-bit little-endian value.
+    static constexpr qsizetype kCommMethodAt = 518;
     static const QString kFileName;
 
     UserSettings();

@@ -17,8 +17,7 @@ namespace {
 
 constexpr std::int32_t kOwnFtp = 1;
 constexpr std::int32_t kClient = 0;
-// CommMethod's place in "user.ini", a signed 32-bit little-endian value.
-constexpr qsizetype kCommMethodAt = 518;
+constexpr qsizetype kCommMethodAt = UserSettings::kCommMethodAt;
 
 } // namespace
 

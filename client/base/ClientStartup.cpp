@@ -72,18 +72,6 @@ QString ClientStartup::StoreRefusal() const
 
 namespace {
 
-// 0 when what the folder's entries now are is on the disk, errno otherwise.
-int flushFolder(const QString &folder)
-{
-    const files::Descriptor handle(
-        ::open(files::NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!handle)
-        return errno;
-    if (files::refused(faults::FaultKind::Fsync) || ::fsync(handle.get()) != 0)
-        return errno;
-    return 0;
-}
-
 // The program folder's outbox, opened from the program folder down, level by level, without
 // following a link: in a folder writable for all, another account may lay a link there to a
 // folder of this account's, whose files would then be sent and removed. Every level must be
@@ -204,7 +192,7 @@ std::optional<NotCarried> carryMessage(int fromDir, const QString &from, const Q
             return NotCarried{ClientError::FromErrno(errno, target).Description};
     }
     // The copy's name, also one an earlier start made, on the disk before the original goes.
-    if (const int code = flushFolder(to))
+    if (const int code = files::flushFolder(to))
         return NotCarried{ClientError::FromErrno(code, to).Description};
     // Only the file that was copied: another may have taken its name meanwhile.
     struct stat now
@@ -229,7 +217,7 @@ std::optional<NotCarried> carryMessage(int fromDir, const QString &from, const Q
         return NotCarried{kept + QStringLiteral(" en de kopie niet worden weggehaald (") +
                               ClientError::FromErrno(errno, target).Description + u')',
                           true};
-    flushFolder(to);
+    files::flushFolder(to);
     return NotCarried{kept + QStringLiteral(", de kopie is weer weggehaald")};
 }
 

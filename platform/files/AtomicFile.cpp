@@ -132,14 +132,8 @@ bool saveDurably(const QString &path, const QByteArray &bytes, QString *error)
     if (!saveAtomically(path, bytes, error))
         return false;
     const qsizetype slash = path.lastIndexOf(u'/');
-    const QString folder = slash < 0 ? QStringLiteral(".") : path.left(slash + 1);
-    const int directory = ::open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0)
-        return failWith(errno, error);
-    const bool synced = !refused(faults::FaultKind::Fsync) && ::fsync(directory) == 0;
-    const int code = errno;
-    ::close(directory);
-    return synced || failWith(code, error);
+    const int code = flushFolder(slash < 0 ? QStringLiteral(".") : path.left(slash + 1));
+    return code == 0 || failWith(code, error);
 }
 
 bool copyAtomically(const QString &source, const QString &target, QString *error)

@@ -1,5 +1,9 @@
 #include "platform/files/DiskCalls.h"
 
+#include "platform/files/Descriptor.h"
+#include "platform/files/NativePath.h"
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +36,16 @@ bool writeAll(int fd, QByteArrayView bytes)
         left -= written;
     }
     return true;
+}
+
+int flushFolder(const QString &folder)
+{
+    const Descriptor handle(::open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!handle)
+        return errno;
+    if (refused(faults::FaultKind::Fsync) || ::fsync(handle.get()) != 0)
+        return errno;
+    return 0;
 }
 
 } // namespace files
